@@ -8,9 +8,11 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
-class PrivateFolders : public ::testing::EmptyTestEventListener {
+class PrivateFolders : public ::testing::EmptyTestEventListener
+{
 public:
     void OnTestStart(const ::testing::TestInfo &) override
     {

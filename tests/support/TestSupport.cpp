@@ -1,12 +1,34 @@
 #include "tests/support/TestSupport.h"
 
+#include "platform/ui/Forms.h"
+#include "platform/ui/HelpWindow.h"
+#include "platform/ui/Interaction.h"
+#include "tests/support/ScriptedInteraction.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 
-namespace velmora::test {
+namespace velmora::test
+{
 
-void installTestSupport() {}
+void installTestSupport()
+{
+    ui::setInteraction(&script());
+}
 
-void resetBetweenTests() {}
+void resetBetweenTests()
+{
+    // Answers the test queued and never used fail it; then everything starts afresh.
+    script().verify();
+    script().clear();
+    ui::setInteraction(&script());
+    ui::Forms::reset();
+    if (ui::HelpWindow *help = ui::HelpWindow::current())
+        delete help;
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 QString programDir()
 {

@@ -3,7 +3,8 @@
 
 #include <QString>
 
-namespace velmora::test {
+namespace velmora::test
+{
 
 // Called once before the tests run: installs the scripted interaction and the like.
 void installTestSupport();

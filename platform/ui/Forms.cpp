@@ -1,0 +1,525 @@
+#include "platform/ui/Forms.h"
+
+#include "platform/ui/Interaction.h"
+#include "platform/ui/Screen.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHash>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace ui
+{
+
+namespace
+{
+
+struct Registry {
+    QList<FormBase *> loaded;
+    QHash<std::type_index, FormBase *> defaults;
+    MdiForm *main = nullptr;
+    QPointer<QMdiArea> area;
+    FormBase *activeChild = nullptr; // the MDI child that last got Form_Activate
+    FormBase *activeTop = nullptr;   // the top-level form that last got Form_Activate
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+QString demangledName(const std::type_info &type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void *)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    QString full = QString::fromLatin1(status == 0 && name ? name.get() : type.name());
+    const int colons = full.lastIndexOf(QLatin1String("::"));
+    return colons >= 0 ? full.mid(colons + 2) : full;
+}
+
+FormBase *formOfSubWindow(QMdiSubWindow *sub)
+{
+    if (!sub)
+        return nullptr;
+    for (FormBase *f : registry().loaded)
+        if (f->outerWindow() == sub)
+            return f;
+    return nullptr;
+}
+
+// The loaded forms that sit in the MDI area.
+QList<FormBase *> mdiChildren()
+{
+    QList<FormBase *> out;
+    for (FormBase *f : registry().loaded)
+        if (f->kind() == FormKind::MdiChild && f->outerWindow() != f->widget())
+            out.append(f);
+    return out;
+}
+
+} // namespace
+
+// ---- FormBase ----
+
+FormBase::FormBase(QWidget *self, FormKind kind) : self_(self), kind_(kind) {}
+
+FormBase::~FormBase()
+{
+    Forms::forget(this);
+}
+
+QWidget *FormBase::outerWindow() const
+{
+    return sub_ ? static_cast<QWidget *>(sub_.data()) : self_;
+}
+
+QString FormBase::Name() const
+{
+    return demangledName(typeid(*this));
+}
+
+bool FormBase::isLoaded() const
+{
+    return Forms::isLoaded(this);
+}
+
+void FormBase::Show(int modal)
+{
+    if (!isLoaded())
+        Forms::load(this);
+    if (modal == vbModal && !sub_) {
+        outerWindow()->hide();
+        interaction().showModal(*this);
+        return;
+    }
+    self_->show();
+    if (sub_) {
+        sub_->show();
+        sub_->raise();
+        if (QMdiArea *area = sub_->mdiArea())
+            area->setActiveSubWindow(sub_);
+    } else {
+        self_->raise();
+        self_->activateWindow();
+    }
+}
+
+void FormBase::Hide()
+{
+    outerWindow()->hide();
+}
+
+bool FormBase::Visible() const
+{
+    return outerWindow()->isVisible();
+}
+
+bool FormBase::Unload()
+{
+    return Forms::unload(this);
+}
+
+void FormBase::SetFocus()
+{
+    if (sub_) {
+        if (QMdiArea *area = sub_->mdiArea())
+            area->setActiveSubWindow(sub_);
+    } else {
+        self_->raise();
+        self_->activateWindow();
+    }
+}
+
+QString FormBase::Caption() const
+{
+    return self_->windowTitle();
+}
+
+void FormBase::setCaption(const QString &caption)
+{
+    self_->setWindowTitle(caption);
+}
+
+void FormBase::setMousePointer(int mousePointer)
+{
+    mousePointer_ = mousePointer;
+    ui::setMousePointer(self_, mousePointer);
+}
+
+int FormBase::Left() const
+{
+    QWidget *w = outerWindow();
+    return toTwips(w->isWindow() ? w->frameGeometry().x() : w->x());
+}
+
+int FormBase::Top() const
+{
+    QWidget *w = outerWindow();
+    return toTwips(w->isWindow() ? w->frameGeometry().y() : w->y());
+}
+
+int FormBase::Width() const
+{
+    QWidget *w = outerWindow();
+    return toTwips(w->isWindow() ? w->frameGeometry().width() : w->width());
+}
+
+int FormBase::Height() const
+{
+    QWidget *w = outerWindow();
+    return toTwips(w->isWindow() ? w->frameGeometry().height() : w->height());
+}
+
+void FormBase::Move(int left, int top)
+{
+    outerWindow()->move(toPixels(left), toPixels(top));
+}
+
+void FormBase::Move(int left, int top, int width, int height)
+{
+    QWidget *w = outerWindow();
+    Move(left, top);
+    // Width and Height count the frame; resize() sets the inner size.
+    const QSize frame = w->isWindow() ? w->frameGeometry().size() - w->size() : QSize(0, 0);
+    w->resize(toPixels(width) - frame.width(), toPixels(height) - frame.height());
+}
+
+int FormBase::ScaleWidth() const
+{
+    return toTwips(self_->width());
+}
+
+int FormBase::ScaleHeight() const
+{
+    return toTwips(self_->height());
+}
+
+bool FormBase::closeRequested()
+{
+    if (unloading_ || !isLoaded())
+        return true;
+    return Forms::unload(this, vbFormControlMenu);
+}
+
+void FormBase::windowActivated()
+{
+    if (isLoaded() && self_->isWindow())
+        Forms::topActivated(this);
+}
+
+void FormBase::resized()
+{
+    if (isLoaded() && !unloading_)
+        Form_Resize();
+}
+
+// ---- Form ----
+
+namespace
+{
+Qt::WindowFlags flagsFor(FormKind kind)
+{
+    switch (kind) {
+    case FormKind::Dialog:
+        return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+               Qt::WindowCloseButtonHint;
+    default:
+        return Qt::Window;
+    }
+}
+} // namespace
+
+Form::Form(FormKind kind) : QWidget(nullptr, flagsFor(kind)), FormBase(this, kind) {}
+
+bool Form::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        windowActivated();
+    return QWidget::event(e);
+}
+
+void Form::closeEvent(QCloseEvent *e)
+{
+    if (closeRequested())
+        e->accept();
+    else
+        e->ignore();
+}
+
+void Form::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    resized();
+}
+
+// ---- MdiForm ----
+
+MdiForm::MdiForm() : QMainWindow(nullptr), FormBase(this, FormKind::MdiFrame), area_(new QMdiArea)
+{
+    area_->setObjectName(QStringLiteral("MDIClient"));
+    setCentralWidget(area_);
+}
+
+FormBase *MdiForm::ActiveForm() const
+{
+    FormBase *f = registry().activeChild;
+    return f && f->outerWindow()->isVisible() ? f : nullptr;
+}
+
+bool MdiForm::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        windowActivated();
+    return QMainWindow::event(e);
+}
+
+void MdiForm::closeEvent(QCloseEvent *e)
+{
+    if (closeRequested())
+        e->accept();
+    else
+        e->ignore();
+}
+
+void MdiForm::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    resized();
+}
+
+// ---- Forms ----
+
+FormBase *Forms::defaultInstance(const std::type_info &type)
+{
+    return registry().defaults.value(std::type_index(type), nullptr);
+}
+
+void Forms::setDefaultInstance(const std::type_info &type, FormBase *form)
+{
+    registry().defaults.insert(std::type_index(type), form);
+}
+
+void Forms::loadOrDelete(FormBase *form)
+{
+    try {
+        load(form);
+    } catch (...) {
+        delete form;
+        throw;
+    }
+}
+
+void Forms::load(FormBase *form)
+{
+    Registry &r = registry();
+    if (!form || r.loaded.contains(form))
+        return;
+    QWidget *w = form->widget();
+    if (w->objectName().isEmpty())
+        w->setObjectName(form->Name());
+    r.loaded.append(form);
+
+    switch (form->kind()) {
+    case FormKind::MdiFrame: {
+        auto *frame = static_cast<MdiForm *>(form);
+        r.main = frame;
+        r.area = frame->mdiArea();
+        QObject::connect(frame->mdiArea(), &QMdiArea::subWindowActivated, frame->mdiArea(),
+                         [](QMdiSubWindow *sub) { Forms::subWindowActivated(sub); });
+        break;
+    }
+    case FormKind::MdiChild:
+        if (r.area && !form->sub_) {
+            QMdiSubWindow *sub = r.area->addSubWindow(w);
+            sub->setAttribute(Qt::WA_DeleteOnClose, false);
+            sub->hide();
+            form->sub_ = sub;
+        }
+        break;
+    default:
+        // Other windows belong to the main window: they stay above it and go with it.
+        if (r.main && !w->parentWidget())
+            w->setParent(r.main, w->windowFlags());
+        break;
+    }
+
+    try {
+        form->Form_Load();
+    } catch (...) {
+        forget(form);
+        throw;
+    }
+}
+
+bool Forms::isLoaded(const FormBase *form)
+{
+    return form && registry().loaded.contains(const_cast<FormBase *>(form));
+}
+
+QList<FormBase *> Forms::loaded()
+{
+    return registry().loaded;
+}
+
+FormBase *Forms::find(const QString &name)
+{
+    for (FormBase *f : registry().loaded)
+        if (f->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    return nullptr;
+}
+
+QList<FormBase *> Forms::findAll(const QString &name)
+{
+    QList<FormBase *> out;
+    for (FormBase *f : registry().loaded)
+        if (f->Name().compare(name, Qt::CaseInsensitive) == 0)
+            out.append(f);
+    return out;
+}
+
+MdiForm *Forms::mainForm()
+{
+    return registry().main;
+}
+
+QMdiArea *Forms::mdiArea()
+{
+    return registry().area;
+}
+
+bool Forms::unload(FormBase *form, int mode)
+{
+    if (!isLoaded(form) || form->unloading_)
+        return true;
+
+    int cancel = 0;
+    form->Form_QueryUnload(cancel, mode);
+    if (cancel)
+        return false;
+
+    if (form->kind() == FormKind::MdiFrame) {
+        // The children are asked, then unloaded, before the frame's own unload step; a child
+        // that refuses keeps the frame, and the frame's refusal leaves the children closed.
+        const QList<FormBase *> children = mdiChildren();
+        for (FormBase *child : children) {
+            child->Form_QueryUnload(cancel, vbFormMDIForm);
+            if (cancel)
+                return false;
+        }
+        for (FormBase *child : children) {
+            if (!isLoaded(child))
+                continue;
+            child->Form_Unload(cancel);
+            if (cancel)
+                return false;
+            finishUnload(child);
+        }
+    }
+
+    form->Form_Unload(cancel);
+    if (cancel)
+        return false;
+    finishUnload(form);
+    return true;
+}
+
+void Forms::finishUnload(FormBase *form)
+{
+    form->unloading_ = true;
+    QWidget *w = form->outerWindow();
+    const bool wasActiveChild = registry().activeChild == form;
+    forget(form);
+    w->hide();
+    w->deleteLater();
+    // The most recently active child that is still open takes over.
+    QMdiArea *area = registry().area;
+    if (wasActiveChild && area) {
+        const QList<QMdiSubWindow *> order = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = order.crbegin(); it != order.crend(); ++it) {
+            if (*it != w && (*it)->isVisible() && formOfSubWindow(*it)) {
+                area->setActiveSubWindow(*it);
+                break;
+            }
+        }
+    }
+}
+
+void Forms::forget(FormBase *form)
+{
+    Registry &r = registry();
+    r.loaded.removeAll(form);
+    for (auto it = r.defaults.begin(); it != r.defaults.end();) {
+        if (it.value() == form)
+            it = r.defaults.erase(it);
+        else
+            ++it;
+    }
+    if (r.activeChild == form)
+        r.activeChild = nullptr;
+    if (r.activeTop == form)
+        r.activeTop = nullptr;
+    if (r.main == form) {
+        r.main = nullptr;
+        r.area = nullptr;
+    }
+}
+
+void Forms::subWindowActivated(QMdiSubWindow *sub)
+{
+    // A null sub-window only means the frame lost the focus; the child stays the active one.
+    FormBase *form = formOfSubWindow(sub);
+    Registry &r = registry();
+    if (!form || form == r.activeChild || form->unloading_)
+        return;
+    FormBase *previous = r.activeChild;
+    r.activeChild = form;
+    if (previous)
+        previous->Form_Deactivate();
+    if (r.activeChild == form)
+        form->Form_Activate();
+}
+
+void Forms::topActivated(FormBase *form)
+{
+    // Activate and Deactivate follow the moves between the program's own windows; coming back
+    // from another program's window is no new activation.
+    Registry &r = registry();
+    if (form == r.activeTop)
+        return;
+    FormBase *previous = r.activeTop;
+    r.activeTop = form;
+    if (previous)
+        previous->Form_Deactivate();
+    if (r.activeTop == form)
+        form->Form_Activate();
+}
+
+void Forms::reset()
+{
+    Registry &r = registry();
+    // Children first, the frame (which owns the MDI area and other windows) last.
+    QList<FormBase *> all = r.loaded;
+    std::stable_partition(all.begin(), all.end(),
+                          [](FormBase *f) { return f->kind() != FormKind::MdiFrame; });
+    QList<QPointer<QWidget>> windows;
+    for (FormBase *f : all) {
+        f->unloading_ = true;
+        windows.append(f->outerWindow());
+    }
+    r = Registry();
+    for (const QPointer<QWidget> &w : windows)
+        delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace ui

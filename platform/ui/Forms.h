@@ -1,0 +1,253 @@
+// Forms: the windows of the program. A window is a class derived from ui::Form (or ui::MdiForm for
+// the MDI frame); its controls are children whose objectName is the control's name ("CmdOk", and
+// "Toolbar1(8)" for element 8 of a control array); its event handlers are members named after the
+// event ("CmdOk_Click", "Form_Load"). Forms are made and loaded through ui::Forms: one default
+// instance per class, created on first use and unloaded by its users, and further instances where
+// a window allows several.
+//
+//   auto *f = ui::Forms::instance<FrmExplorer>();   // created and loaded (Form_Load) on first use
+//   f->Show();                                       // modeless; Show(vbModal) waits until hidden
+//   ui::Forms::unload(f);                            // Form_QueryUnload, Form_Unload, then gone
+//   auto *v = ui::Forms::create<Viewer>();           // another instance
+//   if (ui::Forms::find("FRMEXPLORER")) ...          // by class name, any case
+#pragma once
+
+#include "platform/ui/Constants.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <typeindex>
+#include <typeinfo>
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace ui
+{
+
+enum class FormKind {
+    Window,   // an ordinary top-level window
+    Dialog,   // a dialog window: no minimise or maximise box, centred on its owner
+    MdiChild, // a child window inside the main window's MDI area
+    MdiFrame, // the MDI main window
+};
+
+class Forms;
+
+// What every form has, whatever Qt widget it is.
+class FormBase
+{
+public:
+    virtual ~FormBase();
+    FormBase(const FormBase &) = delete;
+    FormBase &operator=(const FormBase &) = delete;
+
+    // The form as a widget, and the window that the user sees: the MDI sub-window around a
+    // loaded MDI child, else the form itself.
+    QWidget *widget() const { return self_; }
+    QWidget *outerWindow() const;
+    FormKind kind() const { return kind_; }
+
+    // The class name ("FrmExplorer"); every instance of a class reports the same name.
+    QString Name() const;
+    bool isLoaded() const;
+
+    // Shows the form, loading it first when needed. vbModal returns when the form is hidden or
+    // unloaded (an MDI child always shows modeless).
+    void Show(int modal = vbModeless);
+    void Hide();
+    bool Visible() const;
+    // Unloads the form (see Forms::unload); false when one of its handlers cancelled.
+    bool Unload();
+    // Brings the form to the front and makes it the active window (or active MDI child).
+    void SetFocus();
+
+    QString Caption() const;
+    void setCaption(const QString &caption);
+
+    int MousePointer() const { return mousePointer_; }
+    void setMousePointer(int mousePointer);
+
+    // Position and size in twips, of the window the user sees: on the screen for a top-level
+    // window, in the MDI area for an MDI child. Width and Height include the frame.
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void Move(int left, int top);
+    void Move(int left, int top, int width, int height);
+    // The inner area, in twips.
+    int ScaleWidth() const;
+    int ScaleHeight() const;
+
+    // A control by name, or element `index` of a control array ("Name(index)"); nullptr when
+    // there is none. Menus (QAction) are found the same way.
+    template <class T = QWidget> T *control(const QString &name) const
+    {
+        return self_->findChild<T *>(name);
+    }
+    template <class T = QWidget> T *control(const QString &name, int index) const
+    {
+        return self_->findChild<T *>(name + QLatin1Char('(') + QString::number(index) +
+                                     QLatin1Char(')'));
+    }
+
+protected:
+    FormBase(QWidget *self, FormKind kind);
+
+    // Event handlers; a window overrides those it handles. Cancel != 0 keeps the form loaded.
+    virtual void Form_Load() {}
+    virtual void Form_Activate() {}
+    virtual void Form_Deactivate() {}
+    virtual void Form_QueryUnload(int &Cancel, int UnloadMode)
+    {
+        Q_UNUSED(Cancel);
+        Q_UNUSED(UnloadMode);
+    }
+    virtual void Form_Unload(int &Cancel) { Q_UNUSED(Cancel); }
+    virtual void Form_Resize() {}
+
+    // For the widget classes below: the user closed the window (true: let it close), the
+    // window was activated by the window system, it was resized.
+    bool closeRequested();
+    void windowActivated();
+    void resized();
+
+private:
+    friend class Forms;
+    QWidget *self_;
+    FormKind kind_;
+    int mousePointer_ = vbDefault;
+    bool unloading_ = false;
+    QPointer<QMdiSubWindow> sub_;
+};
+
+// An ordinary form: a window, a dialog or an MDI child.
+class Form : public QWidget, public FormBase
+{
+    Q_OBJECT
+public:
+    explicit Form(FormKind kind = FormKind::Window);
+
+protected:
+    bool event(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+};
+
+// The MDI main window. It owns the MDI area (registered with Forms when it loads) and its
+// handlers carry the MDI frame's names (MDIForm_Load ...).
+class MdiForm : public QMainWindow, public FormBase
+{
+    Q_OBJECT
+public:
+    MdiForm();
+
+    QMdiArea *mdiArea() const { return area_; }
+    // The active MDI child, nullptr when no child is open.
+    FormBase *ActiveForm() const;
+
+protected:
+    virtual void MDIForm_Load() {}
+    virtual void MDIForm_Activate() {}
+    virtual void MDIForm_Deactivate() {}
+    virtual void MDIForm_QueryUnload(int &Cancel, int UnloadMode)
+    {
+        Q_UNUSED(Cancel);
+        Q_UNUSED(UnloadMode);
+    }
+    virtual void MDIForm_Unload(int &Cancel) { Q_UNUSED(Cancel); }
+    virtual void MDIForm_Resize() {}
+
+    bool event(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void Form_Load() final { MDIForm_Load(); }
+    void Form_Activate() final { MDIForm_Activate(); }
+    void Form_Deactivate() final { MDIForm_Deactivate(); }
+    void Form_QueryUnload(int &Cancel, int UnloadMode) final
+    {
+        MDIForm_QueryUnload(Cancel, UnloadMode);
+    }
+    void Form_Unload(int &Cancel) final { MDIForm_Unload(Cancel); }
+    void Form_Resize() final { MDIForm_Resize(); }
+
+    QMdiArea *area_;
+};
+
+// The loaded forms.
+class Forms
+{
+public:
+    // The default instance of T: created and loaded (Form_Load runs) on first use, the same
+    // object until it is unloaded; the next use after that makes a fresh one.
+    template <class T> static T *instance()
+    {
+        if (FormBase *f = defaultInstance(typeid(T)))
+            return static_cast<T *>(f);
+        T *form = new T();
+        setDefaultInstance(typeid(T), form);
+        loadOrDelete(form);
+        return form;
+    }
+    // The default instance of T when it is loaded, else nullptr (nothing is loaded).
+    template <class T> static T *loadedInstance()
+    {
+        return static_cast<T *>(defaultInstance(typeid(T)));
+    }
+    // A new instance of T besides the default one, loaded.
+    template <class T> static T *create()
+    {
+        T *form = new T();
+        loadOrDelete(form);
+        return form;
+    }
+    // Unloads the default instance of T when it is loaded. False when a handler cancelled.
+    template <class T> static bool unload()
+    {
+        FormBase *f = defaultInstance(typeid(T));
+        return f ? unload(f) : true;
+    }
+
+    // Loads a form made with new (runs Form_Load); nothing when it is loaded already. If
+    // Form_Load throws, the form is not loaded and the exception goes on.
+    static void load(FormBase *form);
+    // Unloads a form: Form_QueryUnload(Cancel, mode) then Form_Unload(Cancel); when neither
+    // cancels, the form is hidden, forgotten and deleted once control returns to the event
+    // loop (so a handler may unload its own form and go on). Unloading the MDI frame asks it
+    // and its children, then unloads the children, then the frame. False when cancelled.
+    static bool unload(FormBase *form, int mode = vbFormCode);
+
+    static bool isLoaded(const FormBase *form);
+    // Every loaded form, hidden ones included, in the order they were loaded.
+    static QList<FormBase *> loaded();
+    // The first loaded form whose class name matches `name` in any case ("FRMEXPLORER").
+    static FormBase *find(const QString &name);
+    static QList<FormBase *> findAll(const QString &name);
+
+    // The loaded MDI frame and its MDI area, nullptr when none.
+    static MdiForm *mainForm();
+    static QMdiArea *mdiArea();
+
+    // Destroys every form at once without running their handlers (tests, between tests).
+    static void reset();
+
+private:
+    friend class FormBase;
+    friend class MdiForm;
+    static FormBase *defaultInstance(const std::type_info &type);
+    static void setDefaultInstance(const std::type_info &type, FormBase *form);
+    static void loadOrDelete(FormBase *form);
+    static void finishUnload(FormBase *form);
+    static void forget(FormBase *form);
+    static void subWindowActivated(QMdiSubWindow *sub);
+    static void topActivated(FormBase *form);
+};
+
+} // namespace ui
