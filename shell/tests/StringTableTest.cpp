@@ -75,7 +75,7 @@ struct Sample {
 
 } // namespace
 
-TEST_F(StringTableTest, SampleOfEveryPieceInBothLanguages)
+TEST_F(StringTableTest, SampleOfEverySubsystemInBothLanguages)
 {
     ASSERT_TRUE(QFile::exists(StringTable::defaultPath()))
         << StringTable::defaultPath().toStdString();
