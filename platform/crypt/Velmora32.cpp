@@ -20,8 +20,20 @@ namespace fmt = format;
 namespace
 {
 
-constexpr qint64 BlockSize = 1 << 20;        // read and write unit of compression
-constexpr std::uint32_t ChunkSize = 1 << 18; // plain-text bytes per sealed chunk
+constexpr qint64 BlockSize = 1 << 20; // read and write unit of compression
+
+// A buffer without zero-filling, sized to the work: small files need no megabyte buffers.
+struct Buffer {
+    explicit Buffer(qint64 size) : size(size), bytes(new unsigned char[std::size_t(size)]) {}
+    unsigned char *data() { return bytes.get(); }
+    qint64 size;
+    std::unique_ptr<unsigned char[]> bytes;
+};
+
+qint64 blockFor(qint64 bytes)
+{
+    return qBound<qint64>(64 * 1024, bytes + 1, BlockSize);
+}
 constexpr char KdfContext[crypto_kdf_CONTEXTBYTES + 1] = "VLMR32KD";
 constexpr std::uint64_t CheckKeyId = 1;
 constexpr std::uint64_t StreamKeyId = 2;
@@ -118,7 +130,7 @@ QString destinationPath(const QString &destination, bool *unusable)
 }
 
 qint32 encodeFile(const QString &file, const QString &password, const ProgressRoutine &progress,
-                  std::uint64_t opsLimit, std::size_t memLimit)
+                  std::uint64_t opsLimit, std::size_t memLimit, std::uint32_t chunkSize)
 {
     const QString source = localPath(file);
     if (source.isEmpty())
@@ -149,7 +161,7 @@ qint32 encodeFile(const QString &file, const QString &password, const ProgressRo
     h.algorithm = fmt::AlgorithmArgon2id13;
     h.opsLimit = opsLimit;
     h.memLimit = memLimit;
-    h.chunkSize = ChunkSize;
+    h.chunkSize = chunkSize;
     randombytes_buf(h.salt.data(), h.salt.size());
     Keys keys;
     if (!deriveKeys(password, h, keys))
@@ -166,17 +178,17 @@ qint32 encodeFile(const QString &file, const QString &password, const ProgressRo
         return CodeCannotWrite;
 
     // One chunk read ahead, so the last one is known and sealed with the final tag.
-    std::vector<unsigned char> current(ChunkSize), next(ChunkSize);
-    std::vector<unsigned char> sealed(ChunkSize + crypto_secretstream_xchacha20poly1305_ABYTES);
-    qint64 n = in.read(current.data(), ChunkSize);
+    std::vector<unsigned char> current(chunkSize), next(chunkSize);
+    Buffer sealed(chunkSize + crypto_secretstream_xchacha20poly1305_ABYTES);
+    qint64 n = in.read(current.data(), chunkSize);
     qint64 done = 0;
     while (true) {
         if (n < 0)
             return CodeSourceUnreadable;
-        bool last = n < qint64(ChunkSize);
+        bool last = n < qint64(chunkSize);
         qint64 m = 0;
         if (!last) {
-            m = in.read(next.data(), ChunkSize);
+            m = in.read(next.data(), chunkSize);
             if (m < 0)
                 return CodeSourceUnreadable;
             last = m == 0;
@@ -211,9 +223,11 @@ namespace detail
 
 qint32 encodeWithLimits(const QString &file, const QString &password,
                         const ProgressRoutine &progress, std::uint64_t opsLimit,
-                        std::size_t memLimit)
+                        std::size_t memLimit, std::uint32_t chunkSize)
 {
-    return encodeFile(file, password, progress, opsLimit, memLimit);
+    if (chunkSize < format::MinChunkSize || chunkSize > format::MaxChunkSize)
+        return CodeUnsupported;
+    return encodeFile(file, password, progress, opsLimit, memLimit, chunkSize);
 }
 
 } // namespace detail
@@ -222,7 +236,7 @@ qint32 Encode(const QString &file, const QString &password, const ProgressRoutin
 {
     // The interactive limits keep a batch of files quick while still stretching the password.
     return encodeFile(file, password, progress, crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                      crypto_pwhash_MEMLIMIT_INTERACTIVE);
+                      crypto_pwhash_MEMLIMIT_INTERACTIVE, DefaultChunkSize);
 }
 
 qint32 Decode(const QString &source, const QString &destination, const QString &password,
@@ -279,7 +293,7 @@ qint32 Decode(const QString &source, const QString &destination, const QString &
     if (!out.create(target, in.mode()))
         return CodeCannotWrite;
     const qint64 sealedSize = qint64(h.chunkSize) + crypto_secretstream_xchacha20poly1305_ABYTES;
-    std::vector<unsigned char> sealed(static_cast<std::size_t>(sealedSize));
+    Buffer sealed(sealedSize);
     std::vector<unsigned char> plain(h.chunkSize);
     qint64 done = fmt::EncryptedHeaderSize;
     while (true) {
@@ -349,21 +363,22 @@ qint32 Zip(const QString &file, const QString &destination, const ProgressRoutin
     if (deflateInit2(&zs, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return ZipUnsupported;
     std::unique_ptr<z_stream, int (*)(z_stream *)> guard(&zs, deflateEnd);
-    std::vector<unsigned char> inBuf(BlockSize), outBuf(BlockSize);
+    const qint64 block = blockFor(in.size());
+    Buffer inBuf(block), outBuf(block);
     qint64 total = 0;
     while (true) {
-        const qint64 n = in.read(inBuf.data(), BlockSize);
+        const qint64 n = in.read(inBuf.data(), block);
         if (n < 0)
             return ZipSourceUnreadable;
-        const int flush = n < BlockSize ? Z_FINISH : Z_NO_FLUSH;
+        const int flush = n < block ? Z_FINISH : Z_NO_FLUSH;
         zs.next_in = inBuf.data();
         zs.avail_in = uInt(n);
         do {
             zs.next_out = outBuf.data();
-            zs.avail_out = uInt(outBuf.size());
+            zs.avail_out = uInt(outBuf.size);
             if (deflate(&zs, flush) == Z_STREAM_ERROR)
                 return ZipUnsupported;
-            const qint64 have = qint64(outBuf.size()) - zs.avail_out;
+            const qint64 have = outBuf.size - zs.avail_out;
             if (have > 0 && !out.write(outBuf.data(), have))
                 return ZipCannotWrite;
         } while (zs.avail_out == 0);
@@ -422,12 +437,13 @@ qint32 UnZip(const QString &source, const QString &destination, const ProgressRo
     if (inflateInit2(&zs, 15) != Z_OK)
         return ZipUnsupported;
     std::unique_ptr<z_stream, int (*)(z_stream *)> guard(&zs, inflateEnd);
-    std::vector<unsigned char> inBuf(BlockSize), outBuf(BlockSize);
+    const qint64 block = blockFor(in.size());
+    Buffer inBuf(block), outBuf(blockFor(qint64(qMin<std::uint64_t>(h.originalSize, BlockSize))));
     qint64 consumed = qint64(fmt::CompressedHeaderSize);
     std::uint64_t produced = 0;
     bool ended = false;
     while (!ended) {
-        const qint64 n = in.read(inBuf.data(), BlockSize);
+        const qint64 n = in.read(inBuf.data(), block);
         if (n < 0)
             return ZipSourceUnreadable;
         if (n == 0)
@@ -436,13 +452,13 @@ qint32 UnZip(const QString &source, const QString &destination, const ProgressRo
         zs.avail_in = uInt(n);
         do {
             zs.next_out = outBuf.data();
-            zs.avail_out = uInt(outBuf.size());
+            zs.avail_out = uInt(outBuf.size);
             const int rc = inflate(&zs, Z_NO_FLUSH);
             if (rc == Z_MEM_ERROR)
                 return ZipUnsupported;
             if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_STREAM_ERROR)
                 return ZipDamaged;
-            const qint64 have = qint64(outBuf.size()) - zs.avail_out;
+            const qint64 have = outBuf.size - zs.avail_out;
             produced += std::uint64_t(have);
             // More than the header announces: damaged, and no need to fill the disk.
             if (produced > h.originalSize)

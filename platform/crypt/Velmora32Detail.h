@@ -9,10 +9,13 @@
 namespace Velmora32::detail
 {
 
-// Encode with other key-stretching limits (the tests and the fuzz target use the smallest ones,
-// so that thousands of files take seconds). Decode reads the limits from the file.
+// Plain-text bytes per sealed chunk of Encode.
+constexpr std::uint32_t DefaultChunkSize = 1u << 18;
+
+// Encode with other key-stretching limits and chunk size (the tests and the fuzz target use the
+// smallest ones, so that thousands of files take seconds). Decode reads both from the file.
 qint32 encodeWithLimits(const QString &file, const QString &password,
                         const ProgressRoutine &progress, std::uint64_t opsLimit,
-                        std::size_t memLimit);
+                        std::size_t memLimit, std::uint32_t chunkSize = DefaultChunkSize);
 
 } // namespace Velmora32::detail
