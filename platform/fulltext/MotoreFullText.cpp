@@ -1,0 +1,985 @@
+#include "platform/fulltext/MotoreFullText.h"
+
+#include "platform/fulltext/TextExtractor.h"
+#include "platform/fulltext/Tokenizer.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <xapian.h>
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+
+namespace velmora::fulltext
+{
+
+namespace
+{
+
+// Values kept with every entry.
+constexpr Xapian::valueno SlotPath = 0;
+constexpr Xapian::valueno SlotSize = 1;
+constexpr Xapian::valueno SlotTime = 2;
+
+constexpr int CheckpointStep = 64;
+
+const char FormatKey[] = "velmora-fulltext-format";
+const char FormatVersion[] = "1";
+
+QString errorText(const Xapian::Error &e)
+{
+    return QString::fromStdString(e.get_type()) + QStringLiteral(": ") +
+           QString::fromStdString(e.get_msg());
+}
+
+std::string utf8(const QString &s)
+{
+    const QByteArray b = s.toUtf8();
+    return std::string(b.constData(), size_t(b.size()));
+}
+
+// The document code of an indexing key: decimal digits, 1 to 2^31 - 1.
+std::optional<qint32> codeOfKey(const QString &key)
+{
+    const QString k = key.trimmed();
+    if (k.isEmpty()) {
+        return std::nullopt;
+    }
+    for (QChar c : k) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return std::nullopt;
+        }
+    }
+    bool ok = false;
+    const qlonglong v = k.toLongLong(&ok);
+    if (!ok || v < 1 || v > std::numeric_limits<qint32>::max()) {
+        return std::nullopt;
+    }
+    return qint32(v);
+}
+
+FullTextRow rowOf(Xapian::docid id, const Xapian::Document &doc)
+{
+    FullTextRow row;
+    row.codfulltext = qint32(id);
+    row.coddocumento = qint32(id);
+    row.uusize =
+        qint32(std::min<qlonglong>(QString::fromStdString(doc.get_value(SlotSize)).toLongLong(),
+                                   std::numeric_limits<qint32>::max()));
+    row.uupdate =
+        QDateTime::fromString(QString::fromStdString(doc.get_value(SlotTime)), Qt::ISODate)
+            .toLocalTime();
+    return row;
+}
+
+// Builds the entry of a file's text.
+Xapian::Document documentOf(const QString &text, const QString &path, const QFileInfo &info)
+{
+    Xapian::Document doc;
+    QHash<QString, std::string> terms; // a word seen before needs no second folding
+    forEachWord(text, [&](qint64 number, QStringView word, WordSpan) {
+        const QString key = word.toString();
+        auto it = terms.constFind(key);
+        if (it == terms.constEnd()) {
+            if (terms.size() > 200000) {
+                terms.clear();
+            }
+            it = terms.insert(key, termOf(foldWord(word)));
+        }
+        if (!it->empty()) {
+            doc.add_posting(*it, Xapian::termpos(number) + PositionBase);
+        }
+    });
+    doc.add_value(SlotPath, utf8(path));
+    doc.add_value(SlotSize, std::to_string(info.size()));
+    doc.add_value(SlotTime, utf8(info.lastModified().toUTC().toString(Qt::ISODate)));
+    return doc;
+}
+
+} // namespace
+
+MotoreFullText::MotoreFullText() = default;
+
+MotoreFullText::~MotoreFullText()
+{
+    Rilascia();
+}
+
+bool MotoreFullText::fail(const QString &text)
+{
+    message_ = text;
+    return false;
+}
+
+QString MotoreFullText::resolvePath(const QString &path) const
+{
+    QString p = path.trimmed();
+    if (p.isEmpty() && !path_.isEmpty()) {
+        return path_;
+    }
+    if (p.isEmpty() && catalog_) {
+        p = catalog_->indexPath();
+    }
+    while (p.size() > 1 && (p.endsWith(QLatin1Char('/')))) {
+        p.chop(1);
+    }
+    return p;
+}
+
+void MotoreFullText::Collega(std::shared_ptr<FullTextCatalog> catalog)
+{
+    catalog_ = std::move(catalog);
+    if (path_.isEmpty() && catalog_) {
+        path_ = resolvePath(catalog_->indexPath());
+    }
+}
+
+// ---- handles ------------------------------------------------------------------------------
+
+bool MotoreFullText::openReader(const QString &path)
+{
+    const QString p = resolvePath(path);
+    if (p.isEmpty()) {
+        return fail(QStringLiteral("No full-text index is named."));
+    }
+    if (reader_ && p == path_) {
+        try {
+            reader_->reopen();
+            return true;
+        } catch (const Xapian::Error &) {
+            reader_.reset();
+        }
+    }
+    reader_.reset();
+    try {
+        reader_.emplace(utf8(p));
+        path_ = p;
+        return true;
+    } catch (const Xapian::Error &e) {
+        reader_.reset();
+        return fail(QStringLiteral("The full-text index cannot be opened: ") + errorText(e));
+    }
+}
+
+bool MotoreFullText::openWriter(const QString &path)
+{
+    const QString p = resolvePath(path);
+    if (writer_) {
+        if (p == path_) {
+            return true;
+        }
+        closeWriter(true);
+    }
+    if (p.isEmpty()) {
+        return fail(QStringLiteral("No full-text index is named."));
+    }
+    try {
+        writer_.emplace(utf8(p), Xapian::DB_OPEN);
+        path_ = p;
+        return true;
+    } catch (const Xapian::DatabaseLockError &e) {
+        writer_.reset();
+        return fail(QStringLiteral("The full-text index is in use by another writer: ") +
+                    errorText(e));
+    } catch (const Xapian::Error &e) {
+        writer_.reset();
+        return fail(QStringLiteral("The full-text index cannot be opened for writing: ") +
+                    errorText(e));
+    }
+}
+
+Xapian::Database *MotoreFullText::readHandle()
+{
+    if (writer_) {
+        return &*writer_;
+    }
+    if (openReader(path_)) {
+        return &*reader_;
+    }
+    return nullptr;
+}
+
+void MotoreFullText::beginTransaction()
+{
+    if (!inTransaction_) {
+        writer_->begin_transaction(true);
+        inTransaction_ = true;
+        pendingText_ = 0;
+    }
+}
+
+void MotoreFullText::flushCatalog()
+{
+    if (!catalog_ || (pendingRows_.isEmpty() && pendingRemovals_.isEmpty())) {
+        pendingRows_.clear();
+        pendingRemovals_.clear();
+        return;
+    }
+    try {
+        if (!pendingRemovals_.isEmpty()) {
+            catalog_->remove(pendingRemovals_);
+        }
+        if (!pendingRows_.isEmpty()) {
+            catalog_->put(pendingRows_);
+        }
+    } catch (const std::exception &e) {
+        message_ = QStringLiteral("The table of indexed documents cannot be updated: ") +
+                   QString::fromUtf8(e.what());
+    }
+    pendingRows_.clear();
+    pendingRemovals_.clear();
+}
+
+bool MotoreFullText::commitTransaction()
+{
+    if (!writer_) {
+        return true;
+    }
+    try {
+        if (inTransaction_) {
+            inTransaction_ = false;
+            writer_->commit_transaction();
+        } else {
+            writer_->commit();
+        }
+    } catch (const Xapian::Error &e) {
+        inTransaction_ = false;
+        pendingRows_.clear();
+        pendingRemovals_.clear();
+        pendingText_ = 0;
+        return fail(QStringLiteral("The full-text index cannot be written: ") + errorText(e));
+    }
+    pendingText_ = 0;
+    flushCatalog();
+    return true;
+}
+
+void MotoreFullText::cancelTransaction()
+{
+    if (writer_ && inTransaction_) {
+        try {
+            writer_->cancel_transaction();
+        } catch (const Xapian::Error &) {
+        }
+    }
+    inTransaction_ = false;
+    pendingRows_.clear();
+    pendingRemovals_.clear();
+    pendingText_ = 0;
+}
+
+void MotoreFullText::closeWriter(bool commit)
+{
+    if (!writer_) {
+        return;
+    }
+    if (commit) {
+        commitTransaction();
+    } else {
+        cancelTransaction();
+    }
+    try {
+        writer_->close();
+    } catch (const Xapian::Error &) {
+    }
+    writer_.reset();
+    writingSession_ = false;
+    if (reader_) {
+        try {
+            reader_->reopen();
+        } catch (const Xapian::Error &) {
+            reader_.reset();
+        }
+    }
+}
+
+bool MotoreFullText::entryExists(Xapian::docid id)
+{
+    Xapian::Database *db = readHandle();
+    if (db == nullptr || id == 0) {
+        return false;
+    }
+    try {
+        Xapian::PostingIterator it = db->postlist_begin(std::string());
+        it.skip_to(id);
+        return it != db->postlist_end(std::string()) && *it == id;
+    } catch (const Xapian::Error &e) {
+        message_ = errorText(e);
+        return false;
+    }
+}
+
+// ---- attach, open, close -------------------------------------------------------------------
+
+bool MotoreFullText::Disponibile()
+{
+    const QString p = resolvePath(path_);
+    if (p.isEmpty()) {
+        return fail(QStringLiteral("No full-text index is named."));
+    }
+    if (writer_) {
+        return true;
+    }
+    try {
+        Xapian::Database db(utf8(p));
+        if (db.locked()) {
+            return fail(QStringLiteral("The full-text index is in use by another writer."));
+        }
+        return true;
+    } catch (const Xapian::Error &e) {
+        return fail(QStringLiteral("The full-text index cannot be opened: ") + errorText(e));
+    }
+}
+
+bool MotoreFullText::CreaIndice(const QString &path)
+{
+    QString p = path.trimmed();
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) {
+        p.chop(1);
+    }
+    if (p.isEmpty()) {
+        return fail(QStringLiteral("No full-text index is named."));
+    }
+    const QFileInfo info(p);
+    if (!info.dir().exists()) {
+        return fail(QStringLiteral("The folder of the full-text index does not exist: ") +
+                    info.absolutePath());
+    }
+    if (p == path_) {
+        closeWriter(false);
+        reader_.reset();
+    }
+    // A plain file of that name (an index of another kind) makes room for the new index.
+    if (info.exists() && !info.isDir() && !QFile::remove(p)) {
+        return fail(
+            QStringLiteral("The file in the way of the full-text index cannot be removed: ") + p);
+    }
+    try {
+        Xapian::WritableDatabase db(utf8(p), Xapian::DB_CREATE_OR_OVERWRITE);
+        db.set_metadata(FormatKey, FormatVersion);
+        db.commit();
+        db.close();
+        return true;
+    } catch (const Xapian::DatabaseLockError &e) {
+        return fail(QStringLiteral("The full-text index is in use by another writer: ") +
+                    errorText(e));
+    } catch (const Xapian::Error &e) {
+        return fail(QStringLiteral("The full-text index cannot be created: ") + errorText(e));
+    }
+}
+
+bool MotoreFullText::ApriIndice(const QString &path, bool)
+{
+    return openReader(path);
+}
+
+bool MotoreFullText::ChiudiIndice()
+{
+    bool ok = true;
+    if (writer_ && !writingSession_) {
+        ok = commitTransaction();
+        closeWriter(true);
+    }
+    reader_.reset();
+    return ok;
+}
+
+int MotoreFullText::IniziaScrittura(const QString &path, bool soloLettura)
+{
+    if (soloLettura) {
+        return openReader(path) ? -1 : 0;
+    }
+    if (!openWriter(path)) {
+        return 0;
+    }
+    writingSession_ = true;
+    return -1;
+}
+
+bool MotoreFullText::FineScrittura(int)
+{
+    if (!writer_) {
+        return true;
+    }
+    const bool ok = commitTransaction();
+    closeWriter(ok);
+    return ok;
+}
+
+void MotoreFullText::Rilascia()
+{
+    closeWriter(false);
+    reader_.reset();
+    removalMode_ = false;
+    query_.reset();
+    hits_.clear();
+    hitCounts_.clear();
+    at_ = -1;
+    queryRan_ = false;
+    RilasciaElencoParole();
+    fill_ = nullptr;
+}
+
+// ---- documents ------------------------------------------------------------------------------
+
+int MotoreFullText::CercaDocumento(qint32 codice, qint32 &entry, QString &percorso,
+                                   QString &messaggio)
+{
+    messaggio.clear();
+    entry = 0;
+    const bool indexed = codice > 0 && entryExists(Xapian::docid(codice));
+    if (indexed) {
+        entry = codice;
+    }
+    if (!percorso.trimmed().isEmpty() && isProtectedFile(percorso)) {
+        messaggio = QStringLiteral("The file is compressed or encrypted and cannot be indexed: ") +
+                    percorso;
+        message_ = messaggio;
+        return 2;
+    }
+    if (!indexed) {
+        return 0;
+    }
+    return percorso.trimmed().isEmpty() ? 2 : 1;
+}
+
+int MotoreFullText::IndicizzaFile(const QString &percorso, const QString &chiave,
+                                  QString &messaggio, int &stato, bool &fermo)
+{
+    messaggio.clear();
+    stato = 0;
+    fermo = false;
+    if (!writer_) {
+        messaggio = QStringLiteral("The full-text index is not open for writing.");
+        message_ = messaggio;
+        return 0;
+    }
+    const std::optional<qint32> code = codeOfKey(chiave);
+    if (!code) {
+        messaggio = QStringLiteral("The document key is not a document code: ") + chiave;
+        message_ = messaggio;
+        return 0;
+    }
+    if (stop_) {
+        fermo = true;
+        return 0;
+    }
+    const Extraction ex = extractText(percorso, [this] { return stop_.load(); });
+    if (ex.stopped) {
+        fermo = true;
+        return 0;
+    }
+    if (ex.kind == FileKind::Protected) {
+        stato = 2;
+        messaggio = QStringLiteral("The file is compressed or encrypted and cannot be indexed: ") +
+                    percorso;
+        message_ = messaggio;
+        return 0;
+    }
+    if (!ex.ok) {
+        messaggio = ex.message;
+        message_ = messaggio;
+        return 0;
+    }
+    const QFileInfo info(percorso);
+    try {
+        Xapian::Document doc = documentOf(ex.text, info.absoluteFilePath(), info);
+        beginTransaction();
+        writer_->replace_document(Xapian::docid(*code), doc);
+        pendingRemovals_.removeAll(*code);
+        pendingRows_.removeIf([&](const FullTextRow &r) { return r.coddocumento == *code; });
+        pendingRows_.append(rowOf(Xapian::docid(*code), doc));
+        pendingText_ += ex.text.size();
+    } catch (const Xapian::Error &e) {
+        messaggio =
+            QStringLiteral("The file cannot be added to the full-text index: ") + errorText(e);
+        message_ = messaggio;
+        fermo = true;
+        return 0;
+    }
+    if (pendingText_ >= commitThreshold_ && !commitTransaction()) {
+        messaggio = message_ + QStringLiteral(" The documents of the last batch were not indexed.");
+        fermo = true;
+        return 0;
+    }
+    stato = 1;
+    messaggio = ex.message;
+    return -1;
+}
+
+bool MotoreFullText::RimuoviDocumento(qint32 entry)
+{
+    if (entry <= 0) {
+        return fail(QStringLiteral("No entry of the full-text index has that number."));
+    }
+    if (!writer_ && !openWriter(path_)) {
+        return false;
+    }
+    try {
+        if (!entryExists(Xapian::docid(entry))) {
+            if (!writingSession_ && !removalMode_) {
+                closeWriter(true);
+            }
+            return fail(QStringLiteral("No entry of the full-text index has that number."));
+        }
+        beginTransaction();
+        writer_->delete_document(Xapian::docid(entry));
+        pendingRows_.removeIf([&](const FullTextRow &r) { return r.coddocumento == entry; });
+        pendingRemovals_.append(entry);
+    } catch (const Xapian::Error &e) {
+        return fail(QStringLiteral("The entry cannot be removed from the full-text index: ") +
+                    errorText(e));
+    }
+    if (removalMode_ || writingSession_) {
+        return true;
+    }
+    const bool ok = commitTransaction();
+    closeWriter(ok);
+    return ok;
+}
+
+void MotoreFullText::ImpostaModo(bool rimozioni)
+{
+    if (!rimozioni && removalMode_) {
+        ApplicaRimozioni();
+    }
+    removalMode_ = rimozioni;
+}
+
+bool MotoreFullText::ApplicaRimozioni()
+{
+    if (!writer_) {
+        return true;
+    }
+    const bool ok = commitTransaction();
+    if (!writingSession_) {
+        closeWriter(ok);
+    }
+    return ok;
+}
+
+bool MotoreFullText::RicostruisciIndice()
+{
+    const bool ownSession = !writer_;
+    if (ownSession && !openWriter(path_)) {
+        return false;
+    }
+    bool complete = true;
+    try {
+        std::vector<Xapian::docid> ids;
+        for (auto it = writer_->postlist_begin(std::string());
+             it != writer_->postlist_end(std::string()); ++it) {
+            ids.push_back(*it);
+        }
+        progress_ = BatchProgress{qint32(ids.size()), 0, QString(), true};
+        notify();
+        qint32 position = 0;
+        for (Xapian::docid id : ids) {
+            if (stop_) {
+                complete = false;
+                break;
+            }
+            progress_.position = ++position;
+            const Xapian::Document old = writer_->get_document(id);
+            const QString path = QString::fromStdString(old.get_value(SlotPath));
+            progress_.file = path;
+            notify();
+            const QFileInfo info(path);
+            if (path.isEmpty() || !info.isFile()) {
+                continue; // the file is not reachable now: the entry keeps its words
+            }
+            const Extraction ex = extractText(path, [this] { return stop_.load(); });
+            if (ex.stopped) {
+                complete = false;
+                break;
+            }
+            if (!ex.ok) {
+                continue;
+            }
+            beginTransaction();
+            writer_->replace_document(id, documentOf(ex.text, path, info));
+            pendingText_ += ex.text.size();
+            if (pendingText_ >= commitThreshold_ && !commitTransaction()) {
+                complete = false;
+                break;
+            }
+        }
+        if (!commitTransaction()) {
+            complete = false;
+        }
+        // TfullText: exactly one row per entry.
+        QList<FullTextRow> rows;
+        for (auto it = writer_->postlist_begin(std::string());
+             it != writer_->postlist_end(std::string()); ++it) {
+            rows.append(rowOf(*it, writer_->get_document(*it)));
+        }
+        if (catalog_) {
+            catalog_->replaceAll(rows);
+        }
+    } catch (const Xapian::Error &e) {
+        cancelTransaction();
+        complete = fail(QStringLiteral("The full-text index cannot be rebuilt: ") + errorText(e));
+    } catch (const std::exception &e) {
+        complete = fail(QStringLiteral("The table of indexed documents cannot be updated: ") +
+                        QString::fromUtf8(e.what()));
+    }
+    progress_.adding = false;
+    notify();
+    if (ownSession) {
+        closeWriter(true);
+    }
+    return complete;
+}
+
+// ---- queries --------------------------------------------------------------------------------
+
+bool MotoreFullText::EseguiQuery(const QString &criterio)
+{
+    query_.reset();
+    hits_.clear();
+    hitCounts_.clear();
+    at_ = -1;
+    queryRan_ = true;
+    const ParsedQuery parsed = parseCriterion(criterio);
+    if (!parsed.root) {
+        return fail(parsed.error);
+    }
+    Xapian::Database *db = readHandle();
+    if (db == nullptr) {
+        return false;
+    }
+    try {
+        bool needsCheck = false;
+        const Xapian::Query q = toXapianQuery(*parsed.root, &needsCheck);
+        Xapian::Enquire enquire(*db);
+        enquire.set_query(q);
+        enquire.set_weighting_scheme(Xapian::BoolWeight());
+        enquire.set_docid_order(Xapian::Enquire::ASCENDING);
+        const Xapian::doccount count = db->get_doccount();
+        const Xapian::MSet mset = enquire.get_mset(0, std::max<Xapian::doccount>(count, 1));
+        hits_.reserve(mset.size());
+        for (auto it = mset.begin(); it != mset.end(); ++it) {
+            const Xapian::docid id = *it;
+            if (needsCheck) {
+                const std::vector<quint32> marked = evaluateDocument(*parsed.root, *db, id);
+                if (marked.empty()) {
+                    continue;
+                }
+                hits_.push_back(id);
+                hitCounts_.push_back(qint32(std::min<size_t>(marked.size(), INT32_MAX)));
+            } else {
+                hits_.push_back(id);
+                hitCounts_.push_back(-1);
+            }
+        }
+    } catch (const Xapian::Error &e) {
+        hits_.clear();
+        hitCounts_.clear();
+        return fail(QStringLiteral("The full-text query failed: ") + errorText(e));
+    }
+    query_ = parsed.root;
+    message_.clear();
+    return !hits_.empty();
+}
+
+void MotoreFullText::PrimoRisultato()
+{
+    if (queryRan_) {
+        at_ = 0;
+    }
+}
+
+bool MotoreFullText::RisultatoCorrente(qint32 &codice, qint32 &hits)
+{
+    codice = 0;
+    hits = 0;
+    if (FuoriRisultati() || FineRisultati()) {
+        return false;
+    }
+    const size_t i = size_t(at_);
+    codice = qint32(hits_[i]);
+    if (hitCounts_[i] < 0) {
+        Xapian::Database *db = readHandle();
+        qint32 n = 0;
+        if (db != nullptr && query_) {
+            try {
+                n = qint32(
+                    std::min<size_t>(evaluateDocument(*query_, *db, hits_[i]).size(), INT32_MAX));
+            } catch (const Xapian::Error &e) {
+                message_ = errorText(e);
+            }
+        }
+        hitCounts_[i] = n;
+    }
+    hits = hitCounts_[i];
+    return true;
+}
+
+void MotoreFullText::RisultatoSuccessivo()
+{
+    if (queryRan_ && at_ >= 0 && at_ < qint64(hits_.size())) {
+        ++at_;
+    }
+}
+
+bool MotoreFullText::FineRisultati() const
+{
+    return !queryRan_ || at_ >= qint64(hits_.size());
+}
+
+bool MotoreFullText::FuoriRisultati() const
+{
+    return !queryRan_ || at_ < 0;
+}
+
+bool MotoreFullText::PosizioniParole(qint32 codice, const QString &criterio, QList<qint32> &parole)
+{
+    parole.clear();
+    parole.append(0);
+    const ParsedQuery parsed = parseCriterion(criterio);
+    if (!parsed.root) {
+        return fail(parsed.error);
+    }
+    if (codice <= 0 || !entryExists(Xapian::docid(codice))) {
+        return false;
+    }
+    Xapian::Database *db = readHandle();
+    if (db == nullptr) {
+        return false;
+    }
+    try {
+        const std::vector<quint32> marked =
+            evaluateDocument(*parsed.root, *db, Xapian::docid(codice));
+        for (quint32 p : marked) {
+            parole.append(qint32(p));
+        }
+        return !marked.empty();
+    } catch (const Xapian::Error &e) {
+        return fail(errorText(e));
+    }
+}
+
+// ---- word list -------------------------------------------------------------------------------
+
+void MotoreFullText::PreparaElencoParole()
+{
+    RilasciaElencoParole();
+    Xapian::Database *db = readHandle();
+    if (db == nullptr) {
+        return;
+    }
+    try {
+        qint64 n = 0;
+        for (auto it = db->allterms_begin(); it != db->allterms_end(); ++it, ++n) {
+            if (n % CheckpointStep == 0) {
+                checkpoints_.push_back(*it);
+            }
+        }
+        listWords_ = n;
+        listPrepared_ = true;
+        showPage(termsFrom(std::string(), rows_, false));
+    } catch (const Xapian::Error &e) {
+        fail(errorText(e));
+        RilasciaElencoParole();
+    }
+}
+
+int MotoreFullText::StatoElencoParole() const
+{
+    return listPrepared_ && listWords_ > 0 ? 1 : 0;
+}
+
+void MotoreFullText::CollegaElencoParole(std::function<void(const QStringList &)> riempi, int righe)
+{
+    fill_ = std::move(riempi);
+    rows_ = std::max(1, righe);
+    if (listPrepared_) {
+        showPage(termsFrom(pageTerms_.empty() ? std::string() : pageTerms_.front(), rows_, false));
+    }
+}
+
+std::vector<std::string> MotoreFullText::termsFrom(const std::string &start, int count, bool after)
+{
+    std::vector<std::string> out;
+    Xapian::Database *db = readHandle();
+    if (db == nullptr) {
+        return out;
+    }
+    Xapian::TermIterator it = db->allterms_begin();
+    const Xapian::TermIterator end = db->allterms_end();
+    it.skip_to(start);
+    if (after && it != end && *it == start) {
+        ++it;
+    }
+    for (; it != end && int(out.size()) < count; ++it) {
+        out.push_back(*it);
+    }
+    return out;
+}
+
+void MotoreFullText::showPage(std::vector<std::string> terms)
+{
+    pageTerms_ = std::move(terms);
+    page_.clear();
+    for (const std::string &t : pageTerms_) {
+        page_.append(QString::fromStdString(t));
+    }
+    if (fill_) {
+        fill_(page_);
+    }
+}
+
+std::vector<std::string> MotoreFullText::termsBefore(const std::string &limit, int count)
+{
+    std::deque<std::string> before;
+    Xapian::Database *db = readHandle();
+    if (db == nullptr || count <= 0) {
+        return {};
+    }
+    // Start at a checkpoint far enough before `limit` to hold `count` words.
+    const auto cp = std::lower_bound(checkpoints_.begin(), checkpoints_.end(), limit);
+    qsizetype k = (cp - checkpoints_.begin()) - 1 - (count + CheckpointStep - 1) / CheckpointStep;
+    k = std::max<qsizetype>(0, k);
+    Xapian::TermIterator it = db->allterms_begin();
+    if (!checkpoints_.empty()) {
+        it.skip_to(checkpoints_[size_t(k)]);
+    }
+    for (; it != db->allterms_end(); ++it) {
+        std::string t = *it;
+        if (!limit.empty() && t >= limit) {
+            break;
+        }
+        before.push_back(std::move(t));
+        if (int(before.size()) > count) {
+            before.pop_front();
+        }
+    }
+    return std::vector<std::string>(before.begin(), before.end());
+}
+
+int MotoreFullText::PosizionaElencoParole(const QString &prefisso)
+{
+    if (!listPrepared_) {
+        return 0;
+    }
+    std::string start;
+    forEachWord(prefisso,
+                [&](qint64, QStringView word, WordSpan) { start = termOf(foldWord(word)); });
+    try {
+        std::vector<std::string> terms = termsFrom(start, rows_, false);
+        if (terms.empty()) {
+            terms = termsBefore(std::string(), rows_); // past the last word: the last page
+        }
+        showPage(std::move(terms));
+    } catch (const Xapian::Error &e) {
+        fail(errorText(e));
+    }
+    return 0;
+}
+
+int MotoreFullText::PaginaGiu()
+{
+    if (!listPrepared_ || pageTerms_.empty()) {
+        return 1;
+    }
+    try {
+        std::vector<std::string> terms = termsFrom(pageTerms_.back(), rows_, true);
+        if (terms.empty()) {
+            return 1;
+        }
+        if (int(terms.size()) < rows_) {
+            // Keep the page full at the end of the list.
+            std::vector<std::string> keep = termsBefore(terms.front(), rows_ - int(terms.size()));
+            keep.insert(keep.end(), terms.begin(), terms.end());
+            terms.swap(keep);
+        }
+        showPage(std::move(terms));
+        return 0;
+    } catch (const Xapian::Error &e) {
+        fail(errorText(e));
+        return 1;
+    }
+}
+
+int MotoreFullText::PaginaSu()
+{
+    if (!listPrepared_ || pageTerms_.empty()) {
+        return 1;
+    }
+    try {
+        std::vector<std::string> terms = termsBefore(pageTerms_.front(), rows_);
+        if (terms.empty()) {
+            return 1; // already at the top
+        }
+        if (int(terms.size()) < rows_) {
+            const std::vector<std::string> more =
+                termsFrom(terms.back(), rows_ - int(terms.size()), true);
+            terms.insert(terms.end(), more.begin(), more.end());
+        }
+        showPage(std::move(terms));
+        return 0;
+    } catch (const Xapian::Error &e) {
+        fail(errorText(e));
+        return 1;
+    }
+}
+
+int MotoreFullText::RilasciaElencoParole()
+{
+    listPrepared_ = false;
+    listWords_ = 0;
+    checkpoints_.clear();
+    pageTerms_.clear();
+    page_.clear();
+    return 0;
+}
+
+// ---- batches ---------------------------------------------------------------------------------
+
+void MotoreFullText::setProgressObserver(std::function<void(const BatchProgress &)> observer)
+{
+    observer_ = std::move(observer);
+}
+
+void MotoreFullText::notify()
+{
+    if (observer_) {
+        observer_(progress_);
+    }
+}
+
+void MotoreFullText::AvviaLotto(qint32)
+{
+    stop_ = false;
+    progress_.adding = true;
+    progress_.position = 0;
+    progress_.file.clear();
+    notify();
+}
+
+int MotoreFullText::PassoLotto()
+{
+    return stop_ ? -1 : 0;
+}
+
+void MotoreFullText::NumeroElementi(qint32 totale)
+{
+    progress_.total = totale;
+    notify();
+}
+
+void MotoreFullText::ElementoCorrente(qint32 elemento)
+{
+    progress_.position = elemento;
+    notify();
+}
+
+void MotoreFullText::FileElemento(const QString &percorso)
+{
+    progress_.file = percorso;
+    notify();
+}
+
+} // namespace velmora::fulltext

@@ -1,0 +1,671 @@
+#include "platform/fulltext/Query.h"
+
+#include "platform/fulltext/Tokenizer.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+namespace velmora::fulltext
+{
+
+// ---- lexing -----------------------------------------------------------------------------------
+
+namespace
+{
+
+struct Token {
+    enum Type { Quoted, Bare, Open, Close, And, Or, Not, End };
+    Type type = End;
+    QString text;
+};
+
+bool isSpecial(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('[') || c == QLatin1Char(']') ||
+           c == QLatin1Char('&') || c == QLatin1Char('|') || c == QLatin1Char('^');
+}
+
+bool lex(const QString &s, std::vector<Token> &out, QString &error)
+{
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        const QChar c = s[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        Token t;
+        switch (c.unicode()) {
+        case '"': {
+            const qsizetype close = s.indexOf(QLatin1Char('"'), i + 1);
+            if (close < 0) {
+                error = QStringLiteral("A double quote is not closed.");
+                return false;
+            }
+            t.type = Token::Quoted;
+            t.text = s.mid(i + 1, close - i - 1);
+            i = close + 1;
+            break;
+        }
+        case '[':
+            t.type = Token::Open;
+            ++i;
+            break;
+        case ']':
+            t.type = Token::Close;
+            ++i;
+            break;
+        case '&':
+            t.type = Token::And;
+            ++i;
+            break;
+        case '|':
+            t.type = Token::Or;
+            ++i;
+            break;
+        case '^':
+            t.type = Token::Not;
+            ++i;
+            break;
+        default: {
+            const qsizetype start = i;
+            while (i < n && !s[i].isSpace() && !isSpecial(s[i])) {
+                ++i;
+            }
+            t.type = Token::Bare;
+            t.text = s.mid(start, i - start);
+            break;
+        }
+        }
+        out.push_back(std::move(t));
+    }
+    out.push_back(Token{});
+    return true;
+}
+
+// ---- terms --------------------------------------------------------------------------------------
+
+struct Spec {
+    int distance = 0;
+    int skip = 0;
+};
+
+// Splits a trailing ":n" or ":n:m" off a term's text.
+std::optional<Spec> takeSpec(QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("\\s*:(\\d+)(?::(\\d*))?\\s*$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    Spec spec;
+    spec.distance = int(std::min<qlonglong>(m.captured(1).toLongLong(), 1000000));
+    spec.skip = int(std::min<qlonglong>(m.captured(2).toLongLong(), 1000000));
+    text.truncate(m.capturedStart(0));
+    return spec;
+}
+
+std::vector<QueryWord> wordsOf(const QString &text)
+{
+    std::vector<QueryWord> words;
+    forEachWord(text, [&](qint64, QStringView word, WordSpan span) {
+        const qsizetype after = span.start + span.length;
+        QueryWord w;
+        w.term = termOf(foldWord(word));
+        w.prefix = after < text.size() && text[after] == QLatin1Char('*');
+        if (!w.term.empty()) {
+            words.push_back(std::move(w));
+        }
+    });
+    return words;
+}
+
+std::shared_ptr<QueryNode> makeGroup(std::vector<QueryWord> words, bool ordered,
+                                     std::optional<Spec> spec)
+{
+    if (words.empty()) {
+        return nullptr;
+    }
+    auto node = std::make_shared<QueryNode>();
+    if (words.size() == 1) {
+        node->kind = QueryNode::Word;
+        node->word = std::move(words.front());
+        return node;
+    }
+    node->kind = QueryNode::Group;
+    const int n = int(words.size());
+    node->words = std::move(words);
+    node->ordered = ordered;
+    if (spec) {
+        node->required = std::max(1, n - spec->skip);
+        node->distance = std::max(spec->distance, node->required - 1);
+        node->exact = false;
+    } else {
+        node->required = n;
+        node->distance = n - 1;
+        node->exact = ordered;
+    }
+    return node;
+}
+
+std::shared_ptr<QueryNode> binary(QueryNode::Kind kind, std::shared_ptr<QueryNode> l,
+                                  std::shared_ptr<QueryNode> r)
+{
+    auto node = std::make_shared<QueryNode>();
+    node->kind = kind;
+    node->left = std::move(l);
+    node->right = std::move(r);
+    return node;
+}
+
+class Parser
+{
+public:
+    explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+
+    std::shared_ptr<QueryNode> parse(QString &error)
+    {
+        auto root = sequence(false, error);
+        if (root == nullptr && error.isEmpty()) {
+            error = QStringLiteral("The criterion holds no word to look for.");
+        }
+        return root;
+    }
+
+private:
+    const Token &peek() const { return tokens_[at_]; }
+
+    std::shared_ptr<QueryNode> sequence(bool inBracket, QString &error)
+    {
+        std::shared_ptr<QueryNode> acc;
+        QueryNode::Kind pending = QueryNode::Word; // Word: none
+        bool sawOperator = false;
+        bool allPlain = true; // every operand a word or a phrase, for a proximity group
+        std::vector<QueryWord> plainWords;
+        std::optional<Spec> spec;
+        for (;;) {
+            const Token &t = peek();
+            if (t.type == Token::End) {
+                if (inBracket) {
+                    error = QStringLiteral("A square bracket is not closed.");
+                    return nullptr;
+                }
+                break;
+            }
+            if (t.type == Token::Close) {
+                if (!inBracket) {
+                    error = QStringLiteral("A closing square bracket has no opening one.");
+                    return nullptr;
+                }
+                ++at_;
+                break;
+            }
+            if (spec) {
+                error = QStringLiteral("A distance must end its group.");
+                return nullptr;
+            }
+            if (t.type == Token::And || t.type == Token::Or || t.type == Token::Not) {
+                if (acc == nullptr) {
+                    error = QStringLiteral("An operator has no term before it.");
+                    return nullptr;
+                }
+                if (pending != QueryNode::Word) {
+                    error = QStringLiteral("Two operators stand one after the other.");
+                    return nullptr;
+                }
+                pending = t.type == Token::And  ? QueryNode::And
+                          : t.type == Token::Or ? QueryNode::Or
+                                                : QueryNode::AndNot;
+                sawOperator = true;
+                ++at_;
+                continue;
+            }
+            std::shared_ptr<QueryNode> operand;
+            if (t.type == Token::Open) {
+                ++at_;
+                operand = sequence(true, error);
+                if (operand == nullptr) {
+                    if (error.isEmpty()) {
+                        error = QStringLiteral("A pair of square brackets holds no word.");
+                    }
+                    return nullptr;
+                }
+                allPlain = false;
+            } else {
+                QString text = t.text;
+                const bool quoted = t.type == Token::Quoted;
+                ++at_;
+                std::optional<Spec> termSpec;
+                if (quoted) {
+                    termSpec = takeSpec(text);
+                } else if (inBracket) {
+                    // "[alfa beta :20]": the distance of the bracket, written on its own or
+                    // straight after the last word.
+                    std::optional<Spec> s = takeSpec(text);
+                    if (s) {
+                        spec = s;
+                    }
+                }
+                std::vector<QueryWord> words = wordsOf(text);
+                if (words.empty()) {
+                    if (quoted) {
+                        error = QStringLiteral("A term in double quotes holds no word.");
+                        return nullptr;
+                    }
+                    continue; // punctuation between terms
+                }
+                plainWords.insert(plainWords.end(), words.begin(), words.end());
+                operand = makeGroup(std::move(words), true, termSpec);
+                if (termSpec) {
+                    allPlain = false;
+                }
+            }
+            if (acc == nullptr) {
+                acc = std::move(operand);
+            } else {
+                acc = binary(pending == QueryNode::Word ? QueryNode::And : pending, std::move(acc),
+                             std::move(operand));
+            }
+            pending = QueryNode::Word;
+        }
+        if (spec) {
+            if (sawOperator || !allPlain) {
+                error = QStringLiteral("A group with a distance may hold only words.");
+                return nullptr;
+            }
+            return makeGroup(std::move(plainWords), false, spec);
+        }
+        return acc;
+    }
+
+    std::vector<Token> tokens_;
+    size_t at_ = 0;
+};
+
+} // namespace
+
+ParsedQuery parseCriterion(const QString &criterion)
+{
+    ParsedQuery result;
+    if (criterion.trimmed().isEmpty()) {
+        result.error = QStringLiteral("The criterion is empty.");
+        return result;
+    }
+    std::vector<Token> tokens;
+    if (!lex(criterion, tokens, result.error)) {
+        return result;
+    }
+    Parser parser(std::move(tokens));
+    result.root = parser.parse(result.error);
+    if (result.root == nullptr && result.error.isEmpty()) {
+        result.error = QStringLiteral("The criterion cannot be read.");
+    }
+    if (result.root != nullptr) {
+        result.error.clear();
+    }
+    return result;
+}
+
+// ---- index query ----------------------------------------------------------------------------
+
+namespace
+{
+
+bool groupIsExact(const QueryNode &g)
+{
+    if (!g.exact) {
+        return false;
+    }
+    std::set<std::string> seen;
+    for (const QueryWord &w : g.words) {
+        if (w.prefix || !seen.insert(w.term).second) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isExact(const QueryNode &n)
+{
+    switch (n.kind) {
+    case QueryNode::Word:
+        return true;
+    case QueryNode::Group:
+        return groupIsExact(n);
+    default:
+        return isExact(*n.left) && isExact(*n.right);
+    }
+}
+
+Xapian::Query wordQuery(const QueryWord &w)
+{
+    if (w.prefix) {
+        return Xapian::Query(Xapian::Query::OP_WILDCARD, w.term);
+    }
+    return Xapian::Query(w.term);
+}
+
+Xapian::Query build(const QueryNode &n)
+{
+    switch (n.kind) {
+    case QueryNode::Word:
+        return wordQuery(n.word);
+    case QueryNode::Group: {
+        std::vector<Xapian::Query> parts;
+        for (const QueryWord &w : n.words) {
+            parts.push_back(wordQuery(w));
+        }
+        if (groupIsExact(n)) {
+            return Xapian::Query(Xapian::Query::OP_PHRASE, parts.begin(), parts.end(),
+                                 Xapian::termcount(parts.size()));
+        }
+        const auto op =
+            n.required >= int(n.words.size()) ? Xapian::Query::OP_AND : Xapian::Query::OP_OR;
+        return Xapian::Query(op, parts.begin(), parts.end());
+    }
+    case QueryNode::And:
+        return Xapian::Query(Xapian::Query::OP_AND, build(*n.left), build(*n.right));
+    case QueryNode::Or:
+        return Xapian::Query(Xapian::Query::OP_OR, build(*n.left), build(*n.right));
+    case QueryNode::AndNot:
+        // Only an exact query may be taken away; otherwise the check decides.
+        if (isExact(*n.right)) {
+            return Xapian::Query(Xapian::Query::OP_AND_NOT, build(*n.left), build(*n.right));
+        }
+        return build(*n.left);
+    }
+    return Xapian::Query();
+}
+
+// ---- one document ---------------------------------------------------------------------------
+
+class DocumentWords
+{
+public:
+    DocumentWords(const Xapian::Database &db, Xapian::docid doc) : db_(db), doc_(doc) {}
+
+    const std::vector<quint32> &positions(const QueryWord &w)
+    {
+        const std::string key = (w.prefix ? "*" : "=") + w.term;
+        auto it = cache_.find(key);
+        if (it != cache_.end()) {
+            return it->second;
+        }
+        std::vector<quint32> out;
+        if (w.prefix) {
+            Xapian::TermIterator t = db_.termlist_begin(doc_);
+            const Xapian::TermIterator end = db_.termlist_end(doc_);
+            t.skip_to(w.term);
+            for (; t != end; ++t) {
+                const std::string term = *t;
+                if (term.compare(0, w.term.size(), w.term) != 0) {
+                    break;
+                }
+                for (auto p = t.positionlist_begin(); p != t.positionlist_end(); ++p) {
+                    out.push_back(quint32(*p - PositionBase));
+                }
+            }
+            std::sort(out.begin(), out.end());
+            out.erase(std::unique(out.begin(), out.end()), out.end());
+        } else {
+            for (auto p = db_.positionlist_begin(doc_, w.term);
+                 p != db_.positionlist_end(doc_, w.term); ++p) {
+                out.push_back(quint32(*p - PositionBase));
+            }
+        }
+        return cache_.emplace(key, std::move(out)).first->second;
+    }
+
+private:
+    const Xapian::Database &db_;
+    Xapian::docid doc_;
+    std::map<std::string, std::vector<quint32>> cache_;
+};
+
+struct Outcome {
+    bool match = false;
+    std::vector<quint32> marked; // ascending, unique
+};
+
+void mergeInto(std::vector<quint32> &into, const std::vector<quint32> &more)
+{
+    std::vector<quint32> merged;
+    merged.reserve(into.size() + more.size());
+    std::set_union(into.begin(), into.end(), more.begin(), more.end(), std::back_inserter(merged));
+    into.swap(merged);
+}
+
+struct Occurrence {
+    quint32 pos;
+    int word;
+};
+
+// Maximum matching of the group's words to distinct positions of a window, with the window's
+// first occurrence fixed; the positions used when it reaches `required`.
+bool matchUnordered(const std::vector<Occurrence> &window, int words, int required,
+                    std::vector<quint32> &used)
+{
+    // Distinct positions of the window, and the positions each word may take.
+    std::vector<quint32> positions;
+    std::vector<std::vector<int>> options(static_cast<size_t>(words));
+    for (const Occurrence &o : window) {
+        if (positions.empty() || positions.back() != o.pos) {
+            positions.push_back(o.pos);
+        }
+        options[size_t(o.word)].push_back(int(positions.size()) - 1);
+    }
+    std::vector<int> owner(positions.size(), -1);
+    const int first = window.front().word;
+    owner[0] = first;
+    int matched = 1;
+    std::function<bool(int, std::vector<char> &)> augment = [&](int w, std::vector<char> &seen) {
+        for (int p : options[size_t(w)]) {
+            if (seen[size_t(p)] || p == 0) {
+                continue;
+            }
+            seen[size_t(p)] = 1;
+            const int o = owner[size_t(p)];
+            if (o < 0 || augment(o, seen)) {
+                owner[size_t(p)] = w;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int w = 0; w < words && matched < required; ++w) {
+        if (w == first) {
+            continue;
+        }
+        std::vector<char> seen(positions.size(), 0);
+        if (augment(w, seen)) {
+            ++matched;
+        }
+    }
+    if (matched < required) {
+        return false;
+    }
+    for (size_t p = 0; p < positions.size(); ++p) {
+        if (owner[p] >= 0) {
+            used.push_back(positions[p]);
+        }
+    }
+    return true;
+}
+
+// Longest chain of words in their order at rising positions that starts with the window's first
+// occurrence; its positions when it reaches `required`.
+bool matchOrdered(const std::vector<Occurrence> &window, int words, int required,
+                  std::vector<quint32> &used)
+{
+    const size_t n = window.size();
+    std::vector<int> length(n, 0), parent(n, -1);
+    std::vector<int> bestLen(size_t(words), 0), bestAt(size_t(words), -1);
+    size_t i = 0;
+    int longest = 0;
+    int longestAt = -1;
+    while (i < n) {
+        size_t j = i;
+        while (j < n && window[j].pos == window[i].pos) {
+            ++j;
+        }
+        for (size_t e = i; e < j; ++e) {
+            if (e == 0) {
+                length[e] = 1;
+                continue;
+            }
+            int bestPrev = 0;
+            int prevAt = -1;
+            for (int k = 0; k < window[e].word; ++k) {
+                if (bestLen[size_t(k)] > bestPrev) {
+                    bestPrev = bestLen[size_t(k)];
+                    prevAt = bestAt[size_t(k)];
+                }
+            }
+            if (bestPrev > 0) {
+                length[e] = bestPrev + 1;
+                parent[e] = prevAt;
+            }
+        }
+        for (size_t e = i; e < j; ++e) {
+            const int w = window[e].word;
+            if (length[e] > bestLen[size_t(w)]) {
+                bestLen[size_t(w)] = length[e];
+                bestAt[size_t(w)] = int(e);
+            }
+            if (length[e] > longest) {
+                longest = length[e];
+                longestAt = int(e);
+            }
+        }
+        i = j;
+    }
+    if (longest < required) {
+        return false;
+    }
+    for (int e = longestAt; e >= 0; e = parent[size_t(e)]) {
+        used.push_back(window[size_t(e)].pos);
+    }
+    return true;
+}
+
+Outcome evaluateGroup(const QueryNode &g, DocumentWords &words)
+{
+    Outcome out;
+    const int n = int(g.words.size());
+    std::vector<const std::vector<quint32> *> lists;
+    for (const QueryWord &w : g.words) {
+        lists.push_back(&words.positions(w));
+    }
+    if (g.exact) {
+        for (quint32 p : *lists[0]) {
+            bool all = true;
+            for (int i = 1; i < n && all; ++i) {
+                all = std::binary_search(lists[size_t(i)]->begin(), lists[size_t(i)]->end(),
+                                         p + quint32(i));
+            }
+            if (all) {
+                for (int i = 0; i < n; ++i) {
+                    out.marked.push_back(p + quint32(i));
+                }
+            }
+        }
+    } else {
+        std::vector<Occurrence> occ;
+        for (int i = 0; i < n; ++i) {
+            for (quint32 p : *lists[size_t(i)]) {
+                occ.push_back({p, i});
+            }
+        }
+        std::sort(occ.begin(), occ.end(), [](const Occurrence &a, const Occurrence &b) {
+            return a.pos != b.pos ? a.pos < b.pos : a.word > b.word;
+        });
+        std::vector<quint32> used;
+        for (size_t s = 0; s < occ.size(); ++s) {
+            const quint64 limit = quint64(occ[s].pos) + quint64(g.distance);
+            std::vector<Occurrence> window;
+            for (size_t e = s; e < occ.size() && occ[e].pos <= limit; ++e) {
+                window.push_back(occ[e]);
+            }
+            if (g.ordered) {
+                matchOrdered(window, n, g.required, used);
+            } else {
+                matchUnordered(window, n, g.required, used);
+            }
+        }
+        out.marked = std::move(used);
+    }
+    std::sort(out.marked.begin(), out.marked.end());
+    out.marked.erase(std::unique(out.marked.begin(), out.marked.end()), out.marked.end());
+    out.match = !out.marked.empty();
+    return out;
+}
+
+Outcome evaluate(const QueryNode &n, DocumentWords &words)
+{
+    switch (n.kind) {
+    case QueryNode::Word: {
+        Outcome out;
+        out.marked = words.positions(n.word);
+        out.match = !out.marked.empty();
+        return out;
+    }
+    case QueryNode::Group:
+        return evaluateGroup(n, words);
+    case QueryNode::And: {
+        Outcome l = evaluate(*n.left, words);
+        if (!l.match) {
+            return {};
+        }
+        Outcome r = evaluate(*n.right, words);
+        if (!r.match) {
+            return {};
+        }
+        mergeInto(l.marked, r.marked);
+        return l;
+    }
+    case QueryNode::Or: {
+        Outcome l = evaluate(*n.left, words);
+        Outcome r = evaluate(*n.right, words);
+        if (!r.match) {
+            return l;
+        }
+        if (!l.match) {
+            return r;
+        }
+        mergeInto(l.marked, r.marked);
+        return l;
+    }
+    case QueryNode::AndNot: {
+        Outcome l = evaluate(*n.left, words);
+        if (!l.match || evaluate(*n.right, words).match) {
+            return {};
+        }
+        return l;
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+Xapian::Query toXapianQuery(const QueryNode &root, bool *needsCheck)
+{
+    if (needsCheck != nullptr) {
+        *needsCheck = !isExact(root);
+    }
+    return build(root);
+}
+
+std::vector<quint32> evaluateDocument(const QueryNode &root, const Xapian::Database &db,
+                                      Xapian::docid doc)
+{
+    DocumentWords words(db, doc);
+    Outcome out = evaluate(root, words);
+    return out.match ? std::move(out.marked) : std::vector<quint32>{};
+}
+
+} // namespace velmora::fulltext
