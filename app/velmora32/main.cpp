@@ -1,13 +1,15 @@
-// velmora32: the archive program. The main window's load runs the whole start-up.
+// velmora32: the archive program. The main window is its first object; its load handler runs
+// the start-up, and the program then lives in the event loop until the main window is unloaded.
+#include "shell/MdiMain.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    QMainWindow w;
-    w.setObjectName(QStringLiteral("MdiMain"));
-    w.show();
+    MdiMain *frame = ui::Forms::instance<MdiMain>();
+    if (frame->isLoaded())
+        frame->Show();
     return app.exec();
 }
