@@ -10,7 +10,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
+class QPainter;
 class QWidget;
 
 namespace Generiche
@@ -153,6 +155,11 @@ bool RiprovaSeBloccato(int NumeroErrore);
 bool DividiChiave(const QString &Chiave, QString &Tipo, QString &Nome, std::int32_t &Numero);
 // Asks every child control of the window to repaint.
 void AggiornaControlli(QWidget *Finestra);
+// Sets the printer font of text printouts on a painter that prints: Courier New (a fixed-pitch
+// font where it is missing) at 5.5 points when Compresso, 8.5 otherwise. When Cerchio is given,
+// whatever its value, it also draws a circle of radius 1 twip at the page's top left corner.
+void ImpostaStampante(QPainter &Stampante, bool Compresso,
+                      std::optional<bool> Cerchio = std::nullopt);
 // The text of a result code of the compression library (empty for success and unknown codes).
 QString ErroreCompressione(int Codice);
 

@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QVariantMap>
 #include <gtest/gtest.h>
 
@@ -271,4 +273,28 @@ TEST(MasteringLog, FollowsTheLogOfTheCurrentArchive)
     Generiche::MostraLogMaster(QStringLiteral("M"));
     EXPECT_TRUE(Generiche::FaseMasterizzazioneAperta);
     EXPECT_EQ(script().last().buttons, ui::vbInformation);
+}
+
+TEST(Printing, TextPrintoutsUseASmallFixedPitchFont)
+{
+    QImage page(200, 200, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    Generiche::ImpostaStampante(painter, true);
+    EXPECT_DOUBLE_EQ(painter.font().pointSizeF(), 5.5);
+    EXPECT_EQ(painter.font().family(), QStringLiteral("Courier New"));
+    Generiche::ImpostaStampante(painter, false);
+    EXPECT_DOUBLE_EQ(painter.font().pointSizeF(), 8.5);
+    auto marked = [&page] {
+        for (int x = 0; x < 4; ++x)
+            for (int y = 0; y < 4; ++y)
+                if (page.pixelColor(x, y) != QColor(Qt::white))
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(marked());
+    // Given, whatever its value: the corner mark.
+    Generiche::ImpostaStampante(painter, false, false);
+    painter.end();
+    EXPECT_TRUE(marked());
 }
