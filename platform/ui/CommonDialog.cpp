@@ -2,6 +2,7 @@
 
 #include "platform/ui/Interaction.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinter>
@@ -12,11 +13,23 @@
 namespace ui
 {
 
-QPrinter &printer()
+namespace
+{
+std::unique_ptr<QPrinter> &thePrinter()
 {
     static std::unique_ptr<QPrinter> p;
-    if (!p)
+    return p;
+}
+} // namespace
+
+QPrinter &printer()
+{
+    std::unique_ptr<QPrinter> &p = thePrinter();
+    if (!p) {
         p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // The printer goes with the application object, while its print support is still there.
+        qAddPostRoutine([] { thePrinter().reset(); });
+    }
     return *p;
 }
 

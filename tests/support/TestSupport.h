@@ -1,4 +1,6 @@
-// Shared test support: what every test program sets up around its tests.
+// Shared test support: what every test program sets up around its tests. Dialogs are answered by
+// the scripted interaction (tests/support/ScriptedInteraction.h, `script()`); QtPrinters.h makes
+// failure messages print Qt texts.
 #pragma once
 
 #include <QString>
@@ -9,8 +11,8 @@ namespace velmora::test
 // Called once before the tests run: installs the scripted interaction and the like.
 void installTestSupport();
 
-// Called before and after every test: forgets state a test may leave behind (scripted answers,
-// cached settings, open forms).
+// Called before and after every test: scripted answers left unused fail the test; then the
+// script, the loaded forms, the help window and any wait cursor are forgotten.
 void resetBetweenTests();
 
 // The program folder the tests run against (the build's bin folder).
