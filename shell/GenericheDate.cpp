@@ -63,9 +63,9 @@ QString DataAAAAMMGG(const QString &Data)
         groups << it.next().captured();
     if (groups.size() != 3)
         return none;
-    // Nothing but digits and separators may stand in a typed date.
+    // Nothing but digits and the format's own separators may stand in a typed date.
     for (const QChar c : Data) {
-        if (c.isLetter())
+        if (c.isLetter() && !MainApi2::FormatoData.contains(c))
             return none;
     }
     const QString order = partsOrder();

@@ -39,6 +39,12 @@ TEST(Dates, RegionalFormatsGiveFullWidthMasksInTheirOrder)
          "substr(c,7,2) || '/' || substr(c,5,2) || '/' || substr(c,1,4) "},
         {"  dd. MM. yyyy  ", "##. ##. ####", "DD. MM. YYYY",
          "substr(c,7,2) || '/' || substr(c,5,2) || '/' || substr(c,1,4) "},
+        {"yyyy\xe5\xb9\xb4M\xe6\x9c\x88"
+         "d\xe6\x97\xa5",
+         "####\xe5\xb9\xb4##\xe6\x9c\x88##\xe6\x97\xa5",
+         "YYYY\xe5\xb9\xb4MM\xe6\x9c\x88"
+         "DD\xe6\x97\xa5",
+         "substr(c,1,4) || '/' || substr(c,5,2) || '/' || substr(c,7,2) "},
         // Month or day names, missing parts, other letters, blanks and over-long values fall back.
         {"dd-MMM-yy", "##-##-####", "dd-mm-yyyy",
          "substr(c,7,2) || '/' || substr(c,5,2) || '/' || substr(c,1,4) "},
@@ -50,10 +56,10 @@ TEST(Dates, RegionalFormatsGiveFullWidthMasksInTheirOrder)
         {"dd/MM/yyyy                    x", "##-##-####", "dd-mm-yyyy", nullptr},
     };
     for (const auto &c : cases) {
-        setShortDate(QString::fromLatin1(c.picture));
+        setShortDate(QString::fromUtf8(c.picture));
         MainApi2::LeggiFormatoData();
-        EXPECT_EQ(MainApi2::MascheraData, QString::fromLatin1(c.mask)) << c.picture;
-        EXPECT_EQ(MainApi2::FormatoData, QString::fromLatin1(c.format)) << c.picture;
+        EXPECT_EQ(MainApi2::MascheraData, QString::fromUtf8(c.mask)) << c.picture;
+        EXPECT_EQ(MainApi2::FormatoData, QString::fromUtf8(c.format)) << c.picture;
         if (c.expression) {
             EXPECT_EQ(Generiche::EspressioneDataSql(QStringLiteral("c"), QString()),
                       QString::fromLatin1(c.expression))
@@ -76,9 +82,15 @@ TEST(Dates, TypedDatesRoundTripInEveryRegionalOrder)
 {
     const QDate dates[] = {QDate(2026, 12, 13), QDate(2024, 2, 29), QDate(1999, 1, 5),
                            QDate(2000, 10, 31)};
-    const char *pictures[] = {"dd/MM/yyyy", "M/d/yyyy", "yyyy-MM-dd", "d.M.yy", "dd-MMM-yy"};
+    const char *pictures[] = {"dd/MM/yyyy",
+                              "M/d/yyyy",
+                              "yyyy-MM-dd",
+                              "d.M.yy",
+                              "dd-MMM-yy",
+                              "yyyy\xe5\xb9\xb4M\xe6\x9c\x88"
+                              "d\xe6\x97\xa5"};
     for (const char *picture : pictures) {
-        setShortDate(QString::fromLatin1(picture));
+        setShortDate(QString::fromUtf8(picture));
         MainApi2::LeggiFormatoData();
         // What a date box shows: the picture with its letters filled in.
         QString qtFormat = MainApi2::FormatoData.toUpper();
