@@ -69,7 +69,7 @@ FullTextRow rowOf(Xapian::docid id, const Xapian::Document &doc)
         qint32(std::min<qlonglong>(QString::fromStdString(doc.get_value(SlotSize)).toLongLong(),
                                    std::numeric_limits<qint32>::max()));
     row.uupdate =
-        QDateTime::fromString(QString::fromStdString(doc.get_value(SlotTime)), Qt::ISODate)
+        QDateTime::fromString(QString::fromStdString(doc.get_value(SlotTime)), Qt::ISODateWithMs)
             .toLocalTime();
     return row;
 }
@@ -94,7 +94,7 @@ Xapian::Document documentOf(const QString &text, const QString &path, const QFil
     });
     doc.add_value(SlotPath, utf8(path));
     doc.add_value(SlotSize, std::to_string(info.size()));
-    doc.add_value(SlotTime, utf8(info.lastModified().toUTC().toString(Qt::ISODate)));
+    doc.add_value(SlotTime, utf8(info.lastModified().toUTC().toString(Qt::ISODateWithMs)));
     return doc;
 }
 
@@ -809,7 +809,9 @@ std::vector<std::string> MotoreFullText::termsFrom(const std::string &start, int
     }
     Xapian::TermIterator it = db->allterms_begin();
     const Xapian::TermIterator end = db->allterms_end();
-    it.skip_to(start);
+    if (!start.empty()) {
+        it.skip_to(start);
+    }
     if (after && it != end && *it == start) {
         ++it;
     }
