@@ -36,7 +36,8 @@ Input::~Input()
 int Input::open(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
-    fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Not blocking on a pipe or a device: only regular files are worked on.
+    fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0)
         return errno;
     struct stat st;
@@ -44,6 +45,7 @@ int Input::open(const QString &path)
         return errno;
     if (!S_ISREG(st.st_mode))
         return EISDIR;
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     size_ = st.st_size;
     mode_ = st.st_mode & 07777;
     device_ = st.st_dev;

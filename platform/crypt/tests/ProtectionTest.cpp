@@ -455,6 +455,11 @@ TEST_F(ProtectionTest, FilesThatCannotBeReadOrWritten)
     EXPECT_EQ(Encode(dir.path(), QStringLiteral("pw")), CodeSourceUnreadable);
     EXPECT_EQ(IsZipped(missing), 0);
     EXPECT_EQ(IsEncoded(dir.path()), 0);
+    const QString fifo = path(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(Zip(fifo, QString()), ZipSourceUnreadable); // refused, not waited on
+    EXPECT_EQ(IsZipped(fifo), 0);
+    QFile::remove(fifo);
     EXPECT_EQ(Zip(f, nowhere), ZipCannotWrite);
     EXPECT_EQ(Zip(f, QStringLiteral("//nohost/noshare/out.z")), ZipCannotWrite);
     ASSERT_EQ(Zip(f, path(QStringLiteral("a.z"))), ZipOk);

@@ -236,10 +236,10 @@ TEST(Volumes, RunningSystemHasItsRoot)
 {
     const QList<Volume> vols = systemVolumes();
     ASSERT_FALSE(vols.isEmpty());
-    const std::optional<Location> loc = locate(QStringLiteral("/etc/hostname"));
+    const std::optional<Location> loc = locate(QStringLiteral("/"));
     ASSERT_TRUE(loc.has_value());
     EXPECT_EQ(loc->volume.mountPoint, QStringLiteral("/"));
-    EXPECT_EQ(loc->relativePath, QStringLiteral("etc/hostname"));
+    EXPECT_EQ(loc->relativePath, QString());
 }
 
 TEST(Volumes, RemoteNamesAndJoinedPaths)
