@@ -1,0 +1,348 @@
+// Loading, saving and describing files: every save format, depths kept, multi-page files,
+// corrupt input and the imaging policy.
+
+#include "platform/image/ImageControl.h"
+#include "platform/image/ImageErrors.h"
+#include "platform/image/ImageOps.h"
+#include "platform/image/MagickBridge.h"
+#include "platform/image/MagickRuntime.h"
+#include "platform/image/tests/ImageTestUtil.h"
+
+#include <Magick++.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace image;
+using namespace imagetest;
+
+namespace
+{
+
+class Files : public ::testing::Test
+{
+protected:
+    void SetUp() override { ctl.setEnableMethodErrors(false); }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    void write(const QString &name, const QByteArray &data)
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    QTemporaryDir dir;
+    ImageControl ctl;
+};
+
+struct FormatCase {
+    int code;
+    int bits;       // depth saved
+    int infoFormat; // format reported when the file is read back
+    int loadedBits; // depth after loading it back
+    int tolerance;  // largest colour difference allowed (0: lossless)
+};
+
+} // namespace
+
+TEST_F(Files, EverySaveFormatRoundTripsOrIsRefused)
+{
+    const FormatCase cases[] = {
+        {1, 1, 1, 1, 0},     {1, 4, 1, 4, 0},      {1, 8, 1, 8, 0},       {1, 24, 1, 24, 0},
+        {2, 8, 2, 8, 0},     {3, 1, 3, 1, 0},      {3, 4, 3, 4, 0},       {3, 8, 3, 8, 0},
+        {3, 24, 3, 24, 0},   {4, 8, 4, 8, 0},      {4, 24, 4, 24, 0},     {6, 1, 6, 1, 0},
+        {6, 4, 6, 4, 0},     {6, 8, 6, 8, 0},      {6, 24, 6, 24, 0},     {14, 8, 14, 8, 0},
+        {14, 24, 14, 24, 0}, {10, 24, 10, 24, 40}, {21, 24, 21, 24, 110}, {23, 24, 23, 24, 110},
+        {10, 8, 10, 8, 40},  {11, 24, 11, 24, 40}, {22, 24, 11, 24, 60},  {24, 24, 11, 24, 60},
+        {5, 24, 10, 24, 40}, {20, 24, 10, 24, 40}, {26, 1, 29, 1, 0},     {27, 1, 27, 1, 0},
+        {28, 1, 27, 1, 0},   {29, 1, 29, 1, 0},    {50, 1, 50, 1, 0},     {55, 8, 55, 8, 0},
+        {55, 24, 55, 24, 0}, {56, 8, 56, 24, 0},   {56, 24, 56, 24, 0},   {75, 1, 75, 1, 0},
+        {75, 4, 75, 8, 0},   {75, 8, 75, 8, 0},    {75, 24, 75, 24, 0},   {76, 8, 76, 24, 0},
+        {76, 24, 76, 24, 0},
+    };
+    for (const FormatCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.code << " at " << c.bits << " bits");
+
+        const ImageBitmap src = c.bits == 1   ? bilevel()
+                                : c.bits <= 8 ? paletted(c.bits, c.bits == 4 ? 16 : 200)
+                                              : colour();
+        ctl.SetBitmap(src);
+        const QString file = path(QStringLiteral("f%1_%2.%3")
+                                      .arg(c.code)
+                                      .arg(c.bits)
+                                      .arg(c.code == 4    ? "tga"
+                                           : c.code == 56 ? "pct"
+                                                          : "img"));
+        ASSERT_EQ(ctl.Save(file, c.code, c.bits, c.tolerance ? 2 : 0), 0);
+        ASSERT_EQ(ctl.GetFileInfo(file, 1), 0);
+        EXPECT_EQ(ctl.InfoFormat(), c.infoFormat);
+        EXPECT_EQ(ctl.InfoWidth(), src.width());
+        EXPECT_EQ(ctl.InfoHeight(), src.height());
+        ImageControl back;
+        back.setEnableMethodErrors(false);
+        ASSERT_EQ(back.Load(file), 0);
+        EXPECT_EQ(back.BitmapBits(), c.loadedBits);
+        const bool greyJpeg = c.tolerance && c.bits == 8;
+        const ImageBitmap expected = greyJpeg ? ops::grayscale(src, {}) : src;
+        EXPECT_LE(maxDiff(back.Bitmap().image, expected.image), c.tolerance);
+    }
+}
+
+TEST_F(Files, FormatsWithoutACoderFailWithInvalidFormat)
+{
+    ctl.SetBitmap(colour());
+    for (int code : {15, 16, 25, 51, 52, 53, 54, 57, 66, 67, 68, 69, 70, 71, 72, 73, 999}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(ctl.Save(path(QStringLiteral("x%1").arg(code)), code, 0, 0), ErrInvalidFormat);
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("x%1").arg(code))));
+    }
+}
+
+TEST_F(Files, BitsOutsideTheFormatAreRefused)
+{
+    ctl.SetBitmap(colour());
+    EXPECT_EQ(ctl.Save(path("a.tif"), 29, 24, 0), ErrInvalidBits);
+    EXPECT_EQ(ctl.Save(path("a.jpg"), 10, 2, 2), ErrInvalidBits);
+    EXPECT_EQ(ctl.Save(path("a.jpg"), 10, 24, 256), ErrInvalidQFactor);
+    // Bits 0 takes what the format can hold: a colour image saved as G4 becomes one bit.
+    ASSERT_EQ(ctl.Save(path("g4.tif"), 29, 0, 0), 0);
+    ASSERT_EQ(ctl.Load(path("g4.tif")), 0);
+    EXPECT_EQ(ctl.BitmapBits(), 1);
+}
+
+TEST_F(Files, OneBitG4TiffStaysOneBit)
+{
+    Magick::Image m(Magick::Geometry(120, 80), Magick::Color("white"));
+    m.strokeColor("black");
+    m.draw(Magick::DrawableLine(0, 0, 119, 79));
+    m.type(Magick::BilevelType);
+    m.compressType(Magick::Group4Compression);
+    m.write(path("page.tif").toStdString());
+    ASSERT_EQ(ctl.GetFileInfo(path("page.tif")), 0);
+    EXPECT_EQ(ctl.InfoFormat(), 29);
+    EXPECT_EQ(ctl.InfoBits(), 1);
+    ASSERT_EQ(ctl.Load(path("page.tif")), 0);
+    EXPECT_EQ(ctl.BitmapBits(), 1);
+    EXPECT_EQ(ctl.Bitmap().image.format(), QImage::Format_Mono);
+    const QImage before = ctl.Bitmap().image;
+    ASSERT_EQ(ctl.Save(path("again.tif"), 29, 1, 0), 0);
+    ASSERT_EQ(ctl.Load(path("again.tif")), 0);
+    EXPECT_EQ(ctl.BitmapBits(), 1);
+    EXPECT_EQ(maxDiff(ctl.Bitmap().image, before), 0);
+}
+
+TEST_F(Files, ThreePageTiffKeepsEachPagesDepth)
+{
+    std::list<Magick::Image> pages;
+    Magick::Image p1(Magick::Geometry(30, 20), Magick::Color("white"));
+    p1.colorSpace(Magick::GRAYColorspace);
+    p1.depth(1);
+    Magick::Image p2(Magick::Geometry(31, 21), Magick::Color("gray50"));
+    p2.colorSpace(Magick::GRAYColorspace);
+    p2.depth(8);
+    Magick::Image p3 = toMagick(colour(32, 22));
+    pages = {p1, p2, p3};
+    Magick::writeImages(pages.begin(), pages.end(), path("three.tif").toStdString(), true);
+
+    ASSERT_EQ(ctl.GetFileInfo(path("three.tif"), 32000), 0);
+    EXPECT_EQ(ctl.InfoPage(), 3);
+    EXPECT_EQ(ctl.InfoTotalPages(), 3);
+    const int bits[] = {1, 8, 24};
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(ctl.Load(path("three.tif"), 0, page), 0);
+        EXPECT_EQ(ctl.BitmapBits(), bits[page - 1]);
+        EXPECT_EQ(ctl.BitmapWidth(), 29 + page);
+    }
+    EXPECT_EQ(ctl.Load(path("three.tif"), 0, 4), ErrInvalidParameter);
+}
+
+TEST_F(Files, PcxWithAppendBuildsADcxWhosePagesKeepTheirDepth)
+{
+    const ImageBitmap pages[] = {bilevel(), paletted(4, 16), paletted(8, 256), colour()};
+    for (const ImageBitmap &p : pages) {
+        ctl.SetBitmap(p);
+        ASSERT_EQ(ctl.Save(path("scan.dcx"), 1, p.bits, 0, true), 0);
+    }
+    ASSERT_EQ(ctl.GetFileInfo(path("scan.dcx"), 32000), 0);
+    EXPECT_EQ(ctl.InfoTotalPages(), 4);
+    EXPECT_EQ(ctl.InfoPage(), 4);
+    EXPECT_EQ(ctl.InfoFormat(), 1);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(ctl.Load(path("scan.dcx"), 0, i + 1), 0);
+        EXPECT_EQ(ctl.BitmapBits(), pages[i].bits);
+        EXPECT_EQ(maxDiff(ctl.Bitmap().image, pages[i].image), 0);
+    }
+    // A single PCX file given a page with append becomes a two-page DCX.
+    ctl.SetBitmap(bilevel());
+    ASSERT_EQ(ctl.Save(path("one.pcx"), 1, 1, 0), 0);
+    ASSERT_EQ(ctl.Save(path("one.pcx"), 1, 1, 0, true), 0);
+    ASSERT_EQ(ctl.GetFileInfo(path("one.pcx"), 32000), 0);
+    EXPECT_EQ(ctl.InfoTotalPages(), 2);
+}
+
+TEST_F(Files, TiffAppendAddsPagesAndOtherFormatsRefuseToLoseAFile)
+{
+    ctl.SetBitmap(bilevel());
+    ASSERT_EQ(ctl.Save(path("multi.tif"), 29, 1, 0, true), 0);
+    ctl.SetBitmap(colour());
+    ASSERT_EQ(ctl.Save(path("multi.tif"), 3, 24, 0, true), 0);
+    ASSERT_EQ(ctl.GetFileInfo(path("multi.tif"), 32000), 0);
+    EXPECT_EQ(ctl.InfoTotalPages(), 2);
+    ASSERT_EQ(ctl.Load(path("multi.tif"), 0, 1), 0);
+    EXPECT_EQ(ctl.BitmapBits(), 1);
+    ASSERT_EQ(ctl.Load(path("multi.tif"), 0, 2), 0);
+    EXPECT_EQ(ctl.BitmapBits(), 24);
+
+    ASSERT_EQ(ctl.Save(path("p.bmp"), 6, 24, 0), 0);
+    EXPECT_EQ(ctl.Save(path("p.bmp"), 6, 24, 0, true), ErrInvalidParameter);
+}
+
+TEST_F(Files, MemoryRoundTripsAsTheThumbnailStoreUsesIt)
+{
+    QByteArray mem;
+    ctl.SetBitmap(bilevel());
+    ASSERT_EQ(ctl.SaveMemory(mem, 26, 1, -4), 0);
+    ImageControl back;
+    back.setEnableMethodErrors(false);
+    ASSERT_EQ(back.LoadMemory(mem), 0);
+    EXPECT_EQ(back.BitmapBits(), 1);
+    EXPECT_EQ(maxDiff(back.Bitmap().image, bilevel().image), 0);
+
+    ctl.SetBitmap(colour());
+    ASSERT_EQ(ctl.SaveMemory(mem, 5, 24, -4), 0);
+    ASSERT_EQ(back.LoadMemory(mem), 0);
+    EXPECT_EQ(back.BitmapBits(), 24);
+    EXPECT_LE(maxDiff(back.Bitmap().image, colour().image), 60);
+    EXPECT_EQ(back.LoadMemory(QByteArray()), ErrInvalidParameter);
+}
+
+TEST_F(Files, FileInformationAndLoadErrors)
+{
+    EXPECT_EQ(ctl.GetFileInfo(path("missing.tif")), ErrFileNotFound);
+    EXPECT_EQ(ctl.Load(path("missing.tif")), ErrFileNotFound);
+    EXPECT_EQ(ctl.Load(QString()), ErrInvalidFilename);
+    EXPECT_EQ(ctl.Load(dir.path()), ErrCannotOpen);
+    write("text.txt", "just some words, not an image");
+    EXPECT_EQ(ctl.GetFileInfo(path("text.txt")), ErrInvalidFormat);
+    EXPECT_EQ(ctl.Load(path("text.txt")), ErrInvalidFormat);
+    EXPECT_FALSE(ctl.HasBitmap());
+
+    ctl.SetBitmap(paletted(8, 256, 100, 50));
+    ASSERT_EQ(ctl.Save(path("p.pcx"), 1, 8, 0), 0);
+    ASSERT_EQ(ctl.GetFileInfo(path("p.pcx"), 32000), 0);
+    EXPECT_EQ(ctl.InfoPage(), 1);
+    EXPECT_EQ(ctl.InfoTotalPages(), 1);
+    EXPECT_EQ(ctl.InfoBits(), 8);
+    EXPECT_EQ(ctl.InfoSizeMem(), 100 * 50);
+    EXPECT_EQ(ctl.InfoSizeDisk(), QFileInfo(path("p.pcx")).size());
+
+    // With the method-error switch on, failures are raised.
+    ctl.setEnableMethodErrors(true);
+    try {
+        ctl.Load(path("missing.tif"));
+        FAIL() << "no error raised";
+    } catch (const ImageError &e) {
+        EXPECT_EQ(e.code(), ErrFileNotFound);
+    }
+}
+
+TEST_F(Files, CorruptFilesGiveACodeAndNoCrash)
+{
+    ctl.SetBitmap(colour(200, 150));
+    ASSERT_EQ(ctl.Save(path("ok.tif"), 3, 24, 0), 0);
+    ASSERT_EQ(ctl.Save(path("ok.jpg"), 10, 24, 20), 0);
+    ASSERT_EQ(ctl.Save(path("ok.pcx"), 1, 24, 0), 0);
+    ASSERT_EQ(ctl.Save(path("ok.png"), 75, 24, 0), 0);
+    ctl.SetBitmap(bilevel(300, 200));
+    ASSERT_EQ(ctl.Save(path("ok.g4"), 29, 1, 0), 0);
+    for (const char *name : {"ok.tif", "ok.jpg", "ok.pcx", "ok.png", "ok.g4"}) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray good = f.readAll();
+        const QByteArray variants[] = {good.left(good.size() / 3), good.left(40), [&] {
+                                           QByteArray b = good;
+                                           for (qsizetype i = 8; i < b.size(); i += 7)
+                                               b[i] = char(b[i] ^ 0x5A);
+                                           return b;
+                                       }()};
+        for (const QByteArray &bad : variants) {
+            SCOPED_TRACE(name);
+            write("bad", bad);
+            ImageControl c;
+            c.setEnableMethodErrors(false);
+            const int code = c.Load(path("bad"));
+            EXPECT_TRUE(code == 0 || (code >= 20000 && code <= 20090)) << code;
+            const int info = c.GetFileInfo(path("bad"), 32000);
+            EXPECT_TRUE(info == 0 || (info >= 20000 && info <= 20090)) << info;
+        }
+    }
+}
+
+TEST(ImagePolicy, OnlyRasterCodersAreAllowedAndScriptsAreRefused)
+{
+    ASSERT_TRUE(policyInForce());
+    for (const char *c :
+         {"MVG", "MSL", "SVG", "TXT", "PS", "EPS", "PDF", "URL", "HTTPS", "LABEL", "TEXT"})
+        EXPECT_FALSE(coderReadable(c)) << c;
+    for (const char *c : {"PCX", "DCX", "TIFF", "JPEG", "PNG", "BMP", "GIF"})
+        EXPECT_TRUE(coderReadable(c)) << c;
+
+    // Even when the library is asked by name, a vector or script coder does not run.
+    const QByteArray mvg = "push graphic-context\nviewbox 0 0 10 10\nfill red\nrectangle 0,0 "
+                           "10,10\npop graphic-context\n";
+    ImageBitmap out;
+    EXPECT_EQ(decodeImage(mvg, "MVG", 0, out, {}), ErrInvalidFormat);
+    EXPECT_EQ(decodeImage("text to render", "TXT", 0, out, {}), ErrInvalidFormat);
+    EXPECT_EQ(decodeImage("%!PS\n0 0 moveto showpage\n", "PS", 0, out, {}), ErrInvalidFormat);
+    EXPECT_TRUE(out.isNull());
+
+    // A script disguised under an image extension is not an image to the control.
+    QTemporaryDir dir;
+    for (const char *name : {"evil.tga", "evil.pcx", "evil.tif", "evil.mvg", "evil.svg"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(mvg);
+        f.close();
+        ImageControl c;
+        c.setEnableMethodErrors(false);
+        EXPECT_NE(c.Load(dir.filePath(name)), 0) << name;
+        EXPECT_FALSE(c.HasBitmap());
+    }
+}
+
+TEST(ImageErrorTexts, TableByCode)
+{
+    const std::pair<long long, const char *> cases[] = {
+        {20000, "General failure"},
+        {20001, "Not enough memory available"},
+        {20003, "Not enough memory available"},
+        {20009, "Invalid file format"},
+        {20013, "Invalid parmameter passed"},
+        {20029, "Escape key pressed"},
+        {20030, "Internal Error - Call LEAD"},
+        {20047, "Internal Error - Call LEAD"},
+        {20062, "Internal Error - Call LEAD"},
+        {20063, "Fixed palette data not found"},
+        {20064, "Fixed palette data not found"},
+        {20065, "Stamp not found"},
+        {20066, ""},
+        {20069, ""},
+        {20070, "Invalid group 3 code"},
+        {20074, "Premature end-of-line code"},
+        {20077, "Premature end-of-line code"},
+        {20079, "Twain source manager not found"},
+        {20090, "Twain operation was cancelled"},
+        {20010, ""},
+        {20091, ""},
+        {0, ""},
+        {-1, ""},
+    };
+    for (const auto &[code, text] : cases)
+        EXPECT_EQ(errorText(code), QString::fromLatin1(text)) << code;
+    EXPECT_EQ(errorText(QStringLiteral("20006")), QStringLiteral("File not present - abort"));
+    EXPECT_EQ(errorText(QStringLiteral("abc")), QString());
+}
