@@ -7,7 +7,6 @@
 #include <sodium.h>
 #include <zlib.h>
 
-#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -34,6 +33,7 @@ qint64 blockFor(qint64 bytes)
 {
     return qBound<qint64>(64 * 1024, bytes + 1, BlockSize);
 }
+
 constexpr char KdfContext[crypto_kdf_CONTEXTBYTES + 1] = "VLMR32KD";
 constexpr std::uint64_t CheckKeyId = 1;
 constexpr std::uint64_t StreamKeyId = 2;
