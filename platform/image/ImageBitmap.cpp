@@ -433,3 +433,58 @@ qint64 memorySize(int width, int height, int bits)
 }
 
 } // namespace image
+
+namespace image
+{
+
+ImageBitmap bitmapFromRaw(int width, int height, int bits, int bytesPerLine, const QByteArray &data,
+                          double xdpi, double ydpi)
+{
+    if (width <= 0 || height <= 0 || bytesPerLine <= 0 ||
+        qint64(bytesPerLine) * height > data.size())
+        return {};
+    ImageBitmap b;
+    b.bits = bits;
+    if (bits == 1) {
+        if (bytesPerLine < (width + 7) / 8)
+            return {};
+        b.image = QImage(width, height, QImage::Format_Mono);
+        b.image.setColorTable(fixedPalette(1));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(b.image.scanLine(y), data.constData() + qsizetype(y) * bytesPerLine,
+                        size_t((width + 7) / 8));
+    } else if (bits == 8) {
+        if (bytesPerLine < width)
+            return {};
+        b.image = QImage(width, height, QImage::Format_Indexed8);
+        QList<QRgb> greys;
+        for (int i = 0; i < 256; ++i)
+            greys.append(qRgb(i, i, i));
+        b.image.setColorTable(greys);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(b.image.scanLine(y), data.constData() + qsizetype(y) * bytesPerLine,
+                        size_t(width));
+    } else if (bits == 24) {
+        if (bytesPerLine < width * 3)
+            return {};
+        b.image = QImage(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y) {
+            const uchar *s =
+                reinterpret_cast<const uchar *>(data.constData()) + qsizetype(y) * bytesPerLine;
+            QRgb *d = reinterpret_cast<QRgb *>(b.image.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                d[x] = qRgb(s[x * 3], s[x * 3 + 1], s[x * 3 + 2]);
+        }
+    } else {
+        return {};
+    }
+    if (b.image.isNull())
+        return {};
+    if (xdpi > 0)
+        b.image.setDotsPerMeterX(int(xdpi / 0.0254 + 0.5));
+    if (ydpi > 0)
+        b.image.setDotsPerMeterY(int(ydpi / 0.0254 + 0.5));
+    return b;
+}
+
+} // namespace image

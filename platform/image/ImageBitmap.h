@@ -79,3 +79,12 @@ ImageBitmap restoreDepth(const QImage &rgb32, const ImageBitmap &like);
 qint64 memorySize(int width, int height, int bits);
 
 } // namespace image
+
+namespace image
+{
+// A bitmap from raw rows (as a scanner delivers them): 1 bit, eight pixels a byte with the first
+// in the highest bit and a set bit white; 8 bits grey; 24 bits red, green, blue. Null when the
+// data is too short.
+ImageBitmap bitmapFromRaw(int width, int height, int bits, int bytesPerLine, const QByteArray &data,
+                          double xdpi = 0, double ydpi = 0);
+} // namespace image
