@@ -1,0 +1,895 @@
+#include "platform/db/Internal.h"
+#include "platform/db/SqlText.h"
+#include "platform/db/TextCompare.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QUrl>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <unistd.h>
+
+namespace db::detail
+{
+
+namespace
+{
+
+QList<Connection *> &liveConnections()
+{
+    static QList<Connection *> list;
+    return list;
+}
+
+QString lastError(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+QString uriFor(const QString &path, const char *mode)
+{
+    return QStringLiteral("file:") +
+           QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/")) +
+           QStringLiteral("?mode=") + QLatin1String(mode);
+}
+
+} // namespace
+
+int currentBusyTimeout();
+
+// --- Connection ---
+
+Connection::Connection(WorkspaceImpl *w) : ws(w)
+{
+    // The scratch main database: an empty file of our own, never written. SQLite makes a
+    // commit that spans several attached files atomic only when the main database is a file.
+    QByteArray tmpl = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velmora-db-XXXXXX"));
+    const int fd = mkstemp(tmpl.data());
+    if (fd < 0)
+        raise(err::DiskError);
+    ::close(fd);
+    scratch_ = QFile::decodeName(tmpl);
+    const int rc = sqlite3_open_v2(tmpl.constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                                       SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? lastError(db) : QString();
+        sqlite3_close(db);
+        db = nullptr;
+        QFile::remove(scratch_);
+        raiseText(err::CannotOpen, msg);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, currentBusyTimeout());
+    registerTextFunctions(db);
+    liveConnections().append(this);
+}
+
+Connection::~Connection()
+{
+    liveConnections().removeAll(this);
+    flushCache();
+    if (db) {
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        for (auto &a : attachments) {
+            sqlite3_exec(db,
+                         QStringLiteral("DETACH %1").arg(quoteName(a->alias)).toUtf8().constData(),
+                         nullptr, nullptr, nullptr);
+        }
+        sqlite3_close_v2(db);
+    }
+    attachments.clear(); // releases the side locks
+    QFile::remove(scratch_);
+    QFile::remove(scratch_ + QStringLiteral("-journal"));
+}
+
+void Connection::setBusyTimeout(int ms)
+{
+    sqlite3_busy_timeout(db, ms);
+}
+
+void setBusyTimeoutAll(int ms)
+{
+    for (Connection *c : liveConnections())
+        c->setBusyTimeout(ms);
+}
+
+sqlite3_stmt *Connection::prepare(const QString &sql)
+{
+    if (sqlite3_stmt *s = cache_.value(sql))
+        return s;
+    if (cache_.size() >= 200)
+        flushCache();
+    sqlite3_stmt *s = prepareOwned(sql);
+    cache_.insert(sql, s);
+    return s;
+}
+
+sqlite3_stmt *Connection::prepareOwned(const QString &sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *s = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &s, &tail);
+    if (rc != SQLITE_OK)
+        fail(rc, sql);
+    if (!s)
+        raise(err::SyntaxError, sql);
+    return s;
+}
+
+void Connection::flushCache()
+{
+    for (sqlite3_stmt *s : std::as_const(cache_))
+        sqlite3_finalize(s);
+    cache_.clear();
+}
+
+void Connection::exec(const QString &sql)
+{
+    sqlite3_stmt *s = prepare(sql);
+    stepToEnd(*this, s, sql);
+}
+
+Attachment *Connection::find(const QString &path) const
+{
+    for (const auto &a : attachments)
+        if (a->path == path)
+            return a.get();
+    return nullptr;
+}
+
+Attachment *Connection::findAlias(const QString &alias) const
+{
+    for (const auto &a : attachments)
+        if (a->alias.compare(alias, Qt::CaseInsensitive) == 0)
+            return a.get();
+    return nullptr;
+}
+
+Attachment *Connection::attach(const QString &path, bool exclusive, bool readOnly, bool create,
+                               const QString &alias)
+{
+    if (Attachment *a = find(path)) {
+        if (exclusive && !a->exclusive)
+            raise(err::FileInUse, path); // already open shared in this workspace
+        if (!alias.isEmpty() && a->alias.compare(alias, Qt::CaseInsensitive) != 0)
+            raise(err::FileInUse, path);
+        a->refs++;
+        a->pendingDetach = false;
+        return a;
+    }
+    if (inTransaction())
+        raiseText(err::CannotOpen,
+                  errorText(err::CannotOpen, path) +
+                      QStringLiteral(" (a file cannot be opened inside a transaction)"));
+    auto a = std::make_unique<Attachment>();
+    a->conn = this;
+    a->path = path;
+    a->exclusive = exclusive;
+    a->readOnly = readOnly;
+    a->alias = alias.isEmpty() ? QStringLiteral("f%1").arg(nextAlias_++) : alias;
+
+    switch (SideLock::acquire(path, exclusive, a->lock)) {
+    case SideLock::Conflict:
+        raise(exclusive ? err::FileInUse : err::CannotOpen, path);
+    case SideLock::Acquired:
+    case SideLock::Unavailable:
+        break;
+    }
+
+    flushCache();
+    epoch++;
+    {
+        sqlite3_stmt *s = prepareOwned(QStringLiteral("ATTACH ?1 AS ?2"));
+        const QString uri = uriFor(path, readOnly ? "ro" : (create ? "rwc" : "rw"));
+        bindValue(s, 1, uri);
+        bindValue(s, 2, a->alias);
+        const int rc = sqlite3_step(s);
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE) {
+            const int ext = sqlite3_extended_errcode(db);
+            if ((ext & 0xff) == SQLITE_CANTOPEN)
+                raise(err::CannotOpen, path);
+            fail(rc, path);
+        }
+    }
+    Attachment *raw = a.get();
+    attachments.push_back(std::move(a));
+    raw->refs = 1;
+    try {
+        const QString q = quoteName(raw->alias);
+        // Reading the schema tells a database from any other file.
+        exec(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(q));
+        if (!readOnly) {
+            exec(QStringLiteral("PRAGMA %1.synchronous = FULL").arg(q));
+            if (create)
+                exec(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(q));
+        }
+        if (exclusive) {
+            // Keep every other program out: SQLite's exclusive locking mode, and the lock
+            // taken now (a write for a writable file, a read for a read-only one).
+            exec(QStringLiteral("PRAGMA %1.locking_mode = EXCLUSIVE").arg(q));
+            if (readOnly) {
+                exec(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(q));
+            } else {
+                sqlite3_stmt *s = prepare(QStringLiteral("PRAGMA %1.user_version").arg(q));
+                int version = 0;
+                {
+                    StmtGuard g(s);
+                    if (sqlite3_step(s) == SQLITE_ROW)
+                        version = sqlite3_column_int(s, 0);
+                }
+                exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(q).arg(version));
+            }
+        }
+    } catch (const Error &e) {
+        raw->refs = 0;
+        detachNow(raw);
+        if (e.Number() == err::UnrecognizedFormat || e.Number() == err::Corrupt)
+            raise(e.Number(), path);
+        if (e.Number() == err::Locked)
+            raise(exclusive ? err::FileInUse : err::CannotOpen, path);
+        throw;
+    }
+    return raw;
+}
+
+void Connection::release(Attachment *a)
+{
+    if (!a || --a->refs > 0)
+        return;
+    if (inTransaction()) {
+        a->pendingDetach = true;
+        return;
+    }
+    detachNow(a);
+}
+
+void Connection::detachNow(Attachment *a)
+{
+    flushCache();
+    epoch++;
+    if (a->exclusive) {
+        // Give the file's lock back before it is detached.
+        const QByteArray normal =
+            QStringLiteral("PRAGMA %1.locking_mode = NORMAL").arg(quoteName(a->alias)).toUtf8();
+        sqlite3_exec(db, normal.constData(), nullptr, nullptr, nullptr);
+    }
+    const QByteArray detach = QStringLiteral("DETACH %1").arg(quoteName(a->alias)).toUtf8();
+    sqlite3_exec(db, detach.constData(), nullptr, nullptr, nullptr);
+    for (auto it = attachments.begin(); it != attachments.end(); ++it) {
+        if (it->get() == a) {
+            attachments.erase(it);
+            break;
+        }
+    }
+}
+
+bool Connection::clashes(const QString &path) const
+{
+    if (attachments.empty())
+        return false;
+    // Read the new file's table names with a connection of its own.
+    sqlite3 *probe = nullptr;
+    QStringList names;
+    if (sqlite3_open_v2(QFile::encodeName(uriFor(path, "ro")).constData(), &probe,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(probe, currentBusyTimeout());
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(probe,
+                               "SELECT name FROM sqlite_master WHERE type IN ('table','view') "
+                               "AND name NOT LIKE 'sqlite%' AND name NOT LIKE 'vm\\_%' ESCAPE '\\'",
+                               -1, &s, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(s) == SQLITE_ROW)
+                names << QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(probe);
+    for (const auto &a : attachments) {
+        const QStringList existing = a->tableNames();
+        for (const QString &n : names)
+            for (const QString &e : existing)
+                if (n.compare(e, Qt::CaseInsensitive) == 0)
+                    return true;
+    }
+    return false;
+}
+
+// --- Transactions ---
+
+void Connection::sync()
+{
+    while (applied < ws->level) {
+        const int next = applied + 1;
+        if (next == 1 && !editLock)
+            exec(QStringLiteral("BEGIN"));
+        else
+            exec(QStringLiteral("SAVEPOINT vm%1").arg(next));
+        applied = next;
+    }
+}
+
+void Connection::commitLevel(int level)
+{
+    if (applied != level)
+        return;
+    if (level == 1 && !editLock) {
+        exec(QStringLiteral("COMMIT")); // busy: throws, the transaction stays open
+        applied = 0;
+        txnSerial++;
+        afterTransaction();
+        return;
+    }
+    exec(QStringLiteral("RELEASE vm%1").arg(level));
+    applied = level - 1;
+    if (applied == 0 && editLock && editLockRelease)
+        finishEditLock();
+}
+
+void Connection::rollbackLevel(int level)
+{
+    if (applied != level)
+        return;
+    if (sqlite3_get_autocommit(db)) {
+        // SQLite already rolled the transaction back (after a failed write).
+        applied = 0;
+        editLock = false;
+        editLockRelease = false;
+        editLockUsers = 0;
+        txnSerial++;
+        afterTransaction();
+        return;
+    }
+    if (level == 1 && !editLock) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        applied = 0;
+        txnSerial++;
+        afterTransaction();
+        return;
+    }
+    const QByteArray undo = QStringLiteral("ROLLBACK TO vm%1; RELEASE vm%1").arg(level).toUtf8();
+    sqlite3_exec(db, undo.constData(), nullptr, nullptr, nullptr);
+    applied = level - 1;
+    if (applied == 0 && editLock && editLockRelease)
+        finishEditLock();
+}
+
+void Connection::finishEditLock()
+{
+    if (!editLock || applied > 0 || editLockUsers > 0)
+        return;
+    const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        // Another program keeps reading past the wait: nothing of the edit stays.
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        editLock = false;
+        editLockRelease = false;
+        txnSerial++;
+        ws->generation++;
+        afterTransaction();
+        raise(err::Locked);
+    }
+    editLock = false;
+    editLockRelease = false;
+    txnSerial++;
+    afterTransaction();
+}
+
+void Connection::afterTransaction()
+{
+    if (inTransaction())
+        return;
+    std::vector<Attachment *> pending;
+    for (auto &a : attachments)
+        if (a->pendingDetach && a->refs <= 0)
+            pending.push_back(a.get());
+    for (Attachment *a : pending)
+        detachNow(a);
+}
+
+// --- Errors ---
+
+void Connection::fail(int rc, const QString &context)
+{
+    const int ext = sqlite3_extended_errcode(db);
+    const QString msg = lastError(db);
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        raise(err::Locked);
+    case SQLITE_CONSTRAINT: {
+        const QString detail = msg.section(QStringLiteral(": "), 1);
+        if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
+            raise(err::DuplicateKey);
+        if (ext == SQLITE_CONSTRAINT_NOTNULL)
+            raise(err::RequiredField, detail.section(QLatin1Char('.'), -1));
+        if (ext == SQLITE_CONSTRAINT_DATATYPE)
+            raise(err::TypeMismatch);
+        if (ext == SQLITE_CONSTRAINT_CHECK) {
+            if (detail.startsWith(QLatin1String("width:")))
+                raise(err::FieldTooSmall);
+            if (detail.startsWith(QLatin1String("range:")))
+                raise(err::NumericOverflow);
+            if (detail.startsWith(QLatin1String("type:")))
+                raise(err::TypeMismatch);
+            raise(err::ValidationRule, detail);
+        }
+        raiseText(err::ValidationRule, msg);
+    }
+    case SQLITE_MISMATCH:
+        raise(err::TypeMismatch);
+    case SQLITE_READONLY:
+        raise(err::ReadOnly);
+    case SQLITE_FULL:
+        raise(err::DiskFull);
+    case SQLITE_IOERR:
+        raise(err::DiskError);
+    case SQLITE_NOMEM:
+        raise(err::OutOfResources);
+    case SQLITE_CANTOPEN:
+        raise(err::CannotOpen, context);
+    case SQLITE_NOTADB:
+        raise(err::UnrecognizedFormat, context);
+    case SQLITE_CORRUPT:
+        raise(err::Corrupt, context);
+    default:
+        break;
+    }
+    if (msg.startsWith(QLatin1String("no such table: ")))
+        raise(err::NoSuchTable, msg.mid(15).section(QLatin1Char('.'), -1));
+    if (msg.startsWith(QLatin1String("no such column: ")))
+        raiseText(err::TooFewParameters, errorText(err::TooFewParameters, QStringLiteral("1")) +
+                                             QStringLiteral(" (%1)").arg(msg));
+    if (msg.startsWith(QLatin1String("table ")) && msg.endsWith(QLatin1String("already exists")))
+        raise(err::TableExists,
+              msg.mid(6).section(QLatin1Char(' '), 0, 0).section(QLatin1Char('.'), -1));
+    if (msg.startsWith(QLatin1String("index ")) && msg.endsWith(QLatin1String("already exists"))) {
+        const QString name = msg.mid(6).section(QLatin1Char(' '), 0, 0);
+        raise(err::IndexExists, name.section(QLatin1Char('$'), 0, 0) + QLatin1Char('\n') +
+                                    name.section(QLatin1Char('$'), 1));
+    }
+    if (msg.startsWith(QLatin1String("no such index: ")))
+        raise(err::NotAnIndex, msg.mid(15).section(QLatin1Char('$'), 1));
+    if (msg.contains(QLatin1String("syntax error")) || msg.startsWith(QLatin1String("near ")))
+        raiseText(err::SyntaxError,
+                  errorText(err::SyntaxError, context.left(80)) + QStringLiteral(" (%1)").arg(msg));
+    raiseText(3000, QStringLiteral("Reserved error (%1); %2").arg(rc).arg(msg));
+}
+
+void stepToEnd(Connection &c, sqlite3_stmt *s, const QString &context)
+{
+    StmtGuard g(s);
+    for (;;) {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE)
+            return;
+        if (rc != SQLITE_ROW)
+            c.fail(rc, context);
+    }
+}
+
+// --- The catalogue ---
+
+std::shared_ptr<TableInfo> Attachment::table(const QString &name)
+{
+    const QString key = name.toLower();
+    if (auto t = tables.value(key))
+        return t;
+    if (missing.contains(key))
+        return nullptr;
+    const QString q = quoteName(alias);
+    auto info = std::make_shared<TableInfo>();
+    {
+        sqlite3_stmt *s = conn->prepare(
+            QStringLiteral("SELECT name, type FROM %1.sqlite_master WHERE type IN ('table','view') "
+                           "AND name = ?1 COLLATE NOCASE")
+                .arg(q));
+        StmtGuard g(s);
+        bindValue(s, 1, name);
+        const int rc = sqlite3_step(s);
+        if (rc != SQLITE_ROW) {
+            if (rc != SQLITE_DONE)
+                conn->fail(rc);
+            missing.insert(key, true);
+            return nullptr;
+        }
+        info->name = columnValue(s, 0).toString();
+        info->isView = columnValue(s, 1).toString() == QLatin1String("view");
+    }
+    info->columns = std::make_shared<ColumnSet>();
+    {
+        sqlite3_stmt *s = conn->prepare(
+            QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info(?1, ?2)"));
+        StmtGuard g(s);
+        bindValue(s, 1, info->name);
+        bindValue(s, 2, alias);
+        QStringList select;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            ColumnInfo c;
+            c.name = columnValue(s, 0).toString();
+            c.decl = columnValue(s, 1).toString();
+            const FieldKind k = fieldKindFromDecl(c.decl);
+            c.type = k.type;
+            c.size = k.size;
+            c.required = sqlite3_column_int(s, 2) != 0;
+            info->columns->add(c);
+            select << quoteName(c.name);
+        }
+        select << QStringLiteral("rowid");
+        info->selectList = select.join(QLatin1Char(','));
+    }
+    if (!info->isView) {
+        QList<QPair<QString, bool>> list;
+        {
+            sqlite3_stmt *s = conn->prepare(
+                QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?1, ?2) "
+                               "ORDER BY seq DESC"));
+            StmtGuard g(s);
+            bindValue(s, 1, info->name);
+            bindValue(s, 2, alias);
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const QString sqliteName = columnValue(s, 0).toString();
+                const bool unique = sqlite3_column_int(s, 1) != 0;
+                const QString origin = columnValue(s, 2).toString();
+                IndexInfo ix;
+                ix.sqliteName = sqliteName;
+                ix.unique = unique;
+                const qsizetype dollar = sqliteName.indexOf(QLatin1Char('$'));
+                if (dollar > 0 &&
+                    sqliteName.left(dollar).compare(info->name, Qt::CaseInsensitive) == 0)
+                    ix.name = sqliteName.mid(dollar + 1);
+                else if (origin == QLatin1String("pk"))
+                    ix.name = QStringLiteral("PrimaryKey");
+                else
+                    ix.name = sqliteName;
+                info->indexes.append(ix);
+            }
+        }
+        for (IndexInfo &ix : info->indexes) {
+            sqlite3_stmt *s = conn->prepare(
+                QStringLiteral("SELECT cid FROM pragma_index_info(?1, ?2) ORDER BY seqno"));
+            StmtGuard g(s);
+            bindValue(s, 1, ix.sqliteName);
+            bindValue(s, 2, alias);
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const int cid = sqlite3_column_int(s, 0);
+                if (cid < 0) {
+                    ix.columns.clear();
+                    break;
+                }
+                ix.columns.append(cid);
+                if (!info->columns->cols[cid].required)
+                    ix.nullable = true;
+            }
+        }
+        info->indexes.removeIf([](const IndexInfo &ix) { return ix.columns.isEmpty(); });
+    }
+    tables.insert(key, info);
+    return info;
+}
+
+QStringList Attachment::tableNames()
+{
+    QStringList names;
+    sqlite3_stmt *s = conn->prepare(
+        QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type IN ('table','view') "
+                       "AND name NOT LIKE 'sqlite%' AND name NOT LIKE 'vm\\_%' ESCAPE '\\' "
+                       "ORDER BY name")
+            .arg(quoteName(alias)));
+    StmtGuard g(s);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        names << columnValue(s, 0).toString();
+    return names;
+}
+
+// --- Values ---
+
+QString dateText(const QDateTime &dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+void bindValue(sqlite3_stmt *s, int index, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        if (v.typeId() == QMetaType::QString) {
+            sqlite3_bind_text(s, index, "", 0, SQLITE_STATIC);
+            return;
+        }
+        if (v.typeId() == QMetaType::QByteArray) {
+            sqlite3_bind_zeroblob(s, index, 0);
+            return;
+        }
+        sqlite3_bind_null(s, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        sqlite3_bind_int(s, index, v.toInt());
+        return;
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(s, index, v.toLongLong());
+        return;
+    case QMetaType::Bool:
+        sqlite3_bind_int(s, index, v.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(s, index, v.toDouble());
+        return;
+    case QMetaType::QString: {
+        const QString &str = *static_cast<const QString *>(v.constData());
+        const QByteArray u = str.toUtf8();
+        sqlite3_bind_text(s, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray &b = *static_cast<const QByteArray *>(v.constData());
+        sqlite3_bind_blob(s, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDateTime:
+        bindValue(s, index, dateText(v.toDateTime()));
+        return;
+    case QMetaType::QDate:
+        bindValue(s, index, dateText(v.toDate().startOfDay()));
+        return;
+    case QMetaType::QTime:
+        bindValue(s, index, v.toTime().toString(QStringLiteral("HH:mm:ss")));
+        return;
+    default:
+        if (v.canConvert<QString>())
+            bindValue(s, index, v.toString());
+        else
+            sqlite3_bind_null(s, index);
+        return;
+    }
+}
+
+QVariant columnValue(sqlite3_stmt *s, int col)
+{
+    switch (sqlite3_column_type(s, col)) {
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_column_int64(s, col);
+        if (v >= INT_MIN && v <= INT_MAX)
+            return QVariant(int(v));
+        return QVariant(qlonglong(v));
+    }
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(s, col));
+    case SQLITE_TEXT: {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
+        return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(s, col)));
+    }
+    case SQLITE_BLOB: {
+        const auto *b = static_cast<const char *>(sqlite3_column_blob(s, col));
+        const int n = sqlite3_column_bytes(s, col);
+        return QVariant(n ? QByteArray(b, n) : QByteArray(""));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVariant presentValue(const ColumnInfo &c, const QVariant &stored)
+{
+    if (!stored.isValid())
+        return stored;
+    switch (c.type) {
+    case dbDate:
+        if (stored.typeId() == QMetaType::QString) {
+            const QString t = stored.toString();
+            QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!dt.isValid())
+                dt = QDateTime::fromString(t, Qt::ISODate);
+            if (!dt.isValid()) {
+                const QDate d = QDate::fromString(t, Qt::ISODate);
+                if (d.isValid())
+                    dt = d.startOfDay();
+            }
+            return dt.isValid() ? QVariant(dt) : stored;
+        }
+        return stored;
+    case dbBoolean:
+        if (stored.typeId() == QMetaType::Int || stored.typeId() == QMetaType::LongLong)
+            return QVariant(stored.toLongLong() != 0);
+        return stored;
+    default:
+        return stored;
+    }
+}
+
+namespace
+{
+
+[[noreturn]] void conversionError()
+{
+    raise(err::ConversionError);
+}
+
+// A number from a text as the program types it: blanks around it, '.' or the locale's decimal
+// separator.
+double parseNumber(const QString &text, bool &ok)
+{
+    const QString t = text.trimmed();
+    double v = t.toDouble(&ok);
+    if (!ok)
+        v = QLocale().toDouble(t, &ok);
+    return v;
+}
+
+qint64 toInteger(const QVariant &v, qint64 lo, qint64 hi)
+{
+    double d = 0;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? -1 : 0;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: {
+        const qint64 n = v.toLongLong();
+        if (n < lo || n > hi)
+            raise(err::NumericOverflow);
+        return n;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        d = v.toDouble();
+        break;
+    case QMetaType::QString: {
+        bool ok = false;
+        d = parseNumber(v.toString(), ok);
+        if (!ok)
+            conversionError();
+        break;
+    }
+    default: {
+        bool ok = false;
+        d = v.toDouble(&ok);
+        if (!ok)
+            conversionError();
+    }
+    }
+    if (!std::isfinite(d))
+        raise(err::NumericOverflow);
+    const double r = std::nearbyint(d); // halves to even, as the program's conversions do
+    if (r < double(lo) || r > double(hi))
+        raise(err::NumericOverflow);
+    return qint64(r);
+}
+
+} // namespace
+
+QVariant storeValue(const ColumnInfo &c, const QVariant &v)
+{
+    if (!v.isValid() ||
+        (v.isNull() && v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray))
+        return QVariant();
+    switch (c.type) {
+    case dbText:
+    case dbMemo: {
+        QString s;
+        if (v.typeId() == QMetaType::QDateTime)
+            s = dateText(v.toDateTime());
+        else if (v.typeId() == QMetaType::Bool)
+            s = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        else if (v.typeId() == QMetaType::QByteArray)
+            s = QString::fromUtf8(v.toByteArray());
+        else
+            s = v.toString();
+        if (c.type == dbText) {
+            qsizetype n = s.size();
+            for (QChar ch : s)
+                if (ch.isLowSurrogate())
+                    --n;
+            if (n > c.size)
+                raise(err::FieldTooSmall);
+        }
+        return QVariant(s);
+    }
+    case dbLong:
+        return QVariant(int(toInteger(v, -2147483648LL, 2147483647LL)));
+    case dbInteger:
+        return QVariant(int(toInteger(v, -32768, 32767)));
+    case dbByte:
+        return QVariant(int(toInteger(v, 0, 255)));
+    case dbBigInt: {
+        const qint64 n =
+            toInteger(v, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+        if (n >= INT_MIN && n <= INT_MAX)
+            return QVariant(int(n));
+        return QVariant(qlonglong(n));
+    }
+    case dbDouble:
+    case dbSingle:
+    case dbCurrency: {
+        if (v.typeId() == QMetaType::Bool)
+            return QVariant(v.toBool() ? -1.0 : 0.0);
+        bool ok = false;
+        const double d =
+            v.typeId() == QMetaType::QString ? parseNumber(v.toString(), ok) : v.toDouble(&ok);
+        if (!ok)
+            conversionError();
+        return QVariant(d);
+    }
+    case dbBoolean: {
+        if (v.typeId() == QMetaType::QString) {
+            const QString t = v.toString().trimmed();
+            if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+                return QVariant(1);
+            if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+                return QVariant(0);
+            bool ok = false;
+            const double d = parseNumber(t, ok);
+            if (!ok)
+                conversionError();
+            return QVariant(d != 0 ? 1 : 0);
+        }
+        return QVariant(v.toBool() ? 1 : 0);
+    }
+    case dbDate: {
+        QDateTime dt;
+        if (v.typeId() == QMetaType::QDateTime)
+            dt = v.toDateTime();
+        else if (v.typeId() == QMetaType::QDate)
+            dt = v.toDate().startOfDay();
+        else if (v.typeId() == QMetaType::QString) {
+            const QString t = v.toString().trimmed();
+            dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!dt.isValid())
+                dt = QDateTime::fromString(t, Qt::ISODate);
+            if (!dt.isValid()) {
+                const QDate d = QDate::fromString(t, Qt::ISODate);
+                if (d.isValid())
+                    dt = d.startOfDay();
+            }
+        }
+        if (!dt.isValid())
+            conversionError();
+        return QVariant(dateText(dt));
+    }
+    case dbLongBinary:
+        if (v.typeId() == QMetaType::QByteArray)
+            return v;
+        if (v.typeId() == QMetaType::QString)
+            return QVariant(v.toString().toUtf8());
+        conversionError();
+    default:
+        if (v.typeId() == QMetaType::QDateTime)
+            return QVariant(dateText(v.toDateTime()));
+        if (v.typeId() == QMetaType::QDate)
+            return QVariant(dateText(v.toDate().startOfDay()));
+        if (v.typeId() == QMetaType::Bool)
+            return QVariant(v.toBool() ? 1 : 0);
+        return v;
+    }
+}
+
+} // namespace db::detail

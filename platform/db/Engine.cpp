@@ -1,0 +1,447 @@
+#include "platform/db/Internal.h"
+#include "platform/db/SqlText.h"
+#include "platform/db/TextCompare.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace db
+{
+
+namespace detail
+{
+
+namespace
+{
+int g_busyTimeout = 1500;
+std::shared_ptr<WorkspaceImpl> &defaultWorkspace()
+{
+    static std::shared_ptr<WorkspaceImpl> ws;
+    return ws;
+}
+} // namespace
+
+int currentBusyTimeout()
+{
+    return g_busyTimeout;
+}
+void setBusyTimeoutAll(int ms);
+
+// The file a path names: the path itself when it exists, else the entry whose name differs only
+// in the case of its letters, folder by folder. Empty when there is none.
+QString resolveExisting(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (fi.exists())
+        return fi.canonicalFilePath();
+    const QString abs = QDir::cleanPath(fi.absoluteFilePath());
+    const QStringList parts = abs.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = QStringLiteral("/");
+    for (const QString &part : parts) {
+        const QString exact = QDir(current).filePath(part);
+        if (QFileInfo::exists(exact)) {
+            current = exact;
+            continue;
+        }
+        const QStringList entries = QDir(current).entryList(QDir::AllEntries | QDir::Hidden |
+                                                            QDir::System | QDir::NoDotAndDotDot);
+        QString match;
+        for (const QString &e : entries)
+            if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                match = e;
+                break;
+            }
+        if (match.isEmpty())
+            return QString();
+        current = QDir(current).filePath(match);
+    }
+    return QFileInfo(current).canonicalFilePath();
+}
+
+// A file that must exist: 3044 when its folder is missing, 3024 when the file is.
+QString requireExisting(const QString &path)
+{
+    const QString found = resolveExisting(path);
+    if (!found.isEmpty()) {
+        if (QFileInfo(found).isDir())
+            raise(err::CannotOpen, path);
+        return found;
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    if (resolveExisting(folder).isEmpty())
+        raise(err::InvalidPath, folder);
+    raise(err::FileNotFound, path);
+}
+
+// --- WorkspaceImpl ---
+
+WorkspaceImpl::~WorkspaceImpl()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void WorkspaceImpl::checkOpen() const
+{
+    if (closed)
+        raise(err::ObjectInvalid);
+}
+
+Connection &WorkspaceImpl::sharedConnection()
+{
+    if (!shared)
+        shared = std::make_unique<Connection>(this);
+    return *shared;
+}
+
+Connection &WorkspaceImpl::newPrivateConnection()
+{
+    privates.push_back(std::make_unique<Connection>(this));
+    return *privates.back();
+}
+
+void WorkspaceImpl::dropConnectionIfUnused(Connection *c)
+{
+    if (!c || c == shared.get() || !c->attachments.empty() || c->inTransaction())
+        return;
+    for (auto it = privates.begin(); it != privates.end(); ++it)
+        if (it->get() == c) {
+            privates.erase(it);
+            return;
+        }
+}
+
+QList<Connection *> WorkspaceImpl::connections() const
+{
+    QList<Connection *> list;
+    if (shared)
+        list << shared.get();
+    for (const auto &p : privates)
+        list << p.get();
+    return list;
+}
+
+void WorkspaceImpl::begin()
+{
+    checkOpen();
+    level++;
+}
+
+void WorkspaceImpl::commit()
+{
+    checkOpen();
+    if (level == 0)
+        raise(err::NoTransaction);
+    for (Connection *c : connections())
+        c->commitLevel(level);
+    level--;
+    if (level == 0)
+        for (Connection *c : connections())
+            dropConnectionIfUnused(c);
+}
+
+void WorkspaceImpl::rollback()
+{
+    checkOpen();
+    if (level == 0)
+        raise(err::NoTransaction);
+    for (Connection *c : connections())
+        c->rollbackLevel(level);
+    level--;
+    generation++;
+    if (level == 0)
+        for (Connection *c : connections())
+            dropConnectionIfUnused(c);
+}
+
+void WorkspaceImpl::close()
+{
+    if (closed)
+        return;
+    while (level > 0) {
+        for (Connection *c : connections())
+            c->rollbackLevel(level);
+        level--;
+    }
+    generation++;
+    const auto dbs = databases;
+    for (const auto &w : dbs)
+        if (auto d = w.lock())
+            d->close();
+    databases.clear();
+    privates.clear();
+    shared.reset();
+    closed = true;
+}
+
+} // namespace detail
+
+using namespace detail;
+
+// --- Workspace ---
+
+WorkspaceImpl &Workspace::impl() const
+{
+    if (!d_)
+        raise(err::ObjectNotSet);
+    d_->checkOpen();
+    return *d_;
+}
+
+Database Workspace::OpenDatabase(const QString &path, bool exclusive, bool readOnly,
+                                 const QString &connect)
+{
+    WorkspaceImpl &ws = impl();
+    const QString file = requireExisting(path);
+    Connection *conn = &ws.sharedConnection();
+    if (!conn->find(file) && (conn->inTransaction() || conn->clashes(file)))
+        conn = &ws.newPrivateConnection();
+    Attachment *att = nullptr;
+    try {
+        att = conn->attach(file, exclusive, readOnly, false);
+    } catch (...) {
+        ws.dropConnectionIfUnused(conn);
+        throw;
+    }
+    auto d = std::make_shared<DatabaseImpl>();
+    d->ws = d_;
+    d->conn = conn;
+    d->att = att;
+    d->path = file;
+    d->connect = connect;
+    d->exclusive = exclusive;
+    d->readOnly = readOnly;
+    ws.databases.append(d);
+    d->loadLinks();
+    return Database(d);
+}
+
+Database Workspace::CreateDatabase(const QString &path)
+{
+    WorkspaceImpl &ws = impl();
+    const QFileInfo fi(path);
+    if (!resolveExisting(path).isEmpty())
+        raise(err::DatabaseExists);
+    const QString folder = resolveExisting(fi.absolutePath());
+    if (folder.isEmpty())
+        raise(err::InvalidPath, fi.absolutePath());
+    const QString file = QDir(folder).filePath(fi.fileName());
+    Connection *conn = &ws.sharedConnection();
+    if (conn->inTransaction())
+        conn = &ws.newPrivateConnection();
+    Attachment *att = conn->attach(file, false, false, true);
+    try {
+        // Writing the header makes the file a database at once.
+        conn->exec(QStringLiteral("PRAGMA %1.user_version = 0").arg(quoteName(att->alias)));
+    } catch (...) {
+        conn->release(att);
+        QFile::remove(file);
+        throw;
+    }
+    auto d = std::make_shared<DatabaseImpl>();
+    d->ws = d_;
+    d->conn = conn;
+    d->att = att;
+    d->path = QFileInfo(file).canonicalFilePath();
+    att->path = d->path;
+    ws.databases.append(d);
+    return Database(d);
+}
+
+void Workspace::BeginTrans()
+{
+    impl().begin();
+}
+
+void Workspace::CommitTrans()
+{
+    impl().commit();
+}
+
+void Workspace::Rollback()
+{
+    impl().rollback();
+}
+
+int Workspace::TransactionLevel() const
+{
+    return impl().level;
+}
+
+void Workspace::Close()
+{
+    if (!d_)
+        raise(err::ObjectNotSet);
+    d_->close();
+}
+
+QList<Database> Workspace::Databases() const
+{
+    QList<Database> list;
+    for (const auto &w : impl().databases)
+        if (auto d = w.lock(); d && !d->closed)
+            list << Database(d);
+    return list;
+}
+
+// --- DBEngine ---
+
+Workspace DBEngine::Workspaces(int index)
+{
+    if (index != 0)
+        raise(err::ItemNotFound);
+    auto &ws = defaultWorkspace();
+    if (!ws || ws->closed)
+        ws = std::make_shared<WorkspaceImpl>();
+    return Workspace(ws);
+}
+
+Workspace DBEngine::CreateWorkspace()
+{
+    return Workspace(std::make_shared<WorkspaceImpl>());
+}
+
+Database DBEngine::OpenDatabase(const QString &path, bool exclusive, bool readOnly,
+                                const QString &connect)
+{
+    return Workspaces(0).OpenDatabase(path, exclusive, readOnly, connect);
+}
+
+Database DBEngine::CreateDatabase(const QString &path)
+{
+    return Workspaces(0).CreateDatabase(path);
+}
+
+namespace
+{
+
+struct Handle {
+    sqlite3 *db = nullptr;
+    Handle() = default;
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    ~Handle() { sqlite3_close_v2(db); }
+};
+
+qint64 countRows(sqlite3 *db, const QString &table)
+{
+    sqlite3_stmt *s = nullptr;
+    const QByteArray sql = QStringLiteral("SELECT count(*) FROM %1").arg(quoteName(table)).toUtf8();
+    qint64 n = -1;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        n = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return n;
+}
+
+void openPlain(Handle &h, const QString &path, int flags)
+{
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h.db, flags, nullptr) != SQLITE_OK)
+        raise(err::CannotOpen, path);
+    sqlite3_extended_result_codes(h.db, 1);
+    sqlite3_busy_timeout(h.db, currentBusyTimeout());
+    registerTextFunctions(h.db);
+}
+
+} // namespace
+
+void DBEngine::CompactDatabase(const QString &source, const QString &target, const QString &)
+{
+    const QString src = requireExisting(source);
+    if (!resolveExisting(target).isEmpty())
+        raise(err::DatabaseExists);
+    const QFileInfo ti(target);
+    const QString folder = resolveExisting(ti.absolutePath());
+    if (folder.isEmpty())
+        raise(err::InvalidPath, ti.absolutePath());
+    const QString dst = QDir(folder).filePath(ti.fileName());
+
+    // Nobody may have the database open while it is copied.
+    std::unique_ptr<SideLock> lock;
+    if (SideLock::acquire(src, true, lock) == SideLock::Conflict)
+        raise(err::FileInUse, source);
+
+    QStringList tables;
+    {
+        Handle in;
+        openPlain(in, src, SQLITE_OPEN_READONLY);
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(in.db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &s,
+                           nullptr);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE) {
+            const int code = sqlite3_extended_errcode(in.db) & 0xff;
+            if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+                raise(err::FileInUse, source);
+            raise(code == SQLITE_NOTADB ? err::UnrecognizedFormat : err::Corrupt, source);
+        }
+        sqlite3_prepare_v2(in.db, "VACUUM INTO ?1", -1, &s, nullptr);
+        const QByteArray to = QFile::encodeName(dst);
+        sqlite3_bind_text(s, 1, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(s);
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(in.db));
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE) {
+            QFile::remove(dst);
+            const int code = sqlite3_extended_errcode(in.db) & 0xff;
+            if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+                raise(err::FileInUse, source);
+            if (code == SQLITE_FULL)
+                raise(err::DiskFull);
+            raiseText(err::Corrupt,
+                      errorText(err::Corrupt, source) + QStringLiteral(" (%1)").arg(msg));
+        }
+        // The copy must be sound and hold every row.
+        QString problem;
+        {
+            Handle out;
+            openPlain(out, dst, SQLITE_OPEN_READONLY);
+            sqlite3_prepare_v2(out.db, "PRAGMA integrity_check", -1, &s, nullptr);
+            if (sqlite3_step(s) != SQLITE_ROW ||
+                qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "ok") != 0)
+                problem = QStringLiteral("integrity check failed");
+            sqlite3_finalize(s);
+            for (const QString &t : std::as_const(tables)) {
+                if (problem.isEmpty() && countRows(in.db, t) != countRows(out.db, t))
+                    problem = QStringLiteral("rows of %1 differ").arg(t);
+            }
+        }
+        if (!problem.isEmpty()) {
+            QFile::remove(dst);
+            raiseText(err::Corrupt,
+                      errorText(err::Corrupt, target) + QStringLiteral(" (%1)").arg(problem));
+        }
+    }
+}
+
+QString DBEngine::Version()
+{
+    return QString::fromLatin1(sqlite3_libversion());
+}
+
+const ErrorCollection &DBEngine::Errors()
+{
+    return engineErrors();
+}
+
+void DBEngine::Idle(int) {}
+
+void DBEngine::setBusyTimeout(int milliseconds)
+{
+    g_busyTimeout = qMax(0, milliseconds);
+    setBusyTimeoutAll(g_busyTimeout);
+}
+
+int DBEngine::busyTimeout()
+{
+    return g_busyTimeout;
+}
+
+} // namespace db

@@ -1,0 +1,326 @@
+// Inner workings of the database layer, shared by its source files.
+#pragma once
+
+#include "platform/db/Dao.h"
+#include "platform/db/SideLock.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <sqlite3.h>
+
+namespace db::detail
+{
+
+ErrorCollection &engineErrors();
+
+// --- The catalogue: what the layer knows of a table ---
+
+struct ColumnInfo {
+    QString name;
+    QString decl;
+    int type = 0; // dbLong ...; 0: not declared
+    int size = 0;
+    bool required = false;
+};
+
+struct ColumnSet {
+    QList<ColumnInfo> cols;
+    QHash<QString, int> byLower;
+    void add(const ColumnInfo &c)
+    {
+        byLower.insert(c.name.toLower(), int(cols.size()));
+        cols.append(c);
+    }
+    int indexOf(const QString &name) const
+    {
+        // Fast path: exact spelling, then without regard to case.
+        for (int i = 0; i < cols.size(); ++i)
+            if (cols[i].name == name)
+                return i;
+        return byLower.value(name.toLower(), -1);
+    }
+};
+
+struct IndexInfo {
+    QString name;       // the index's name in its table ("PrimaryKey")
+    QString sqliteName; // the SQLite index
+    QList<int> columns; // column positions
+    bool unique = false;
+    bool nullable = false; // a key column accepts Null
+};
+
+struct TableInfo {
+    QString name; // as stored
+    bool isView = false;
+    std::shared_ptr<ColumnSet> columns;
+    QList<IndexInfo> indexes;
+    QString selectList; // "c1", ..., "cn", rowid
+    int indexOf(const QString &indexName) const
+    {
+        for (int i = 0; i < indexes.size(); ++i)
+            if (indexes[i].name.compare(indexName, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+};
+
+class Connection;
+
+// A database file attached to a connection.
+struct Attachment {
+    Connection *conn = nullptr;
+    QString alias;
+    QString path;
+    int refs = 0;
+    bool exclusive = false;
+    bool readOnly = false;
+    bool pendingDetach = false;
+    std::unique_ptr<SideLock> lock;
+    QHash<QString, std::shared_ptr<TableInfo>> tables; // by lower-case name
+    QHash<QString, bool> missing;                      // names looked up and not found
+
+    std::shared_ptr<TableInfo> table(const QString &name);
+    QStringList tableNames();
+    void invalidate()
+    {
+        tables.clear();
+        missing.clear();
+    }
+};
+
+struct WorkspaceImpl;
+
+// One SQLite connection: a scratch main database (so that a commit across attached files is
+// atomic), the attached files, a statement cache and the transaction levels applied to it.
+class Connection
+{
+public:
+    explicit Connection(WorkspaceImpl *ws);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    sqlite3 *db = nullptr;
+    WorkspaceImpl *ws = nullptr;
+    std::vector<std::unique_ptr<Attachment>> attachments;
+    quint64 epoch = 1; // changes when prepared statements of recordsets must be made again
+
+    // Transaction state.
+    int applied = 0;              // workspace levels applied (BEGIN, then savepoints)
+    bool editLock = false;        // a BEGIN made by a pessimistic edit outside any transaction
+    bool editLockRelease = false; // ... whose edits have ended: commit it at level 0
+    int editLockUsers = 0;        // pessimistic edits that need that transaction
+    quint64 txnSerial = 1;        // changes whenever a real transaction ends
+
+    // Statements.
+    sqlite3_stmt *prepare(const QString &sql);      // from the cache; reset after use
+    sqlite3_stmt *prepareOwned(const QString &sql); // for a recordset, which finalizes it
+    void exec(const QString &sql);                  // runs a statement without rows
+    void flushCache();
+
+    // Files.
+    Attachment *find(const QString &path) const;
+    Attachment *findAlias(const QString &alias) const;
+    // Attaches a file (or counts one more user of it). Throws db::Error.
+    Attachment *attach(const QString &path, bool exclusive, bool readOnly, bool create,
+                       const QString &alias = QString());
+    void release(Attachment *a);
+    bool clashes(const QString &path) const; // would its tables shadow or be shadowed?
+    bool inTransaction() const { return applied > 0 || editLock; }
+
+    // Brings the connection to the workspace's transaction level.
+    void sync();
+    void commitLevel(int level);
+    void rollbackLevel(int level);
+    void finishEditLock(); // commits a pessimistic edit's transaction when it is no longer needed
+    void afterTransaction();
+
+    [[noreturn]] void fail(int rc, const QString &context = QString());
+    void setBusyTimeout(int ms);
+
+private:
+    QString scratch_;
+    QHash<QString, sqlite3_stmt *> cache_;
+    int nextAlias_ = 1;
+    void detachNow(Attachment *a);
+};
+
+// Values: SQLite's storage form in QVariant (int or qlonglong, double, QString, QByteArray,
+// invalid for Null).
+void bindValue(sqlite3_stmt *s, int index, const QVariant &v);
+QVariant columnValue(sqlite3_stmt *s, int col);
+// The value as the field's type gives it to the program (Date as QDateTime, Boolean as bool).
+QVariant presentValue(const ColumnInfo &c, const QVariant &stored);
+// The value converted for storing into a field of that type; throws 3163, 3349, 3421.
+QVariant storeValue(const ColumnInfo &c, const QVariant &v);
+QString dateText(const QDateTime &dt);
+
+// Runs a statement to its end; returns sqlite3_step's last result (SQLITE_DONE) or throws.
+void stepToEnd(Connection &c, sqlite3_stmt *s, const QString &context = QString());
+
+// Resets a statement on every way out.
+struct StmtGuard {
+    sqlite3_stmt *s;
+    explicit StmtGuard(sqlite3_stmt *st) : s(st) {}
+    ~StmtGuard()
+    {
+        if (s)
+            sqlite3_reset(s);
+    }
+};
+
+// --- Objects behind the handles ---
+
+struct DatabaseImpl;
+struct RecordsetImpl;
+
+struct WorkspaceImpl : std::enable_shared_from_this<WorkspaceImpl> {
+    std::unique_ptr<Connection> shared;
+    std::vector<std::unique_ptr<Connection>> privates;
+    int level = 0;
+    quint64 generation = 1; // changes at every rollback: buffered rows may be stale
+    bool closed = false;
+    QList<std::weak_ptr<DatabaseImpl>> databases;
+
+    ~WorkspaceImpl();
+    void checkOpen() const;
+    Connection &sharedConnection();
+    Connection &newPrivateConnection();
+    void dropConnectionIfUnused(Connection *c);
+    QList<Connection *> connections() const;
+    void begin();
+    void commit();
+    void rollback();
+    void close();
+};
+
+struct Link {
+    QString name;
+    QString connect;
+    QString source; // the table's name in its file
+    QString file;
+    Attachment *att = nullptr;
+    bool view = false; // reached through a temporary view (name differs from the source)
+};
+
+struct TableRef {
+    Attachment *att = nullptr;
+    std::shared_ptr<TableInfo> info;
+    QString qualified; // "alias"."table"
+};
+
+struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
+    std::shared_ptr<WorkspaceImpl> ws;
+    Connection *conn = nullptr;
+    Attachment *att = nullptr;
+    QString path;
+    QString connect;
+    bool exclusive = false;
+    bool readOnly = false;
+    bool closed = false;
+    int recordsAffected = 0;
+    QList<Link> links;
+    QHash<QString, Attachment *> explicitAttachments; // AttachDatabase, by lower-case alias
+    QList<std::weak_ptr<RecordsetImpl>> recordsets;
+
+    ~DatabaseImpl();
+    void checkOpen() const;
+    void close();
+    TableRef findTable(const QString &name);
+    Link *findLink(const QString &name);
+    void loadLinks();
+    void appendLink(const QString &name, const QString &connect, const QString &source);
+    void removeLink(const QString &name);
+    void execute(const QString &sql, const QVariantList &params, int options);
+};
+
+struct TableDefImpl {
+    std::shared_ptr<DatabaseImpl> db;
+    QString name;
+    QString connect;
+    QString source;
+    bool appended = false;
+    std::shared_ptr<TableInfo> info() const;
+};
+
+struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
+    std::shared_ptr<DatabaseImpl> db;
+    Connection *conn = nullptr;
+    int type = dbOpenTable;
+    int options = 0;
+    QString name;
+    bool closed = false;
+    std::shared_ptr<ColumnSet> columns;
+
+    // Position.
+    bool onRow = false;
+    bool bof = true;
+    bool eof = true;
+    bool noMatch = false;
+    bool deleted = false; // the current record was deleted
+    QVector<QVariant> values;
+    qint64 rowid = 0;
+    quint64 fetchedChanges = 0;
+    quint64 fetchedGeneration = 0;
+
+    // Editing.
+    int editMode = dbEditNone;
+    QVector<QVariant> buffer;
+    QVector<bool> dirty;
+    QVector<QVariant> original;
+    bool lockEdits = false;
+    bool lockedAtEdit = false; // the file's write lock was held when Edit read the row
+    quint64 serialAtEdit = 0;
+    bool holdsEditLock = false; // this edit began the connection's edit-lock transaction
+    QVariant lastModified;
+
+    // Table-type.
+    TableRef table;
+    int index = -1;
+    bool tableLockShared = false;
+    bool tableLockExclusive = false;
+    QHash<quint64, sqlite3_stmt *> stmts;
+    QHash<QString, sqlite3_stmt *> textStmts;
+    quint64 stmtEpoch = 0;
+
+    // Dynaset and snapshot.
+    QString sql;
+    QVariantList params;
+    QList<QVector<QVariant>> rows;
+    QList<qint64> rowids;
+    QList<bool> rowDeleted;
+    int pos = -1;
+    bool updatable = false;
+    TableRef source;        // the table an updatable dynaset writes
+    QVector<int> sourceCol; // per result column: the source table's column, or -1
+
+    ~RecordsetImpl();
+    void checkOpen() const;
+    void close();
+    bool isTable() const { return type == dbOpenTable; }
+    const QVector<QVariant> &current() const;
+    void requireRow() const;
+    void cancelEdit();
+
+    // Table-type machinery (Recordset.cpp).
+    sqlite3_stmt *stmt(quint64 key, const std::function<QString()> &build);
+    bool fetch(sqlite3_stmt *s);
+    void moveTable(int op);
+    void refreshCurrent();
+    void takeEditLock(Attachment *a, const QString &qualifiedTable, const QString &anyColumn);
+    void endEditLock();
+    // Dynaset machinery.
+    void runQuery();
+    void moveRows(int op);
+};
+
+} // namespace db::detail

@@ -1,0 +1,1359 @@
+#include "platform/db/Internal.h"
+#include "platform/db/SqlText.h"
+
+namespace db
+{
+
+namespace detail
+{
+
+namespace
+{
+
+// Statement kinds of a table-type recordset, part of their cache key.
+enum Op : quint64 {
+    OpFirst = 1,
+    OpLast,
+    OpNextSame,
+    OpNextGroup,
+    OpPrevSame,
+    OpPrevGroup,
+    OpNextNulls,
+    OpPrevNulls,
+    OpByRowid,
+    OpCount,
+    OpSeek,
+    OpInsert,
+    OpUpdate,
+    OpDelete,
+    OpLock,
+    OpExists,
+    OpNextRowid,
+    OpPrevRowid,
+};
+
+// Key: op (5 bits), index + 1 (8 bits), key count or comparison (8 bits), a mask of up to 40
+// columns. Wider masks do not fit: then the statement is cached by its text.
+constexpr int kMaskBits = 40;
+
+quint64 makeKey(quint64 op, int index, int n, quint64 mask)
+{
+    return op | (quint64(index + 1) & 0xff) << 5 | (quint64(n) & 0xff) << 13 | mask << 21;
+}
+
+enum Cmp { CmpEq, CmpGe, CmpGt, CmpLe, CmpLt };
+
+int parseComparison(const QString &c)
+{
+    const QString t = c.trimmed();
+    if (t == QLatin1String("="))
+        return CmpEq;
+    if (t == QLatin1String(">="))
+        return CmpGe;
+    if (t == QLatin1String(">"))
+        return CmpGt;
+    if (t == QLatin1String("<="))
+        return CmpLe;
+    if (t == QLatin1String("<"))
+        return CmpLt;
+    raise(err::InvalidArgument);
+}
+
+} // namespace
+
+// --- Opening ---
+
+std::shared_ptr<RecordsetImpl> openTableRecordset(const std::shared_ptr<DatabaseImpl> &db,
+                                                  const TableRef &ref, int options, int lockEdit)
+{
+    auto r = std::make_shared<RecordsetImpl>();
+    r->db = db;
+    r->conn = ref.att->conn;
+    r->type = dbOpenTable;
+    r->options = options;
+    r->name = ref.info->name;
+    r->table = ref;
+    r->columns = ref.info->columns;
+    r->lockEdits = lockEdit == dbPessimistic;
+    r->updatable = !(options & dbReadOnly) && !db->readOnly && !ref.att->readOnly;
+    if (r->updatable && ref.att->lock) {
+        const bool deny = options & (dbDenyWrite | dbDenyRead);
+        if (!ref.att->lock->lockTable(ref.info->name, deny))
+            raise(err::TableLocked, ref.info->name);
+        (deny ? r->tableLockExclusive : r->tableLockShared) = true;
+    }
+    db->recordsets.append(r);
+    r->moveTable(OpFirst);
+    return r;
+}
+
+std::shared_ptr<RecordsetImpl> openQueryRecordset(const std::shared_ptr<DatabaseImpl> &db,
+                                                  const QString &sql, const QVariantList &params,
+                                                  int type, int options)
+{
+    auto r = std::make_shared<RecordsetImpl>();
+    r->db = db;
+    r->conn = db->conn;
+    r->type = type;
+    r->options = options;
+    r->name = sql;
+    r->sql = sql;
+    r->params = params;
+    r->runQuery();
+    db->recordsets.append(r);
+    r->moveRows(OpFirst);
+    return r;
+}
+
+// --- Lifetime ---
+
+RecordsetImpl::~RecordsetImpl()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void RecordsetImpl::checkOpen() const
+{
+    if (closed || !db || db->closed)
+        raise(err::ObjectInvalid);
+}
+
+void RecordsetImpl::close()
+{
+    if (closed)
+        return;
+    closed = true;
+    try {
+        if (editMode != dbEditNone) {
+            editMode = dbEditNone;
+            endEditLock();
+        }
+    } catch (...) {
+    }
+    for (sqlite3_stmt *s : std::as_const(stmts))
+        sqlite3_finalize(s);
+    for (sqlite3_stmt *s : std::as_const(textStmts))
+        sqlite3_finalize(s);
+    stmts.clear();
+    textStmts.clear();
+    if (table.att && table.att->lock && table.info) {
+        if (tableLockShared)
+            table.att->lock->unlockTable(table.info->name, false);
+        if (tableLockExclusive)
+            table.att->lock->unlockTable(table.info->name, true);
+    }
+    tableLockShared = tableLockExclusive = false;
+    rows.clear();
+}
+
+const QVector<QVariant> &RecordsetImpl::current() const
+{
+    return isTable() ? values : rows[pos];
+}
+
+void RecordsetImpl::requireRow() const
+{
+    if (!onRow)
+        raise(err::NoCurrentRecord);
+    if (deleted)
+        raise(err::RecordDeleted);
+}
+
+void RecordsetImpl::cancelEdit()
+{
+    if (editMode == dbEditNone)
+        return;
+    editMode = dbEditNone;
+    endEditLock();
+}
+
+// --- Table-type machinery ---
+
+sqlite3_stmt *RecordsetImpl::stmt(quint64 key, const std::function<QString()> &build)
+{
+    if (stmtEpoch != conn->epoch) {
+        for (sqlite3_stmt *s : std::as_const(stmts))
+            sqlite3_finalize(s);
+        for (sqlite3_stmt *s : std::as_const(textStmts))
+            sqlite3_finalize(s);
+        stmts.clear();
+        textStmts.clear();
+        stmtEpoch = conn->epoch;
+    }
+    if (key) {
+        if (sqlite3_stmt *s = stmts.value(key))
+            return s;
+        sqlite3_stmt *s = conn->prepareOwned(build());
+        stmts.insert(key, s);
+        return s;
+    }
+    const QString sqlText = build();
+    if (sqlite3_stmt *s = textStmts.value(sqlText))
+        return s;
+    sqlite3_stmt *s = conn->prepareOwned(sqlText);
+    textStmts.insert(sqlText, s);
+    return s;
+}
+
+bool RecordsetImpl::fetch(sqlite3_stmt *s)
+{
+    StmtGuard g(s);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+        const int n = int(columns->cols.size());
+        values.resize(n);
+        for (int i = 0; i < n; ++i)
+            values[i] = columnValue(s, i);
+        rowid = sqlite3_column_int64(s, n);
+        onRow = true;
+        deleted = false;
+        fetchedChanges = quint64(sqlite3_total_changes64(conn->db));
+        fetchedGeneration = db->ws->generation;
+        return true;
+    }
+    if (rc != SQLITE_DONE)
+        conn->fail(rc);
+    return false;
+}
+
+namespace
+{
+
+struct Sql {
+    const RecordsetImpl &r;
+    QString col(int c) const { return quoteName(r.columns->cols[c].name); }
+    const IndexInfo *ix() const { return r.index >= 0 ? &r.table.info->indexes[r.index] : nullptr; }
+    QString select() const
+    {
+        return QStringLiteral("SELECT ") + r.table.info->selectList + QStringLiteral(" FROM ") +
+               r.table.qualified;
+    }
+    QString order(bool desc) const
+    {
+        QStringList parts;
+        if (const IndexInfo *i = ix())
+            for (int c : i->columns)
+                parts << col(c) + (desc ? QStringLiteral(" DESC") : QString());
+        parts << (desc ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
+        return QStringLiteral(" ORDER BY ") + parts.join(QLatin1Char(',')) +
+               QStringLiteral(" LIMIT 1");
+    }
+    // Key column k equals parameter ?k+1 (or is Null).
+    QString eq(int k, quint64 nulls) const
+    {
+        const QString c = col(ix()->columns[k]);
+        return (nulls >> k & 1) ? c + QStringLiteral(" IS NULL")
+                                : c + QStringLiteral(" = ?%1").arg(k + 1);
+    }
+    QString gt(int k, quint64 nulls) const
+    {
+        const QString c = col(ix()->columns[k]);
+        return (nulls >> k & 1) ? c + QStringLiteral(" IS NOT NULL")
+                                : c + QStringLiteral(" > ?%1").arg(k + 1);
+    }
+    QString lt(int k, quint64 nulls) const
+    {
+        const int column = ix()->columns[k];
+        const QString c = col(column);
+        if (nulls >> k & 1)
+            return QStringLiteral("0");
+        if (!r.columns->cols[column].required)
+            return QStringLiteral("(%1 < ?%2 OR %1 IS NULL)").arg(c).arg(k + 1);
+        return c + QStringLiteral(" < ?%1").arg(k + 1);
+    }
+    QString allEq(int n, quint64 nulls) const
+    {
+        QStringList p;
+        for (int k = 0; k < n; ++k)
+            p << eq(k, nulls);
+        return p.join(QStringLiteral(" AND "));
+    }
+    // Rows after (greater) or before (less) the first n key values, one term per column.
+    QString expanded(int n, bool greater, quint64 nulls) const
+    {
+        QStringList terms;
+        for (int i = 0; i < n; ++i) {
+            QStringList conj;
+            for (int j = 0; j < i; ++j)
+                conj << eq(j, nulls);
+            conj << (greater ? gt(i, nulls) : lt(i, nulls));
+            terms << QLatin1Char('(') + conj.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        }
+        return QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    QString rowValue(int n, const char *op) const
+    {
+        QStringList cols, params;
+        for (int k = 0; k < n; ++k) {
+            cols << col(ix()->columns[k]);
+            params << QStringLiteral("?%1").arg(k + 1);
+        }
+        if (n == 1)
+            return cols[0] + QLatin1Char(' ') + QLatin1String(op) + QLatin1Char(' ') + params[0];
+        return QStringLiteral("(%1) %2 (%3)")
+            .arg(cols.join(QLatin1Char(',')), QLatin1String(op), params.join(QLatin1Char(',')));
+    }
+};
+
+} // namespace
+
+// Moves on a table-type recordset: first, last, next or previous in the current index's order,
+// starting from the current row's key (which stays valid when that row is gone).
+void RecordsetImpl::moveTable(int op)
+{
+    conn->sync();
+    Sql q{*this};
+    const IndexInfo *ix = q.ix();
+    auto atEnd = [&](bool forward) {
+        onRow = false;
+        deleted = false;
+        eof = forward;
+        bof = !forward;
+    };
+    if (op == OpFirst || op == OpLast) {
+        const bool first = op == OpFirst;
+        sqlite3_stmt *s =
+            stmt(makeKey(op, index, 0, 0), [&] { return q.select() + q.order(!first); });
+        if (fetch(s)) {
+            bof = eof = false;
+        } else {
+            onRow = false;
+            deleted = false;
+            bof = eof = true;
+        }
+        return;
+    }
+    const bool forward = op == OpNextGroup;
+    if (!onRow) {
+        if (forward && bof && !eof)
+            return moveTable(OpFirst);
+        if (!forward && eof && !bof)
+            return moveTable(OpLast);
+        raise(err::NoCurrentRecord);
+    }
+    if (!ix) {
+        const quint64 o = forward ? OpNextRowid : OpPrevRowid;
+        sqlite3_stmt *s = stmt(makeKey(o, -1, 0, 0), [&] {
+            return q.select() +
+                   (forward ? QStringLiteral(" WHERE rowid > ?1")
+                            : QStringLiteral(" WHERE rowid < ?1")) +
+                   q.order(!forward);
+        });
+        sqlite3_bind_int64(s, 1, rowid);
+        if (!fetch(s))
+            atEnd(forward);
+        else
+            bof = eof = false;
+        return;
+    }
+    const int n = int(ix->columns.size());
+    quint64 nulls = 0;
+    for (int k = 0; k < n; ++k)
+        if (!values[ix->columns[k]].isValid())
+            nulls |= quint64(1) << k;
+    auto bindKeys = [&](sqlite3_stmt *s) {
+        for (int k = 0; k < n; ++k)
+            if (!(nulls >> k & 1))
+                bindValue(s, k + 1, values[ix->columns[k]]);
+    };
+    const bool plain = nulls == 0 && (forward || !ix->nullable) && n <= kMaskBits;
+    if (plain) {
+        if (!ix->unique) {
+            // Rows with the same key come in rowid order.
+            const quint64 o = forward ? OpNextSame : OpPrevSame;
+            sqlite3_stmt *s = stmt(makeKey(o, index, n, 0), [&] {
+                return q.select() + QStringLiteral(" WHERE ") + q.allEq(n, 0) +
+                       QStringLiteral(" AND rowid %1 ?%2")
+                           .arg(forward ? QLatin1Char('>') : QLatin1Char('<'))
+                           .arg(n + 1) +
+                       q.order(!forward);
+            });
+            bindKeys(s);
+            sqlite3_bind_int64(s, n + 1, rowid);
+            if (fetch(s)) {
+                bof = eof = false;
+                return;
+            }
+        }
+        const quint64 o = forward ? OpNextGroup : OpPrevGroup;
+        sqlite3_stmt *s = stmt(makeKey(o, index, n, 0), [&] {
+            return q.select() + QStringLiteral(" WHERE ") + q.rowValue(n, forward ? ">" : "<") +
+                   q.order(!forward);
+        });
+        bindKeys(s);
+        if (fetch(s))
+            bof = eof = false;
+        else
+            atEnd(forward);
+        return;
+    }
+    // A key with Null in it, or Nulls to take into account going backwards.
+    const quint64 o = forward ? OpNextNulls : OpPrevNulls;
+    auto build = [&] {
+        return q.select() + QStringLiteral(" WHERE (") + q.allEq(n, nulls) +
+               QStringLiteral(" AND rowid %1 ?%2) OR ")
+                   .arg(forward ? QLatin1Char('>') : QLatin1Char('<'))
+                   .arg(n + 1) +
+               q.expanded(n, forward, nulls) + q.order(!forward);
+    };
+    sqlite3_stmt *s = stmt(n <= kMaskBits ? makeKey(o, index, n, nulls) : 0, build);
+    bindKeys(s);
+    sqlite3_bind_int64(s, n + 1, rowid);
+    if (fetch(s))
+        bof = eof = false;
+    else
+        atEnd(forward);
+}
+
+void RecordsetImpl::refreshCurrent()
+{
+    conn->sync();
+    Sql q{*this};
+    sqlite3_stmt *s = stmt(makeKey(OpByRowid, -1, 0, 0),
+                           [&] { return q.select() + QStringLiteral(" WHERE rowid = ?1"); });
+    sqlite3_bind_int64(s, 1, rowid);
+    const QVector<QVariant> keep = values;
+    if (!fetch(s)) {
+        values = keep;
+        onRow = true;
+        deleted = true;
+    }
+}
+
+void RecordsetImpl::takeEditLock(Attachment *a, const QString &qualifiedTable,
+                                 const QString &anyColumn)
+{
+    conn->sync();
+    bool begun = false;
+    if (!conn->inTransaction()) {
+        conn->exec(QStringLiteral("BEGIN"));
+        conn->editLock = true;
+        conn->editLockRelease = false;
+        begun = true;
+    }
+    try {
+        // A write that changes nothing takes the file's write lock.
+        sqlite3_stmt *s = stmt(makeKey(OpLock, -1, 0, 0), [&] {
+            return QStringLiteral("UPDATE %1 SET %2 = %2 WHERE 0")
+                .arg(qualifiedTable, quoteName(anyColumn));
+        });
+        stepToEnd(*conn, s);
+    } catch (...) {
+        if (begun) {
+            sqlite3_exec(conn->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            conn->editLock = false;
+            conn->txnSerial++;
+        }
+        throw;
+    }
+    Q_UNUSED(a);
+    if (conn->editLock) {
+        conn->editLockUsers++;
+        holdsEditLock = true;
+    }
+}
+
+void RecordsetImpl::endEditLock()
+{
+    if (!holdsEditLock)
+        return;
+    holdsEditLock = false;
+    if (--conn->editLockUsers <= 0) {
+        conn->editLockUsers = 0;
+        conn->editLockRelease = true;
+        conn->finishEditLock();
+    }
+}
+
+// --- Dynaset and snapshot machinery ---
+
+namespace
+{
+
+// True when the query's rows map one to one onto rows of one table.
+bool plainSelect(const QString &sql, QString &afterSelect)
+{
+    const QList<Token> t = tokenize(sql);
+    if (t.isEmpty() || !t[0].is("SELECT"))
+        return false;
+    if (t.size() > 1 && (t[1].is("DISTINCT") || t[1].is("ALL")))
+        return false;
+    int depth = 0;
+    for (const Token &k : t) {
+        if (k.isPunct('('))
+            ++depth;
+        else if (k.isPunct(')'))
+            --depth;
+        else if (depth == 0 && (k.is("UNION") || k.is("INTERSECT") || k.is("EXCEPT") ||
+                                k.is("GROUP") || k.is("HAVING") || k.is("WINDOW")))
+            return false;
+    }
+    afterSelect = sql.mid(t[0].pos + t[0].len);
+    return true;
+}
+
+} // namespace
+
+void RecordsetImpl::runQuery()
+{
+    conn->sync();
+    rows.clear();
+    rowids.clear();
+    rowDeleted.clear();
+    pos = -1;
+    updatable = false;
+    sqlite3_stmt *s = conn->prepare(sql);
+    const int ncols = sqlite3_column_count(s);
+    if (ncols == 0)
+        raise(err::InvalidOperation);
+
+    // Which table do the columns come from?
+    QString schema, tableName;
+    bool single = type == dbOpenDynaset && !(options & dbReadOnly) && !db->readOnly;
+    QStringList origins;
+    for (int i = 0; i < ncols && single; ++i) {
+        const char *d = sqlite3_column_database_name(s, i);
+        const char *t = sqlite3_column_table_name(s, i);
+        const char *o = sqlite3_column_origin_name(s, i);
+        if (!d || !t || !o) {
+            single = false;
+            break;
+        }
+        const QString ds = QString::fromUtf8(d), ts = QString::fromUtf8(t);
+        if (i == 0) {
+            schema = ds;
+            tableName = ts;
+        } else if (ds != schema || ts.compare(tableName, Qt::CaseInsensitive) != 0) {
+            single = false;
+        }
+        origins << QString::fromUtf8(o);
+    }
+    sqlite3_stmt *run = s;
+    QString afterSelect;
+    if (single && plainSelect(sql, afterSelect)) {
+        Attachment *a = conn->findAlias(schema);
+        auto info = a ? a->table(tableName) : nullptr;
+        if (info && !info->isView) {
+            // The same query with each row's rowid in front.
+            for (const QString &ref :
+                 {quoteName(tableName) + QStringLiteral(".rowid"), QStringLiteral("rowid")}) {
+                try {
+                    sqlite3_stmt *withRowid =
+                        conn->prepare(QStringLiteral("SELECT ") + ref +
+                                      QStringLiteral(" AS vm_rowid, ") + afterSelect);
+                    const char *t0 = sqlite3_column_table_name(withRowid, 1);
+                    if (t0 && QString::fromUtf8(t0).compare(tableName, Qt::CaseInsensitive) == 0) {
+                        run = withRowid;
+                        updatable = true;
+                        source.att = a;
+                        source.info = info;
+                        source.qualified =
+                            quoteName(a->alias) + QLatin1Char('.') + quoteName(info->name);
+                        break;
+                    }
+                } catch (const Error &) {
+                }
+            }
+        }
+    }
+    if (!columns) {
+        columns = std::make_shared<ColumnSet>();
+        sourceCol.clear();
+        for (int i = 0; i < ncols; ++i) {
+            ColumnInfo c;
+            c.name = QString::fromUtf8(sqlite3_column_name(s, i));
+            const char *decl = sqlite3_column_decltype(s, i);
+            c.decl = decl ? QString::fromUtf8(decl) : QString();
+            const FieldKind k = fieldKindFromDecl(c.decl);
+            c.type = k.type;
+            c.size = k.size;
+            int sc = -1;
+            if (updatable) {
+                sc = source.info->columns->indexOf(origins[i]);
+                if (sc >= 0) {
+                    const ColumnInfo &orig = source.info->columns->cols[sc];
+                    c.type = orig.type;
+                    c.size = orig.size;
+                    c.required = orig.required;
+                    c.decl = orig.decl;
+                }
+            }
+            sourceCol << sc;
+            columns->add(c);
+        }
+    }
+    StmtGuard g(run);
+    for (int k = 1; k <= sqlite3_bind_parameter_count(run); ++k) {
+        if (k > params.size())
+            raise(err::TooFewParameters,
+                  QString::number(sqlite3_bind_parameter_count(run) - params.size()));
+        bindValue(run, k, params[k - 1]);
+    }
+    const int first = run == s ? 0 : 1;
+    for (;;) {
+        const int rc = sqlite3_step(run);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            conn->fail(rc, sql);
+        QVector<QVariant> row(ncols);
+        for (int i = 0; i < ncols; ++i)
+            row[i] = columnValue(run, i + first);
+        rows << row;
+        rowids << (first ? sqlite3_column_int64(run, 0) : 0);
+        rowDeleted << false;
+    }
+}
+
+void RecordsetImpl::moveRows(int op)
+{
+    const int n = int(rows.size());
+    auto land = [&](int p) {
+        pos = p;
+        onRow = true;
+        deleted = false;
+        bof = eof = false;
+    };
+    switch (op) {
+    case OpFirst:
+    case OpLast: {
+        const bool first = op == OpFirst;
+        for (int i = first ? 0 : n - 1; first ? i < n : i >= 0; i += first ? 1 : -1)
+            if (!rowDeleted[i])
+                return land(i);
+        pos = -1;
+        onRow = false;
+        deleted = false;
+        bof = eof = true;
+        return;
+    }
+    case OpNextGroup:
+    case OpPrevGroup: {
+        const bool forward = op == OpNextGroup;
+        if (!onRow) {
+            if (forward && bof && !eof)
+                return moveRows(OpFirst);
+            if (!forward && eof && !bof)
+                return moveRows(OpLast);
+            raise(err::NoCurrentRecord);
+        }
+        for (int i = pos + (forward ? 1 : -1); i >= 0 && i < n; i += forward ? 1 : -1)
+            if (!rowDeleted[i])
+                return land(i);
+        pos = forward ? n : -1;
+        onRow = false;
+        deleted = false;
+        eof = forward;
+        bof = !forward;
+        return;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace detail
+
+using namespace detail;
+
+// --- Recordset ---
+
+RecordsetImpl &Recordset::impl() const
+{
+    if (!d_)
+        raise(err::ObjectNotSet);
+    d_->checkOpen();
+    return *d_;
+}
+
+int Recordset::Type() const
+{
+    return impl().type;
+}
+
+QString Recordset::Name() const
+{
+    return impl().name;
+}
+
+void Recordset::Close()
+{
+    if (!d_)
+        raise(err::ObjectNotSet);
+    if (d_->closed)
+        raise(err::ObjectInvalid);
+    d_->close();
+}
+
+bool Recordset::Updatable() const
+{
+    return impl().updatable;
+}
+
+bool Recordset::BOF() const
+{
+    const RecordsetImpl &r = impl();
+    return !r.onRow && r.bof;
+}
+
+bool Recordset::EOF_() const
+{
+    const RecordsetImpl &r = impl();
+    return !r.onRow && r.eof;
+}
+
+bool Recordset::NoMatch() const
+{
+    return impl().noMatch;
+}
+
+namespace
+{
+void move(RecordsetImpl &r, int op)
+{
+    r.cancelEdit();
+    if (r.isTable())
+        r.moveTable(op);
+    else
+        r.moveRows(op);
+}
+} // namespace
+
+void Recordset::MoveFirst()
+{
+    move(impl(), OpFirst);
+}
+
+void Recordset::MoveLast()
+{
+    move(impl(), OpLast);
+}
+
+void Recordset::MoveNext()
+{
+    move(impl(), OpNextGroup);
+}
+
+void Recordset::MovePrevious()
+{
+    move(impl(), OpPrevGroup);
+}
+
+void Recordset::Move(int rows)
+{
+    RecordsetImpl &r = impl();
+    for (int i = 0; i < qAbs(rows); ++i) {
+        move(r, rows > 0 ? OpNextGroup : OpPrevGroup);
+        if (!r.onRow)
+            break;
+    }
+}
+
+int Recordset::RecordCount() const
+{
+    RecordsetImpl &r = impl();
+    if (!r.isTable())
+        return int(r.rowDeleted.count(false));
+    r.conn->sync();
+    sqlite3_stmt *s = r.stmt(makeKey(OpCount, -1, 0, 0), [&] {
+        return QStringLiteral("SELECT count(*) FROM ") + r.table.qualified;
+    });
+    StmtGuard g(s);
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW)
+        r.conn->fail(rc);
+    return sqlite3_column_int(s, 0);
+}
+
+QVariant Recordset::Bookmark() const
+{
+    RecordsetImpl &r = impl();
+    r.requireRow();
+    return r.isTable() ? QVariant(qlonglong(r.rowid)) : QVariant(r.pos);
+}
+
+void Recordset::setBookmark(const QVariant &bookmark)
+{
+    RecordsetImpl &r = impl();
+    r.cancelEdit();
+    if (r.isTable()) {
+        bool ok = false;
+        const qint64 id = bookmark.toLongLong(&ok);
+        if (!ok)
+            raise(err::InvalidArgument);
+        r.conn->sync();
+        Sql q{r};
+        sqlite3_stmt *s = r.stmt(makeKey(OpByRowid, -1, 0, 0),
+                                 [&] { return q.select() + QStringLiteral(" WHERE rowid = ?1"); });
+        sqlite3_bind_int64(s, 1, id);
+        if (!r.fetch(s))
+            raise(err::NoCurrentRecord);
+        r.bof = r.eof = false;
+        return;
+    }
+    bool ok = false;
+    const int p = bookmark.toInt(&ok);
+    if (!ok || p < 0 || p >= r.rows.size() || r.rowDeleted[p])
+        raise(err::NoCurrentRecord);
+    r.pos = p;
+    r.onRow = true;
+    r.deleted = false;
+    r.bof = r.eof = false;
+}
+
+QVariant Recordset::LastModified() const
+{
+    const RecordsetImpl &r = impl();
+    if (!r.lastModified.isValid())
+        raise(err::NoCurrentRecord);
+    return r.lastModified;
+}
+
+void Recordset::Requery()
+{
+    RecordsetImpl &r = impl();
+    r.cancelEdit();
+    if (r.isTable()) {
+        r.moveTable(OpFirst);
+        return;
+    }
+    r.runQuery();
+    r.moveRows(OpFirst);
+}
+
+QString Recordset::Index() const
+{
+    const RecordsetImpl &r = impl();
+    return r.index >= 0 ? r.table.info->indexes[r.index].name : QString();
+}
+
+void Recordset::setIndex(const QString &name)
+{
+    RecordsetImpl &r = impl();
+    if (!r.isTable())
+        raise(err::NotSupported);
+    r.cancelEdit();
+    if (name.isEmpty()) {
+        r.index = -1;
+        return;
+    }
+    int i = r.table.info->indexOf(name);
+    if (i < 0) {
+        // Another program may have made the index since the table was read.
+        r.table.att->invalidate();
+        if (auto fresh = r.table.att->table(r.table.info->name)) {
+            if (fresh->indexOf(name) >= 0) {
+                r.table.info = fresh;
+                r.columns = fresh->columns;
+                i = fresh->indexOf(name);
+            }
+        }
+    }
+    if (i < 0)
+        raise(err::NotAnIndex, name);
+    r.index = i;
+}
+
+void Recordset::Seek(const QString &comparison, const QVariantList &keys)
+{
+    RecordsetImpl &r = impl();
+    if (!r.isTable())
+        raise(err::NotSupported);
+    if (r.index < 0)
+        raise(err::NoCurrentIndex);
+    const int cmp = parseComparison(comparison);
+    const IndexInfo &ix = r.table.info->indexes[r.index];
+    const int n = int(keys.size());
+    if (n < 1 || n > ix.columns.size())
+        raise(err::InvalidArgument);
+    r.cancelEdit();
+    r.conn->sync();
+    quint64 nulls = 0;
+    bool nullable = false;
+    for (int k = 0; k < n; ++k) {
+        if (!keys[k].isValid())
+            nulls |= quint64(1) << k;
+        if (!r.columns->cols[ix.columns[k]].required)
+            nullable = true;
+    }
+    Sql q{r};
+    auto build = [&] {
+        QString where;
+        switch (cmp) {
+        case CmpEq:
+            where = q.allEq(n, nulls);
+            break;
+        case CmpGe:
+        case CmpGt:
+            if (nulls == 0)
+                where = q.rowValue(n, cmp == CmpGe ? ">=" : ">");
+            else if (cmp == CmpGt)
+                where = q.expanded(n, true, nulls);
+            else
+                where = q.expanded(n, true, nulls) + QStringLiteral(" OR (") + q.allEq(n, nulls) +
+                        QLatin1Char(')');
+            break;
+        default:
+            if (nulls == 0 && !nullable)
+                where = q.rowValue(n, cmp == CmpLe ? "<=" : "<");
+            else if (cmp == CmpLt)
+                where = q.expanded(n, false, nulls);
+            else
+                where = q.expanded(n, false, nulls) + QStringLiteral(" OR (") + q.allEq(n, nulls) +
+                        QLatin1Char(')');
+            break;
+        }
+        return q.select() + QStringLiteral(" WHERE ") + where +
+               q.order(cmp == CmpLe || cmp == CmpLt);
+    };
+    sqlite3_stmt *s = r.stmt(n <= 31 ? makeKey(OpSeek, r.index, cmp * 32 + n, nulls) : 0, build);
+    for (int k = 0; k < n; ++k)
+        if (!(nulls >> k & 1))
+            bindValue(s, k + 1, keys[k]);
+    const bool found = r.fetch(s);
+    r.noMatch = !found;
+    if (found) {
+        r.bof = r.eof = false;
+    } else {
+        r.onRow = false;
+        r.deleted = false;
+        r.bof = false;
+        r.eof = true;
+    }
+}
+
+bool Recordset::LockEdits() const
+{
+    return impl().lockEdits;
+}
+
+void Recordset::setLockEdits(bool pessimistic)
+{
+    impl().lockEdits = pessimistic;
+}
+
+int Recordset::EditMode() const
+{
+    return impl().editMode;
+}
+
+void Recordset::AddNew()
+{
+    RecordsetImpl &r = impl();
+    if (!r.updatable)
+        raise(err::ReadOnly);
+    r.cancelEdit();
+    const int n = int(r.columns->cols.size());
+    r.buffer = QVector<QVariant>(n);
+    r.dirty = QVector<bool>(n, false);
+    r.editMode = dbEditAdd;
+}
+
+namespace
+{
+
+// Where the current record lives: the table, and for each recordset column the table's column.
+struct Target {
+    Attachment *att;
+    QString qualified;
+    std::shared_ptr<TableInfo> info;
+    QVector<int> map;
+};
+
+Target target(RecordsetImpl &r)
+{
+    if (r.isTable()) {
+        QVector<int> map(r.columns->cols.size());
+        for (int i = 0; i < map.size(); ++i)
+            map[i] = i;
+        return {r.table.att, r.table.qualified, r.table.info, map};
+    }
+    return {r.source.att, r.source.qualified, r.source.info, r.sourceCol};
+}
+
+// Reads the current record again (its mapped columns). False when it is gone.
+bool reread(RecordsetImpl &r, const Target &t)
+{
+    r.conn->sync();
+    if (r.isTable()) {
+        r.refreshCurrent();
+        return !r.deleted;
+    }
+    QStringList cols;
+    QList<int> which;
+    for (int i = 0; i < t.map.size(); ++i)
+        if (t.map[i] >= 0) {
+            cols << quoteName(t.info->columns->cols[t.map[i]].name);
+            which << i;
+        }
+    sqlite3_stmt *s = r.stmt(0, [&] {
+        return QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+            .arg(cols.join(QLatin1Char(',')), t.qualified);
+    });
+    StmtGuard g(s);
+    sqlite3_bind_int64(s, 1, r.rowids[r.pos]);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+        for (int k = 0; k < which.size(); ++k)
+            r.rows[r.pos][which[k]] = columnValue(s, k);
+        return true;
+    }
+    if (rc != SQLITE_DONE)
+        r.conn->fail(rc);
+    return false;
+}
+
+qint64 currentRowid(const RecordsetImpl &r)
+{
+    return r.isTable() ? r.rowid : r.rowids[r.pos];
+}
+
+} // namespace
+
+void Recordset::Edit()
+{
+    RecordsetImpl &r = impl();
+    if (!r.updatable)
+        raise(err::ReadOnly);
+    r.requireRow();
+    if (r.editMode == dbEditAdd)
+        r.cancelEdit();
+    const Target t = target(r);
+    if (r.lockEdits && !r.holdsEditLock) {
+        const QString anyColumn = t.info->columns->cols.value(0).name;
+        r.takeEditLock(t.att, t.qualified, anyColumn);
+    }
+    // Edit works on the record as it is now.
+    const bool stale = !r.isTable() || r.lockEdits ||
+                       r.fetchedChanges != quint64(sqlite3_total_changes64(r.conn->db)) ||
+                       r.fetchedGeneration != r.db->ws->generation;
+    if (stale && !reread(r, t)) {
+        r.deleted = true;
+        if (r.isTable())
+            r.onRow = true;
+        r.cancelEdit();
+        raise(err::RecordDeleted);
+    }
+    r.buffer = r.current();
+    r.original = r.buffer;
+    r.dirty = QVector<bool>(r.buffer.size(), false);
+    r.editMode = dbEditInProgress;
+    const QByteArray alias = t.att->alias.toUtf8();
+    r.lockedAtEdit = sqlite3_txn_state(r.conn->db, alias.constData()) == SQLITE_TXN_WRITE;
+    r.serialAtEdit = r.conn->txnSerial;
+}
+
+void Recordset::Update()
+{
+    RecordsetImpl &r = impl();
+    if (r.editMode == dbEditNone)
+        raise(err::UpdateWithoutEdit);
+    const Target t = target(r);
+    Connection &c = *r.conn;
+    c.sync();
+    QList<int> changed;
+    for (int i = 0; i < r.dirty.size(); ++i)
+        if (r.dirty[i] && t.map[i] >= 0)
+            changed << i;
+    quint64 mask = 0;
+    const bool narrow = r.columns->cols.size() <= kMaskBits;
+    if (narrow)
+        for (int i : changed)
+            mask |= quint64(1) << i;
+    auto colName = [&](int i) { return quoteName(t.info->columns->cols[t.map[i]].name); };
+
+    if (r.editMode == dbEditAdd) {
+        sqlite3_stmt *s = r.stmt(narrow ? makeKey(OpInsert, -1, 0, mask) : 0, [&] {
+            if (changed.isEmpty())
+                return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t.qualified);
+            QStringList names, params;
+            for (int k = 0; k < changed.size(); ++k) {
+                names << colName(changed[k]);
+                params << QStringLiteral("?%1").arg(k + 1);
+            }
+            return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(t.qualified, names.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
+        });
+        {
+            StmtGuard g(s);
+            for (int k = 0; k < changed.size(); ++k)
+                bindValue(s, k + 1, r.buffer[changed[k]]);
+            const int rc = sqlite3_step(s);
+            if (rc != SQLITE_DONE) {
+                if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+                    raise(err::CouldNotSave);
+                c.fail(rc);
+            }
+        }
+        const qint64 newRowid = sqlite3_last_insert_rowid(c.db);
+        if (r.isTable()) {
+            r.lastModified = QVariant(qlonglong(newRowid));
+        } else {
+            // The new row joins the end of the dynaset.
+            QVector<QVariant> row = r.buffer;
+            r.rows << row;
+            r.rowids << newRowid;
+            r.rowDeleted << false;
+            const int keepPos = r.pos;
+            const bool keepOn = r.onRow;
+            r.pos = int(r.rows.size()) - 1;
+            reread(r, t);
+            r.pos = keepPos;
+            r.onRow = keepOn;
+            r.lastModified = QVariant(int(r.rows.size()) - 1);
+        }
+        r.editMode = dbEditNone;
+        r.endEditLock();
+        return;
+    }
+
+    if (changed.isEmpty()) {
+        r.cancelEdit();
+        return;
+    }
+    // Optimistic check: the row must still hold what Edit read, unless this connection has held
+    // the file's write lock since then.
+    const QByteArray alias = t.att->alias.toUtf8();
+    const bool locked =
+        r.holdsEditLock || (r.lockedAtEdit && c.txnSerial == r.serialAtEdit &&
+                            sqlite3_txn_state(c.db, alias.constData()) == SQLITE_TXN_WRITE);
+    QList<int> compared;
+    if (!locked)
+        for (int i = 0; i < t.map.size(); ++i)
+            if (t.map[i] >= 0)
+                compared << i;
+    const int nChanged = int(changed.size());
+    sqlite3_stmt *s = r.stmt(narrow ? makeKey(OpUpdate, locked ? 1 : 0, 0, mask) : 0, [&] {
+        QStringList sets, checks;
+        for (int k = 0; k < nChanged; ++k)
+            sets << QStringLiteral("%1 = ?%2").arg(colName(changed[k])).arg(k + 1);
+        for (int k = 0; k < compared.size(); ++k)
+            checks
+                << QStringLiteral(" AND %1 IS ?%2").arg(colName(compared[k])).arg(nChanged + 2 + k);
+        return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3%4")
+            .arg(t.qualified, sets.join(QLatin1Char(',')))
+            .arg(nChanged + 1)
+            .arg(checks.join(QString()));
+    });
+    const qint64 id = currentRowid(r);
+    {
+        StmtGuard g(s);
+        for (int k = 0; k < nChanged; ++k)
+            bindValue(s, k + 1, r.buffer[changed[k]]);
+        sqlite3_bind_int64(s, nChanged + 1, id);
+        for (int k = 0; k < compared.size(); ++k)
+            bindValue(s, nChanged + 2 + k, r.original[compared[k]]);
+        const int rc = sqlite3_step(s);
+        if (rc != SQLITE_DONE)
+            c.fail(rc);
+    }
+    if (sqlite3_changes(c.db) == 0) {
+        sqlite3_stmt *e = r.stmt(makeKey(OpExists, -1, 0, 0), [&] {
+            return QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?1").arg(t.qualified);
+        });
+        StmtGuard g(e);
+        sqlite3_bind_int64(e, 1, id);
+        const bool exists = sqlite3_step(e) == SQLITE_ROW;
+        if (!exists) {
+            r.cancelEdit();
+            r.deleted = true;
+            raise(err::RecordDeleted);
+        }
+        raise(err::DataChanged);
+    }
+    if (r.isTable()) {
+        r.values = r.buffer;
+        r.fetchedChanges = quint64(sqlite3_total_changes64(c.db));
+        r.lastModified = QVariant(qlonglong(id));
+    } else {
+        r.rows[r.pos] = r.buffer;
+        r.lastModified = QVariant(r.pos);
+    }
+    r.editMode = dbEditNone;
+    r.endEditLock();
+}
+
+void Recordset::CancelUpdate()
+{
+    RecordsetImpl &r = impl();
+    if (r.editMode == dbEditNone)
+        raise(err::UpdateWithoutEdit);
+    r.cancelEdit();
+}
+
+void Recordset::Delete()
+{
+    RecordsetImpl &r = impl();
+    if (!r.updatable)
+        raise(err::ReadOnly);
+    r.requireRow();
+    r.cancelEdit();
+    const Target t = target(r);
+    r.conn->sync();
+    sqlite3_stmt *s = r.stmt(makeKey(OpDelete, -1, 0, 0), [&] {
+        return QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(t.qualified);
+    });
+    {
+        StmtGuard g(s);
+        sqlite3_bind_int64(s, 1, currentRowid(r));
+        const int rc = sqlite3_step(s);
+        if (rc != SQLITE_DONE)
+            r.conn->fail(rc);
+    }
+    const bool gone = sqlite3_changes(r.conn->db) == 0;
+    r.deleted = true;
+    if (!r.isTable())
+        r.rowDeleted[r.pos] = true;
+    if (gone)
+        raise(err::RecordDeleted);
+}
+
+FieldCollection Recordset::Fields() const
+{
+    RecordsetImpl &r = impl();
+    FieldCollection c;
+    for (int i = 0; i < r.columns->cols.size(); ++i) {
+        Field f;
+        f.rs_ = d_;
+        f.columns_ = r.columns;
+        f.index_ = i;
+        c.fields_ << f;
+    }
+    return c;
+}
+
+Field Recordset::Fields(const QString &name) const
+{
+    RecordsetImpl &r = impl();
+    const int i = r.columns->indexOf(name);
+    if (i < 0)
+        raise(err::ItemNotFound);
+    Field f;
+    f.rs_ = d_;
+    f.columns_ = r.columns;
+    f.index_ = i;
+    return f;
+}
+
+Field Recordset::Fields(int index) const
+{
+    RecordsetImpl &r = impl();
+    if (index < 0 || index >= r.columns->cols.size())
+        raise(err::ItemNotFound);
+    Field f;
+    f.rs_ = d_;
+    f.columns_ = r.columns;
+    f.index_ = index;
+    return f;
+}
+
+QVariant Recordset::value(const QString &name) const
+{
+    return Fields(name).Value();
+}
+
+QVariant Recordset::value(int index) const
+{
+    return Fields(index).Value();
+}
+
+// --- Field ---
+
+namespace
+{
+const ColumnInfo &columnOf(const std::shared_ptr<const ColumnSet> &cols, int index)
+{
+    if (!cols)
+        raise(err::ObjectNotSet);
+    return cols->cols[index];
+}
+} // namespace
+
+QString Field::Name() const
+{
+    return columnOf(columns_, index_).name;
+}
+
+int Field::Type() const
+{
+    return columnOf(columns_, index_).type;
+}
+
+int Field::Size() const
+{
+    return columnOf(columns_, index_).size;
+}
+
+bool Field::Required() const
+{
+    return columnOf(columns_, index_).required;
+}
+
+int Field::OrdinalPosition() const
+{
+    columnOf(columns_, index_);
+    return index_;
+}
+
+QVariant Field::Value() const
+{
+    const ColumnInfo &col = columnOf(columns_, index_);
+    if (!rs_)
+        raise(err::InvalidOperation);
+    RecordsetImpl &r = *rs_;
+    r.checkOpen();
+    if (r.editMode != dbEditNone)
+        return presentValue(col, r.buffer[index_]);
+    r.requireRow();
+    // A table-type recordset shows the record as it is now: after a rollback or a change made
+    // by another statement of the program, read it again.
+    if (r.isTable() && (r.fetchedGeneration != r.db->ws->generation ||
+                        r.fetchedChanges != quint64(sqlite3_total_changes64(r.conn->db)))) {
+        r.refreshCurrent();
+        r.requireRow();
+    }
+    return presentValue(col, r.current()[index_]);
+}
+
+void Field::setValue(const QVariant &value)
+{
+    const ColumnInfo &col = columnOf(columns_, index_);
+    if (!rs_)
+        raise(err::InvalidOperation);
+    RecordsetImpl &r = *rs_;
+    r.checkOpen();
+    if (r.editMode == dbEditNone)
+        raise(err::UpdateWithoutEdit);
+    if (!r.isTable() && r.sourceCol.value(index_, -1) < 0)
+        raise(err::ReadOnly);
+    r.buffer[index_] = storeValue(col, value);
+    r.dirty[index_] = true;
+}
+
+Field FieldCollection::Item(int index) const
+{
+    if (index < 0 || index >= fields_.size())
+        raise(err::ItemNotFound);
+    return fields_[index];
+}
+
+Field FieldCollection::Item(const QString &name) const
+{
+    for (const Field &f : fields_)
+        if (f.Name().compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    raise(err::ItemNotFound);
+}
+
+bool FieldCollection::contains(const QString &name) const
+{
+    for (const Field &f : fields_)
+        if (f.Name().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace db

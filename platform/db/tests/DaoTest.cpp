@@ -1,0 +1,425 @@
+// The database layer's objects against real files: values, field rules and their errors,
+// editing through table-type recordsets and dynasets, Jet data definition, links, compaction.
+#include "platform/db/tests/DbFixture.h"
+
+#include <QDateTime>
+#include <QFile>
+
+using namespace db;
+
+namespace
+{
+
+const QStringList kCatalogue = {
+    QStringLiteral("CREATE TABLE Tnomi (cdprop Text(16) NOT NULL, tipo Text(1) NOT NULL, "
+                   "descrizione Text(40), masterizzato Text(1), "
+                   "CONSTRAINT PrimaryKey PRIMARY KEY (cdprop, tipo))"),
+    QStringLiteral("CREATE UNIQUE INDEX Index1 ON Tnomi (descrizione)"),
+    QStringLiteral("CREATE TABLE Tcounts (tipo Text(1) NOT NULL, progressivo LONG, anno SHORT, "
+                   "uupdate DATE, flag BIT, blob LONGBINARY, path Text(255) COLLATE BINARY)"),
+    QStringLiteral("CREATE INDEX PrimaryKey ON Tcounts (tipo) WITH PRIMARY"),
+};
+
+class Dao : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        file_ = makeDatabase(QStringLiteral("archive.mdb"), kCatalogue);
+        d_ = DBEngine::OpenDatabase(file_);
+    }
+    QString file_;
+    Database d_;
+};
+
+TEST_F(Dao, ValuesKeepTheirTypesAndNullStaysApartFromEmpty)
+{
+    Recordset rs = d_.OpenRecordset(QStringLiteral("Tcounts"));
+    rs.AddNew();
+    rs("tipo") = "A";
+    rs("progressivo") = 12.5; // halves go to even, as the program's conversions do
+    rs("anno") = QStringLiteral(" 2024 ");
+    rs("uupdate") = QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30));
+    rs("flag") = true;
+    rs("blob") = QByteArray("\x00\x01\x02", 3);
+    rs("path") = QString(); // a null QString is the empty string, not Null
+    rs.Update();
+    rs.AddNew();
+    rs("tipo") = "B";
+    rs.Update();
+    rs.setIndex(QStringLiteral("PrimaryKey"));
+    rs.Seek(QStringLiteral("="), "a");
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs("progressivo").Value(), QVariant(12));
+    EXPECT_EQ(rs("anno").Value(), QVariant(2024));
+    EXPECT_EQ(rs("uupdate").Value().toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30)));
+    EXPECT_EQ(rs("flag").Value(), QVariant(true));
+    EXPECT_EQ(rs("blob").Value().toByteArray(), QByteArray("\x00\x01\x02", 3));
+    EXPECT_TRUE(rs("path").Value().isValid());
+    EXPECT_EQ(rs("path").Value().toString(), QString());
+    rs.Seek(QStringLiteral("="), "B");
+    EXPECT_FALSE(rs("path").Value().isValid());
+    EXPECT_TRUE(rs("progressivo").isNull());
+    // SQL sees the same: one Null, one empty text.
+    Recordset q = d_.OpenRecordset(
+        QStringLiteral("SELECT count(*) AS n FROM Tcounts WHERE path = '' OR path IS NULL"));
+    EXPECT_EQ(q("n").Value().toInt(), 2);
+    EXPECT_EQ(rs("PROGRESSIVO").Name(), QStringLiteral("progressivo"));
+    EXPECT_EQ(rs("path").Size(), 255);
+    EXPECT_EQ(rs("anno").Type(), dbInteger);
+    EXPECT_EQ(errorOf([&] { rs("nothere"); }), err::ItemNotFound);
+}
+
+TEST_F(Dao, FieldRulesGiveTheEngineErrors)
+{
+    Recordset rs = d_.OpenRecordset(QStringLiteral("Tnomi"));
+    EXPECT_EQ(errorOf([&] { rs("descrizione") = "x"; }), err::UpdateWithoutEdit);
+    rs.AddNew();
+    EXPECT_EQ(errorOf([&] { rs("tipo") = "FF"; }), err::FieldTooSmall);
+    rs("tipo") = "F";
+    rs("cdprop") = 1; // a number into a text field is its digits
+    EXPECT_EQ(rs("cdprop").Value().toString(), QStringLiteral("1"));
+    rs.Update();
+    Recordset c = d_.OpenRecordset(QStringLiteral("Tcounts"));
+    c.AddNew();
+    EXPECT_EQ(errorOf([&] { c("anno") = 40000; }), err::NumericOverflow);
+    EXPECT_EQ(errorOf([&] { c("progressivo") = "abc"; }), err::ConversionError);
+    EXPECT_EQ(errorOf([&] { c("progressivo") = ""; }), err::ConversionError);
+    EXPECT_EQ(errorOf([&] { c.Update(); }), err::RequiredField); // tipo is required
+    c.CancelUpdate();
+    EXPECT_EQ(errorOf([&] { c.Update(); }), err::UpdateWithoutEdit);
+    // The same rules hold for SQL.
+    const QString ins =
+        QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) VALUES (?, ?, ?)");
+    EXPECT_EQ(errorOf([&] {
+                  d_.Execute(ins, {"2", "F", QString(41, 'x')}, dbFailOnError);
+              }),
+              err::FieldTooSmall);
+    EXPECT_EQ(errorOf([&] {
+                  d_.Execute(ins, {"1", "F", "Due"}, dbFailOnError);
+              }),
+              err::DuplicateKey);
+    EXPECT_EQ(errorOf([&] {
+                  d_.Execute(QStringLiteral("INSERT INTO Tcounts (tipo, anno) VALUES ('Z', 99999)"),
+                             dbFailOnError);
+              }),
+              err::NumericOverflow);
+    EXPECT_EQ(errorOf([&] {
+                  d_.Execute(
+                      QStringLiteral("INSERT INTO Tcounts (tipo, progressivo) VALUES ('Z', 'x')"),
+                      dbFailOnError);
+              }),
+              err::TypeMismatch);
+    EXPECT_EQ(errorOf([&] { d_.Execute(QStringLiteral("DELETE FROM Nowhere")); }),
+              err::NoSuchTable);
+    EXPECT_EQ(errorOf([&] { d_.Execute(QStringLiteral("SELECT * FROM Tnomi")); }),
+              err::CannotExecuteSelect);
+    EXPECT_EQ(errorOf([&] { d_.Execute(ins, {"3"}, dbFailOnError); }), err::TooFewParameters);
+    // The engine's error collection holds the last failure.
+    ASSERT_EQ(DBEngine::Errors().Count(), 1);
+    EXPECT_EQ(DBEngine::Errors()[0].Number(), err::TooFewParameters);
+}
+
+TEST_F(Dao, WithoutFailOnErrorRowsBreakingARuleAreSkipped)
+{
+    d_.Execute(
+        QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) VALUES ('1', 'F', 'Uno')"));
+    // A duplicate, as the search engine's result tables rely on: skipped without an error.
+    d_.Execute(
+        QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) VALUES ('1', 'F', 'Altro')"));
+    EXPECT_EQ(d_.RecordsAffected(), 0);
+    d_.Execute(QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) "
+                              "SELECT '2', 'F', 'Due' UNION ALL SELECT '1', 'F', 'Tre'"));
+    EXPECT_EQ(d_.RecordsAffected(), 1);
+    d_.Execute(QStringLiteral("Delete * From Tnomi where cdprop = ?"), {"2"});
+    EXPECT_EQ(d_.RecordsAffected(), 1);
+}
+
+TEST_F(Dao, CatalogueTextComparesWithoutCaseAccentsIncluded)
+{
+    EXPECT_EQ(compareText(u"CITTÀ", u"città"), 0);
+    EXPECT_NE(compareText(u"città", u"citta"), 0);
+    EXPECT_LT(compareText(u"cote", u"côte"), 0);
+    EXPECT_LT(compareText(u"côte", u"coted"), 0);
+    EXPECT_LT(compareText(u"Abc", u"abd"), 0);
+    const QString ins =
+        QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) VALUES (?, 'F', ?)");
+    d_.Execute(ins, {"1", QStringLiteral("Città")}, dbFailOnError);
+    EXPECT_EQ(errorOf([&] {
+                  d_.Execute(ins, {"2", QStringLiteral("CITTÀ")}, dbFailOnError);
+              }),
+              err::DuplicateKey);
+    d_.Execute(ins, {"3", QStringLiteral("Citta")}, dbFailOnError); // accents count
+    Recordset rs = d_.OpenRecordset(QStringLiteral("Tnomi"));
+    rs.setIndex(QStringLiteral("Index1"));
+    rs.Seek(QStringLiteral("="), QStringLiteral("cITTà"));
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs("cdprop").Value().toString(), QStringLiteral("1"));
+    // LIKE, UPPER and LOWER know accented letters.
+    Recordset q =
+        d_.OpenRecordset(QStringLiteral("SELECT count(*) AS n FROM Tnomi WHERE descrizione LIKE ?"),
+                         {QStringLiteral("%À")});
+    EXPECT_EQ(q("n").Value().toInt(), 1);
+    q = d_.OpenRecordset(
+        QStringLiteral("SELECT upper(descrizione) AS u FROM Tnomi WHERE cdprop = '1'"));
+    EXPECT_EQ(q("u").Value().toString(), QStringLiteral("CITTÀ"));
+    // File names and paths compare exactly.
+    d_.Execute(QStringLiteral("INSERT INTO Tcounts (tipo, path) VALUES ('P', '/Doc/A.txt')"));
+    q = d_.OpenRecordset(
+        QStringLiteral("SELECT count(*) AS n FROM Tcounts WHERE path = '/doc/a.txt'"));
+    EXPECT_EQ(q("n").Value().toInt(), 0);
+}
+
+TEST_F(Dao, TableRecordsetEditsAddsAndDeletes)
+{
+    Recordset rs = d_.OpenRecordset(QStringLiteral("Tnomi"));
+    EXPECT_TRUE(rs.EOF_() && rs.BOF());
+    EXPECT_EQ(errorOf([&] { rs.Edit(); }), err::NoCurrentRecord);
+    for (int i = 1; i <= 3; ++i) {
+        rs.AddNew();
+        rs("cdprop") = QString::number(i);
+        rs("tipo") = "F";
+        rs("descrizione") = QStringLiteral("Folder %1").arg(i);
+        rs.Update();
+    }
+    EXPECT_EQ(rs.RecordCount(), 3);
+    rs.setIndex(QStringLiteral("PrimaryKey"));
+    rs.Seek(QStringLiteral("="), "2", "F");
+    const QVariant mark = rs.Bookmark();
+    rs.Edit();
+    rs("descrizione") = "Changed";
+    EXPECT_EQ(rs("descrizione").Value().toString(), QStringLiteral("Changed")); // the copy buffer
+    rs.Update();
+    EXPECT_EQ(rs.LastModified(), mark);
+    rs.MoveFirst();
+    rs.setBookmark(mark);
+    EXPECT_EQ(rs("descrizione").Value().toString(), QStringLiteral("Changed"));
+    rs.Edit();
+    rs("descrizione") = "Dropped";
+    rs.CancelUpdate();
+    EXPECT_EQ(rs("descrizione").Value().toString(), QStringLiteral("Changed"));
+    rs.Delete();
+    EXPECT_EQ(errorOf([&] { rs("descrizione").Value(); }), err::RecordDeleted);
+    rs.MoveNext();
+    EXPECT_EQ(rs("cdprop").Value().toString(), QStringLiteral("3"));
+    EXPECT_EQ(rs.RecordCount(), 2);
+    // A read-only recordset refuses changes.
+    Recordset ro = d_.OpenRecordset(QStringLiteral("Tnomi"), dbOpenTable, dbReadOnly);
+    EXPECT_EQ(errorOf([&] { ro.AddNew(); }), err::ReadOnly);
+}
+
+TEST_F(Dao, DynasetsEditTheirTableAndSnapshotsDoNot)
+{
+    d_.Execute(QStringLiteral("INSERT INTO Tnomi VALUES ('1', 'F', 'Uno', NULL)"));
+    d_.Execute(QStringLiteral("INSERT INTO Tnomi VALUES ('2', 'F', 'Due', NULL)"));
+    Recordset rs = d_.OpenRecordset(
+        QStringLiteral(
+            "SELECT n.descrizione, n.cdprop FROM Tnomi n WHERE tipo = ? ORDER BY cdprop DESC"),
+        {"F"});
+    ASSERT_TRUE(rs.Updatable());
+    EXPECT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(rs("cdprop").Value().toString(), QStringLiteral("2"));
+    rs.Edit();
+    rs("descrizione") = "Due bis";
+    rs.Update();
+    rs.AddNew();
+    rs("descrizione") = "Tre";
+    rs("cdprop") = "3";
+    EXPECT_EQ(errorOf([&] { rs.Update(); }), err::RequiredField); // tipo is not in the query
+    rs.CancelUpdate();
+    rs.MoveNext();
+    rs.Delete();
+    Recordset check = d_.OpenRecordset(QStringLiteral("SELECT descrizione FROM Tnomi"),
+                                       QVariantList(), dbOpenSnapshot);
+    EXPECT_FALSE(check.Updatable());
+    EXPECT_EQ(check.RecordCount(), 1);
+    EXPECT_EQ(check("descrizione").Value().toString(), QStringLiteral("Due bis"));
+    EXPECT_EQ(errorOf([&] { check.Edit(); }), err::ReadOnly);
+    EXPECT_EQ(errorOf([&] { check.Seek(QStringLiteral("="), 1); }), err::NotSupported);
+    // A query over several tables or with aggregates is read-only.
+    Recordset agg = d_.OpenRecordset(QStringLiteral("SELECT count(*) AS n FROM Tnomi"));
+    EXPECT_FALSE(agg.Updatable());
+}
+
+TEST_F(Dao, UnsetAndClosedObjects)
+{
+    Database none;
+    EXPECT_EQ(errorOf([&] { none.Close(); }), err::ObjectNotSet);
+    Recordset rs = d_.OpenRecordset(QStringLiteral("Tnomi"));
+    d_.Close();
+    EXPECT_EQ(errorOf([&] { rs.MoveFirst(); }), err::ObjectInvalid);
+    EXPECT_EQ(errorOf([&] { d_.Execute(QStringLiteral("DELETE FROM Tnomi")); }),
+              err::ObjectInvalid);
+}
+
+TEST_F(Dao, JetDataDefinitionWithIndexesNamedPerTable)
+{
+    // The upgrade's statements, as the program runs them.
+    const QStringList ddl = {
+        QStringLiteral("CREATE TABLE TLink (cdpadre LONG NOT NULL, cdfiglio LONG NOT NULL) "),
+        QStringLiteral("CREATE INDEX PrimaryKey ON TLink (cdpadre,cdfiglio) WITH PRIMARY "),
+        QStringLiteral("CREATE INDEX Index1 ON TLink (cdfiglio) "),
+        QStringLiteral(
+            "CREATE TABLE Tfulltext (codfulltext LONG NOT NULL, coddocumento LONG NOT NULL, "
+            "uusize LONG NOT NULL,uupdate DATE NOT NULL)"),
+        QStringLiteral("CREATE INDEX PrimaryKey  ON TFullText (coddocumento)  WITH PRIMARY"),
+        QStringLiteral("CREATE UNIQUE INDEX Index1 ON TFullText (codfulltext) "),
+        QStringLiteral(
+            "create table appodoc (coddocumento long CONSTRAINT Primarykey PRIMARY KEY)"),
+    };
+    for (const QString &s : ddl)
+        d_.Execute(s);
+    EXPECT_EQ(errorOf([&] { d_.Execute(ddl[0]); }), err::TableExists);
+    EXPECT_EQ(errorOf([&] { d_.Execute(ddl[1]); }), err::IndexExists);
+    TableDefCollection defs = d_.TableDefs();
+    ASSERT_TRUE(defs.Exists(QStringLiteral("tlink")));
+    EXPECT_FALSE(defs.Exists(QStringLiteral("vm_links")));
+    TableDef link = defs(QStringLiteral("TLink"));
+    ASSERT_EQ(link.Indexes().size(), 2);
+    EXPECT_TRUE(link.HasIndex(QStringLiteral("primarykey")));
+    EXPECT_TRUE(defs(QStringLiteral("appodoc")).HasIndex(QStringLiteral("PrimaryKey")));
+    for (const IndexDef &ix : link.Indexes()) {
+        if (ix.Name == QLatin1String("PrimaryKey")) {
+            EXPECT_EQ(ix.Fields,
+                      (QStringList{QStringLiteral("cdpadre"), QStringLiteral("cdfiglio")}));
+        }
+    }
+    d_.Execute(QStringLiteral("INSERT INTO TLink VALUES (1, 2)"), dbFailOnError);
+    EXPECT_EQ(errorOf([&] {
+                  d_.Execute(QStringLiteral("INSERT INTO TLink VALUES (1, 2)"), dbFailOnError);
+              }),
+              err::DuplicateKey);
+    EXPECT_EQ(errorOf([&] {
+                  d_.Execute(QStringLiteral("INSERT INTO TLink VALUES (1, NULL)"), dbFailOnError);
+              }),
+              err::RequiredField);
+    d_.Execute(QStringLiteral("DROP INDEX Index1 ON TLink"));
+    EXPECT_FALSE(d_.TableDefs()(QStringLiteral("TLink")).HasIndex(QStringLiteral("Index1")));
+    d_.Execute(QStringLiteral("ALTER TABLE TLink ADD COLUMN nota Text(5)"));
+    EXPECT_EQ(errorOf([&] {
+                  d_.Execute(QStringLiteral("UPDATE TLink SET nota = 'troppo lungo'"),
+                             dbFailOnError);
+              }),
+              err::FieldTooSmall);
+    d_.Execute(QStringLiteral("SELECT cdpadre INTO Copia FROM TLink"));
+    EXPECT_TRUE(d_.TableDefs().Exists(QStringLiteral("Copia")));
+    d_.Execute(QStringLiteral("DROP TABLE Copia"));
+    EXPECT_EQ(errorOf([&] { d_.Execute(QStringLiteral("Drop table appodoc2")); }),
+              err::NoSuchTable);
+    EXPECT_EQ(errorOf([&] { d_.Execute(QStringLiteral("CREATE TABLE x (a WHATEVER)")); }),
+              err::FieldDefinition);
+    EXPECT_EQ(errorOf([&] { d_.Execute(QStringLiteral("DELETE FROM TLink; DELETE FROM TLink")); }),
+              err::ExtraCharacters);
+}
+
+TEST_F(Dao, LinkedTablesReachOtherFilesByPlainNames)
+{
+    const QString service = makeDatabase(
+        QStringLiteral("Service.mdb"), {QStringLiteral("CREATE TABLE EXPORT (coddocumento LONG)")});
+    const QString work = makeDatabase(QStringLiteral("APPO.MDB"), {});
+    Database w = DBEngine::OpenDatabase(work);
+    TableDef t = w.CreateTableDef(QStringLiteral("EXPORT"));
+    t.setConnect(QStringLiteral(";Database=") + path(QStringLiteral("service.MDB"))); // any case
+    t.setSourceTableName(QStringLiteral("EXPORT"));
+    w.TableDefs().Append(t);
+    TableDef n = w.CreateTableDef(QStringLiteral("Tnomi"), QStringLiteral(";Database=") + file_,
+                                  QStringLiteral("tnomi"));
+    w.TableDefs().Append(n);
+    EXPECT_EQ(errorOf([&] {
+                  w.TableDefs().Append(w.CreateTableDef(QStringLiteral("Immagini"),
+                                                        QStringLiteral(";Database=") +
+                                                            path(QStringLiteral("thumb32.mdb")),
+                                                        QStringLiteral("Immagini")));
+              }),
+              err::FileNotFound);
+    EXPECT_EQ(errorOf([&] {
+                  w.TableDefs().Append(w.CreateTableDef(QStringLiteral("Nothing"),
+                                                        QStringLiteral(";Database=") + file_,
+                                                        QStringLiteral("Nothing")));
+              }),
+              err::ObjectNotFound);
+    w.Execute(QStringLiteral(
+        "CREATE TABLE Temp1 (coddocumento LONG CONSTRAINT Primarykey PRIMARY KEY, Hits LONG)"));
+    w.Execute(QStringLiteral("INSERT INTO EXPORT VALUES (7)"));
+    d_.Execute(QStringLiteral("INSERT INTO Tnomi VALUES ('7', 'F', 'Sette', NULL)"));
+    w.Execute(
+        QStringLiteral("INSERT INTO Temp1 (coddocumento) SELECT CAST(cdprop AS INTEGER) FROM Tnomi "
+                       "WHERE CAST(cdprop AS INTEGER) IN (SELECT coddocumento FROM EXPORT)"));
+    EXPECT_EQ(w.RecordsAffected(), 1);
+    Recordset viaLink = w.OpenRecordset(QStringLiteral("TNOMI"));
+    EXPECT_EQ(viaLink.Type(), dbOpenTable);
+    EXPECT_EQ(viaLink("descrizione").Value().toString(), QStringLiteral("Sette"));
+    TableDefCollection defs = w.TableDefs();
+    EXPECT_EQ(defs.Count(), 3);
+    EXPECT_TRUE(defs(QStringLiteral("export")).IsLinked());
+    EXPECT_EQ(defs(QStringLiteral("export")).SourceTableName(), QStringLiteral("EXPORT"));
+    viaLink.Close();
+    w.Close();
+    // Links are kept in the file and come back when it is opened again.
+    Database again = DBEngine::OpenDatabase(work);
+    EXPECT_EQ(again.TableDefs().Count(), 3);
+    Recordset e = again.OpenRecordset(QStringLiteral("SELECT coddocumento FROM EXPORT"));
+    EXPECT_EQ(e("coddocumento").Value().toInt(), 7);
+    again.TableDefs().Delete(QStringLiteral("EXPORT"));
+    EXPECT_FALSE(again.TableDefs().Exists(QStringLiteral("EXPORT")));
+    Q_UNUSED(service);
+}
+
+TEST_F(Dao, InsertIntoAnotherFileWithIn)
+{
+    const QString vol =
+        makeDatabase(QStringLiteral("VOLUME.MDB"),
+                     {QStringLiteral("CREATE TABLE Tid (des1 Text(255), des2 Text(255))")});
+    d_.Execute(QStringLiteral("Insert into Tid in \"%1\" Values (?, '')").arg(vol),
+               {"/data/archive"}, dbFailOnError);
+    d_.Close();
+    Database v = DBEngine::OpenDatabase(vol, true, true);
+    Recordset rs = v.OpenRecordset(QStringLiteral("Tid"));
+    EXPECT_EQ(rs("des1").Value().toString(), QStringLiteral("/data/archive"));
+}
+
+TEST_F(Dao, CompactionKeepsEveryRow)
+{
+    Workspace ws = DBEngine::Workspaces(0);
+    ws.BeginTrans();
+    for (int i = 0; i < 500; ++i)
+        d_.Execute(
+            QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) VALUES (?, 'F', ?)"),
+            {QString::number(i), QStringLiteral("Folder %1").arg(i)}, dbFailOnError);
+    d_.Execute(QStringLiteral("DELETE FROM Tnomi WHERE CAST(cdprop AS INTEGER) % 3 = 0"));
+    ws.CommitTrans();
+    const QString target = path(QStringLiteral("CmpDb32.mdb"));
+    // Nobody may have it open.
+    EXPECT_EQ(errorOf([&] { DBEngine::CompactDatabase(file_, target); }), err::FileInUse);
+    d_.Close();
+    DBEngine::CompactDatabase(file_, target, QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0"));
+    EXPECT_EQ(errorOf([&] { DBEngine::CompactDatabase(file_, target); }), err::DatabaseExists);
+    Database c = DBEngine::OpenDatabase(target);
+    EXPECT_EQ(c.TableDefs()(QStringLiteral("Tnomi")).RecordCount(), 333);
+    Recordset rs = c.OpenRecordset(QStringLiteral("Tnomi"));
+    rs.setIndex(QStringLiteral("Index1"));
+    rs.Seek(QStringLiteral("="), QStringLiteral("folder 499"));
+    EXPECT_FALSE(rs.NoMatch());
+    EXPECT_EQ(errorOf([&] { DBEngine::CompactDatabase(path(QStringLiteral("none.mdb")), target); }),
+              err::FileNotFound);
+}
+
+TEST_F(Dao, OpeningErrors)
+{
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(path(QStringLiteral("missing.mdb"))); }),
+              err::FileNotFound);
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(path(QStringLiteral("no/dir/x.mdb"))); }),
+              err::InvalidPath);
+    QFile junk(path(QStringLiteral("junk.mdb")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(junk.fileName()); }), err::UnrecognizedFormat);
+    EXPECT_EQ(errorOf([&] { DBEngine::CreateDatabase(file_); }), err::DatabaseExists);
+    // A name that differs only in case finds the file.
+    Database d = DBEngine::OpenDatabase(path(QStringLiteral("ARCHIVE.MDB")));
+    EXPECT_EQ(d.Name(), d_.Name());
+}
+
+} // namespace

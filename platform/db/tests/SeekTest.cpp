@@ -1,0 +1,191 @@
+// Table-type recordsets: seeks on named indexes, moves in index order, rows added while the
+// recordset is open, Null keys.
+#include "platform/db/tests/DbFixture.h"
+
+using namespace db;
+
+namespace
+{
+
+class Seek : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        file_ = makeDatabase(
+            QStringLiteral("a.mdb"),
+            {QStringLiteral("CREATE TABLE Tdocumenti (coddocumento LONG NOT NULL, cdautore LONG, "
+                            "dtcreazione Text(8), titolo Text(50), "
+                            "CONSTRAINT PrimaryKey PRIMARY KEY (coddocumento))"),
+             QStringLiteral("CREATE INDEX Index2 ON Tdocumenti (cdautore, dtcreazione)"),
+             QStringLiteral("CREATE TABLE TSottoCartella (tipo Text(1), cartella Text(16), "
+                            "descrizione Text(40), scartella LONG NOT NULL)"),
+             QStringLiteral(
+                 "CREATE UNIQUE INDEX PrimaryKey ON TSottoCartella (scartella) WITH PRIMARY"),
+             QStringLiteral("CREATE INDEX Index1 ON TSottoCartella (tipo, cartella, scartella)")});
+        d_ = DBEngine::OpenDatabase(file_);
+        // Authors 1, 3 and 5 with documents on several dates; author 5 has two on one date.
+        const QList<QVariantList> docs = {
+            {1, 3, "20240105", "c"}, {2, 1, "20231201", "a"}, {3, 3, "20230101", "b"},
+            {4, 5, "20220202", "d"}, {5, 5, "20220202", "e"}, {6, 1, "20240301", "f"},
+        };
+        for (const QVariantList &r : docs)
+            d_.Execute(QStringLiteral("INSERT INTO Tdocumenti VALUES (?, ?, ?, ?)"), r,
+                       dbFailOnError);
+        const QList<QVariantList> subs = {
+            {"F", "10", "Fatture", 7},
+            {"F", "10", "Note", 2},
+            {"F", "2", "Varie", 3},
+            {"M", "10", "Altro", 4},
+        };
+        for (const QVariantList &r : subs)
+            d_.Execute(QStringLiteral("INSERT INTO TSottoCartella VALUES (?, ?, ?, ?)"), r,
+                       dbFailOnError);
+    }
+
+    QList<int> walk(Recordset &rs)
+    {
+        QList<int> codes;
+        for (; !rs.EOF_(); rs.MoveNext())
+            codes << rs("coddocumento").Value().toInt();
+        return codes;
+    }
+
+    QString file_;
+    Database d_;
+};
+
+TEST_F(Seek, TwoColumnIndexFirstDocumentOfAnAuthor)
+{
+    Recordset rs = d_.OpenRecordset(QStringLiteral("Tdocumenti"));
+    rs.setIndex(QStringLiteral("Index2"));
+    // The author's first document by date.
+    rs.Seek(QStringLiteral(">="), 3, QStringLiteral("00000000"));
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs("coddocumento").Value().toInt(), 3);
+    // An author without documents lands on the next author's first row ...
+    rs.Seek(QStringLiteral(">="), 2, QStringLiteral("00000000"));
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs("cdautore").Value().toInt(), 3);
+    // ... or on no row after the last author.
+    rs.Seek(QStringLiteral(">="), 9, QStringLiteral("00000000"));
+    EXPECT_TRUE(rs.NoMatch());
+    EXPECT_TRUE(rs.EOF_());
+    EXPECT_EQ(errorOf([&] { rs("titolo").Value(); }), err::NoCurrentRecord);
+    // "=" on both columns; from there the walk goes on in index order, through equal keys.
+    rs.Seek(QStringLiteral("="), 5, QStringLiteral("20220202"));
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(walk(rs), (QList<int>{4, 5}));
+}
+
+TEST_F(Seek, WalksInIndexOrderBothWays)
+{
+    Recordset rs = d_.OpenRecordset(QStringLiteral("Tdocumenti"));
+    rs.setIndex(QStringLiteral("index2")); // names compare without regard to case
+    rs.MoveFirst();
+    EXPECT_EQ(walk(rs), (QList<int>{2, 6, 3, 1, 4, 5}));
+    QList<int> back;
+    for (rs.MoveLast(); !rs.BOF(); rs.MovePrevious())
+        back << rs("coddocumento").Value().toInt();
+    EXPECT_EQ(back, (QList<int>{5, 4, 1, 3, 6, 2}));
+    EXPECT_EQ(errorOf([&] { rs.MovePrevious(); }), err::NoCurrentRecord);
+    // No index: the rows in their stored order.
+    rs.setIndex(QString());
+    rs.MoveFirst();
+    EXPECT_EQ(walk(rs), (QList<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(rs.RecordCount(), 6);
+}
+
+TEST_F(Seek, ComparisonsAndPartialKeys)
+{
+    Recordset rs = d_.OpenRecordset(QStringLiteral("Tdocumenti"));
+    rs.setIndex(QStringLiteral("Index2"));
+    struct Case {
+        const char *cmp;
+        QVariantList keys;
+        int expected; // 0: no match
+    } cases[] = {
+        {"=", {5}, 4},
+        {"=", {4}, 0},
+        {">", {1}, 3},
+        {">", {3, "20240105"}, 4},
+        {"<=", {3}, 1},
+        {"<", {3}, 6},
+        {"<", {1}, 0},
+        {"<=", {3, "20231231"}, 3},
+        {">=", {1, "20240101"}, 6},
+    };
+    for (const Case &c : cases) {
+        rs.Seek(QString::fromLatin1(c.cmp), c.keys);
+        if (c.expected == 0) {
+            EXPECT_TRUE(rs.NoMatch()) << c.cmp;
+        } else {
+            ASSERT_FALSE(rs.NoMatch()) << c.cmp;
+            EXPECT_EQ(rs("coddocumento").Value().toInt(), c.expected) << c.cmp;
+        }
+    }
+    EXPECT_EQ(errorOf([&] { rs.Seek(QStringLiteral("=="), 1); }), err::InvalidArgument);
+    EXPECT_EQ(errorOf([&] { rs.Seek(QStringLiteral("="), 1, "x", 3); }), err::InvalidArgument);
+    EXPECT_EQ(errorOf([&] { rs.setIndex(QStringLiteral("Index9")); }), err::NotAnIndex);
+    rs.setIndex(QString());
+    EXPECT_EQ(errorOf([&] { rs.Seek(QStringLiteral("="), 1); }), err::NoCurrentIndex);
+}
+
+TEST_F(Seek, ThreeColumnIndexFirstSubfolderOfAFolder)
+{
+    Recordset rs = d_.OpenRecordset(QStringLiteral("TSottoCartella"));
+    rs.setIndex(QStringLiteral("Index1"));
+    rs.Seek(QStringLiteral(">="), "F", "10", 0);
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs("scartella").Value().toInt(), 2);
+    rs.MoveNext();
+    EXPECT_EQ(rs("scartella").Value().toInt(), 7);
+    rs.MoveNext();
+    EXPECT_EQ(rs("cartella").Value().toString(), QStringLiteral("2")); // the next folder
+    // The same index name on another table is that table's own.
+    rs.setIndex(QStringLiteral("PrimaryKey"));
+    rs.Seek(QStringLiteral("="), 4);
+    EXPECT_EQ(rs("descrizione").Value().toString(), QStringLiteral("Altro"));
+}
+
+TEST_F(Seek, SeesRowsAddedAndChangedElsewhereWhileOpen)
+{
+    Recordset rs = d_.OpenRecordset(QStringLiteral("Tdocumenti"));
+    rs.setIndex(QStringLiteral("PrimaryKey"));
+    rs.Seek(QStringLiteral("="), 2);
+    // Another statement of the program adds rows between the current one and the next.
+    d_.Execute(QStringLiteral("INSERT INTO Tdocumenti (coddocumento, cdautore) VALUES (3000, 1)"));
+    rs.Seek(QStringLiteral("="), 3000);
+    EXPECT_FALSE(rs.NoMatch());
+    d_.Execute(QStringLiteral("UPDATE Tdocumenti SET titolo = 'nuovo' WHERE coddocumento = 3000"));
+    EXPECT_EQ(rs("titolo").Value().toString(), QStringLiteral("nuovo"));
+    // The current row deleted elsewhere: the walk goes on from its key.
+    rs.Seek(QStringLiteral("="), 5);
+    d_.Execute(QStringLiteral("DELETE FROM Tdocumenti WHERE coddocumento = 5"));
+    EXPECT_EQ(errorOf([&] { rs("titolo").Value(); }), err::RecordDeleted);
+    rs.MoveNext();
+    EXPECT_EQ(rs("coddocumento").Value().toInt(), 6);
+    EXPECT_EQ(rs.RecordCount(), 6);
+}
+
+TEST_F(Seek, NullKeysTakeTheirPlaceFirst)
+{
+    d_.Execute(QStringLiteral("INSERT INTO Tdocumenti (coddocumento) VALUES (10)"));
+    d_.Execute(QStringLiteral("INSERT INTO Tdocumenti (coddocumento) VALUES (11)"));
+    Recordset rs = d_.OpenRecordset(QStringLiteral("Tdocumenti"));
+    rs.setIndex(QStringLiteral("Index2"));
+    rs.MoveFirst();
+    EXPECT_EQ(walk(rs), (QList<int>{10, 11, 2, 6, 3, 1, 4, 5}));
+    QList<int> back;
+    for (rs.MoveLast(); !rs.BOF(); rs.MovePrevious())
+        back << rs("coddocumento").Value().toInt();
+    EXPECT_EQ(back, (QList<int>{5, 4, 1, 3, 6, 2, 11, 10}));
+    rs.Seek(QStringLiteral("="), QVariant());
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs("coddocumento").Value().toInt(), 10);
+    rs.Seek(QStringLiteral("<"), 1);
+    EXPECT_EQ(rs("coddocumento").Value().toInt(), 11);
+}
+
+} // namespace

@@ -1,0 +1,329 @@
+// Transactions, locks and opening modes, between two connections of this process and between
+// two processes.
+#include "platform/db/tests/DbFixture.h"
+
+#include <QFile>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace db;
+
+namespace
+{
+
+const QStringList kCounters = {
+    QStringLiteral("CREATE TABLE tprogressivi (tipo Text(1) NOT NULL, progressivo LONG)"),
+    QStringLiteral("CREATE UNIQUE INDEX PrimaryKey ON tprogressivi (tipo) WITH PRIMARY"),
+    QStringLiteral("INSERT INTO tprogressivi VALUES ('T', 999)"),
+};
+
+class Transactions : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        file_ = makeDatabase(QStringLiteral("velmora32.mdb"), kCounters);
+    }
+
+    // The next code of a counter, as the program takes it: seek, edit, store.
+    static int nextCode(Recordset &rs, const char *letter)
+    {
+        rs.setIndex(QStringLiteral("PrimaryKey"));
+        rs.Seek(QStringLiteral("="), letter);
+        if (rs.NoMatch()) {
+            rs.AddNew();
+            rs("tipo") = letter;
+            rs("progressivo") = 0;
+            rs.Update();
+            rs.Seek(QStringLiteral("="), letter);
+        }
+        rs.Edit();
+        const int code = rs("progressivo").Value().toInt() + 1;
+        rs("progressivo") = code;
+        rs.Update();
+        return code;
+    }
+
+    static int counter(Database &d, const char *letter)
+    {
+        Recordset rs =
+            d.OpenRecordset(QStringLiteral("SELECT progressivo FROM tprogressivi WHERE tipo = ?"),
+                            {QString::fromLatin1(letter)});
+        return rs.EOF_() ? -1 : rs("progressivo").Value().toInt();
+    }
+
+    QString file_;
+};
+
+TEST_F(Transactions, NestedRollbackGivesTheCounterBack)
+{
+    Workspace ws = DBEngine::Workspaces(0);
+    Database d = ws.OpenDatabase(file_);
+    Recordset rs = d.OpenRecordset(QStringLiteral("tprogressivi"));
+    ws.BeginTrans();
+    EXPECT_EQ(nextCode(rs, "T"), 1000); // new document types get codes of 1000 or more
+    ws.BeginTrans();                    // a service's own transaction inside the caller's
+    EXPECT_EQ(nextCode(rs, "T"), 1001);
+    EXPECT_EQ(nextCode(rs, "a"), 1); // a new row for a letter
+    ws.CommitTrans();
+    EXPECT_EQ(ws.TransactionLevel(), 1);
+    ws.Rollback(); // the outer rollback undoes what the inner level committed
+    EXPECT_EQ(counter(d, "T"), 999);
+    EXPECT_EQ(counter(d, "A"), -1);
+    EXPECT_EQ(nextCode(rs, "T"), 1000); // the same code again
+    // An inner rollback keeps what the outer level did.
+    ws.BeginTrans();
+    nextCode(rs, "T");
+    ws.BeginTrans();
+    nextCode(rs, "T");
+    ws.Rollback();
+    ws.CommitTrans();
+    EXPECT_EQ(counter(d, "T"), 1001);
+    EXPECT_EQ(errorOf([&] { ws.CommitTrans(); }), err::NoTransaction);
+}
+
+TEST_F(Transactions, OneTransactionAcrossAttachedFilesRollsBackAsOne)
+{
+    const QString thumbs =
+        makeDatabase(QStringLiteral("thumb32.mdb"),
+                     {QStringLiteral("CREATE TABLE Immagini (CODICE LONG, IMMAGINE LONGBINARY)")});
+    const QString work = makeDatabase(QStringLiteral("APPO.MDB"), {});
+    Workspace ws = DBEngine::Workspaces(0);
+    Database archive = ws.OpenDatabase(file_);
+    Database appo = ws.OpenDatabase(work);
+    appo.TableDefs().Append(appo.CreateTableDef(QStringLiteral("Immagini"),
+                                                QStringLiteral(";Database=") + thumbs,
+                                                QStringLiteral("Immagini")));
+    Recordset rs = archive.OpenRecordset(QStringLiteral("tprogressivi"));
+    for (bool commit : {false, true}) {
+        ws.BeginTrans();
+        nextCode(rs, "T");
+        appo.Execute(QStringLiteral("INSERT INTO Immagini (CODICE, IMMAGINE) VALUES (?, ?)"),
+                     {1, QByteArray("img")}, dbFailOnError);
+        appo.Execute(QStringLiteral("CREATE TABLE Temp1 (coddocumento LONG)"));
+        if (commit)
+            ws.CommitTrans();
+        else
+            ws.Rollback();
+        // Seen from a connection of its own.
+        Workspace other = DBEngine::CreateWorkspace();
+        Database a2 = other.OpenDatabase(file_);
+        Database t2 = other.OpenDatabase(thumbs);
+        EXPECT_EQ(counter(a2, "T"), commit ? 1000 : 999);
+        EXPECT_EQ(t2.TableDefs()(QStringLiteral("Immagini")).RecordCount(), commit ? 1 : 0);
+        EXPECT_EQ(appo.TableDefs().Exists(QStringLiteral("Temp1")), commit);
+        other.Close();
+    }
+}
+
+TEST_F(Transactions, AWriterMeetsAnotherConnectionsLockWith3260)
+{
+    Workspace a = DBEngine::Workspaces(0);
+    Database da = a.OpenDatabase(file_);
+    Recordset ra = da.OpenRecordset(QStringLiteral("tprogressivi"));
+    Workspace b = DBEngine::CreateWorkspace();
+    Database db2 = b.OpenDatabase(file_);
+    Recordset rb = db2.OpenRecordset(QStringLiteral("tprogressivi"));
+
+    a.BeginTrans();
+    nextCode(ra, "T"); // holds the file's write lock to the end of the transaction
+    EXPECT_EQ(errorOf([&] { nextCode(rb, "T"); }), err::Locked);
+    rb.CancelUpdate();
+    EXPECT_EQ(errorOf([&] {
+                  db2.Execute(QStringLiteral("UPDATE tprogressivi SET progressivo = 0"),
+                              dbFailOnError);
+              }),
+              err::Locked);
+    EXPECT_EQ(errorOf([&] {
+                  rb.AddNew();
+                  rb("tipo") = "Z";
+                  rb.Update();
+              }),
+              err::CouldNotSave);
+    rb.CancelUpdate();
+    a.CommitTrans();
+    EXPECT_EQ(nextCode(rb, "T"), 1001); // the retry goes through once the lock is gone
+
+    // Optimistic locking: a row changed by another program after Edit read it.
+    ra.setIndex(QStringLiteral("PrimaryKey"));
+    ra.Seek(QStringLiteral("="), "T");
+    ra.Edit();
+    ra("progressivo") = 5000;
+    nextCode(rb, "T");
+    EXPECT_EQ(errorOf([&] { ra.Update(); }), err::DataChanged);
+    ra.CancelUpdate();
+    EXPECT_EQ(nextCode(ra, "T"), 1003);
+    b.Close();
+}
+
+TEST_F(Transactions, PessimisticEditHoldsTheLockUntilTheEditEnds)
+{
+    Workspace a = DBEngine::Workspaces(0);
+    Database da = a.OpenDatabase(file_);
+    Recordset ra = da.OpenRecordset(QStringLiteral("tprogressivi"), dbOpenTable, 0, dbPessimistic);
+    EXPECT_TRUE(ra.LockEdits());
+    Workspace b = DBEngine::CreateWorkspace();
+    Database db2 = b.OpenDatabase(file_);
+    const QString bump = QStringLiteral("UPDATE tprogressivi SET progressivo = progressivo + 1");
+
+    ra.Edit(); // outside any transaction: locked until Update
+    EXPECT_EQ(errorOf([&] { db2.Execute(bump, dbFailOnError); }), err::Locked);
+    ra("progressivo") = 10;
+    ra.Update();
+    db2.Execute(bump, dbFailOnError);
+    EXPECT_EQ(counter(da, "T"), 11);
+
+    // The edit dialog's way: edit, then save in a transaction, which keeps the lock to its end.
+    ra.MoveFirst();
+    ra.Edit();
+    a.BeginTrans();
+    ra("progressivo") = 20;
+    ra.Update();
+    EXPECT_EQ(errorOf([&] { db2.Execute(bump, dbFailOnError); }), err::Locked);
+    a.Rollback();
+    db2.Execute(bump, dbFailOnError);
+    EXPECT_EQ(counter(da, "T"), 12);
+
+    // Moving away ends a pending edit and frees the lock.
+    ra.Edit();
+    ra.MoveFirst();
+    db2.Execute(bump, dbFailOnError);
+    b.Close();
+}
+
+TEST_F(Transactions, ExclusiveOpenKeepsOthersOut)
+{
+    Workspace a = DBEngine::Workspaces(0);
+    Workspace b = DBEngine::CreateWorkspace();
+    Database shared = a.OpenDatabase(file_);
+    EXPECT_EQ(errorOf([&] { b.OpenDatabase(file_, true); }), err::FileInUse);
+    shared.Close();
+    Database mine = b.OpenDatabase(file_, true);
+    EXPECT_TRUE(mine.Exclusive());
+    EXPECT_EQ(errorOf([&] { a.OpenDatabase(file_); }), err::CannotOpen);
+    mine.Execute(QStringLiteral("UPDATE tprogressivi SET progressivo = 1"));
+    mine.Close();
+    Database again = a.OpenDatabase(file_);
+    EXPECT_EQ(counter(again, "T"), 1);
+    again.Close();
+    b.Close();
+    // The lock file goes with the last user.
+    EXPECT_FALSE(QFile::exists(file_ + QStringLiteral("-lock")));
+}
+
+TEST_F(Transactions, DenyWriteKeepsOtherWritersOfTheTableOut)
+{
+    Workspace a = DBEngine::Workspaces(0);
+    Database da = a.OpenDatabase(file_);
+    Recordset held = da.OpenRecordset(QStringLiteral("tprogressivi"), dbOpenTable, dbDenyWrite);
+    Workspace b = DBEngine::CreateWorkspace();
+    Database db2 = b.OpenDatabase(file_);
+    EXPECT_EQ(errorOf([&] {
+                  db2.OpenRecordset(QStringLiteral("tprogressivi"), dbOpenTable, dbDenyWrite);
+              }),
+              err::TableLocked);
+    EXPECT_EQ(errorOf([&] { db2.OpenRecordset(QStringLiteral("tprogressivi")); }),
+              err::TableLocked);
+    Recordset reader = db2.OpenRecordset(QStringLiteral("tprogressivi"), dbOpenTable, dbReadOnly);
+    EXPECT_EQ(reader.RecordCount(), 1);
+    held.Close();
+    Recordset writer = db2.OpenRecordset(QStringLiteral("tprogressivi"), dbOpenTable, dbDenyWrite);
+    EXPECT_FALSE(writer.isNothing());
+    b.Close();
+}
+
+// A second program: a child process that opens the archive through the layer and waits.
+class OtherProcess
+{
+public:
+    // `work` runs in the child; the child then waits until told to end, closes what it opened
+    // and ends.
+    explicit OtherProcess(const std::function<void()> &work)
+    {
+        if (pipe(toChild_) != 0 || pipe(toParent_) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            char c = 0;
+            int status = 0;
+            try {
+                work();
+            } catch (...) {
+                status = 1;
+            }
+            c = char('0' + status);
+            if (write(toParent_[1], &c, 1) != 1)
+                _exit(2);
+            if (read(toChild_[0], &c, 1) < 0)
+                _exit(3);
+            held().clear();
+            _exit(0);
+        }
+        char c = 0;
+        ready_ = read(toParent_[0], &c, 1) == 1 && c == '0';
+    }
+    ~OtherProcess()
+    {
+        if (pid_ > 0) {
+            const char c = 'x';
+            if (write(toChild_[1], &c, 1) == 1) {
+                int status = 0;
+                waitpid(pid_, &status, 0);
+            }
+        }
+        for (int fd : {toChild_[0], toChild_[1], toParent_[0], toParent_[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    bool ready() const { return ready_; }
+    // What the child keeps open (closed before it ends).
+    static QList<Database> &held()
+    {
+        static QList<Database> list;
+        return list;
+    }
+
+private:
+    int toChild_[2] = {-1, -1};
+    int toParent_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+TEST_F(Transactions, AnotherProgramHoldingTheFileOpen)
+{
+    // Shared in the other program: an exclusive open here fails, a shared one works.
+    {
+        OtherProcess other(
+            [&] { OtherProcess::held() << DBEngine::CreateWorkspace().OpenDatabase(file_); });
+        ASSERT_TRUE(other.ready());
+        EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(file_, true); }), err::FileInUse);
+        Database d = DBEngine::OpenDatabase(file_);
+        d.Close();
+    }
+    // A transaction open in the other program: our write waits, then fails with 3260.
+    {
+        OtherProcess other([&] {
+            Workspace ws = DBEngine::CreateWorkspace();
+            Database keep = ws.OpenDatabase(file_);
+            ws.BeginTrans();
+            keep.Execute(QStringLiteral("UPDATE tprogressivi SET progressivo = 1"), dbFailOnError);
+            OtherProcess::held() << keep;
+        });
+        ASSERT_TRUE(other.ready());
+        Database d = DBEngine::OpenDatabase(file_);
+        EXPECT_EQ(errorOf([&] {
+                      d.Execute(QStringLiteral("UPDATE tprogressivi SET progressivo = 2"),
+                                dbFailOnError);
+                  }),
+                  err::Locked);
+        EXPECT_EQ(counter(d, "T"), 999); // the other program's change is not committed
+    }
+    // The other program is gone: everything works again, exclusive open included.
+    Database d = DBEngine::OpenDatabase(file_, true);
+    EXPECT_EQ(counter(d, "T"), 999);
+}
+
+} // namespace
