@@ -73,7 +73,8 @@ public:
     void setMousePointer(int mousePointer);
 
     // Position and size in twips, of the window the user sees: on the screen for a top-level
-    // window, in the MDI area for an MDI child. Width and Height include the frame.
+    // window, in the MDI area for an MDI child. Width and Height include the frame once the
+    // window is shown (before, the frame is not known and they give the inner size).
     int Left() const;
     int Top() const;
     int Width() const;
