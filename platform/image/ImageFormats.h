@@ -4,6 +4,7 @@
 // header facts read without decoding, and the control's file-format codes.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace image
