@@ -1,0 +1,132 @@
+// Thumbnails of 500 scanned pages (A4 at 200 dpi: half bilevel G4 TIFF, half colour JPEG) through
+// the imaging control, as the thumbnail store makes them (load, resize to 100 on the longer side,
+// save to memory), against ImageMagick's `mogrify -thumbnail 100x100` over the same files in one
+// process. The pages are generated into a temporary folder. mogrify comes from Debian's
+// imagemagick package (scripts/bench-image installs it); without it the comparison is skipped.
+
+#include "platform/image/ImageControl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace
+{
+
+constexpr int kPages = 500;
+constexpr int kWidth = 1654, kHeight = 2339;
+
+QTemporaryDir *pagesDir()
+{
+    static QTemporaryDir *dir = [] {
+        auto *d = new QTemporaryDir;
+        QImage page(kWidth, kHeight, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter p(&page);
+        p.setPen(Qt::black);
+        QFont f = p.font();
+        f.setPixelSize(28);
+        p.setFont(f);
+        for (int y = 150; y < kHeight - 150; y += 40)
+            p.drawText(120, y,
+                       QStringLiteral("Fattura numero %1 - riga di testo di una pagina scansionata")
+                           .arg(y));
+        p.fillRect(1200, 200, 300, 200, QColor(200, 40, 40));
+        p.end();
+        image::ImageControl c;
+        c.setEnableMethodErrors(false);
+        image::ImageBitmap b;
+        b.bits = 24;
+        b.image = page;
+        c.SetBitmap(b);
+        c.Save(d->filePath("master.jpg"), 10, 24, 20);
+        c.ColorRes(1, image::PaletteFixed, image::DitherNone);
+        c.Save(d->filePath("master.tif"), 29, 1, 0);
+        for (int i = 0; i < kPages; ++i) {
+            const bool g4 = i % 2 == 0;
+            QFile::copy(d->filePath(g4 ? "master.tif" : "master.jpg"),
+                        d->filePath(QStringLiteral("page%1.%2")
+                                        .arg(i, 3, 10, QLatin1Char('0'))
+                                        .arg(g4 ? "tif" : "jpg")));
+        }
+        QFile::remove(d->filePath("master.jpg"));
+        QFile::remove(d->filePath("master.tif"));
+        return d;
+    }();
+    return dir;
+}
+
+QStringList pageFiles()
+{
+    QDir d(pagesDir()->path());
+    QStringList out;
+    for (const QString &n : d.entryList({"page*"}, QDir::Files, QDir::Name))
+        out << d.filePath(n);
+    return out;
+}
+
+void Thumbnails_Control(benchmark::State &state)
+{
+    const QStringList files = pageFiles();
+    image::ImageControl c;
+    c.setEnableMethodErrors(false);
+    qint64 made = 0;
+    for (auto _ : state) {
+        for (const QString &f : files) {
+            if (c.Load(f, 0, 1, 1) != 0)
+                continue;
+            const double r = double(c.BitmapWidth()) / c.BitmapHeight();
+            c.Size(r > 1 ? 100 : 100 * r, r > 1 ? 100 / r : 100, 1);
+            QByteArray mem;
+            const bool bilevel = c.BitmapBits() <= 1;
+            if (c.SaveMemory(mem, bilevel ? 26 : 5, bilevel ? 1 : 24, -4) == 0)
+                ++made;
+            benchmark::DoNotOptimize(mem);
+        }
+    }
+    state.counters["pages_per_s"] = benchmark::Counter(double(made), benchmark::Counter::kIsRate);
+}
+
+void Thumbnails_Mogrify(benchmark::State &state)
+{
+    const QString mogrify = QStandardPaths::findExecutable(QStringLiteral("mogrify"));
+    if (mogrify.isEmpty() || !QFile::exists(QStringLiteral("/usr/bin/mogrify"))) {
+        state.SkipWithError("mogrify is not installed (scripts/bench-image installs it)");
+        return;
+    }
+    const QStringList files = pageFiles();
+    QTemporaryDir out;
+    for (auto _ : state) {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/mogrify"),
+                QStringList{"-path", out.path(), "-thumbnail", "100x100"} + files);
+        p.waitForFinished(-1);
+        if (p.exitCode() != 0)
+            state.SkipWithError("mogrify failed");
+    }
+    state.counters["pages_per_s"] = benchmark::Counter(
+        double(files.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(Thumbnails_Control)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(Thumbnails_Mogrify)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    pagesDir();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
