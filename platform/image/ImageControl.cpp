@@ -33,6 +33,8 @@ namespace
 const char *const kClipboardMime = "application/x-velmora-bitmap";
 // Files larger than this are not read into memory.
 constexpr qint64 kMaxFileSize = qint64(1) << 30;
+// The largest page decoded: an A0 sheet at 300 dots per inch.
+constexpr qint64 kMaxPixels = 160LL * 1000 * 1000;
 
 // The depth a page was stored with wins over what its pixels would need (a three-colour palette
 // stored at 8 bits stays an 8-bit image).
