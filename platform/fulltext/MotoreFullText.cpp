@@ -190,10 +190,13 @@ bool MotoreFullText::openWriter(const QString &path)
     }
 }
 
-Xapian::Database *MotoreFullText::readHandle()
+Xapian::Database *MotoreFullText::readHandle(bool refresh)
 {
     if (writer_) {
         return &*writer_;
+    }
+    if (reader_ && !refresh) {
+        return &*reader_;
     }
     if (openReader(path_)) {
         return &*reader_;
@@ -297,7 +300,7 @@ void MotoreFullText::closeWriter(bool commit)
 
 bool MotoreFullText::entryExists(Xapian::docid id)
 {
-    Xapian::Database *db = readHandle();
+    Xapian::Database *db = readHandle(true);
     if (db == nullptr || id == 0) {
         return false;
     }
@@ -646,20 +649,27 @@ bool MotoreFullText::EseguiQuery(const QString &criterio)
     if (!parsed.root) {
         return fail(parsed.error);
     }
-    Xapian::Database *db = readHandle();
+    Xapian::Database *db = readHandle(true);
     if (db == nullptr) {
         return false;
     }
     try {
         bool needsCheck = false;
         const Xapian::Query q = toXapianQuery(*parsed.root, &needsCheck);
+        const bool weighted = !needsCheck && weightCountsHits(*parsed.root);
         Xapian::Enquire enquire(*db);
         enquire.set_query(q);
-        enquire.set_weighting_scheme(Xapian::BoolWeight());
+        if (weighted) {
+            // Each document's weight is its number of hits; the most hit come first.
+            enquire.set_weighting_scheme(HitCountWeight());
+        } else {
+            enquire.set_weighting_scheme(Xapian::BoolWeight());
+        }
         enquire.set_docid_order(Xapian::Enquire::ASCENDING);
         const Xapian::doccount count = db->get_doccount();
         const Xapian::MSet mset = enquire.get_mset(0, std::max<Xapian::doccount>(count, 1));
         hits_.reserve(mset.size());
+        hitCounts_.reserve(mset.size());
         for (auto it = mset.begin(); it != mset.end(); ++it) {
             const Xapian::docid id = *it;
             if (needsCheck) {
@@ -671,7 +681,8 @@ bool MotoreFullText::EseguiQuery(const QString &criterio)
                 hitCounts_.push_back(qint32(std::min<size_t>(marked.size(), INT32_MAX)));
             } else {
                 hits_.push_back(id);
-                hitCounts_.push_back(-1);
+                hitCounts_.push_back(
+                    weighted ? qint32(std::min<double>(it.get_weight() + 0.5, INT32_MAX)) : -1);
             }
         }
     } catch (const Xapian::Error &e) {
@@ -766,7 +777,7 @@ bool MotoreFullText::PosizioniParole(qint32 codice, const QString &criterio, QLi
 void MotoreFullText::PreparaElencoParole()
 {
     RilasciaElencoParole();
-    Xapian::Database *db = readHandle();
+    Xapian::Database *db = readHandle(true);
     if (db == nullptr) {
         return;
     }

@@ -185,7 +185,8 @@ public:
 private:
     bool openReader(const QString &path);
     bool openWriter(const QString &path);
-    Xapian::Database *readHandle();
+    // The handle to read through; `refresh` reopens it on the latest commit.
+    Xapian::Database *readHandle(bool refresh = false);
     void beginTransaction();
     bool commitTransaction();
     void cancelTransaction();

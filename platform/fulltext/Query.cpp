@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace velmora::fulltext
 {
@@ -446,7 +447,7 @@ struct Occurrence {
 
 // Maximum matching of the group's words to distinct positions of a window, with the window's
 // first occurrence fixed; the positions used when it reaches `required`.
-bool matchUnordered(const std::vector<Occurrence> &window, int words, int required,
+bool matchUnordered(std::span<const Occurrence> window, int words, int required,
                     std::vector<quint32> &used)
 {
     // Distinct positions of the window, and the positions each word may take.
@@ -498,7 +499,7 @@ bool matchUnordered(const std::vector<Occurrence> &window, int words, int requir
 
 // Longest chain of words in their order at rising positions that starts with the window's first
 // occurrence; its positions when it reaches `required`.
-bool matchOrdered(const std::vector<Occurrence> &window, int words, int required,
+bool matchOrdered(std::span<const Occurrence> window, int words, int required,
                   std::vector<quint32> &used)
 {
     const size_t n = window.size();
@@ -583,17 +584,54 @@ Outcome evaluateGroup(const QueryNode &g, DocumentWords &words)
         std::sort(occ.begin(), occ.end(), [](const Occurrence &a, const Occurrence &b) {
             return a.pos != b.pos ? a.pos < b.pos : a.word > b.word;
         });
-        std::vector<quint32> used;
-        for (size_t s = 0; s < occ.size(); ++s) {
-            const quint64 limit = quint64(occ[s].pos) + quint64(g.distance);
-            std::vector<Occurrence> window;
-            for (size_t e = s; e < occ.size() && occ[e].pos <= limit; ++e) {
-                window.push_back(occ[e]);
+        // Words that cannot share an occurrence need no matching: a window holds the first
+        // occurrence of each word it contains.
+        bool distinct = true;
+        for (int i = 0; i < n && distinct; ++i) {
+            for (int j = 0; j < n && distinct; ++j) {
+                const QueryWord &a = g.words[size_t(i)];
+                const QueryWord &b = g.words[size_t(j)];
+                distinct = i == j || !(a.term == b.term ||
+                                       (a.prefix && b.term.compare(0, a.term.size(), a.term) == 0));
             }
-            if (g.ordered) {
-                matchOrdered(window, n, g.required, used);
-            } else {
-                matchUnordered(window, n, g.required, used);
+        }
+        int present = 0;
+        for (const auto *list : lists) {
+            present += list->empty() ? 0 : 1;
+        }
+        std::vector<quint32> used;
+        if (present >= g.required || !distinct) {
+            std::vector<int> first(size_t(n), -1);
+            size_t e = 0;
+            for (size_t s = 0; s < occ.size(); ++s) {
+                const quint64 limit = quint64(occ[s].pos) + quint64(g.distance);
+                e = std::max(e, s);
+                while (e < occ.size() && occ[e].pos <= limit) {
+                    ++e;
+                }
+                const std::span<const Occurrence> window(occ.data() + s, e - s);
+                if (g.ordered) {
+                    matchOrdered(window, n, g.required, used);
+                } else if (distinct) {
+                    std::fill(first.begin(), first.end(), -1);
+                    int found = 0;
+                    for (size_t k = 0; k < window.size(); ++k) {
+                        int &f = first[size_t(window[k].word)];
+                        if (f < 0) {
+                            f = int(k);
+                            ++found;
+                        }
+                    }
+                    if (found >= g.required) {
+                        for (int f : first) {
+                            if (f >= 0) {
+                                used.push_back(window[size_t(f)].pos);
+                            }
+                        }
+                    }
+                } else {
+                    matchUnordered(window, n, g.required, used);
+                }
             }
         }
         out.marked = std::move(used);
@@ -651,6 +689,105 @@ Outcome evaluate(const QueryNode &n, DocumentWords &words)
 }
 
 } // namespace
+
+namespace
+{
+
+void positiveWords(const QueryNode &n, std::vector<const QueryWord *> &out, bool &groups)
+{
+    switch (n.kind) {
+    case QueryNode::Word:
+        out.push_back(&n.word);
+        return;
+    case QueryNode::Group:
+        groups = true;
+        return;
+    case QueryNode::AndNot:
+        positiveWords(*n.left, out, groups);
+        if (!isExact(*n.right)) {
+            groups = true;
+        }
+        return;
+    default:
+        positiveWords(*n.left, out, groups);
+        positiveWords(*n.right, out, groups);
+    }
+}
+
+} // namespace
+
+bool weightCountsHits(const QueryNode &root)
+{
+    std::vector<const QueryWord *> words;
+    bool groups = false;
+    positiveWords(root, words, groups);
+    if (groups) {
+        return false;
+    }
+    for (size_t i = 0; i < words.size(); ++i) {
+        for (size_t j = 0; j < words.size(); ++j) {
+            if (i == j) {
+                continue;
+            }
+            const QueryWord &a = *words[i];
+            const QueryWord &b = *words[j];
+            // The same occurrence reached twice would be counted twice.
+            if (a.term == b.term || (a.prefix && b.term.compare(0, a.term.size(), a.term) == 0)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+HitCountWeight::HitCountWeight()
+{
+    need_stat(WDF);
+    need_stat(WDF_MAX);
+}
+
+HitCountWeight *HitCountWeight::clone() const
+{
+    return new HitCountWeight;
+}
+
+std::string HitCountWeight::name() const
+{
+    return "velmora.HitCountWeight";
+}
+
+std::string HitCountWeight::serialise() const
+{
+    return {};
+}
+
+HitCountWeight *HitCountWeight::unserialise(const std::string &) const
+{
+    return new HitCountWeight;
+}
+
+void HitCountWeight::init(double) {}
+
+double HitCountWeight::get_sumpart(Xapian::termcount wdf, Xapian::termcount,
+                                   Xapian::termcount) const
+{
+    return double(wdf);
+}
+
+double HitCountWeight::get_maxpart() const
+{
+    return double(get_wdf_upper_bound());
+}
+
+double HitCountWeight::get_sumextra(Xapian::termcount, Xapian::termcount) const
+{
+    return 0;
+}
+
+double HitCountWeight::get_maxextra() const
+{
+    return 0;
+}
 
 Xapian::Query toXapianQuery(const QueryNode &root, bool *needsCheck)
 {

@@ -62,6 +62,27 @@ ParsedQuery parseCriterion(const QString &criterion);
 // documents the criterion does not match, and each must be checked with evaluateDocument.
 Xapian::Query toXapianQuery(const QueryNode &root, bool *needsCheck);
 
+// True when the index can count the hits of the query itself: a query of words and prefixes whose
+// words cannot mark the same occurrence twice. Run it with HitCountWeight: a document's weight is
+// then its number of hits.
+bool weightCountsHits(const QueryNode &root);
+
+// The weight of a document is the number of occurrences of the query's words in it.
+class HitCountWeight : public Xapian::Weight
+{
+public:
+    HitCountWeight();
+    HitCountWeight *clone() const override;
+    std::string name() const override;
+    std::string serialise() const override;
+    HitCountWeight *unserialise(const std::string &) const override;
+    void init(double) override;
+    double get_sumpart(Xapian::termcount wdf, Xapian::termcount, Xapian::termcount) const override;
+    double get_maxpart() const override;
+    double get_sumextra(Xapian::termcount, Xapian::termcount) const override;
+    double get_maxextra() const override;
+};
+
 // The word numbers (from 0) the criterion marks in one document, ascending; empty when the document
 // does not match it.
 std::vector<quint32> evaluateDocument(const QueryNode &root, const Xapian::Database &db,

@@ -1,0 +1,482 @@
+// The full-text engine against recollindex, on the same corpus in one run.
+//
+//   Index/Velmora   indexes the corpus (PDFs and text files) into a fresh index: documents per
+//                   second and the index size.
+//   Index/Recoll    recollindex on a private configuration folder over the same files (skipped
+//                   when recoll is not installed; bench/fulltext-recoll.sh installs it).
+//   Query/Velmora/* a query with its whole hit walk (codes and hit counts) on an index of
+//                   QueryDocuments documents.
+//   Query/Recoll/*  the same query through recollq on the same documents (one process each, so
+//                   its start-up is counted; the row "Recoll/startup" gives that part alone).
+//
+// The corpus is written once into $VELMORA_BENCH_DIR (default: the temporary folder) and reused.
+// Sizes: VELMORA_BENCH_FILES (default 2400: a third PDFs) and VELMORA_BENCH_QUERY_DOCS (default
+// 10000).
+#include "platform/fulltext/MotoreFullText.h"
+#include "platform/fulltext/TextExtractor.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+using namespace velmora::fulltext;
+
+namespace
+{
+
+int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+QString benchRoot()
+{
+    QString root = qEnvironmentVariable("VELMORA_BENCH_DIR");
+    if (root.isEmpty()) {
+        root = QDir::temp().filePath(QStringLiteral("velmora-bench-fulltext"));
+    }
+    QDir().mkpath(root);
+    return root;
+}
+
+// A vocabulary with a skewed use, like the words of office documents.
+class Words
+{
+public:
+    Words()
+    {
+        std::mt19937 rng(7);
+        const char *syllables[] = {"ar",  "chi", "vio", "do", "cu",  "men", "to",  "pro", "to",
+                                   "col", "lo",  "fat", "tu", "ra",  "cli", "en",  "te",  "sca",
+                                   "den", "za",  "uf",  "fi", "cio", "ri",  "ces", "ta",  "con",
+                                   "tra", "ne",  "mi",  "la", "ro",  "ma",  "tò",  "cit", "tà"};
+        std::uniform_int_distribution<int> syl(0, int(sizeof syllables / sizeof *syllables) - 1);
+        std::uniform_int_distribution<int> len(1, 4);
+        while (list.size() < 30000) {
+            QString w;
+            for (int i = len(rng); i > 0; --i) {
+                w += QString::fromUtf8(syllables[syl(rng)]);
+            }
+            list << w;
+        }
+        list.removeDuplicates();
+    }
+    const QString &pick(std::mt19937 &rng) const
+    {
+        // Zipf-like: small indexes far more often.
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        const double x = std::pow(u(rng), 3.0);
+        return list[qsizetype(x * double(list.size() - 1))];
+    }
+    QStringList list;
+};
+
+const Words &words()
+{
+    static const Words w;
+    return w;
+}
+
+QString paragraph(std::mt19937 &rng, int count)
+{
+    QString out;
+    for (int i = 0; i < count; ++i) {
+        out += words().pick(rng);
+        out += (i % 14 == 13) ? QStringLiteral(".\n") : QStringLiteral(" ");
+    }
+    return out;
+}
+
+void writePdf(const QString &path, std::mt19937 &rng, int pages)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&printer);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(10);
+    painter.setFont(font);
+    const int lineHeight = painter.fontMetrics().height() * 5 / 4;
+    for (int p = 0; p < pages; ++p) {
+        if (p > 0) {
+            printer.newPage();
+        }
+        for (int line = 0; line < 45; ++line) {
+            painter.drawText(300, lineHeight * (line + 2), paragraph(rng, 12).simplified());
+        }
+    }
+}
+
+// Writes `count` files (every third a PDF when `pdfs`) into `folder`, once.
+QStringList corpus(const QString &name, int count, bool pdfs)
+{
+    const QString folder = QDir(benchRoot()).filePath(name);
+    const QString marker = QDir(folder).filePath(QStringLiteral(".complete"));
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const bool pdf = pdfs && i % 3 == 0;
+        files << QDir(folder).filePath(
+            QStringLiteral("d%1.%2")
+                .arg(i, 6, 10, QLatin1Char('0'))
+                .arg(pdf ? QStringLiteral("pdf") : QStringLiteral("txt")));
+    }
+    if (QFile::exists(marker)) {
+        return files;
+    }
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    std::mt19937 rng{static_cast<quint32>(count)};
+    std::uniform_int_distribution<int> size(150, 1500);
+    std::uniform_int_distribution<int> pages(1, 4);
+    for (int i = 0; i < count; ++i) {
+        if (files[i].endsWith(QLatin1String(".pdf"))) {
+            writePdf(files[i], rng, pages(rng));
+        } else {
+            QFile f(files[i]);
+            f.open(QIODevice::WriteOnly);
+            f.write(paragraph(rng, size(rng)).toUtf8());
+        }
+    }
+    QFile m(marker);
+    m.open(QIODevice::WriteOnly);
+    return files;
+}
+
+qint64 folderSize(const QString &folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
+
+// Indexes files as the explorer's batch does; returns the number indexed.
+int indexWithEngine(const QString &indexPath, const QStringList &files)
+{
+    MotoreFullText engine;
+    engine.CreaIndice(indexPath);
+    engine.Collega(std::make_shared<MemoryCatalog>(indexPath));
+    if (engine.IniziaScrittura(indexPath, false) != -1) {
+        return 0;
+    }
+    engine.NumeroElementi(qint32(files.size()));
+    engine.AvviaLotto(0);
+    int indexed = 0;
+    for (int i = 0; i < files.size() && engine.PassoLotto() != -1; ++i) {
+        QString message;
+        int state = 0;
+        bool stop = false;
+        engine.ElementoCorrente(i + 1);
+        engine.FileElemento(files[i]);
+        if (engine.IndicizzaFile(files[i], QString::number(i + 1), message, state, stop) == -1) {
+            ++indexed;
+        }
+    }
+    engine.FineScrittura(1);
+    return indexed;
+}
+
+// ---- recoll ---------------------------------------------------------------------------------
+
+QString recollConfig(const QString &name, const QString &topdir)
+{
+    const QString conf = QDir(benchRoot()).filePath(name);
+    QDir(conf).removeRecursively();
+    QDir().mkpath(conf);
+    QFile f(QDir(conf).filePath(QStringLiteral("recoll.conf")));
+    f.open(QIODevice::WriteOnly);
+    f.write(QStringLiteral("topdirs = %1\ndbdir = %2\nloglevel = 1\nnoaspell = 1\n"
+                           "skippedNames = .complete\n")
+                .arg(topdir, QDir(conf).filePath(QStringLiteral("xapiandb")))
+                .toUtf8());
+    return conf;
+}
+
+bool runRecollIndex(const QString &conf)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral("recollindex"), {QStringLiteral("-c"), conf, QStringLiteral("-z")});
+    if (!p.waitForStarted()) {
+        return false;
+    }
+    p.waitForFinished(-1);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+int recollQuery(const QString &conf, const QString &query)
+{
+    QProcess p;
+    p.start(QStringLiteral("recollq"),
+            {QStringLiteral("-c"), conf, QStringLiteral("-b"), QStringLiteral("-n"),
+             QStringLiteral("0-1000000"), QStringLiteral("-q"), query});
+    p.waitForFinished(-1);
+    return int(p.readAllStandardOutput().count('\n'));
+}
+
+bool haveRecoll()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("recollindex")).isEmpty();
+}
+
+// ---- benchmarks -----------------------------------------------------------------------------
+
+QStringList indexCorpus()
+{
+    return corpus(QStringLiteral("corpus-index-%1").arg(envInt("VELMORA_BENCH_FILES", 2400)),
+                  envInt("VELMORA_BENCH_FILES", 2400), true);
+}
+
+void BM_Index_Velmora(benchmark::State &state)
+{
+    const QStringList files = indexCorpus();
+    const QString indexPath = QDir(benchRoot()).filePath(QStringLiteral("velmora32.in1"));
+    int indexed = 0;
+    for (auto _ : state) {
+        QDir(indexPath).removeRecursively();
+        QElapsedTimer t;
+        t.start();
+        indexed = indexWithEngine(indexPath, files);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+    state.counters["docs"] = indexed;
+    state.counters["docs_per_s"] = benchmark::Counter(double(indexed) * double(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
+    state.counters["index_MB"] = double(folderSize(indexPath)) / (1024.0 * 1024.0);
+    state.counters["corpus_MB"] =
+        double(folderSize(QFileInfo(files.first()).absolutePath())) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_Index_Velmora)
+    ->Name("Index/Velmora")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// The text extraction alone, the part of indexing that does not write.
+void BM_Extract_Velmora(benchmark::State &state)
+{
+    const QStringList files = indexCorpus();
+    qint64 chars = 0;
+    for (auto _ : state) {
+        chars = 0;
+        for (const QString &f : files) {
+            chars += extractText(f).text.size();
+        }
+    }
+    state.counters["docs_per_s"] = benchmark::Counter(
+        double(files.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["text_MB"] = double(chars * 2) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_Extract_Velmora)->Name("Extract/Velmora")->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_Index_Recoll(benchmark::State &state)
+{
+    if (!haveRecoll()) {
+        state.SkipWithError("recollindex is not installed (bench/fulltext-recoll.sh installs it)");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    const QStringList files = indexCorpus();
+    const QString conf =
+        recollConfig(QStringLiteral("recoll-index"), QFileInfo(files.first()).absolutePath());
+    for (auto _ : state) {
+        QDir(QDir(conf).filePath(QStringLiteral("xapiandb"))).removeRecursively();
+        QElapsedTimer t;
+        t.start();
+        if (!runRecollIndex(conf)) {
+            state.SkipWithError("recollindex failed");
+        }
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+    state.counters["docs"] = double(files.size());
+    state.counters["docs_per_s"] = benchmark::Counter(
+        double(files.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["index_MB"] =
+        double(folderSize(QDir(conf).filePath(QStringLiteral("xapiandb")))) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_Index_Recoll)
+    ->Name("Index/Recoll")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// The query corpus: text files, indexed once by each engine.
+struct QueryIndex {
+    QString velmora;
+    QString recollConf;
+    bool recoll = false;
+    int documents = 0;
+};
+
+const QueryIndex &queryIndex()
+{
+    static const QueryIndex index = [] {
+        QueryIndex q;
+        q.documents = envInt("VELMORA_BENCH_QUERY_DOCS", 10000);
+        const QStringList files =
+            corpus(QStringLiteral("corpus-query-%1").arg(q.documents), q.documents, false);
+        q.velmora = QDir(benchRoot()).filePath(QStringLiteral("query.in1"));
+        const QString done = q.velmora + QStringLiteral(".complete");
+        if (!QFile::exists(done)) {
+            QDir(q.velmora).removeRecursively();
+            indexWithEngine(q.velmora, files);
+            QFile(done).open(QIODevice::WriteOnly);
+        }
+        if (haveRecoll()) {
+            q.recollConf = QDir(benchRoot()).filePath(QStringLiteral("recoll-query"));
+            if (!QFile::exists(q.recollConf + QStringLiteral(".complete"))) {
+                recollConfig(QStringLiteral("recoll-query"),
+                             QFileInfo(files.first()).absolutePath());
+                q.recoll = runRecollIndex(q.recollConf);
+                if (q.recoll) {
+                    QFile(q.recollConf + QStringLiteral(".complete")).open(QIODevice::WriteOnly);
+                }
+            } else {
+                q.recoll = true;
+            }
+        }
+        return q;
+    }();
+    return index;
+}
+
+struct NamedQuery {
+    const char *name;
+    QString velmora;
+    QString recoll;
+};
+
+QList<NamedQuery> queries()
+{
+    const QStringList &w = words().list;
+    return {
+        {"word_common", QStringLiteral("\"%1\"").arg(w[0]), w[0]},
+        {"word_mid", QStringLiteral("\"%1\"").arg(w[300]), w[300]},
+        {"word_rare", QStringLiteral("\"%1\"").arg(w[4000]), w[4000]},
+        {"and", QStringLiteral("\"%1\" & \"%2\"").arg(w[10], w[40]),
+         QStringLiteral("%1 %2").arg(w[10], w[40])},
+        {"or", QStringLiteral("\"%1\" | \"%2\"").arg(w[200], w[400]),
+         QStringLiteral("%1 OR %2").arg(w[200], w[400])},
+        {"and_not", QStringLiteral("\"%1\" ^ \"%2\"").arg(w[30], w[5]),
+         QStringLiteral("%1 -%2").arg(w[30], w[5])},
+        {"phrase", QStringLiteral("\"%1 %2\"").arg(w[0], w[1]),
+         QStringLiteral("\"%1 %2\"").arg(w[0], w[1])},
+        {"prefix", QStringLiteral("\"%1*\"").arg(w[50].left(3)),
+         QStringLiteral("%1*").arg(w[50].left(3))},
+        {"near", QStringLiteral("[%1 %2 :10]").arg(w[3], w[7]),
+         QStringLiteral("\"%1 %2\"o10").arg(w[3], w[7])},
+        {"mixed",
+         QStringLiteral("[\"%1\" | \"%2\"] & \"%3\" ^ \"%4\"").arg(w[60], w[70], w[2], w[900]),
+         QStringLiteral("(%1 OR %2) %3 -%4").arg(w[60], w[70], w[2], w[900])},
+    };
+}
+
+void BM_Query_Velmora(benchmark::State &state, int which)
+{
+    const QueryIndex &index = queryIndex();
+    const NamedQuery q = queries()[which];
+    MotoreFullText engine;
+    engine.ApriIndice(index.velmora);
+    qint64 found = 0;
+    qint64 totalHits = 0;
+    for (auto _ : state) {
+        found = 0;
+        totalHits = 0;
+        engine.EseguiQuery(q.velmora);
+        engine.PrimoRisultato();
+        while (!engine.FineRisultati() && !engine.FuoriRisultati()) {
+            qint32 code = 0, hits = 0;
+            engine.RisultatoCorrente(code, hits);
+            ++found;
+            totalHits += hits;
+            engine.RisultatoSuccessivo();
+        }
+    }
+    state.counters["documents"] = double(found);
+    state.counters["hits"] = double(totalHits);
+    state.counters["index_docs"] = index.documents;
+}
+
+void BM_Query_Recoll(benchmark::State &state, int which)
+{
+    const QueryIndex &index = queryIndex();
+    if (!index.recoll) {
+        state.SkipWithError("recoll is not installed (bench/fulltext-recoll.sh installs it)");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    const NamedQuery q = queries()[which];
+    int found = 0;
+    for (auto _ : state) {
+        found = recollQuery(index.recollConf, q.recoll);
+    }
+    state.counters["documents"] = found;
+    state.counters["index_docs"] = index.documents;
+}
+
+void BM_Recoll_Startup(benchmark::State &state)
+{
+    const QueryIndex &index = queryIndex();
+    if (!index.recoll) {
+        state.SkipWithError("recoll is not installed");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    for (auto _ : state) {
+        recollQuery(index.recollConf, QStringLiteral("zzzzqqqq"));
+    }
+}
+
+void registerQueries()
+{
+    const QList<NamedQuery> list = queries();
+    for (int i = 0; i < list.size(); ++i) {
+        benchmark::RegisterBenchmark((std::string("Query/Velmora/") + list[i].name).c_str(),
+                                     BM_Query_Velmora, i)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (int i = 0; i < list.size(); ++i) {
+        benchmark::RegisterBenchmark((std::string("Query/Recoll/") + list[i].name).c_str(),
+                                     BM_Query_Recoll, i)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    }
+    benchmark::RegisterBenchmark("Query/Recoll/startup", BM_Recoll_Startup)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    registerQueries();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
