@@ -176,6 +176,7 @@ Attachment *Connection::attach(const QString &path, bool exclusive, bool readOnl
     a->exclusive = exclusive;
     a->readOnly = readOnly;
     a->alias = alias.isEmpty() ? QStringLiteral("f%1").arg(nextAlias_++) : alias;
+    a->aliasUtf8 = a->alias.toUtf8();
 
     switch (SideLock::acquire(path, exclusive, a->lock)) {
     case SideLock::Conflict:
@@ -208,6 +209,8 @@ Attachment *Connection::attach(const QString &path, bool exclusive, bool readOnl
         const QString q = quoteName(raw->alias);
         // Reading the schema tells a database from any other file.
         exec(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(q));
+        // A page cache that holds a large archive's indexes.
+        exec(QStringLiteral("PRAGMA %1.cache_size = -32768").arg(q));
         if (!readOnly) {
             exec(QStringLiteral("PRAGMA %1.synchronous = FULL").arg(q));
             if (create)

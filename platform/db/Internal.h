@@ -79,6 +79,7 @@ class Connection;
 struct Attachment {
     Connection *conn = nullptr;
     QString alias;
+    QByteArray aliasUtf8;
     QString path;
     int refs = 0;
     bool exclusive = false;
@@ -312,7 +313,16 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     void cancelEdit();
 
     // Table-type machinery (Recordset.cpp).
-    sqlite3_stmt *stmt(quint64 key, const std::function<QString()> &build);
+    // A prepared statement of this recordset, made by `build` the first time.
+    template <typename Build> sqlite3_stmt *stmt(quint64 key, Build &&build)
+    {
+        if (key && stmtEpoch == conn->epoch)
+            if (sqlite3_stmt *s = stmts.value(key))
+                return s;
+        return stmtFor(key, build());
+    }
+    sqlite3_stmt *stmtFor(quint64 key, const QString &sql);
+    QVector<int> identity; // table-type: column i is the table's column i
     bool fetch(sqlite3_stmt *s);
     void moveTable(int op);
     void refreshCurrent();

@@ -1,6 +1,8 @@
 #include "platform/db/Internal.h"
 #include "platform/db/SqlText.h"
 
+#include <QVarLengthArray>
+
 namespace db
 {
 
@@ -74,6 +76,9 @@ std::shared_ptr<RecordsetImpl> openTableRecordset(const std::shared_ptr<Database
     r->name = ref.info->name;
     r->table = ref;
     r->columns = ref.info->columns;
+    r->identity.resize(r->columns->cols.size());
+    for (int i = 0; i < r->identity.size(); ++i)
+        r->identity[i] = i;
     r->lockEdits = lockEdit == dbPessimistic;
     r->updatable = !(options & dbReadOnly) && !db->readOnly && !ref.att->readOnly;
     if (r->updatable && ref.att->lock) {
@@ -172,7 +177,7 @@ void RecordsetImpl::cancelEdit()
 
 // --- Table-type machinery ---
 
-sqlite3_stmt *RecordsetImpl::stmt(quint64 key, const std::function<QString()> &build)
+sqlite3_stmt *RecordsetImpl::stmtFor(quint64 key, const QString &sqlText)
 {
     if (stmtEpoch != conn->epoch) {
         for (sqlite3_stmt *s : std::as_const(stmts))
@@ -186,11 +191,10 @@ sqlite3_stmt *RecordsetImpl::stmt(quint64 key, const std::function<QString()> &b
     if (key) {
         if (sqlite3_stmt *s = stmts.value(key))
             return s;
-        sqlite3_stmt *s = conn->prepareOwned(build());
+        sqlite3_stmt *s = conn->prepareOwned(sqlText);
         stmts.insert(key, s);
         return s;
     }
-    const QString sqlText = build();
     if (sqlite3_stmt *s = textStmts.value(sqlText))
         return s;
     sqlite3_stmt *s = conn->prepareOwned(sqlText);
@@ -947,8 +951,10 @@ void Recordset::AddNew()
         raise(err::ReadOnly);
     r.cancelEdit();
     const int n = int(r.columns->cols.size());
-    r.buffer = QVector<QVariant>(n);
-    r.dirty = QVector<bool>(n, false);
+    r.buffer.resize(n);
+    std::fill(r.buffer.begin(), r.buffer.end(), QVariant());
+    r.dirty.resize(n);
+    std::fill(r.dirty.begin(), r.dirty.end(), false);
     r.editMode = dbEditAdd;
 }
 
@@ -958,20 +964,16 @@ namespace
 // Where the current record lives: the table, and for each recordset column the table's column.
 struct Target {
     Attachment *att;
-    QString qualified;
-    std::shared_ptr<TableInfo> info;
-    QVector<int> map;
+    const QString &qualified;
+    const TableInfo &info;
+    const QVector<int> &map;
 };
 
 Target target(RecordsetImpl &r)
 {
-    if (r.isTable()) {
-        QVector<int> map(r.columns->cols.size());
-        for (int i = 0; i < map.size(); ++i)
-            map[i] = i;
-        return {r.table.att, r.table.qualified, r.table.info, map};
-    }
-    return {r.source.att, r.source.qualified, r.source.info, r.sourceCol};
+    if (r.isTable())
+        return {r.table.att, r.table.qualified, *r.table.info, r.identity};
+    return {r.source.att, r.source.qualified, *r.source.info, r.sourceCol};
 }
 
 // Reads the current record again (its mapped columns). False when it is gone.
@@ -986,7 +988,7 @@ bool reread(RecordsetImpl &r, const Target &t)
     QList<int> which;
     for (int i = 0; i < t.map.size(); ++i)
         if (t.map[i] >= 0) {
-            cols << quoteName(t.info->columns->cols[t.map[i]].name);
+            cols << quoteName(t.info.columns->cols[t.map[i]].name);
             which << i;
         }
     sqlite3_stmt *s = r.stmt(0, [&] {
@@ -1023,7 +1025,7 @@ void Recordset::Edit()
         r.cancelEdit();
     const Target t = target(r);
     if (r.lockEdits && !r.holdsEditLock) {
-        const QString anyColumn = t.info->columns->cols.value(0).name;
+        const QString anyColumn = t.info.columns->cols.value(0).name;
         r.takeEditLock(t.att, t.qualified, anyColumn);
     }
     // Edit works on the record as it is now.
@@ -1039,10 +1041,11 @@ void Recordset::Edit()
     }
     r.buffer = r.current();
     r.original = r.buffer;
-    r.dirty = QVector<bool>(r.buffer.size(), false);
+    r.dirty.resize(r.buffer.size());
+    std::fill(r.dirty.begin(), r.dirty.end(), false);
     r.editMode = dbEditInProgress;
-    const QByteArray alias = t.att->alias.toUtf8();
-    r.lockedAtEdit = sqlite3_txn_state(r.conn->db, alias.constData()) == SQLITE_TXN_WRITE;
+    r.lockedAtEdit =
+        sqlite3_txn_state(r.conn->db, t.att->aliasUtf8.constData()) == SQLITE_TXN_WRITE;
     r.serialAtEdit = r.conn->txnSerial;
 }
 
@@ -1054,7 +1057,7 @@ void Recordset::Update()
     const Target t = target(r);
     Connection &c = *r.conn;
     c.sync();
-    QList<int> changed;
+    QVarLengthArray<int, 64> changed;
     for (int i = 0; i < r.dirty.size(); ++i)
         if (r.dirty[i] && t.map[i] >= 0)
             changed << i;
@@ -1063,7 +1066,7 @@ void Recordset::Update()
     if (narrow)
         for (int i : changed)
             mask |= quint64(1) << i;
-    auto colName = [&](int i) { return quoteName(t.info->columns->cols[t.map[i]].name); };
+    auto colName = [&](int i) { return quoteName(t.info.columns->cols[t.map[i]].name); };
 
     if (r.editMode == dbEditAdd) {
         sqlite3_stmt *s = r.stmt(narrow ? makeKey(OpInsert, -1, 0, mask) : 0, [&] {
@@ -1218,7 +1221,6 @@ FieldCollection Recordset::Fields() const
     for (int i = 0; i < r.columns->cols.size(); ++i) {
         Field f;
         f.rs_ = d_;
-        f.columns_ = r.columns;
         f.index_ = i;
         c.fields_ << f;
     }
@@ -1233,7 +1235,6 @@ Field Recordset::Fields(const QString &name) const
         raise(err::ItemNotFound);
     Field f;
     f.rs_ = d_;
-    f.columns_ = r.columns;
     f.index_ = i;
     return f;
 }
@@ -1245,7 +1246,6 @@ Field Recordset::Fields(int index) const
         raise(err::ItemNotFound);
     Field f;
     f.rs_ = d_;
-    f.columns_ = r.columns;
     f.index_ = index;
     return f;
 }
@@ -1264,8 +1264,13 @@ QVariant Recordset::value(int index) const
 
 namespace
 {
-const ColumnInfo &columnOf(const std::shared_ptr<const ColumnSet> &cols, int index)
+// A recordset's field reads its column from the recordset; a table definition's from its own
+// copy of the catalogue.
+const ColumnInfo &columnOf(const std::shared_ptr<RecordsetImpl> &rs,
+                           const std::shared_ptr<const ColumnSet> &cols, int index)
 {
+    if (rs)
+        return rs->columns->cols[index];
     if (!cols)
         raise(err::ObjectNotSet);
     return cols->cols[index];
@@ -1274,33 +1279,33 @@ const ColumnInfo &columnOf(const std::shared_ptr<const ColumnSet> &cols, int ind
 
 QString Field::Name() const
 {
-    return columnOf(columns_, index_).name;
+    return columnOf(rs_, columns_, index_).name;
 }
 
 int Field::Type() const
 {
-    return columnOf(columns_, index_).type;
+    return columnOf(rs_, columns_, index_).type;
 }
 
 int Field::Size() const
 {
-    return columnOf(columns_, index_).size;
+    return columnOf(rs_, columns_, index_).size;
 }
 
 bool Field::Required() const
 {
-    return columnOf(columns_, index_).required;
+    return columnOf(rs_, columns_, index_).required;
 }
 
 int Field::OrdinalPosition() const
 {
-    columnOf(columns_, index_);
+    columnOf(rs_, columns_, index_);
     return index_;
 }
 
 QVariant Field::Value() const
 {
-    const ColumnInfo &col = columnOf(columns_, index_);
+    const ColumnInfo &col = columnOf(rs_, columns_, index_);
     if (!rs_)
         raise(err::InvalidOperation);
     RecordsetImpl &r = *rs_;
@@ -1320,7 +1325,7 @@ QVariant Field::Value() const
 
 void Field::setValue(const QVariant &value)
 {
-    const ColumnInfo &col = columnOf(columns_, index_);
+    const ColumnInfo &col = columnOf(rs_, columns_, index_);
     if (!rs_)
         raise(err::InvalidOperation);
     RecordsetImpl &r = *rs_;

@@ -1,0 +1,497 @@
+// The database layer against the same work written directly on prepared sqlite3 statements, on
+// a table of documents shaped like the archive's (15 columns, five indexes), in one run:
+//   Insert100k  100,000 document rows in one transaction (layer: AddNew/Update on a table-type
+//               recordset; direct: one prepared INSERT)
+//   Seek        find a document by its code and load its row (/0 on its own, as the program
+//               mostly seeks; /1 inside a transaction, without SQLite's file lock per statement)
+//   Read        find a document and read four of its fields
+//   Add         add one document row (inside a transaction)
+//   Update      find a document, read a field and store it changed (inside a transaction)
+//   Walk        the next row in key order (layer: MoveNext; direct: stepping one cursor)
+// The direct code uses the same files, pragmas and collation as the layer.
+#include "platform/db/Db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <random>
+
+namespace
+{
+
+constexpr int kRows = 100000;
+
+const QString kTable = QStringLiteral(
+    "CREATE TABLE Tdocumenti (coddocumento LONG NOT NULL, cdprop Text(16), tipoprop Text(1), "
+    "sottocartella LONG, path Text(255) COLLATE BINARY, cdunita LONG, cdautore LONG, "
+    "tipodocumento LONG, titolo Text(50), dtdocumento Text(8) COLLATE BINARY, "
+    "dtcreazione Text(8) COLLATE BINARY, dtultlettura Text(8) COLLATE BINARY, pagina SHORT, "
+    "provenienza Text(5), masterizzato Text(1), CONSTRAINT PrimaryKey PRIMARY KEY (coddocumento))");
+const QStringList kIndexes = {
+    QStringLiteral("CREATE INDEX Index2 ON Tdocumenti (cdautore, dtcreazione)"),
+    QStringLiteral("CREATE INDEX Index3 ON Tdocumenti (tipodocumento, dtcreazione)"),
+    QStringLiteral("CREATE INDEX Index5 ON Tdocumenti (cdunita)"),
+    QStringLiteral("CREATE INDEX Index6 ON Tdocumenti (sottocartella)"),
+};
+
+// One document's values, the same for both sides.
+struct Doc {
+    int code;
+    QString cdprop;
+    int sub;
+    QString path;
+    int unit;
+    int author;
+    int type;
+    QString title;
+    QString date;
+};
+
+Doc makeDoc(int code)
+{
+    return {code,
+            QString::number(code % 50),
+            code % 7,
+            QStringLiteral("archivio/%1/documento_%2.pdf").arg(code % 100).arg(code),
+            code % 3,
+            code % 400,
+            1000 + code % 30,
+            QStringLiteral("Documento numero %1").arg(code),
+            QStringLiteral("2024%1%2")
+                .arg(1 + code % 12, 2, 10, QLatin1Char('0'))
+                .arg(1 + code % 28, 2, 10, QLatin1Char('0'))};
+}
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString freshFile(const QString &name)
+{
+    const QString p = folder().filePath(name);
+    QFile::remove(p);
+    return p;
+}
+
+// --- The layer ---
+
+db::Database layerCreate(const QString &path)
+{
+    db::Database d = db::DBEngine::CreateDatabase(path);
+    d.Execute(kTable, db::dbFailOnError);
+    for (const QString &s : kIndexes)
+        d.Execute(s, db::dbFailOnError);
+    return d;
+}
+
+void layerAdd(db::Recordset &rs, const Doc &doc)
+{
+    rs.AddNew();
+    rs(QStringLiteral("coddocumento")) = doc.code;
+    rs(QStringLiteral("cdprop")) = doc.cdprop;
+    rs(QStringLiteral("tipoprop")) = QStringLiteral("F");
+    rs(QStringLiteral("sottocartella")) = doc.sub;
+    rs(QStringLiteral("path")) = doc.path;
+    rs(QStringLiteral("cdunita")) = doc.unit;
+    rs(QStringLiteral("cdautore")) = doc.author;
+    rs(QStringLiteral("tipodocumento")) = doc.type;
+    rs(QStringLiteral("titolo")) = doc.title;
+    rs(QStringLiteral("dtdocumento")) = doc.date;
+    rs(QStringLiteral("dtcreazione")) = doc.date;
+    rs(QStringLiteral("dtultlettura")) = doc.date;
+    rs(QStringLiteral("pagina")) = 1;
+    rs(QStringLiteral("provenienza")) = QStringLiteral("ESTER");
+    rs.Update();
+}
+
+// --- Direct ---
+
+struct Direct {
+    sqlite3 *db = nullptr;
+    explicit Direct(const QString &path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        db::detail::registerTextFunctions(db);
+        exec("PRAGMA synchronous = FULL");
+        exec("PRAGMA cache_size = -32768");
+        exec("PRAGMA journal_mode = DELETE");
+    }
+    ~Direct()
+    {
+        for (sqlite3_stmt *s : stmts)
+            sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    void exec(const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    sqlite3_stmt *prepare(const char *sql)
+    {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+            std::abort();
+        stmts.push_back(s);
+        return s;
+    }
+    std::vector<sqlite3_stmt *> stmts;
+};
+
+void bindText(sqlite3_stmt *s, int i, const QString &t)
+{
+    const QByteArray u = t.toUtf8();
+    sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+QString columnText(sqlite3_stmt *s, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)),
+                             sqlite3_column_bytes(s, i));
+}
+
+void directAdd(sqlite3_stmt *ins, const Doc &doc)
+{
+    sqlite3_bind_int(ins, 1, doc.code);
+    bindText(ins, 2, doc.cdprop);
+    bindText(ins, 3, QStringLiteral("F"));
+    sqlite3_bind_int(ins, 4, doc.sub);
+    bindText(ins, 5, doc.path);
+    sqlite3_bind_int(ins, 6, doc.unit);
+    sqlite3_bind_int(ins, 7, doc.author);
+    sqlite3_bind_int(ins, 8, doc.type);
+    bindText(ins, 9, doc.title);
+    bindText(ins, 10, doc.date);
+    bindText(ins, 11, doc.date);
+    bindText(ins, 12, doc.date);
+    sqlite3_bind_int(ins, 13, 1);
+    bindText(ins, 14, QStringLiteral("ESTER"));
+    if (sqlite3_step(ins) != SQLITE_DONE)
+        std::abort();
+    sqlite3_reset(ins);
+}
+
+const char *kInsert =
+    "INSERT INTO Tdocumenti (coddocumento, cdprop, tipoprop, sottocartella, path, cdunita, "
+    "cdautore, tipodocumento, titolo, dtdocumento, dtcreazione, dtultlettura, pagina, provenienza) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)";
+
+// The filled database that the other benchmarks share, made through the layer.
+const QString &filledFile()
+{
+    static QString file;
+    if (file.isEmpty()) {
+        file = freshFile(QStringLiteral("filled.mdb"));
+        db::Workspace ws = db::DBEngine::CreateWorkspace();
+        db::Database d = ws.CreateDatabase(file);
+        d.Execute(kTable, db::dbFailOnError);
+        for (const QString &s : kIndexes)
+            d.Execute(s, db::dbFailOnError);
+        db::Recordset rs = d.OpenRecordset(QStringLiteral("Tdocumenti"));
+        ws.BeginTrans();
+        for (int i = 1; i <= kRows; ++i)
+            layerAdd(rs, makeDoc(i));
+        ws.CommitTrans();
+        rs.Close();
+        d.Close();
+        ws.Close();
+    }
+    return file;
+}
+
+std::vector<int> randomCodes()
+{
+    std::vector<int> codes(4096);
+    std::mt19937 gen(42);
+    std::uniform_int_distribution<int> dist(1, kRows);
+    for (int &c : codes)
+        c = dist(gen);
+    return codes;
+}
+
+// --- Benchmarks ---
+
+void Insert100k_Layer(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString file = freshFile(QStringLiteral("insert-layer.mdb"));
+        db::Workspace ws = db::DBEngine::CreateWorkspace();
+        db::Database d = ws.CreateDatabase(file);
+        d.Execute(kTable, db::dbFailOnError);
+        for (const QString &s : kIndexes)
+            d.Execute(s, db::dbFailOnError);
+        db::Recordset rs = d.OpenRecordset(QStringLiteral("Tdocumenti"));
+        std::vector<Doc> docs;
+        docs.reserve(kRows);
+        for (int i = 1; i <= kRows; ++i)
+            docs.push_back(makeDoc(i));
+        state.ResumeTiming();
+        ws.BeginTrans();
+        for (const Doc &doc : docs)
+            layerAdd(rs, doc);
+        ws.CommitTrans();
+        state.PauseTiming();
+        rs.Close();
+        d.Close();
+        ws.Close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(Insert100k_Layer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void Insert100k_Direct(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString file = freshFile(QStringLiteral("insert-direct.mdb"));
+        {
+            db::Database d = layerCreate(file); // the same schema
+            d.Close();
+        }
+        Direct c(file);
+        sqlite3_stmt *ins = c.prepare(kInsert);
+        std::vector<Doc> docs;
+        docs.reserve(kRows);
+        for (int i = 1; i <= kRows; ++i)
+            docs.push_back(makeDoc(i));
+        state.ResumeTiming();
+        c.exec("BEGIN");
+        for (const Doc &doc : docs)
+            directAdd(ins, doc);
+        c.exec("COMMIT");
+    }
+}
+BENCHMARK(Insert100k_Direct)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void Seek_Layer(benchmark::State &state)
+{
+    db::Workspace ws = db::DBEngine::CreateWorkspace();
+    db::Database d = ws.OpenDatabase(filledFile());
+    if (state.range(0))
+        ws.BeginTrans();
+    db::Recordset rs = d.OpenRecordset(QStringLiteral("Tdocumenti"));
+    rs.setIndex(QStringLiteral("PrimaryKey"));
+    const auto codes = randomCodes();
+    size_t i = 0;
+    for (auto _ : state) {
+        rs.Seek(QStringLiteral("="), codes[i++ & 4095]);
+        benchmark::DoNotOptimize(rs.NoMatch());
+    }
+    if (state.range(0))
+        ws.CommitTrans();
+}
+BENCHMARK(Seek_Layer)->Iterations(30000)->Arg(0)->Arg(1);
+
+// A document's row loaded into native values.
+struct Row {
+    int values[7];
+    QString texts[8];
+};
+
+void loadRow(sqlite3_stmt *s, Row &row)
+{
+    static const int ints[] = {0, 3, 5, 6, 7, 12};
+    static const int texts[] = {1, 2, 4, 8, 9, 10, 11, 13};
+    for (int k = 0; k < 6; ++k)
+        row.values[k] = sqlite3_column_int(s, ints[k]);
+    for (int k = 0; k < 8; ++k)
+        row.texts[k] = columnText(s, texts[k]);
+}
+
+void Seek_Direct(benchmark::State &state)
+{
+    Direct c(filledFile());
+    sqlite3_stmt *s = c.prepare("SELECT * FROM Tdocumenti WHERE coddocumento = ?1");
+    const auto codes = randomCodes();
+    size_t i = 0;
+    Row row;
+    if (state.range(0))
+        c.exec("BEGIN");
+    for (auto _ : state) {
+        sqlite3_bind_int(s, 1, codes[i++ & 4095]);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            loadRow(s, row);
+        sqlite3_reset(s);
+        benchmark::DoNotOptimize(row);
+    }
+    if (state.range(0))
+        c.exec("COMMIT");
+}
+BENCHMARK(Seek_Direct)->Iterations(30000)->Arg(0)->Arg(1);
+
+void Read_Layer(benchmark::State &state)
+{
+    db::Workspace ws = db::DBEngine::CreateWorkspace();
+    db::Database d = ws.OpenDatabase(filledFile());
+    if (state.range(0))
+        ws.BeginTrans();
+    db::Recordset rs = d.OpenRecordset(QStringLiteral("Tdocumenti"));
+    rs.setIndex(QStringLiteral("PrimaryKey"));
+    const auto codes = randomCodes();
+    size_t i = 0;
+    for (auto _ : state) {
+        rs.Seek(QStringLiteral("="), codes[i++ & 4095]);
+        const QString title = rs(QStringLiteral("titolo")).Value().toString();
+        const QString path = rs(QStringLiteral("path")).Value().toString();
+        const int author = rs(QStringLiteral("cdautore")).Value().toInt();
+        const QString date = rs(QStringLiteral("dtcreazione")).Value().toString();
+        benchmark::DoNotOptimize(title);
+        benchmark::DoNotOptimize(path);
+        benchmark::DoNotOptimize(author);
+        benchmark::DoNotOptimize(date);
+    }
+    if (state.range(0))
+        ws.CommitTrans();
+}
+BENCHMARK(Read_Layer)->Iterations(30000)->Arg(0)->Arg(1);
+
+void Read_Direct(benchmark::State &state)
+{
+    Direct c(filledFile());
+    sqlite3_stmt *s = c.prepare(
+        "SELECT titolo, path, cdautore, dtcreazione FROM Tdocumenti WHERE coddocumento = ?1");
+    const auto codes = randomCodes();
+    size_t i = 0;
+    if (state.range(0))
+        c.exec("BEGIN");
+    for (auto _ : state) {
+        sqlite3_bind_int(s, 1, codes[i++ & 4095]);
+        if (sqlite3_step(s) == SQLITE_ROW) {
+            const QString title = columnText(s, 0);
+            const QString path = columnText(s, 1);
+            const int author = sqlite3_column_int(s, 2);
+            const QString date = columnText(s, 3);
+            benchmark::DoNotOptimize(title);
+            benchmark::DoNotOptimize(path);
+            benchmark::DoNotOptimize(author);
+            benchmark::DoNotOptimize(date);
+        }
+        sqlite3_reset(s);
+    }
+    if (state.range(0))
+        c.exec("COMMIT");
+}
+BENCHMARK(Read_Direct)->Iterations(30000)->Arg(0)->Arg(1);
+
+void Add_Layer(benchmark::State &state)
+{
+    const QString file = freshFile(QStringLiteral("add-layer.mdb"));
+    db::Workspace ws = db::DBEngine::CreateWorkspace();
+    db::Database d = ws.CreateDatabase(file);
+    d.Execute(kTable, db::dbFailOnError);
+    for (const QString &s : kIndexes)
+        d.Execute(s, db::dbFailOnError);
+    db::Recordset rs = d.OpenRecordset(QStringLiteral("Tdocumenti"));
+    int code = 0;
+    ws.BeginTrans();
+    for (auto _ : state)
+        layerAdd(rs, makeDoc(++code));
+    ws.CommitTrans();
+}
+BENCHMARK(Add_Layer)->Iterations(50000);
+
+void Add_Direct(benchmark::State &state)
+{
+    const QString file = freshFile(QStringLiteral("add-direct.mdb"));
+    {
+        db::Database d = layerCreate(file);
+        d.Close();
+    }
+    Direct c(file);
+    sqlite3_stmt *ins = c.prepare(kInsert);
+    int code = 0;
+    c.exec("BEGIN");
+    for (auto _ : state)
+        directAdd(ins, makeDoc(++code));
+    c.exec("COMMIT");
+}
+BENCHMARK(Add_Direct)->Iterations(50000);
+
+void Update_Layer(benchmark::State &state)
+{
+    db::Workspace ws = db::DBEngine::CreateWorkspace();
+    db::Database d = ws.OpenDatabase(filledFile());
+    db::Recordset rs = d.OpenRecordset(QStringLiteral("Tdocumenti"));
+    rs.setIndex(QStringLiteral("PrimaryKey"));
+    const auto codes = randomCodes();
+    size_t i = 0;
+    ws.BeginTrans();
+    for (auto _ : state) {
+        rs.Seek(QStringLiteral("="), codes[i++ & 4095]);
+        rs.Edit();
+        rs(QStringLiteral("pagina")) = rs(QStringLiteral("pagina")).Value().toInt() + 1;
+        rs(QStringLiteral("dtultlettura")) = QStringLiteral("20250101");
+        rs.Update();
+    }
+    ws.Rollback();
+}
+BENCHMARK(Update_Layer)->Iterations(50000);
+
+void Update_Direct(benchmark::State &state)
+{
+    Direct c(filledFile());
+    sqlite3_stmt *sel = c.prepare("SELECT rowid, pagina FROM Tdocumenti WHERE coddocumento = ?1");
+    sqlite3_stmt *upd =
+        c.prepare("UPDATE Tdocumenti SET pagina = ?1, dtultlettura = ?2 WHERE rowid = ?3");
+    const auto codes = randomCodes();
+    size_t i = 0;
+    c.exec("BEGIN");
+    for (auto _ : state) {
+        sqlite3_bind_int(sel, 1, codes[i++ & 4095]);
+        if (sqlite3_step(sel) == SQLITE_ROW) {
+            const sqlite3_int64 rowid = sqlite3_column_int64(sel, 0);
+            const int page = sqlite3_column_int(sel, 1);
+            sqlite3_reset(sel);
+            sqlite3_bind_int(upd, 1, page + 1);
+            bindText(upd, 2, QStringLiteral("20250101"));
+            sqlite3_bind_int64(upd, 3, rowid);
+            if (sqlite3_step(upd) != SQLITE_DONE)
+                std::abort();
+            sqlite3_reset(upd);
+        } else {
+            sqlite3_reset(sel);
+        }
+    }
+    c.exec("ROLLBACK");
+}
+BENCHMARK(Update_Direct)->Iterations(50000);
+
+void Walk_Layer(benchmark::State &state)
+{
+    db::Database d = db::DBEngine::OpenDatabase(filledFile());
+    db::Recordset rs = d.OpenRecordset(QStringLiteral("Tdocumenti"));
+    rs.setIndex(QStringLiteral("Index2"));
+    rs.MoveFirst();
+    for (auto _ : state) {
+        rs.MoveNext();
+        if (rs.EOF_())
+            rs.MoveFirst();
+        benchmark::DoNotOptimize(rs(QStringLiteral("coddocumento")).Value());
+    }
+}
+BENCHMARK(Walk_Layer)->Iterations(30000);
+
+void Walk_Direct(benchmark::State &state)
+{
+    Direct c(filledFile());
+    sqlite3_stmt *s = c.prepare("SELECT * FROM Tdocumenti ORDER BY cdautore, dtcreazione");
+    Row row;
+    for (auto _ : state) {
+        if (sqlite3_step(s) != SQLITE_ROW) {
+            sqlite3_reset(s);
+            sqlite3_step(s);
+        }
+        loadRow(s, row);
+        benchmark::DoNotOptimize(row);
+    }
+    sqlite3_reset(s);
+}
+BENCHMARK(Walk_Direct)->Iterations(30000);
+
+} // namespace
+
+BENCHMARK_MAIN();
