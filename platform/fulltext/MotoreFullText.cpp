@@ -1,5 +1,6 @@
 #include "platform/fulltext/MotoreFullText.h"
 
+#include "platform/fulltext/DbCatalog.h"
 #include "platform/fulltext/TextExtractor.h"
 #include "platform/fulltext/Tokenizer.h"
 
@@ -68,9 +69,12 @@ FullTextRow rowOf(Xapian::docid id, const Xapian::Document &doc)
     row.uusize =
         qint32(std::min<qlonglong>(QString::fromStdString(doc.get_value(SlotSize)).toLongLong(),
                                    std::numeric_limits<qint32>::max()));
-    row.uupdate =
-        QDateTime::fromString(QString::fromStdString(doc.get_value(SlotTime)), Qt::ISODateWithMs)
-            .toLocalTime();
+    // The table keeps times to the second.
+    const QDateTime modified =
+        QDateTime::fromString(QString::fromStdString(doc.get_value(SlotTime)), Qt::ISODateWithMs);
+    row.uupdate = modified.isValid()
+                      ? QDateTime::fromSecsSinceEpoch(modified.toSecsSinceEpoch()).toLocalTime()
+                      : QDateTime();
     return row;
 }
 
@@ -126,6 +130,11 @@ QString MotoreFullText::resolvePath(const QString &path) const
         p.chop(1);
     }
     return p;
+}
+
+void MotoreFullText::Collega(db::Database archivio, db::Database, db::Workspace spazioLavoro)
+{
+    Collega(std::make_shared<DbCatalog>(std::move(archivio), std::move(spazioLavoro)));
 }
 
 void MotoreFullText::Collega(std::shared_ptr<FullTextCatalog> catalog)

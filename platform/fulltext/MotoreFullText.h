@@ -21,6 +21,7 @@
 // Messages handed back by the engine are in English.
 #pragma once
 
+#include "platform/db/Dao.h"
 #include "platform/fulltext/FullTextCatalog.h"
 #include "platform/fulltext/Query.h"
 
@@ -59,7 +60,11 @@ public:
 
     // ---- attach, open, close --------------------------------------------------------------
 
-    // Attaches the engine to an archive: the catalog writes TfullText and names the index folder.
+    // Attaches the engine to the open archive: TfullText is written through `archivio` in the
+    // workspace `spazioLavoro`, and the index is the folder "velmora32.in1" beside the archive's
+    // file. The work database `appoggio` is not needed by the engine.
+    void Collega(db::Database archivio, db::Database appoggio, db::Workspace spazioLavoro);
+    // Attaches the engine to another keeper of TfullText (tests, tools).
     void Collega(std::shared_ptr<FullTextCatalog> catalog);
     // False when the index cannot be opened or another writer holds it.
     bool Disponibile();
@@ -153,7 +158,10 @@ public:
 
     // ---- the same operations under the names the explorer uses ------------------------------
 
-    void AgganciaDatabase(std::shared_ptr<FullTextCatalog> catalog) { Collega(std::move(catalog)); }
+    void AgganciaDatabase(db::Database archivio, db::Database appoggio, db::Workspace spazioLavoro)
+    {
+        Collega(std::move(archivio), std::move(appoggio), std::move(spazioLavoro));
+    }
     bool ConcludiRimozioni() { return ApplicaRimozioni(); }
     int ApriAggiornamento(const QString &path, bool soloLettura)
     {

@@ -1,5 +1,8 @@
 #include "platform/fulltext/TextExtractor.h"
 
+#include "platform/crypt/ProtectedFormat.h"
+#include "platform/crypt/Velmora32.h"
+
 #include "platform/fulltext/PdfText.h"
 #include "platform/fulltext/ZipReader.h"
 
@@ -26,15 +29,11 @@ namespace
 constexpr qint64 MaxZipPart = 256 * 1024 * 1024;   // largest office part we inflate
 constexpr qint64 MaxPlainFile = 2 * MaxTextLength; // bytes of a text or HTML file we read
 
-// The header our protection puts in front of a compressed or encrypted file: 89 'V' 'L' 'M' 'R'
-// 1A, then the kind, 'Z' or 'E'.
+// The header our protection puts in front of a compressed or encrypted file.
 bool hasProtectionHeader(const QByteArray &head)
 {
-    static const char magic[] = {'\x89', 'V', 'L', 'M', 'R', '\x1A'};
-    if (head.size() < 7 || !head.startsWith(QByteArray(magic, 6))) {
-        return false;
-    }
-    return head[6] == 'Z' || head[6] == 'E';
+    return Velmora32::format::kindOf(reinterpret_cast<const unsigned char *>(head.constData()),
+                                     size_t(head.size())) != Velmora32::format::Kind::None;
 }
 
 QString lowerSuffix(const QString &path)
@@ -643,11 +642,7 @@ QString officeXmlToText(const QByteArray &xml, bool openDocument)
 
 bool isProtectedFile(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    return hasProtectionHeader(f.read(8));
+    return Velmora32::IsZipped(path) != 0 || Velmora32::IsEncoded(path) != 0;
 }
 
 FileKind sniffKind(const QString &path, const QByteArray &head)

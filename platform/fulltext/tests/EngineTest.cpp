@@ -1,3 +1,4 @@
+#include "platform/crypt/Velmora32.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "platform/fulltext/TextExtractor.h"
 #include "platform/fulltext/Tokenizer.h"
@@ -58,13 +59,30 @@ protected:
         ASSERT_TRUE(
             writeFile(files[4], makeOdt({QStringLiteral("Lettera al comune"),
                                          QStringLiteral("Oggetto: archivio del gatto nero")})));
-        files[5] = file("segreto.pdf");
-        ASSERT_TRUE(writeFile(files[5], protectedBytes('E')));
+        files[5] = file("segreto.txt");
+        ASSERT_TRUE(writeFile(files[5], encryptedText()));
         files[6] = file("scansione.tif");
         ASSERT_TRUE(writeFile(files[6], QByteArray("II*\0", 4) + QByteArray(64, '\0')));
     }
 
     QString file(const QString &name) { return dir.filePath(name); }
+
+    // A text encrypted by our protection (made once: stretching the password takes a while).
+    static QByteArray encryptedText()
+    {
+        static const QByteArray bytes = [] {
+            QTemporaryDir tmp;
+            const QString p = tmp.filePath(QStringLiteral("s.txt"));
+            writeFile(p, "testo segreto del gatto");
+            if (Velmora32::Encode(p, QStringLiteral("parola")) != Velmora32::CodeOk) {
+                return QByteArray();
+            }
+            QFile f(p);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        return bytes;
+    }
 
     // Indexes documents in one writing session; returns the results of IndicizzaFile.
     std::map<qint32, int> index(const QList<qint32> &codes)
@@ -108,7 +126,10 @@ protected:
             QString path, message;
             if (engine.CercaDocumento(code, entry, path, message) != 0) {
                 const QFileInfo info(files[code]);
-                rows.append({entry, code, qint32(info.size()), info.lastModified()});
+                // The table keeps the time to the second.
+                rows.append(
+                    {entry, code, qint32(info.size()),
+                     QDateTime::fromSecsSinceEpoch(info.lastModified().toSecsSinceEpoch())});
             }
         }
         return rows;

@@ -1,3 +1,4 @@
+#include "platform/crypt/Velmora32.h"
 #include "platform/fulltext/TextExtractor.h"
 #include "platform/fulltext/Tokenizer.h"
 #include "platform/fulltext/ZipReader.h"
@@ -123,8 +124,11 @@ TEST_F(Extract, OfficeFormats)
 
 TEST_F(Extract, RefusalsAndFilesWithoutText)
 {
-    ASSERT_TRUE(writeFile(path("secret.pdf"), protectedBytes('E')));
-    ASSERT_TRUE(writeFile(path("packed.txt"), protectedBytes('Z')));
+    ASSERT_TRUE(writeFile(path("secret.pdf"), "%PDF-1.4 the text of a secret"));
+    ASSERT_EQ(Velmora32::Encode(path("secret.pdf"), QStringLiteral("parola")), Velmora32::CodeOk);
+    ASSERT_TRUE(writeFile(path("packed.txt"), "plain words, packed"));
+    ASSERT_EQ(Velmora32::Zip(path("packed.txt"), QString()), Velmora32::ZipOk);
+    ASSERT_TRUE(writeFile(path("header.txt"), protectedBytes('E'))); // our header alone
     ASSERT_TRUE(writeFile(path("scan.tif"), QByteArray("II*\0", 4) + QByteArray(100, '\0')));
     ASSERT_TRUE(
         writeFile(path("blob.bin"), QByteArray("\x01\x02\0\0\xFF", 5) + QByteArray(100, '\0')));
@@ -140,9 +144,10 @@ TEST_F(Extract, RefusalsAndFilesWithoutText)
     };
     const Case cases[] = {
         {"secret.pdf", false, FileKind::Protected}, {"packed.txt", false, FileKind::Protected},
-        {"scan.tif", true, FileKind::Image},        {"blob.bin", true, FileKind::Unknown},
-        {"broken.odt", false, FileKind::Office},    {"broken.pdf", false, FileKind::Pdf},
-        {"fake.doc", false, FileKind::LegacyWord},  {"missing.txt", false, FileKind::Missing},
+        {"header.txt", false, FileKind::Protected}, {"scan.tif", true, FileKind::Image},
+        {"blob.bin", true, FileKind::Unknown},      {"broken.odt", false, FileKind::Office},
+        {"broken.pdf", false, FileKind::Pdf},       {"fake.doc", false, FileKind::LegacyWord},
+        {"missing.txt", false, FileKind::Missing},
     };
     for (const Case &c : cases) {
         const Extraction e = extractText(path(c.name));
@@ -153,6 +158,7 @@ TEST_F(Extract, RefusalsAndFilesWithoutText)
             << c.name; // every refusal and every file without text says why
     }
     EXPECT_TRUE(isProtectedFile(path("secret.pdf")));
+    EXPECT_TRUE(isProtectedFile(path("packed.txt")));
     EXPECT_FALSE(isProtectedFile(path("scan.tif")));
 }
 
