@@ -488,8 +488,6 @@ std::shared_ptr<TableInfo> Attachment::table(const QString &name)
     const QString key = name.toLower();
     if (auto t = tables.value(key))
         return t;
-    if (missing.contains(key))
-        return nullptr;
     const QString q = quoteName(alias);
     auto info = std::make_shared<TableInfo>();
     {
@@ -503,8 +501,7 @@ std::shared_ptr<TableInfo> Attachment::table(const QString &name)
         if (rc != SQLITE_ROW) {
             if (rc != SQLITE_DONE)
                 conn->fail(rc);
-            missing.insert(key, true);
-            return nullptr;
+            return nullptr; // not remembered: another program may make it
         }
         info->name = columnValue(s, 0).toString();
         info->isView = columnValue(s, 1).toString() == QLatin1String("view");

@@ -155,6 +155,7 @@ void DatabaseImpl::loadLinks()
     }
     for (Link l : stored) {
         // A link whose file is missing stays listed; using it fails with 3024.
+        KeepErrors keep;
         try {
             const QString file = resolveExisting(l.file);
             if (!file.isEmpty())

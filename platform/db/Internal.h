@@ -22,6 +22,13 @@ namespace db::detail
 
 ErrorCollection &engineErrors();
 
+// Keeps the engine's error collection as it was across failures that the layer handles itself
+// (a second way tried after a first one failed).
+struct KeepErrors {
+    ErrorCollection saved = engineErrors();
+    ~KeepErrors() { engineErrors() = saved; }
+};
+
 // --- The catalogue: what the layer knows of a table ---
 
 struct ColumnInfo {
@@ -87,15 +94,10 @@ struct Attachment {
     bool pendingDetach = false;
     std::unique_ptr<SideLock> lock;
     QHash<QString, std::shared_ptr<TableInfo>> tables; // by lower-case name
-    QHash<QString, bool> missing;                      // names looked up and not found
 
     std::shared_ptr<TableInfo> table(const QString &name);
     QStringList tableNames();
-    void invalidate()
-    {
-        tables.clear();
-        missing.clear();
-    }
+    void invalidate() { tables.clear(); }
 };
 
 struct WorkspaceImpl;

@@ -544,6 +544,7 @@ void RecordsetImpl::runQuery()
             // The same query with each row's rowid in front.
             for (const QString &ref :
                  {quoteName(tableName) + QStringLiteral(".rowid"), QStringLiteral("rowid")}) {
+                KeepErrors keep;
                 try {
                     sqlite3_stmt *withRowid =
                         conn->prepare(QStringLiteral("SELECT ") + ref +
