@@ -1,0 +1,118 @@
+#include "platform/fulltext/Query.h"
+#include "platform/fulltext/MotoreFullText.h"
+#include "platform/fulltext/tests/Corpus.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace velmora::fulltext;
+using namespace velmora::fulltext::test;
+
+TEST(Query, ShapesOfTheWizardsForms)
+{
+    struct Case {
+        const char *criterion;
+        QueryNode::Kind kind;
+        bool ordered, exact;
+        int distance, required;
+    };
+    const Case cases[] = {
+        {"\"alfa beta\"", QueryNode::Group, true, true, 1, 2},
+        {"\"alfa beta gamma :20\" ", QueryNode::Group, true, false, 20, 3},
+        {"\"alfa beta gamma :20:2\" ", QueryNode::Group, true, false, 20, 1},
+        {"\"alfa beta gamma :20:03\" ", QueryNode::Group, true, false, 20, 1},
+        {"[alfa beta :20] ", QueryNode::Group, false, false, 20, 2},
+        {"[alfa beta gamma :20:1] ", QueryNode::Group, false, false, 20, 2},
+        {"[alfa beta:7]", QueryNode::Group, false, false, 7, 2},
+        {"[alfa beta gamma :0]", QueryNode::Group, false, false, 2, 3}, // the shortest that fits
+        {"\"alfa :5\"", QueryNode::Word, true, false, 0, 0},
+        {"[alfa beta]", QueryNode::And, true, false, 0, 0},
+        {"alfa ", QueryNode::Word, true, false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const ParsedQuery q = parseCriterion(QString::fromUtf8(c.criterion));
+        ASSERT_TRUE(q.root) << c.criterion << " " << q.error.toStdString();
+        EXPECT_EQ(q.root->kind, c.kind) << c.criterion;
+        if (c.kind == QueryNode::Group) {
+            EXPECT_EQ(q.root->ordered, c.ordered) << c.criterion;
+            EXPECT_EQ(q.root->exact, c.exact) << c.criterion;
+            EXPECT_EQ(q.root->distance, c.distance) << c.criterion;
+            EXPECT_EQ(q.root->required, c.required) << c.criterion;
+        }
+    }
+}
+
+TEST(Query, OperatorsJoinLeftToRight)
+{
+    // a | b & c ^ d  reads  ((a | b) & c) ^ d
+    const ParsedQuery q = parseCriterion(QStringLiteral("\"a\" | \"b\" & \"c\" ^ \"d\""));
+    ASSERT_TRUE(q.root);
+    EXPECT_EQ(q.root->kind, QueryNode::AndNot);
+    EXPECT_EQ(q.root->right->word.term, "d");
+    EXPECT_EQ(q.root->left->kind, QueryNode::And);
+    EXPECT_EQ(q.root->left->left->kind, QueryNode::Or);
+    // Brackets first.
+    const ParsedQuery b = parseCriterion(QStringLiteral("\"a\" | [\"b\" & \"c\"]"));
+    ASSERT_TRUE(b.root);
+    EXPECT_EQ(b.root->kind, QueryNode::Or);
+    EXPECT_EQ(b.root->right->kind, QueryNode::And);
+}
+
+// Any text at all is answered: hits, or none and a message; never a crash.
+TEST(Query, AnyCriterionIsAnsweredWithoutFailing)
+{
+    QTemporaryDir dir;
+    const QString index = dir.filePath(QStringLiteral("velmora32.in1"));
+    MotoreFullText engine;
+    ASSERT_TRUE(engine.CreaIndice(index));
+    engine.Collega(std::make_shared<MemoryCatalog>(index));
+    ASSERT_TRUE(
+        writeFile(dir.filePath(QStringLiteral("a.txt")), "alfa beta gamma alfa delta beta"));
+    ASSERT_EQ(engine.IniziaScrittura(index, false), -1);
+    QString message;
+    int state = 0;
+    bool stop = false;
+    ASSERT_EQ(engine.IndicizzaFile(dir.filePath(QStringLiteral("a.txt")), QStringLiteral("1"),
+                                   message, state, stop),
+              -1);
+    ASSERT_TRUE(engine.FineScrittura(0));
+    ASSERT_TRUE(engine.ApriIndice(index));
+
+    const QStringList pieces = {
+        QStringLiteral("\""),    QStringLiteral("["), QStringLiteral("]"),    QStringLiteral("&"),
+        QStringLiteral("|"),     QStringLiteral("^"), QStringLiteral("*"),    QStringLiteral(":"),
+        QStringLiteral("3"),     QStringLiteral(" "), QStringLiteral("alfa"), QStringLiteral("be"),
+        QStringLiteral("gamma"), QStringLiteral("'"), QStringLiteral("è")};
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> pick(0, int(pieces.size()) - 1);
+    std::uniform_int_distribution<int> length(0, 14);
+    int answered = 0;
+    for (int i = 0; i < 3000; ++i) {
+        QString criterion;
+        for (int n = length(rng); n > 0; --n) {
+            criterion += pieces[pick(rng)];
+        }
+        const bool hits = engine.EseguiQuery(criterion);
+        engine.PrimoRisultato();
+        int walked = 0;
+        while (!engine.FineRisultati() && !engine.FuoriRisultati()) {
+            qint32 code = 0, n = 0;
+            ASSERT_TRUE(engine.RisultatoCorrente(code, n));
+            EXPECT_GT(n, 0) << criterion.toStdString();
+            QList<qint32> words;
+            EXPECT_TRUE(engine.PosizioniParole(code, criterion, words)) << criterion.toStdString();
+            EXPECT_EQ(words.size() - 1, n) << criterion.toStdString();
+            ++walked;
+            engine.RisultatoSuccessivo();
+        }
+        EXPECT_EQ(hits, walked > 0);
+        if (!parseCriterion(criterion).root) {
+            EXPECT_FALSE(hits);
+            EXPECT_FALSE(engine.lastMessage().isEmpty()) << criterion.toStdString();
+        }
+        answered += hits ? 1 : 0;
+    }
+    EXPECT_GT(answered, 50); // the generator does reach criteria with hits
+}
