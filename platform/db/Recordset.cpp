@@ -509,7 +509,8 @@ void RecordsetImpl::runQuery()
     rowDeleted.clear();
     pos = -1;
     updatable = false;
-    sqlite3_stmt *s = conn->prepare(sql);
+    // The recordset keeps its statements (for Requery) and finalizes them when it closes.
+    sqlite3_stmt *s = stmtFor(0, sql);
     const int ncols = sqlite3_column_count(s);
     if (ncols == 0)
         raise(err::InvalidOperation);
@@ -535,6 +536,12 @@ void RecordsetImpl::runQuery()
         }
         origins << QString::fromUtf8(o);
     }
+    QStringList names, decls;
+    for (int i = 0; i < ncols; ++i) {
+        names << QString::fromUtf8(sqlite3_column_name(s, i));
+        const char *decl = sqlite3_column_decltype(s, i);
+        decls << (decl ? QString::fromUtf8(decl) : QString());
+    }
     sqlite3_stmt *run = s;
     QString afterSelect;
     if (single && plainSelect(sql, afterSelect)) {
@@ -547,8 +554,8 @@ void RecordsetImpl::runQuery()
                 KeepErrors keep;
                 try {
                     sqlite3_stmt *withRowid =
-                        conn->prepare(QStringLiteral("SELECT ") + ref +
-                                      QStringLiteral(" AS vm_rowid, ") + afterSelect);
+                        stmtFor(0, QStringLiteral("SELECT ") + ref +
+                                       QStringLiteral(" AS vm_rowid, ") + afterSelect);
                     const char *t0 = sqlite3_column_table_name(withRowid, 1);
                     if (t0 && QString::fromUtf8(t0).compare(tableName, Qt::CaseInsensitive) == 0) {
                         run = withRowid;
@@ -569,9 +576,8 @@ void RecordsetImpl::runQuery()
         sourceCol.clear();
         for (int i = 0; i < ncols; ++i) {
             ColumnInfo c;
-            c.name = QString::fromUtf8(sqlite3_column_name(s, i));
-            const char *decl = sqlite3_column_decltype(s, i);
-            c.decl = decl ? QString::fromUtf8(decl) : QString();
+            c.name = names[i];
+            c.decl = decls[i];
             const FieldKind k = fieldKindFromDecl(c.decl);
             c.type = k.type;
             c.size = k.size;
@@ -853,6 +859,11 @@ void Recordset::setIndex(const QString &name)
             if (fresh->indexOf(name) >= 0) {
                 r.table.info = fresh;
                 r.columns = fresh->columns;
+                r.identity.resize(r.columns->cols.size());
+                for (int k = 0; k < r.identity.size(); ++k)
+                    r.identity[k] = k;
+                r.stmtEpoch = 0; // statements are made again for the new columns
+                r.values.resize(r.columns->cols.size());
                 i = fresh->indexOf(name);
             }
         }

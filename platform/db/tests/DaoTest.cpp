@@ -405,6 +405,27 @@ TEST_F(Dao, CompactionKeepsEveryRow)
               err::FileNotFound);
 }
 
+TEST_F(Dao, SeesTablesIndexesAndColumnsMadeByAnotherProgram)
+{
+    EXPECT_EQ(errorOf([&] { d_.OpenRecordset(QStringLiteral("TVersion")); }), err::NoSuchTable);
+    Recordset rs = d_.OpenRecordset(QStringLiteral("Tcounts"));
+    d_.Execute(QStringLiteral("INSERT INTO Tcounts (tipo, progressivo) VALUES ('A', 1)"));
+    rs.MoveFirst();
+    Workspace other = DBEngine::CreateWorkspace();
+    Database o = other.OpenDatabase(file_);
+    o.Execute(QStringLiteral("CREATE TABLE TVersion (numver Text(10) NOT NULL)"));
+    o.Execute(QStringLiteral("ALTER TABLE Tcounts ADD COLUMN nota Text(5)"));
+    o.Execute(QStringLiteral("CREATE INDEX Index9 ON Tcounts (progressivo)"));
+    other.Close();
+    EXPECT_FALSE(d_.OpenRecordset(QStringLiteral("TVersion")).isNothing());
+    rs.setIndex(QStringLiteral("Index9"));
+    EXPECT_EQ(rs.Fields().Count(), 8); // the new column is known at once
+    rs.Seek(QStringLiteral("="), 1);
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs("tipo").Value().toString(), QStringLiteral("A"));
+    EXPECT_TRUE(rs("nota").isNull());
+}
+
 TEST_F(Dao, OpeningErrors)
 {
     EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(path(QStringLiteral("missing.mdb"))); }),
