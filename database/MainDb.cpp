@@ -1,0 +1,463 @@
+// The open archive: opening, closing and reopening it, the work database with its linked tables,
+// and the small services on the open archive (thumbnail template copy, engine errors, the test
+// whether a file is archived).
+#include "database/MainDb.h"
+
+#include "database/CartellaPrivata.h"
+#include "database/MainDbInterno.h"
+#include "platform/fulltext/MotoreFullText.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "protocol/ModDatiAgg.h"
+#include "shell/Folders.h"
+#include "shell/Generiche.h"
+#include "shell/GenericheArchivio.h"
+#include "shell/MainApi.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace MainDb
+{
+
+db::Workspace SpazioLavoro;
+db::Database DbArchivio;
+db::Database DbAppoggio;
+
+QString PathDatabase;
+QString PathAppo;
+QString PathIndiceFullText;
+bool IndiceFullTextAssente = false;
+
+db::Recordset RsDocumenti;
+db::Recordset RsNomi;
+db::Recordset RsCommenti;
+db::Recordset RsAutori;
+db::Recordset RsTipiDocumento;
+db::Recordset RsProgressivi;
+db::Recordset RsDevice;
+db::Recordset RsParole;
+db::Recordset RsCollegamenti;
+db::Recordset RsPercorsi;
+db::Recordset RsPathDocumenti;
+db::Recordset RsSottoCartelle;
+db::Recordset RsProgressiviProtocollo;
+
+namespace detail
+{
+
+QString cartellaDati()
+{
+    QString folder = CartellaDati.trimmed();
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+QString trovaFile(const QString &cartella, const QString &nome)
+{
+    const QDir dir(cartella);
+    if (QFileInfo::exists(dir.filePath(nome)))
+        return dir.filePath(nome);
+    const QStringList entries = dir.entryList(QDir::Files);
+    for (const QString &e : entries)
+        if (e.compare(nome, Qt::CaseInsensitive) == 0)
+            return dir.filePath(e);
+    return QString();
+}
+
+QString descrizione(const std::exception &e)
+{
+    if (const auto *d = dynamic_cast<const db::Error *>(&e))
+        return d->Description();
+    return QString::fromUtf8(e.what());
+}
+
+int numero(const std::exception &e)
+{
+    if (const auto *d = dynamic_cast<const db::Error *>(&e))
+        return d->Number();
+    return 0;
+}
+
+void annullaModifica(db::Recordset &rs)
+{
+    try {
+        if (!rs.isNothing() && rs.EditMode() != db::dbEditNone)
+            rs.CancelUpdate();
+    } catch (const std::exception &) {
+    }
+}
+
+void annullaTransazione(bool iniziata)
+{
+    if (!iniziata)
+        return;
+    try {
+        SpazioLavoro.Rollback();
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace detail
+
+using namespace detail;
+
+namespace
+{
+
+const QString kProgramTitle = ui::ProductName;
+
+// Copies a template of the program folder to `target`, replacing a file of that name, and makes
+// the copy writable (the program folder's files may be read-only). Throws db::Error.
+void copiaModello(const QString &modello, const QString &target)
+{
+    const QString source = trovaFile(shell::programFolder(), modello);
+    if (source.isEmpty())
+        db::raise(db::err::FileNotFound, shell::programFolder() + QLatin1Char('/') + modello);
+    if (QFileInfo::exists(target) && !QFile::remove(target))
+        db::raiseText(db::err::CannotOpen, QFile(target).errorString());
+    QFile file(source);
+    if (!file.copy(target))
+        db::raiseText(db::err::CannotOpen, file.errorString());
+    QFile::setPermissions(target,
+                          QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// The main window's rebuild command of the full-text index follows whether the index exists.
+void mostraMenuFullText(bool visible)
+{
+    ui::MdiForm *main = ui::Forms::mainForm();
+    if (!main)
+        return;
+    QObject *item = main->widget()->findChild<QObject *>(QStringLiteral("MnuRicIndFt"));
+    if (auto *action = qobject_cast<QAction *>(item))
+        action->setVisible(visible);
+    else if (auto *menu = qobject_cast<QMenu *>(item))
+        menu->menuAction()->setVisible(visible);
+}
+
+// The notice of an upgrade that left something missing. Every opening checks the schema again and
+// creates what is missing, so the user is asked to open the archive again as its only user.
+QString avvisoUpgrade()
+{
+    return QStringLiteral("Sono stati ricontrati dei problemi durante la fase \n"
+                          "di upgrade da una vecchia versione ; Provare a rientrare \n"
+                          "e, assicurandosi di essere l'unico utente attivo,  \n"
+                          "riaprire l'archivio: le parti mancanti vengono create \n"
+                          "a ogni apertura. ");
+}
+
+// Closes whatever is open without a word; used after a failed opening.
+void chiudiTutto()
+{
+    for (db::Database *d : {&DbAppoggio, &DbArchivio}) {
+        try {
+            if (!d->isNothing())
+                d->Close();
+        } catch (const std::exception &) {
+        }
+        *d = db::Database();
+    }
+    try {
+        if (!SpazioLavoro.isNothing())
+            SpazioLavoro.Close();
+    } catch (const std::exception &) {
+    }
+    Generiche::ThumbnailAttivi = false;
+}
+
+struct Collegamento {
+    const char *nome;
+    const char *file;
+    const char *sorgente;
+};
+
+// The linked tables of the work database, in the order they are made.
+const Collegamento kCollegamenti[] = {
+    {"EXPORT", "Service.mdb", "EXPORT"},
+    {"TDocumenti", "velmora32.mdb", "TDocumenti"},
+    {"Tnomi", "velmora32.mdb", "Tnomi"},
+    {"TAutori", "velmora32.mdb", "Tautori"},
+    {"Ttipodoc", "velmora32.mdb", "TTipodoc"},
+    {"Tdevice", "velmora32.mdb", "TDevice"},
+    {"TParole", "velmora32.mdb", "TParole"},
+    {"TCollegamenti", "velmora32.mdb", "TCollegamenti"},
+    {"TSottoCartella", "velmora32.mdb", "TSottoCartella"},
+    {"TLink", "velmora32.mdb", "TLink"},
+    {"Progressivi", "velmora32.mdb", "Progressivi"},
+    {"Protocolli", "velmora32.mdb", "Protocolli"},
+    {"Dati_Aggiuntivi", "velmora32.mdb", "Dati_Aggiuntivi"},
+    {"Tcommenti", "velmora32.mdb", "Tcommenti"},
+    {"TPathDocumenti", "velmora32.mdb", "TPathDocumenti"},
+    {"TfullText", "velmora32.mdb", "TfullText"},
+    {"Immagini", "thumb32.mdb", "Immagini"},
+};
+
+void mostra268(const std::exception &e)
+{
+    ui::MsgBox(MainApi::Testo(268) + QLatin1Char(' ') + QString::number(numero(e)) +
+                   QLatin1Char(' ') + descrizione(e),
+               ui::vbInformation, kProgramTitle);
+}
+
+} // namespace
+
+// --- Opening and closing ---
+
+bool ApriDatabase(bool esclusivo)
+{
+    chiudiTutto();
+    const QString cartella = cartellaDati();
+    PathDatabase = cartella + QStringLiteral("/velmora32.mdb");
+    PathIndiceFullText =
+        cartella + QLatin1Char('/') + QLatin1String(velmora::fulltext::IndexFolderName);
+    IndiceFullTextAssente = false;
+
+    // A missing full-text index is made empty; when that is not possible the archive opens
+    // without full-text search.
+    if (!QFileInfo::exists(PathIndiceFullText)) {
+        bool creato = false;
+        try {
+            velmora::fulltext::MotoreFullText motore;
+            creato = motore.CreaIndice(PathIndiceFullText);
+        } catch (const std::exception &) {
+            creato = false;
+        }
+        if (!creato) {
+            ui::MsgBox(MainApi::Testo(764), ui::vbOKOnly);
+            IndiceFullTextAssente = true;
+        }
+    }
+    mostraMenuFullText(!IndiceFullTextAssente);
+
+    try {
+        SpazioLavoro = db::DBEngine::Workspaces(0);
+        DbArchivio = SpazioLavoro.OpenDatabase(PathDatabase, esclusivo, false, QStringLiteral(";"));
+
+        bool modificato = false;
+        if (!AggiornaStruttura(false, modificato))
+            ui::MsgBox(avvisoUpgrade(), ui::vbInformation, kProgramTitle);
+
+        const struct {
+            db::Recordset *rs;
+            const char *tabella;
+        } tabelle[] = {
+            {&RsDocumenti, "Tdocumenti"},
+            {&RsNomi, "Tnomi"},
+            {&RsCommenti, "Tcommenti"},
+            {&RsAutori, "TAutori"},
+            {&RsTipiDocumento, "Ttipodoc"},
+            {&RsProgressivi, "tprogressivi"},
+            {&RsDevice, "Tdevice"},
+            {&RsParole, "Tparole"},
+            {&RsCollegamenti, "Tcollegamenti"},
+            {&RsPercorsi, "Tpercorsi"},
+            {&RsPathDocumenti, "TPathDocumenti"},
+            {&RsSottoCartelle, "TSottoCartella"},
+        };
+        for (const auto &t : tabelle) {
+            *t.rs = DbArchivio.OpenRecordset(QString::fromLatin1(t.tabella), db::dbOpenTable);
+            t.rs->setIndex(QStringLiteral("PrimaryKey"));
+            t.rs->setLockEdits(false);
+        }
+    } catch (const std::exception &e) {
+        ui::MsgBox(MainApi::Testo(267) + descrizione(e), ui::vbOKOnly);
+        chiudiTutto();
+        return false;
+    }
+
+    if (!CollegaTabelleAppo()) {
+        chiudiTutto();
+        return false;
+    }
+
+    ModDatiAgg::CaricaImpostazioniProtocollo();
+    // The mastering phase belongs to the archive just opened.
+    Generiche::LeggiLogMaster(QStringLiteral("M"));
+    db::DBEngine::Idle(db::dbFreeLocks);
+    return true;
+}
+
+bool ChiudiDatabase()
+{
+    try {
+        if (!DbArchivio.isNothing())
+            DbArchivio.Close();
+        if (!DbAppoggio.isNothing())
+            DbAppoggio.Close();
+        if (!SpazioLavoro.isNothing())
+            SpazioLavoro.Close();
+    } catch (const std::exception &) {
+        return false;
+    }
+    DbArchivio = db::Database();
+    DbAppoggio = db::Database();
+    Generiche::ThumbnailAttivi = false;
+    return true;
+}
+
+bool RiapriDatabase(bool condiviso)
+{
+    if (!Generiche::SoloFinestreBase()) {
+        ui::MsgBox(MainApi::Testo(276), ui::vbInformation, kProgramTitle);
+        return false;
+    }
+    if (!ChiudiDatabase()) {
+        ui::MsgBox(MainApi::Testo(178) + MainApi::Testo(391) + MainApi::Testo(514),
+                   ui::vbInformation, kProgramTitle);
+        return false;
+    }
+    if (!ApriDatabase(!condiviso)) {
+        ui::MsgBox(MainApi::Testo(177) + MainApi::Testo(391) + MainApi::Testo(514),
+                   ui::vbInformation, kProgramTitle);
+        Generiche::ApriArchivio(false);
+        return false;
+    }
+    return true;
+}
+
+void ChiudiProgramma()
+{
+    try {
+        Generiche::GestisciMru(QStringLiteral("M"), 0);
+    } catch (const std::exception &) {
+    }
+    ChiudiDatabase();
+    // The private folder holds the work database and this program's temporary copies ($$$$*);
+    // other programs' folders are left alone.
+    RimuoviCartellaPrivata();
+}
+
+void TerminaProgramma()
+{
+    ChiudiProgramma();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+bool CopiaThumbVuoto()
+{
+    try {
+        const QString cartella = cartellaDati();
+        QString target = trovaFile(cartella, QStringLiteral("thumb32.mdb"));
+        if (target.isEmpty())
+            target = cartella + QStringLiteral("/thumb32.mdb");
+        copiaModello(QStringLiteral("Thumb32.mdb"), target);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool CopiaServiceVuoto()
+{
+    try {
+        const QString cartella = cartellaDati();
+        QString target = trovaFile(cartella, QStringLiteral("Service.mdb"));
+        if (target.isEmpty())
+            target = cartella + QStringLiteral("/Service.mdb");
+        copiaModello(QStringLiteral("svuoto.mdb"), target);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool MostraErroreDao(bool mostra, const QString &testo, const std::exception &errore)
+{
+    try {
+        const auto *e = dynamic_cast<const db::Error *>(&errore);
+        const db::ErrorCollection &errors = db::DBEngine::Errors();
+        if (!e || errors.Count() == 0 || errors.Item(errors.Count() - 1).Number() != e->Number())
+            return false;
+        if (mostra) {
+            QApplication::beep();
+            ui::MsgBox(testo + QStringLiteral(": ") + errors.Item(0).Description(),
+                       ui::vbExclamation, kProgramTitle);
+        }
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool EsistePathDocumento(std::int32_t cdunita, const QString &percorso, const QString &nomefile)
+{
+    if (percorso.isEmpty())
+        return false;
+    RsPercorsi.setIndex(QStringLiteral("Index1"));
+    RsPercorsi.Seek(QStringLiteral("="), percorso);
+    if (RsPercorsi.NoMatch())
+        return false;
+    const QVariant cdpercorso = RsPercorsi.value(QStringLiteral("cdpercorso"));
+    RsPathDocumenti.setIndex(QStringLiteral("PrimaryKey"));
+    RsPathDocumenti.Seek(QStringLiteral("="), QVariantList{cdunita, cdpercorso, nomefile});
+    return !RsPathDocumenti.NoMatch();
+}
+
+// --- Work database ---
+
+bool CollegaTabelleAppo()
+{
+    Generiche::ThumbnailAttivi = false;
+    const QString cartella = cartellaDati();
+    try {
+        PathAppo = CartellaPrivata() + QStringLiteral("/APPO.MDB");
+        if (!DbAppoggio.isNothing()) {
+            DbAppoggio.Close();
+            DbAppoggio = db::Database();
+        }
+        if (SpazioLavoro.isNothing())
+            SpazioLavoro = db::DBEngine::Workspaces(0);
+        copiaModello(QStringLiteral("APPOTMP32.MDB"), PathAppo);
+        DbAppoggio = SpazioLavoro.OpenDatabase(PathAppo, false, false, QStringLiteral(";"));
+    } catch (const std::exception &e) {
+        mostra268(e);
+        return false;
+    }
+
+    // Each file is linked on its own: a missing service or thumbnail database is made from its
+    // template; a table of the archive database that cannot be linked fails the opening.
+    for (const Collegamento &c : kCollegamenti) {
+        const QString nomeFile = QString::fromLatin1(c.file);
+        const bool archivio = nomeFile == QLatin1String("velmora32.mdb");
+        const bool immagini = qstrcmp(c.nome, "Immagini") == 0;
+        QString file = trovaFile(cartella, nomeFile);
+        bool copiaFallita = false;
+        if (file.isEmpty() && !archivio) {
+            copiaFallita = immagini ? !CopiaThumbVuoto() : !CopiaServiceVuoto();
+            file = trovaFile(cartella, nomeFile);
+        }
+        try {
+            if (file.isEmpty())
+                db::raise(db::err::FileNotFound, cartella + QLatin1Char('/') + nomeFile);
+            const db::TableDef def = DbAppoggio.CreateTableDef(QString::fromLatin1(c.nome),
+                                                               QStringLiteral(";Database=") + file,
+                                                               QString::fromLatin1(c.sorgente));
+            DbAppoggio.TableDefs().Append(def);
+            if (immagini)
+                Generiche::ThumbnailAttivi = true;
+        } catch (const std::exception &e) {
+            if (archivio) {
+                mostra268(e);
+                return false;
+            }
+            // Without its thumbnails or its pre-mastering list the archive still works; a
+            // thumbnail file that was there but cannot be linked is passed over silently.
+            if (!immagini || copiaFallita)
+                mostra268(e);
+        }
+    }
+    return true;
+}
+
+} // namespace MainDb

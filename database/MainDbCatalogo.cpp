@@ -1,0 +1,329 @@
+// Catalogue records: new folders, document types, authors, storage units, subfolders and folder
+// paths, each with a code from its counter in a transaction of its own; subfolder rename and
+// delete; small lookups.
+#include "database/MainDb.h"
+
+#include "database/MainDbInterno.h"
+#include "explorer/FrmExplorer.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Interaction.h"
+#include "platform/ui/Screen.h"
+#include "shell/GenericheArchivio.h"
+#include "shell/MainApi.h"
+
+namespace MainDb
+{
+
+using namespace detail;
+
+namespace
+{
+
+const QString kPrimaryKey = QStringLiteral("PrimaryKey");
+
+// The explorer shows a new or renamed subfolder at once when it is loaded.
+void aggiornaExplorer(bool noRefresh)
+{
+    if (noRefresh || !Generiche::ExplorerAperto())
+        return;
+    if (FrmExplorer *explorer = ui::Forms::loadedInstance<FrmExplorer>())
+        explorer->AttivaExplorer();
+}
+
+// The creating services' pattern: a transaction of their own, a code of `lettera`, the row
+// written by `scrivi`, commit. On a failure the transaction is rolled back and `errore` tells the
+// user; the result is 0 then (also when no code could be taken: the counter has spoken).
+template <typename Scrivi, typename Errore>
+std::int32_t creaConCodice(const QString &lettera, db::Recordset *rs, Scrivi scrivi, Errore errore)
+{
+    bool iniziata = false;
+    try {
+        SpazioLavoro.BeginTrans();
+        iniziata = true;
+        const std::int32_t codice = ProssimoProgressivo(lettera);
+        if (codice == 0) {
+            annullaTransazione(true);
+            return 0;
+        }
+        scrivi(codice);
+        SpazioLavoro.CommitTrans();
+        return codice;
+    } catch (const std::exception &e) {
+        if (rs)
+            annullaModifica(*rs);
+        annullaTransazione(iniziata);
+        errore(e);
+        return 0;
+    }
+}
+
+void mostraErrore(const std::exception &e)
+{
+    ui::MsgBox(descrizione(e), ui::vbExclamation, ui::ProductName);
+}
+
+} // namespace
+
+bool NuovaCartella(QString &cdprop, QString &tipo, const QString &descrizione)
+{
+    tipo = QStringLiteral("F");
+    QString codice;
+    const std::int32_t esito = creaConCodice(
+        QStringLiteral("C"), &RsNomi,
+        [&](std::int32_t c) {
+            codice = QString::number(c);
+            RsNomi.AddNew();
+            RsNomi(QStringLiteral("cdprop")) = codice;
+            RsNomi(QStringLiteral("tipo")) = QStringLiteral("F");
+            RsNomi(QStringLiteral("descrizione")) = descrizione;
+            RsNomi.Update();
+        },
+        [](const std::exception &e) {
+            if (numero(e) == db::err::DuplicateKey)
+                ui::MsgBox(MainApi::Testo(201), ui::vbExclamation, ui::ProductName);
+            else
+                mostraErrore(e);
+        });
+    if (esito == 0)
+        return false;
+    cdprop = codice;
+    return true;
+}
+
+std::int32_t NuovoTipoDocumento(const QString &descrizione)
+{
+    return creaConCodice(
+        QStringLiteral("T"), &RsTipiDocumento,
+        [&](std::int32_t c) {
+            RsTipiDocumento.setIndex(kPrimaryKey);
+            RsTipiDocumento.AddNew();
+            RsTipiDocumento(QStringLiteral("tipodocumento")) = c;
+            RsTipiDocumento(QStringLiteral("shdescrizione")) = descrizione;
+            RsTipiDocumento(QStringLiteral("descrizione")) = descrizione;
+            RsTipiDocumento(QStringLiteral("applicazione")) = QString(15, QLatin1Char(' '));
+            RsTipiDocumento.Update();
+        },
+        mostraErrore);
+}
+
+std::int32_t NuovoAutore(const QString &descrizione)
+{
+    return creaConCodice(
+        QStringLiteral("A"), &RsAutori,
+        [&](std::int32_t c) {
+            RsAutori.AddNew();
+            RsAutori(QStringLiteral("cdautore")) = c;
+            RsAutori(QStringLiteral("descrizione")) = descrizione;
+            RsAutori.Update();
+        },
+        mostraErrore);
+}
+
+std::int32_t NuovoVolume(const QString &unita, const QString &label, QString &descrizione,
+                         const QString &tipo, const QString &provenienza, int modo)
+{
+    // The description is asked before the transaction and the counter, so no lock is held while
+    // the user answers; Cancel gives up.
+    if (descrizione.trimmed().isEmpty()) {
+        const QString domanda = MainApi::Testo(modo != 0 ? 777 : 683) + QLatin1Char('\n') +
+                                MainApi::Testo(700) + QLatin1Char('\n') + MainApi::Testo(701) +
+                                QLatin1Char('\n');
+        QString proposta;
+        for (;;) {
+            ui::InputBoxRequest request;
+            request.prompt = domanda;
+            request.title = ui::ProductName;
+            request.defaultText = proposta;
+            const std::optional<QString> risposta = ui::interaction().inputBox(request);
+            if (!risposta)
+                return 0;
+            if (risposta->isEmpty()) {
+                ui::MsgBox(MainApi::Testo(615), ui::vbExclamation, ui::ProductName);
+                continue;
+            }
+            if (risposta->trimmed().size() > 255) {
+                ui::MsgBox(MainApi::Testo(176), ui::vbOKOnly, ui::ProductName);
+                proposta = *risposta;
+                continue;
+            }
+            descrizione = *risposta;
+            break;
+        }
+    }
+    return creaConCodice(
+        QStringLiteral("V"), &RsDevice,
+        [&](std::int32_t c) {
+            RsDevice.AddNew();
+            RsDevice(QStringLiteral("unita")) = unita;
+            RsDevice(QStringLiteral("cdunita")) = c;
+            RsDevice(QStringLiteral("label")) = label;
+            RsDevice(QStringLiteral("descrizione")) = descrizione.left(255);
+            RsDevice(QStringLiteral("tipo")) = tipo;
+            RsDevice(QStringLiteral("provenienza")) = provenienza;
+            RsDevice(QStringLiteral("pathagg")) = QStringLiteral(" ");
+            RsDevice.Update();
+        },
+        mostraErrore);
+}
+
+std::int32_t NuovaSottoCartella(const QString &descrizione, const QString &tipo,
+                                const QString &cartella, bool noRefresh)
+{
+    const std::int32_t codice = creaConCodice(
+        QStringLiteral("S"), nullptr,
+        [&](std::int32_t c) {
+            DbArchivio.Execute(
+                QStringLiteral("INSERT INTO TSottoCartella (tipo, cartella, descrizione, "
+                               "scartella) VALUES (?, ?, ?, ?)"),
+                QVariantList{tipo, cartella.trimmed(), descrizione.trimmed(), c},
+                db::dbFailOnError);
+        },
+        [](const std::exception &e) {
+            ui::MsgBox(numero(e) == db::err::DuplicateKey ? MainApi::Testo(213)
+                                                          : detail::descrizione(e),
+                       ui::vbInformation, ui::ProductName);
+        });
+    if (codice != 0)
+        aggiornaExplorer(noRefresh);
+    return codice;
+}
+
+std::int32_t CodicePercorso(const QString &percorso)
+{
+    const QString path = percorso.trimmed();
+    try {
+        RsPercorsi.setIndex(QStringLiteral("Index1"));
+        RsPercorsi.Seek(QStringLiteral("="), path);
+        if (!RsPercorsi.NoMatch())
+            return RsPercorsi.value(QStringLiteral("cdpercorso")).toInt();
+    } catch (const std::exception &e) {
+        mostraErrore(e);
+        return 0;
+    }
+    if (path.size() > 250) {
+        ui::MsgBox(MainApi::Testo(173), ui::vbInformation, ui::ProductName);
+        return 0;
+    }
+    const std::int32_t codice = creaConCodice(
+        QStringLiteral("F"), &RsPercorsi,
+        [&](std::int32_t c) {
+            RsPercorsi.AddNew();
+            RsPercorsi(QStringLiteral("cdpercorso")) = c;
+            RsPercorsi(QStringLiteral("percorso")) = path;
+            RsPercorsi.Update();
+        },
+        [](const std::exception &e) { ui::MsgBox(descrizione(e), ui::vbOKOnly); });
+    try {
+        RsPercorsi.setIndex(kPrimaryKey);
+    } catch (const std::exception &) {
+    }
+    return codice;
+}
+
+namespace
+{
+
+// One statement on a subfolder's row in a transaction of its own: a statement that changes no row
+// is "not found" and undoes itself.
+bool modificaSottoCartella(const QString &sql, const QVariantList &parametri)
+{
+    ui::WaitCursor attesa;
+    bool iniziata = false;
+    try {
+        SpazioLavoro.BeginTrans();
+        iniziata = true;
+        DbArchivio.Execute(sql, parametri, db::dbFailOnError);
+        if (DbArchivio.RecordsAffected() == 0) {
+            annullaTransazione(true);
+            ui::MsgBox(MainApi::Testo(503), ui::vbInformation, ui::ProductName);
+            return false;
+        }
+        SpazioLavoro.CommitTrans();
+        return true;
+    } catch (const std::exception &e) {
+        annullaTransazione(iniziata);
+        ui::MsgBox(descrizione(e), ui::vbInformation, ui::ProductName);
+        return false;
+    }
+}
+
+} // namespace
+
+bool RinominaSottoCartella(std::int32_t scartella, const QString &descrizione, bool noRefresh)
+{
+    if (!modificaSottoCartella(
+            QStringLiteral("UPDATE TSottoCartella SET descrizione = ? WHERE scartella = ?"),
+            QVariantList{descrizione, scartella}))
+        return false;
+    aggiornaExplorer(noRefresh);
+    return true;
+}
+
+bool EliminaSottoCartella(std::int32_t scartella)
+{
+    return modificaSottoCartella(QStringLiteral("DELETE FROM TSottoCartella WHERE scartella = ?"),
+                                 QVariantList{scartella});
+}
+
+namespace
+{
+
+QVariant leggi(db::Recordset &rs, const QVariant &chiave, const QString &indice,
+               const QString &indicePrec, const std::function<QVariant()> &campo)
+{
+    rs.setIndex(indice);
+    if (chiave.typeId() == QMetaType::QVariantList)
+        rs.Seek(QStringLiteral("="), chiave.toList());
+    else
+        rs.Seek(QStringLiteral("="), QVariantList{chiave});
+    QVariant valore = 0;
+    if (!rs.NoMatch())
+        valore = campo();
+    rs.setIndex(indicePrec);
+    return valore;
+}
+
+} // namespace
+
+QVariant LeggiCampo(db::Recordset &rs, const QVariant &chiave, const QString &indice,
+                    const QString &indicePrec, int campo)
+{
+    return leggi(rs, chiave, indice, indicePrec, [&] { return rs.value(campo); });
+}
+
+QVariant LeggiCampo(db::Recordset &rs, const QVariant &chiave, const QString &indice,
+                    const QString &indicePrec, const QString &campo)
+{
+    return leggi(rs, chiave, indice, indicePrec, [&] { return rs.value(campo); });
+}
+
+bool DocumentoCollegato(std::int32_t coddocumento, QString &provenienza)
+{
+    if (provenienza.isEmpty()) {
+        RsDocumenti.setIndex(kPrimaryKey);
+        RsDocumenti.Seek(QStringLiteral("="), coddocumento);
+        if (RsDocumenti.NoMatch())
+            return false;
+        provenienza = RsDocumenti.value(QStringLiteral("provenienza")).toString();
+    }
+    return provenienza == QLatin1String("LESTE") || provenienza == QLatin1String("LSCAN") ||
+           provenienza == QLatin1String("LPRAX");
+}
+
+bool HaFigli(std::int32_t coddocumento)
+{
+    db::Recordset rs =
+        DbAppoggio.OpenRecordset(QStringLiteral("SELECT cdfiglio FROM TLink WHERE cdpadre = ?"),
+                                 QVariantList{coddocumento}, db::dbOpenSnapshot);
+    const bool figli = !rs.EOF_();
+    rs.Close();
+    return figli;
+}
+
+bool ErroreTabellaInesistente(int numero)
+{
+    return numero == db::err::NoSuchTable;
+}
+
+} // namespace MainDb

@@ -1,0 +1,416 @@
+// Document records: insert, update with the keyword index brought up to date, and delete with
+// every dependent row, the full-text entry and the file.
+#include "database/MainDb.h"
+
+#include "database/DbFullTextCatalog.h"
+#include "database/MainDbInterno.h"
+#include "platform/fulltext/MotoreFullText.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/Generiche.h"
+#include "shell/MainApi.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace MainDb
+{
+
+using namespace detail;
+
+namespace
+{
+
+const QString kPrimaryKey = QStringLiteral("PrimaryKey");
+
+// A date as stored: yyyymmdd, "00000000" for none. Texts are read in the regional format.
+QString dataSalvata(const QVariant &data)
+{
+    QDate d;
+    switch (data.typeId()) {
+    case QMetaType::QDate:
+        d = data.toDate();
+        break;
+    case QMetaType::QDateTime:
+        d = data.toDateTime().date();
+        break;
+    case QMetaType::QString:
+        return Generiche::DataAAAAMMGG(data.toString());
+    default:
+        break;
+    }
+    return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("00000000");
+}
+
+// The full path of a document's file: its unit's root joined with its stored path.
+bool localizzaNelleUnita(std::int32_t coddocumento, QString &percorso)
+{
+    RsDocumenti.setIndex(kPrimaryKey);
+    RsDocumenti.Seek(QStringLiteral("="), coddocumento);
+    if (RsDocumenti.NoMatch()) {
+        ui::MsgBox(MainApi::Testo(248), ui::vbOKOnly);
+        return false;
+    }
+    const QVariant cdunita = RsDocumenti.value(QStringLiteral("cdunita"));
+    QString path =
+        Generiche::NormalizzaPercorso(RsDocumenti.value(QStringLiteral("path")).toString());
+    RsDevice.setIndex(kPrimaryKey);
+    RsDevice.Seek(QStringLiteral("="), cdunita);
+    if (RsDevice.NoMatch()) {
+        ui::MsgBox(MainApi::Testo(240), ui::vbOKOnly);
+        return false;
+    }
+    QString unita =
+        Generiche::NormalizzaPercorso(RsDevice.value(QStringLiteral("unita")).toString());
+    while (unita.endsWith(QLatin1Char('/')))
+        unita.chop(1);
+    while (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    const QString pieno = unita + QLatin1Char('/') + path;
+    if (!QFileInfo(pieno).isFile()) {
+        ui::MsgBox(MainApi::Testo(285) + QLatin1Char('\n') + pieno, ui::vbInformation);
+        return false;
+    }
+    percorso = pieno;
+    return true;
+}
+
+LocalizzatoreFile &localizzatore()
+{
+    static LocalizzatoreFile l = localizzaNelleUnita;
+    return l;
+}
+
+// The type of a document's unit ("CD", "RE" ...), trimmed; empty when unknown.
+QString tipoUnita(std::int32_t coddocumento)
+{
+    RsDocumenti.setIndex(kPrimaryKey);
+    RsDocumenti.Seek(QStringLiteral("="), coddocumento);
+    if (RsDocumenti.NoMatch())
+        return QString();
+    const QVariant cdunita = RsDocumenti.value(QStringLiteral("cdunita"));
+    RsDevice.setIndex(kPrimaryKey);
+    RsDevice.Seek(QStringLiteral("="), cdunita);
+    return RsDevice.NoMatch() ? QString()
+                              : RsDevice.value(QStringLiteral("tipo")).toString().trimmed();
+}
+
+// A file set aside for deletion: renamed beside itself, put back on failure, removed after the
+// commit.
+class FileDaEliminare
+{
+public:
+    // Renames the file; throws std::runtime_error when it cannot.
+    explicit FileDaEliminare(const QString &file) : file_(file)
+    {
+        const QFileInfo info(file);
+        aside_ = info.dir().filePath(QStringLiteral(".%1.velmora-del-%2")
+                                         .arg(info.fileName())
+                                         .arg(QCoreApplication::applicationPid()));
+        QFile f(file);
+        if (!f.rename(aside_))
+            throw std::runtime_error(f.errorString().toStdString());
+    }
+    ~FileDaEliminare()
+    {
+        if (!done_)
+            QFile::rename(aside_, file_);
+    }
+    void elimina()
+    {
+        done_ = true;
+        QFile::remove(aside_);
+    }
+
+private:
+    QString file_;
+    QString aside_;
+    bool done_ = false;
+};
+
+// Deletes every row that belongs to one document; false when it has no Tdocumenti row.
+bool eliminaRighe(std::int32_t cod)
+{
+    const QVariantList p{cod};
+    const int opt = db::dbFailOnError;
+    DbArchivio.Execute(QStringLiteral("DELETE FROM Tcollegamenti WHERE coddocumento = ?"), p, opt);
+    DbArchivio.Execute(QStringLiteral("DELETE FROM Tdocumenti WHERE coddocumento = ?"), p, opt);
+    const bool trovato = DbArchivio.RecordsAffected() > 0;
+    DbArchivio.Execute(QStringLiteral("DELETE FROM Tcommenti WHERE coddocumento = ?"), p, opt);
+    DbArchivio.Execute(QStringLiteral("DELETE FROM TPathDocumenti WHERE coddocumento = ?"), p, opt);
+    DbArchivio.Execute(QStringLiteral("DELETE FROM Protocolli WHERE Coddocumento = ?"), p, opt);
+    DbArchivio.Execute(QStringLiteral("DELETE FROM Dati_Aggiuntivi WHERE Coddocumento = ?"), p,
+                       opt);
+    DbArchivio.Execute(QStringLiteral("DELETE FROM bookm WHERE coddocumento = ?"), p, opt);
+    // The pre-mastering list and the thumbnail live in their own files, linked in the work
+    // database.
+    const db::TableDefCollection collegate = DbAppoggio.TableDefs();
+    if (collegate.Exists(QStringLiteral("EXPORT")))
+        DbAppoggio.Execute(QStringLiteral("DELETE FROM EXPORT WHERE coddocumento = ?"), p, opt);
+    if (Generiche::ThumbnailAttivi && collegate.Exists(QStringLiteral("Immagini")))
+        DbAppoggio.Execute(QStringLiteral("DELETE FROM Immagini WHERE CODICE = ?"), p, opt);
+    return trovato;
+}
+
+} // namespace
+
+std::int32_t InserisciDocumento(const QString &cdprop, const QString &tipoprop,
+                                std::int32_t sottocartella, const QString &path,
+                                std::int32_t tipodocumento, std::int32_t cdautore,
+                                const QString &titolo, const QVariant &dtdocumento,
+                                const QVariant &dtcreazione, std::int32_t cdunita,
+                                const QString &provenienza, std::int32_t &cdpercorso,
+                                QString &nomefile, bool mostraErrori)
+{
+    if (path.trimmed().size() > 250) {
+        ui::MsgBox(MainApi::Testo(361), ui::vbInformation, ui::ProductName);
+        return 0;
+    }
+    const std::int32_t codice = ProssimoProgressivo(QStringLiteral("D"));
+    if (cdpercorso == 0 || codice == 0)
+        return 0;
+    db::Recordset *rs = &RsDocumenti;
+    try {
+        const QString creazione = dataSalvata(dtcreazione);
+        RsDocumenti.AddNew();
+        RsDocumenti(QStringLiteral("coddocumento")) = codice;
+        RsDocumenti(QStringLiteral("cdprop")) = cdprop;
+        RsDocumenti(QStringLiteral("tipoprop")) = tipoprop;
+        RsDocumenti(QStringLiteral("sottocartella")) = sottocartella;
+        RsDocumenti(QStringLiteral("path")) = path.left(255);
+        RsDocumenti(QStringLiteral("cdunita")) = cdunita;
+        RsDocumenti(QStringLiteral("cdautore")) = cdautore;
+        RsDocumenti(QStringLiteral("tipodocumento")) = tipodocumento;
+        RsDocumenti(QStringLiteral("titolo")) = titolo;
+        RsDocumenti(QStringLiteral("dtdocumento")) = dataSalvata(dtdocumento);
+        RsDocumenti(QStringLiteral("dtcreazione")) = creazione;
+        RsDocumenti(QStringLiteral("dtultlettura")) = creazione;
+        RsDocumenti(QStringLiteral("pagina")) = 1;
+        RsDocumenti(QStringLiteral("provenienza")) = provenienza;
+        RsDocumenti.Update();
+        if (cdunita == -1)
+            return codice;
+
+        rs = &RsPathDocumenti;
+        RsPathDocumenti.AddNew();
+        RsPathDocumenti(QStringLiteral("cdunita")) = cdunita;
+        RsPathDocumenti(QStringLiteral("cdpercorso")) = cdpercorso;
+        RsPathDocumenti(QStringLiteral("nomefile")) = nomefile.trimmed();
+        RsPathDocumenti(QStringLiteral("coddocumento")) = codice;
+        RsPathDocumenti.Update();
+        return codice;
+    } catch (const std::exception &e) {
+        annullaModifica(*rs);
+        if (mostraErrori)
+            ui::MsgBox(descrizione(e), ui::vbExclamation, ui::ProductName);
+        return 0;
+    }
+}
+
+bool AggiornaDocumento(std::int32_t coddocumento, const QString &titolo, const QString &commento,
+                       const QString &cartella, const QString &autore, std::int32_t cdautore,
+                       const QString &tipoDoc, std::int32_t tipodocumento)
+{
+    if (coddocumento == 0)
+        return false;
+    db::Recordset rs;
+    bool iniziata = false;
+    auto fine = [&] {
+        annullaModifica(rs);
+        annullaTransazione(iniziata);
+        iniziata = false;
+        try {
+            if (!rs.isNothing())
+                rs.Close();
+        } catch (const std::exception &) {
+        }
+        db::DBEngine::Idle(db::dbFreeLocks);
+    };
+    try {
+        rs = DbArchivio.OpenRecordset(QStringLiteral("Tdocumenti"), db::dbOpenTable, 0,
+                                      db::dbPessimistic);
+        rs.setIndex(kPrimaryKey);
+        rs.Seek(QStringLiteral("="), coddocumento);
+        if (rs.NoMatch()) {
+            fine();
+            return false;
+        }
+        SpazioLavoro.BeginTrans();
+        iniziata = true;
+        rs.Edit();
+
+        if (!IndicizzaTesto(coddocumento, commento, QStringLiteral("C"), true, true)) {
+            ui::MsgBox(MainApi::Testo(481), ui::vbOKOnly);
+            fine();
+            return false;
+        }
+        QStringList testi{titolo};
+        if (Generiche::IndicizzaChiavi)
+            testi << cartella << autore << tipoDoc;
+        QString nome, estensione, cartellaFile, directory, nomeCompleto;
+        Generiche::DividiPercorso(
+            Generiche::NormalizzaPercorso(rs.value(QStringLiteral("path")).toString()), nome,
+            estensione, cartellaFile, directory, nomeCompleto);
+        testi << QLatin1Char('"') + nomeCompleto.trimmed() + QLatin1Char('"');
+        for (const QString &t : std::as_const(testi)) {
+            if (!IndicizzaTesto(coddocumento, t, QStringLiteral("T"), false, false)) {
+                ui::MsgBox(MainApi::Testo(482), ui::vbOKOnly);
+                fine();
+                return false;
+            }
+        }
+
+        rs(QStringLiteral("titolo")) = titolo;
+        rs(QStringLiteral("cdautore")) = cdautore;
+        rs(QStringLiteral("tipodocumento")) = tipodocumento;
+        rs.Update();
+        SpazioLavoro.CommitTrans();
+        iniziata = false;
+        fine();
+        return true;
+    } catch (const std::exception &) {
+        fine();
+        return false;
+    }
+}
+
+void ImpostaLocalizzatoreFile(LocalizzatoreFile l)
+{
+    localizzatore() = l ? std::move(l) : LocalizzatoreFile(localizzaNelleUnita);
+}
+
+bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFullText)
+{
+    using velmora::fulltext::MotoreFullText;
+    bool iniziata = false;
+    std::unique_ptr<MotoreFullText> motore;
+    std::unique_ptr<FileDaEliminare> file;
+    try {
+        RsDocumenti.setIndex(kPrimaryKey);
+        RsDocumenti.Seek(QStringLiteral("="), coddocumento);
+        if (RsDocumenti.NoMatch()) {
+            ui::MsgBox(MainApi::Testo(248), ui::vbOKOnly);
+            return false;
+        }
+        QString provenienza;
+        const bool copia = DocumentoCollegato(coddocumento, provenienza);
+        if (copia)
+            cancellaFile = false;
+        const bool figli = !copia && HaFigli(coddocumento);
+        if (figli) {
+            RsDocumenti.Seek(QStringLiteral("="), coddocumento);
+            const QString domanda =
+                QLatin1Char('\'') +
+                RsDocumenti.value(QStringLiteral("titolo")).toString().trimmed() +
+                QLatin1Char('\'') + QLatin1Char('\n') + MainApi::Testo(791) + QLatin1Char('\n') +
+                MainApi::Testo(560);
+            if (ui::MsgBox(domanda, ui::vbQuestion + ui::vbYesNo) != ui::vbYes)
+                return false;
+        }
+
+        // The full-text engine first: when it cannot take the entry out, nothing is deleted.
+        if (conFullText && !IndiceFullTextAssente) {
+            motore = std::make_unique<MotoreFullText>();
+            motore->Collega(CatalogoFullText());
+            if (!motore->Disponibile() || !motore->ApriIndice(PathIndiceFullText)) {
+                ui::MsgBox(MainApi::Testo(494) + motore->lastMessage(), ui::vbInformation,
+                           ui::ProductName);
+                motore->Rilascia();
+                return false;
+            }
+        }
+
+        // The file is found and set aside before any row goes; a file on a CD stays.
+        if (cancellaFile) {
+            if (tipoUnita(coddocumento) == QLatin1String("CD")) {
+                ui::MsgBox(MainApi::Testo(336), ui::vbInformation, ui::ProductName);
+            } else {
+                QString percorso;
+                std::int32_t codice = coddocumento;
+                if (!localizzatore()(codice, percorso)) {
+                    if (motore)
+                        motore->Rilascia();
+                    return false;
+                }
+                file = std::make_unique<FileDaEliminare>(percorso);
+            }
+        }
+
+        SpazioLavoro.BeginTrans();
+        iniziata = true;
+        if (!EliminaRecordDocumento(coddocumento, copia, figli)) {
+            annullaTransazione(true);
+            if (motore)
+                motore->Rilascia();
+            return false; // the file comes back with `file`
+        }
+        if (motore) {
+            qint32 entry = 0;
+            QString nessunPercorso, messaggio;
+            motore->CercaDocumento(coddocumento, entry, nessunPercorso, messaggio);
+            if (entry > 0 && !motore->RimuoviDocumento(entry))
+                throw std::runtime_error(motore->lastMessage().toStdString());
+        }
+        SpazioLavoro.CommitTrans();
+        iniziata = false;
+        if (file)
+            file->elimina();
+        if (motore) {
+            motore->ChiudiIndice();
+            motore->Rilascia();
+        }
+        db::DBEngine::Idle(db::dbFreeLocks);
+        return true;
+    } catch (const std::exception &e) {
+        annullaTransazione(iniziata);
+        if (motore)
+            motore->Rilascia();
+        ui::MsgBox(MainApi::Testo(494) + descrizione(e), ui::vbInformation, ui::ProductName);
+        return false;
+    }
+}
+
+bool EliminaRecordDocumento(std::int32_t coddocumento, bool comeFiglio, bool conFigli)
+{
+    bool iniziata = false;
+    try {
+        SpazioLavoro.BeginTrans();
+        iniziata = true;
+        if (conFigli) {
+            QList<std::int32_t> figli;
+            db::Recordset rs = DbArchivio.OpenRecordset(
+                QStringLiteral("SELECT cdfiglio FROM TLink WHERE cdpadre = ?"),
+                QVariantList{coddocumento}, db::dbOpenSnapshot);
+            for (; !rs.EOF_(); rs.MoveNext())
+                figli.append(rs.value(0).toInt());
+            rs.Close();
+            for (const std::int32_t f : std::as_const(figli)) {
+                eliminaRighe(f);
+                DbArchivio.Execute(QStringLiteral("DELETE FROM TLink WHERE cdfiglio = ?"),
+                                   QVariantList{f}, db::dbFailOnError);
+            }
+        }
+        if (!eliminaRighe(coddocumento)) {
+            annullaTransazione(true);
+            ui::MsgBox(MainApi::Testo(248), ui::vbOKOnly, ui::ProductName);
+            return false;
+        }
+        // Its links as a copy and as a parent: no row may name a document that is gone.
+        Q_UNUSED(comeFiglio);
+        DbArchivio.Execute(QStringLiteral("DELETE FROM TLink WHERE cdfiglio = ? OR cdpadre = ?"),
+                           QVariantList{coddocumento, coddocumento}, db::dbFailOnError);
+        SpazioLavoro.CommitTrans();
+        return true;
+    } catch (const std::exception &e) {
+        ui::MsgBox(descrizione(e), ui::vbOKOnly, ui::ProductName);
+        annullaTransazione(iniziata);
+        return false;
+    }
+}
+
+} // namespace MainDb

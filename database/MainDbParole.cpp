@@ -1,0 +1,254 @@
+// The keyword index: the dictionary Tparole, the word-to-document links Tcollegamenti and the
+// comments in rows of 60 characters, Tcommenti. Words come from Generiche::EstraiTermini, the
+// tokenizer the keyword search uses too.
+#include "database/MainDb.h"
+
+#include "database/MainDbInterno.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Screen.h"
+#include "shell/Generiche.h"
+#include "shell/MainApi.h"
+
+#include <QSet>
+
+namespace MainDb
+{
+
+using namespace detail;
+
+namespace
+{
+
+constexpr int kLunghezzaParola = 20;
+constexpr int kLunghezzaRiga = 60;
+
+// The words of a text as the index stores them: tokenized, cut to 20 characters.
+QStringList parole(const QString &testo)
+{
+    QStringList out;
+    const QStringList termini =
+        Generiche::EstraiTermini(testo, 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &t : termini) {
+        const QString w = t.trimmed();
+        if (!w.isEmpty())
+            out.append(w.left(kLunghezzaParola));
+    }
+    return out;
+}
+
+// The code of a word in the dictionary, 0 when it is not there.
+std::int32_t codiceParola(const QString &parola)
+{
+    return LeggiCampo(RsParole, parola, QStringLiteral("Index1"), QStringLiteral("PrimaryKey"),
+                      QStringLiteral("codParola"))
+        .toInt();
+}
+
+// The code of a word, added to the dictionary with a code of counter "P" when it is new; 0 when
+// the counter gave none (message 479 shown).
+std::int32_t codiceOAggiungi(const QString &parola)
+{
+    std::int32_t codice = codiceParola(parola);
+    if (codice != 0)
+        return codice;
+    codice = ProssimoProgressivo(QStringLiteral("P"));
+    if (codice == 0) {
+        ui::MsgBox(MainApi::Testo(479), ui::vbOKOnly, ui::ProductName);
+        return 0;
+    }
+    RsParole.AddNew();
+    RsParole(QStringLiteral("codParola")) = codice;
+    RsParole(QStringLiteral("parola")) = parola;
+    RsParole.Update();
+    return codice;
+}
+
+// Links a word to a document unless the link is there.
+void collega(std::int32_t codParola, std::int32_t coddocumento)
+{
+    RsCollegamenti.setIndex(QStringLiteral("PrimaryKey"));
+    RsCollegamenti.Seek(QStringLiteral("="), codParola, coddocumento);
+    if (!RsCollegamenti.NoMatch())
+        return;
+    RsCollegamenti.AddNew();
+    RsCollegamenti(QStringLiteral("codparola")) = codParola;
+    RsCollegamenti(QStringLiteral("coddocumento")) = coddocumento;
+    RsCollegamenti.Update();
+}
+
+// Every word that the document's own texts give its links: title, comment, file name and, when
+// the archive indexes them, the names of its folder, author and type as they are stored now.
+QSet<QString> paroleDelDocumento(std::int32_t coddocumento)
+{
+    QSet<QString> set;
+    db::Recordset rs = DbArchivio.OpenRecordset(
+        QStringLiteral("SELECT d.titolo, d.path, n.descrizione AS cartella, a.descrizione AS "
+                       "autore, t.shdescrizione AS tipo FROM Tdocumenti d "
+                       "LEFT JOIN Tnomi n ON n.cdprop = d.cdprop AND n.tipo = d.tipoprop "
+                       "LEFT JOIN TAutori a ON a.cdautore = d.cdautore "
+                       "LEFT JOIN Ttipodoc t ON t.tipodocumento = d.tipodocumento "
+                       "WHERE d.coddocumento = ?"),
+        QVariantList{coddocumento}, db::dbOpenSnapshot);
+    if (rs.EOF_())
+        return set;
+    QStringList testi;
+    testi << rs.value(0).toString();
+    QString nome, estensione, cartella, directory, nomeCompleto;
+    Generiche::DividiPercorso(Generiche::NormalizzaPercorso(rs.value(1).toString()), nome,
+                              estensione, cartella, directory, nomeCompleto);
+    if (!nomeCompleto.trimmed().isEmpty())
+        testi << QLatin1Char('"') + nomeCompleto.trimmed() + QLatin1Char('"');
+    if (Generiche::IndicizzaChiavi)
+        testi << rs.value(2).toString() << rs.value(3).toString() << rs.value(4).toString();
+    rs.Close();
+    QString commento;
+    if (LeggiCommento(coddocumento, commento))
+        testi << commento;
+    for (const QString &t : std::as_const(testi))
+        for (const QString &w : parole(t))
+            set.insert(w);
+    return set;
+}
+
+} // namespace
+
+bool IndicizzaTesto(std::int32_t coddocumento, const QString &testo, const QString &tipo,
+                    bool cancellaParole, bool cancellaCommenti)
+{
+    try {
+        if (cancellaParole)
+            DbArchivio.Execute(QStringLiteral("DELETE FROM Tcollegamenti WHERE coddocumento = ?"),
+                               QVariantList{coddocumento}, db::dbFailOnError);
+        if (cancellaCommenti)
+            DbArchivio.Execute(QStringLiteral("DELETE FROM Tcommenti WHERE coddocumento = ?"),
+                               QVariantList{coddocumento}, db::dbFailOnError);
+        if (testo.trimmed().isEmpty())
+            return true;
+
+        for (const QString &parola : parole(testo)) {
+            const std::int32_t codice = codiceOAggiungi(parola);
+            if (codice == 0)
+                return false;
+            collega(codice, coddocumento);
+        }
+
+        if (tipo == QLatin1String("C")) {
+            for (qsizetype n = 0; n * kLunghezzaRiga < testo.size(); ++n) {
+                RsCommenti.AddNew();
+                RsCommenti(QStringLiteral("coddocumento")) = coddocumento;
+                RsCommenti(QStringLiteral("nriga")) = int(n);
+                RsCommenti(QStringLiteral("testo")) =
+                    testo.mid(n * kLunghezzaRiga, kLunghezzaRiga)
+                        .leftJustified(kLunghezzaRiga, QLatin1Char(' '));
+                RsCommenti.Update();
+            }
+        }
+        return true;
+    } catch (const std::exception &e) {
+        annullaModifica(RsParole);
+        annullaModifica(RsCollegamenti);
+        annullaModifica(RsCommenti);
+        ui::MsgBox(descrizione(e), ui::vbOKOnly);
+        return false;
+    }
+}
+
+bool LeggiCommento(std::int32_t coddocumento, QString &testo, const db::Database &database)
+{
+    testo.clear();
+    try {
+        db::Database d = database.isNothing() ? DbArchivio : database;
+        db::Recordset rs = d.OpenRecordset(
+            QStringLiteral("SELECT testo FROM Tcommenti WHERE coddocumento = ? ORDER BY nriga"),
+            QVariantList{coddocumento}, db::dbOpenSnapshot);
+        if (rs.EOF_()) {
+            rs.Close();
+            return false;
+        }
+        // Full rows keep their 60 characters (a blank that ends one survives); the blanks that
+        // fill the last row are dropped.
+        QString joined;
+        for (; !rs.EOF_(); rs.MoveNext())
+            joined += rs.value(0).toString().leftJustified(kLunghezzaRiga, QLatin1Char(' '));
+        rs.Close();
+        while (joined.endsWith(QLatin1Char(' ')))
+            joined.chop(1);
+        testo = joined;
+        return true;
+    } catch (const std::exception &) {
+        testo.clear();
+        return false;
+    }
+}
+
+bool ReindicizzaDescrizione(const QString &vecchia, const QString &nuova,
+                            const QString &sqlDocumenti, const QVariantList &parametri)
+{
+    ui::WaitCursor attesa;
+    if (vecchia.trimmed() == nuova.trimmed())
+        return true;
+    bool iniziata = false;
+    try {
+        QList<std::int32_t> documenti;
+        {
+            db::Recordset rs =
+                DbArchivio.OpenRecordset(sqlDocumenti, parametri, db::dbOpenSnapshot);
+            for (; !rs.EOF_(); rs.MoveNext())
+                documenti.append(rs.value(0).toInt());
+            rs.Close();
+        }
+        if (documenti.isEmpty())
+            return true;
+
+        SpazioLavoro.BeginTrans();
+        iniziata = true;
+
+        // The old name's words that are in the dictionary.
+        QList<QPair<QString, std::int32_t>> vecchie;
+        for (const QString &p : parole(vecchia))
+            if (const std::int32_t c = codiceParola(p))
+                vecchie.append({p, c});
+        // The new name's words, added to the dictionary when missing.
+        const QStringList paroleNuove = parole(nuova);
+        QList<std::int32_t> nuove;
+        for (const QString &p : paroleNuove) {
+            const std::int32_t c = codiceOAggiungi(p);
+            if (c == 0) {
+                annullaTransazione(true);
+                db::DBEngine::Idle(db::dbFreeLocks);
+                return false;
+            }
+            if (!nuove.contains(c))
+                nuove.append(c);
+        }
+
+        for (const std::int32_t doc : std::as_const(documenti)) {
+            if (!vecchie.isEmpty()) {
+                // A word the document's own texts still hold keeps its link.
+                const QSet<QString> proprie = paroleDelDocumento(doc);
+                for (const auto &[parola, codice] : std::as_const(vecchie)) {
+                    if (proprie.contains(parola) || paroleNuove.contains(parola))
+                        continue;
+                    DbArchivio.Execute(QStringLiteral("DELETE FROM Tcollegamenti WHERE "
+                                                      "codparola = ? AND coddocumento = ?"),
+                                       QVariantList{codice, doc}, db::dbFailOnError);
+                }
+            }
+            for (const std::int32_t c : std::as_const(nuove))
+                collega(c, doc);
+        }
+
+        SpazioLavoro.CommitTrans();
+        db::DBEngine::Idle(db::dbFreeLocks);
+        return true;
+    } catch (const std::exception &e) {
+        annullaModifica(RsParole);
+        annullaModifica(RsCollegamenti);
+        annullaTransazione(iniziata);
+        db::DBEngine::Idle(db::dbFreeLocks);
+        ui::MsgBox(descrizione(e), ui::vbOKOnly, ui::ProductName);
+        return false;
+    }
+}
+
+} // namespace MainDb

@@ -1,0 +1,21 @@
+// Generiche: opening the current archive with the menus, and the tests on the set of loaded
+// windows that the archive's services need.
+#pragma once
+
+namespace Generiche
+{
+
+// Opens the current archive: loads the search dialog FrmRicDoc hidden (it stays loaded), opens
+// the archive (MainDb::ApriDatabase) and asks the engine to release its read locks. With
+// `ConLogo` it advances the splash's progress bar (FrmLogo's PG1) from 50 to 80. When the
+// opening fails it stops there (the opening has told the user why).
+void ApriArchivio(bool ConLogo);
+
+// True when every loaded window is one of the base windows (MDIMAIN, FRMBOOKMARK, FRMGRID,
+// FRMRICDOC, FRMPRAXO, FRMIMPOSTAZIONI, FRMLDIR, FRMFILTRO, FRMCARTELLE), hidden ones counted.
+bool SoloFinestreBase();
+
+// True when a window named FRMEXPLORER is loaded.
+bool ExplorerAperto();
+
+} // namespace Generiche
