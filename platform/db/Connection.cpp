@@ -804,7 +804,8 @@ QVariant storeValue(const ColumnInfo &c, const QVariant &v)
             s = QString::fromUtf8(v.toByteArray());
         else
             s = v.toString();
-        if (c.type == dbText) {
+        if (c.type == dbText && s.size() > c.size) {
+            // Characters, not UTF-16 units: a pair of surrogates is one character.
             qsizetype n = s.size();
             for (QChar ch : s)
                 if (ch.isLowSurrogate())
