@@ -48,6 +48,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 namespace db
 {
@@ -89,6 +90,9 @@ public:
         setValue(value);
         return *this;
     }
+    // rs("a") = rs("b") must copy a value, not the handle: write rs("a") = rs("b").Value().
+    Field(const Field &) = default;
+    Field &operator=(const Field &) = delete;
     operator QVariant() const { return Value(); }
     bool isNull() const { return !Value().isValid(); }
 
@@ -110,13 +114,13 @@ public:
     Field operator[](int index) const { return Item(index); }
     Field operator()(const QString &name) const { return Item(name); }
     bool contains(const QString &name) const;
-    QList<Field>::const_iterator begin() const { return fields_.begin(); }
-    QList<Field>::const_iterator end() const { return fields_.end(); }
+    std::vector<Field>::const_iterator begin() const { return fields_.begin(); }
+    std::vector<Field>::const_iterator end() const { return fields_.end(); }
 
 private:
     friend class Recordset;
     friend class TableDef;
-    QList<Field> fields_;
+    std::vector<Field> fields_;
 };
 
 // An index of a table, as the layer's catalogue knows it.

@@ -551,7 +551,7 @@ FieldCollection TableDef::Fields() const
         Field f;
         f.columns_ = info->columns;
         f.index_ = i;
-        c.fields_ << f;
+        c.fields_.push_back(f);
     }
     return c;
 }

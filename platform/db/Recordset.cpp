@@ -1234,7 +1234,7 @@ FieldCollection Recordset::Fields() const
         Field f;
         f.rs_ = d_;
         f.index_ = i;
-        c.fields_ << f;
+        c.fields_.push_back(f);
     }
     return c;
 }
@@ -1352,7 +1352,7 @@ void Field::setValue(const QVariant &value)
 
 Field FieldCollection::Item(int index) const
 {
-    if (index < 0 || index >= fields_.size())
+    if (index < 0 || index >= int(fields_.size()))
         raise(err::ItemNotFound);
     return fields_[index];
 }
