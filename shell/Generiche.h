@@ -160,6 +160,11 @@ void AggiornaControlli(QWidget *Finestra);
 // whatever its value, it also draws a circle of radius 1 twip at the page's top left corner.
 void ImpostaStampante(QPainter &Stampante, bool Compresso,
                       std::optional<bool> Cerchio = std::nullopt);
+// The full path of a document's file: its storage unit's folder (Tdevice.unita), "/" and its
+// stored path, both trimmed. False, with Percorso empty, when the document or its unit is not
+// found. Seeks MainDb::RsDocumenti and MainDb::RsDevice on their current (primary) index;
+// failures of the recordsets reach the caller.
+bool PercorsoDocumento(std::int32_t CodDocumento, QString &Percorso);
 // The text of a result code of the compression library (empty for success and unknown codes).
 QString ErroreCompressione(int Codice);
 
