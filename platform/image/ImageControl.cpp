@@ -6,6 +6,7 @@
 #include "platform/image/MagickBridge.h"
 #include "platform/image/MagickRuntime.h"
 #include "platform/image/PcxWriter.h"
+#include "platform/image/TiffCodec.h"
 
 #include <Magick++.h>
 // The library's headers define a few plain-word macros that clash with our member names.
@@ -22,7 +23,6 @@
 #include <QSaveFile>
 #include <QThread>
 #include <cmath>
-#include <list>
 
 namespace image
 {
@@ -235,6 +235,9 @@ int ImageControl::loadData(const QByteArray &data, const QString &name, int bits
         page = 1;
     if (page > count)
         return ErrInvalidParameter;
+    const PageHeader claimed = pageHeader(c, data, page - 1);
+    if (claimed.known && qint64(claimed.width) * claimed.height > kMaxPixels)
+        return ErrNoMemory;
     beginOp();
     ImageBitmap b;
     int code = 0;
@@ -246,13 +249,15 @@ int ImageControl::loadData(const QByteArray &data, const QString &name, int bits
     } else if (c == Container::PCX) {
         code = decodePcx(data, b);
     } else {
-        code = decodeImage(data, coderName(c), page - 1, b, progress());
+        code = kTiffNotHandled;
+        // Bilevel TIFF pages (scanned sheets, faxes) straight through libtiff.
+        if (c == Container::TIFF)
+            code = decodeTiffBilevel(data, page - 1, b, kMaxPixels, progress());
+        if (code == kTiffNotHandled)
+            code = decodeImage(data, coderName(c), page - 1, b, progress());
     }
-    if (!code) {
-        const PageHeader h = pageHeader(c, data, page - 1);
-        if (h.known)
-            b = adoptStoredBits(b, h.bits);
-    }
+    if (!code && claimed.known)
+        b = adoptStoredBits(b, claimed.bits);
     if (!code && bits != 0 && bits != b.bits)
         b = convertBits(b, bits, bits <= 8 ? PaletteOptimized : 0, DitherFloydSteinberg,
                         1 << std::min(bits, 8), progress());
@@ -354,7 +359,7 @@ int ImageControl::prepareForSave(int &format, int &bits, ImageBitmap &b)
     if (!f.bits.contains(bits))
         return ErrInvalidBits;
     b = bitmap_;
-    const bool greyJpeg = f.compression == int(Magick::JPEGCompression) && bits == 8;
+    const bool greyJpeg = f.jpeg && bits == 8;
     if (greyJpeg) {
         b = ops::grayscale(b, {});
     } else if (b.bits != bits) {
@@ -367,7 +372,8 @@ int ImageControl::prepareForSave(int &format, int &bits, ImageBitmap &b)
     return 0;
 }
 
-int ImageControl::encode(const ImageBitmap &b, int format, int bits, int quality, QByteArray &out)
+int ImageControl::encode(const ImageBitmap &b, int format, int bits, int quality,
+                         const QByteArray &tiffFile, QByteArray &out)
 {
     const SaveFormat f = saveFormat(format);
     if (f.writer == Writer::Pcx) {
@@ -379,6 +385,19 @@ int ImageControl::encode(const ImageBitmap &b, int format, int bits, int quality
         jq = jpegQuality(quality);
         if (jq == 0)
             return ErrInvalidQFactor;
+    }
+    if (f.writer == Writer::Tiff) {
+        TiffPageOptions o;
+        o.compression = f.compression;
+        o.twoD = f.twoD;
+        o.jpegQuality = jq;
+        o.subH = f.subH;
+        o.subV = f.subV;
+        try {
+            return writeTiffPage(b, bits, o, tiffFile, out, progress());
+        } catch (const std::bad_alloc &) {
+            return ErrNoMemory;
+        }
     }
     if (!policyInForce())
         return ErrInvalidFormat;
@@ -433,62 +452,42 @@ int ImageControl::Save(const QString &file, int format, int bits, int quality, b
 {
     if (file.trimmed().isEmpty())
         return fail(ErrInvalidFilename);
+    const QFileInfo fi(file);
+    const bool exists = fi.isFile() && fi.size() > 0;
     ImageBitmap b;
     beginOp();
     int code = prepareForSave(format, bits, b);
-    QByteArray page;
+    const SaveFormat f = saveFormat(format);
+    // The file a page is added to: a TIFF file gets one more page; PCX pages appended one by one
+    // make a DCX file. Other formats cannot hold a second page, and overwriting would lose the
+    // file's content.
+    QByteArray old;
+    if (!code && append && exists) {
+        if (!f.multiPage)
+            code = ErrInvalidParameter;
+        else
+            code = readFile(file, old);
+        if (!code && f.writer == Writer::Tiff && sniff(old, file) != Container::TIFF)
+            code = ErrInvalidFormat;
+    }
+    QByteArray out;
     if (!code)
-        code = encode(b, format, bits, quality, page);
+        code = encode(b, format, bits, quality, old, out);
+    if (!code && append && f.writer == Writer::Pcx) {
+        QList<QByteArray> pages;
+        if (!old.isEmpty() && !splitPcxPages(old, pages))
+            code = ErrInvalidFormat;
+        else if (pages.size() >= kMaxDcxPages)
+            code = ErrInvalidParameter;
+        pages.append(out);
+        out = buildDcx(pages);
+    }
     const bool stopped = stopRequested_;
     endOp();
     if (stopped)
         return fail(ErrUserAbort);
     if (code)
         return fail(code);
-    const SaveFormat f = saveFormat(format);
-    QByteArray out = page;
-    const bool exists = QFileInfo(file).isFile() && QFileInfo(file).size() > 0;
-    if (append && f.writer == Writer::Pcx) {
-        // PCX pages appended one by one make a DCX file.
-        QList<QByteArray> pages;
-        if (exists) {
-            QByteArray old;
-            if (const int rc = readFile(file, old))
-                return fail(rc);
-            if (!splitPcxPages(old, pages))
-                return fail(ErrInvalidFormat);
-        }
-        if (pages.size() >= kMaxDcxPages)
-            return fail(ErrInvalidParameter);
-        pages.append(page);
-        out = buildDcx(pages);
-    } else if (append && f.multiPage && exists) {
-        QByteArray old;
-        if (const int rc = readFile(file, old))
-            return fail(rc);
-        if (sniff(old, file) != Container::TIFF || !policyInForce())
-            return fail(ErrInvalidFormat);
-        try {
-            std::list<Magick::Image> list;
-            Magick::ReadOptions opts;
-            opts.quiet(true);
-            MagickCore::CopyMagickString(opts.imageInfo()->magick, "TIFF", MagickPathExtent);
-            Magick::readImages(&list, Magick::Blob(old.constData(), size_t(old.size())), opts);
-            Magick::Image added;
-            added.read(Magick::Blob(page.constData(), size_t(page.size())), Magick::Geometry(),
-                       "TIFF");
-            list.push_back(added);
-            Magick::Blob blob;
-            Magick::writeImages(list.begin(), list.end(), &blob, true);
-            out = QByteArray(static_cast<const char *>(blob.data()), qsizetype(blob.length()));
-        } catch (const std::exception &e) {
-            const int rc = errorCodeOf(e);
-            return fail(rc == ErrRead ? ErrWrite : rc);
-        }
-    } else if (append && exists && !f.multiPage) {
-        // A page cannot be added to this format; overwriting would lose the file's content.
-        return fail(ErrInvalidParameter);
-    }
     return done(writeFile(file, out));
 }
 
@@ -498,7 +497,7 @@ int ImageControl::SaveMemory(QByteArray &out, int format, int bits, int quality)
     beginOp();
     int code = prepareForSave(format, bits, b);
     if (!code)
-        code = encode(b, format, bits, quality, out);
+        code = encode(b, format, bits, quality, QByteArray(), out);
     const bool stopped = stopRequested_;
     endOp();
     if (stopped)

@@ -209,7 +209,9 @@ private:
     void changed();
     int loadData(const QByteArray &data, const QString &name, int bits, int page);
     int infoData(const QByteArray &data, const QString &name, int page);
-    int encode(const ImageBitmap &b, int format, int bits, int quality, QByteArray &out);
+    // Encodes the page; a TIFF page is added after the pages of `tiffFile` when it is not empty.
+    int encode(const ImageBitmap &b, int format, int bits, int quality, const QByteArray &tiffFile,
+               QByteArray &out);
     int prepareForSave(int &format, int &bits, ImageBitmap &b);
 
     ImageBitmap bitmap_;

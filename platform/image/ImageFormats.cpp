@@ -1,6 +1,7 @@
 #include "platform/image/ImageFormats.h"
 
 #include <Magick++.h>
+#include <tiff.h>
 
 #include <QFileInfo>
 #include <QList>
@@ -520,6 +521,15 @@ SaveFormat saveFormat(int code)
         f.bits = std::move(bits);
         f.compression = int(comp);
     };
+    // TIFF pages are written by our own writer (the library's group 4 writer runs a slow bilevel
+    // conversion, and it cannot write group 3 two-dimensionally or add a page without rewriting
+    // the others). Every TIFF format can add pages.
+    auto tiff = [&](QList<int> bits, int compression) {
+        f.writer = Writer::Tiff;
+        f.bits = std::move(bits);
+        f.compression = compression;
+        f.multiPage = true;
+    };
     switch (code) {
     case 1:
         f.writer = Writer::Pcx;
@@ -530,8 +540,7 @@ SaveFormat saveFormat(int code)
         magick("GIF", {1, 4, 8});
         break;
     case 3:
-        magick("TIFF", {1, 4, 8, 16, 24}, MC::NoCompression);
-        f.multiPage = true;
+        tiff({1, 4, 8, 16, 24}, COMPRESSION_NONE);
         break;
     case 4:
         magick("TGA", {8, 16, 24, 32});
@@ -551,25 +560,28 @@ SaveFormat saveFormat(int code)
     case 23:
         magick("JPEG", {8, 24}, MC::JPEGCompression);
         f.quality = true;
+        f.jpeg = true;
         f.sampling = code == 21 ? "2x2" : code == 23 ? "2x1" : "1x1";
         break;
     case 11:
     case 22:
     case 24:
-        magick("TIFF", {8, 24}, MC::JPEGCompression);
+        tiff({8, 24}, COMPRESSION_JPEG);
         f.quality = true;
-        f.multiPage = true;
+        f.jpeg = true;
         f.sampling = code == 22 ? "2x2" : code == 24 ? "2x1" : "1x1";
+        break;
+    case 25:
+        tiff({1}, COMPRESSION_CCITTRLE);
         break;
     case 26:
     case 29:
-        magick("TIFF", {1}, MC::Group4Compression);
-        f.multiPage = true;
+        tiff({1}, COMPRESSION_CCITTFAX4);
         break;
     case 27:
     case 28:
-        magick("TIFF", {1}, MC::FaxCompression);
-        f.multiPage = true;
+        tiff({1}, COMPRESSION_CCITTFAX3);
+        f.twoD = code == 28;
         break;
     case 50:
         magick("CALS", {1});
@@ -588,6 +600,10 @@ SaveFormat saveFormat(int code)
         break;
     default:
         break; // no coder
+    }
+    if (f.sampling) {
+        f.subH = f.sampling[0] - '0';
+        f.subV = f.sampling[2] - '0';
     }
     return f;
 }

@@ -65,14 +65,18 @@ enum class Writer {
     None,   // no coder: the save fails with "Invalid file format"
     Pcx,    // our own PCX/DCX writer
     Magick, // the imaging library
+    Tiff,   // our own TIFF writer (TiffCodec.h)
 };
 
 struct SaveFormat {
     int code = 0;
     Writer writer = Writer::None;
     const char *coder = nullptr;    // imaging-library coder
-    int compression = 0;            // Magick::CompressionType
+    int compression = 0;            // Magick::CompressionType (Magick), COMPRESSION_* (Tiff)
+    bool twoD = false;              // group 3 with two-dimensional coding
+    bool jpeg = false;              // JPEG coding: 8-bit pages are written grey
     const char *sampling = nullptr; // JPEG sampling factor
+    int subH = 1, subV = 1;         // the same as numbers
     bool quality = false;           // takes a quality factor
     bool multiPage = false;         // can append pages
     QList<int> bits;                // bits per pixel accepted

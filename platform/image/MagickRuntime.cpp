@@ -55,7 +55,7 @@ bool ensureMagick()
         Magick::ResourceLimits::memory(512ull << 20);
         Magick::ResourceLimits::map(1024ull << 20);
         // No pixel cache on disk: a page that does not fit in memory fails at once.
-    Magick::ResourceLimits::disk(16ull << 20);
+        Magick::ResourceLimits::disk(16ull << 20);
         Magick::ResourceLimits::area(160ull * 1000 * 1000);
         Magick::ResourceLimits::width(32000);
         Magick::ResourceLimits::height(32000);

@@ -10,9 +10,10 @@
 
 #include <Magick++.h>
 #include <gtest/gtest.h>
+#include <tiffio.h>
+#include <unistd.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -50,17 +51,17 @@ struct FormatCase {
 TEST_F(Files, EverySaveFormatRoundTripsOrIsRefused)
 {
     const FormatCase cases[] = {
-        {1, 1, 1, 1, 0},     {1, 4, 1, 4, 0},      {1, 8, 1, 8, 0},       {1, 24, 1, 24, 0},
-        {2, 8, 2, 8, 0},     {3, 1, 3, 1, 0},      {3, 4, 3, 4, 0},       {3, 8, 3, 8, 0},
-        {3, 24, 3, 24, 0},   {4, 8, 4, 8, 0},      {4, 24, 4, 24, 0},     {6, 1, 6, 1, 0},
-        {6, 4, 6, 4, 0},     {6, 8, 6, 8, 0},      {6, 24, 6, 24, 0},     {14, 8, 14, 8, 0},
-        {14, 24, 14, 24, 0}, {10, 24, 10, 24, 40}, {21, 24, 21, 24, 110}, {23, 24, 23, 24, 110},
-        {10, 8, 10, 8, 40},  {11, 24, 11, 24, 40}, {22, 24, 11, 24, 60},  {24, 24, 11, 24, 60},
-        {5, 24, 10, 24, 40}, {20, 24, 10, 24, 40}, {26, 1, 29, 1, 0},     {27, 1, 27, 1, 0},
-        {28, 1, 27, 1, 0},   {29, 1, 29, 1, 0},    {50, 1, 50, 1, 0},     {55, 8, 55, 8, 0},
-        {55, 24, 55, 24, 0}, {56, 8, 56, 24, 0},   {56, 24, 56, 24, 0},   {75, 1, 75, 1, 0},
-        {75, 4, 75, 8, 0},   {75, 8, 75, 8, 0},    {75, 24, 75, 24, 0},   {76, 8, 76, 24, 0},
-        {76, 24, 76, 24, 0},
+        {1, 1, 1, 1, 0},      {1, 4, 1, 4, 0},      {1, 8, 1, 8, 0},       {1, 24, 1, 24, 0},
+        {2, 8, 2, 8, 0},      {3, 1, 3, 1, 0},      {3, 4, 3, 4, 0},       {3, 8, 3, 8, 0},
+        {3, 24, 3, 24, 0},    {4, 8, 4, 8, 0},      {4, 24, 4, 24, 0},     {6, 1, 6, 1, 0},
+        {6, 4, 6, 4, 0},      {6, 8, 6, 8, 0},      {6, 24, 6, 24, 0},     {14, 8, 14, 8, 0},
+        {14, 24, 14, 24, 0},  {10, 24, 10, 24, 40}, {21, 24, 21, 24, 110}, {23, 24, 23, 24, 110},
+        {10, 8, 10, 8, 40},   {11, 24, 11, 24, 40}, {22, 24, 22, 24, 110}, {24, 24, 24, 24, 110},
+        {11, 8, 11, 8, 40},   {3, 16, 3, 24, 8},    {25, 1, 25, 1, 0},     {5, 24, 10, 24, 40},
+        {20, 24, 10, 24, 40}, {26, 1, 29, 1, 0},    {27, 1, 27, 1, 0},     {28, 1, 28, 1, 0},
+        {29, 1, 29, 1, 0},    {50, 1, 50, 1, 0},    {55, 8, 55, 8, 0},     {55, 24, 55, 24, 0},
+        {56, 8, 56, 24, 0},   {56, 24, 56, 24, 0},  {75, 1, 75, 1, 0},     {75, 4, 75, 8, 0},
+        {75, 8, 75, 8, 0},    {75, 24, 75, 24, 0},  {76, 8, 76, 24, 0},    {76, 24, 76, 24, 0},
     };
     for (const FormatCase &c : cases) {
         SCOPED_TRACE(testing::Message() << "format " << c.code << " at " << c.bits << " bits");
@@ -93,7 +94,7 @@ TEST_F(Files, EverySaveFormatRoundTripsOrIsRefused)
 TEST_F(Files, FormatsWithoutACoderFailWithInvalidFormat)
 {
     ctl.SetBitmap(colour());
-    for (int code : {15, 16, 25, 51, 52, 53, 54, 57, 66, 67, 68, 69, 70, 71, 72, 73, 999}) {
+    for (int code : {15, 16, 51, 52, 53, 54, 57, 66, 67, 68, 69, 70, 71, 72, 73, 999}) {
         SCOPED_TRACE(code);
         EXPECT_EQ(ctl.Save(path(QStringLiteral("x%1").arg(code)), code, 0, 0), ErrInvalidFormat);
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("x%1").arg(code))));
@@ -112,25 +113,74 @@ TEST_F(Files, BitsOutsideTheFormatAreRefused)
     EXPECT_EQ(ctl.BitmapBits(), 1);
 }
 
+namespace
+{
+
+// A group 4 page as other programs write it: 0 black, bits of each byte from the lowest, several
+// strips.
+QByteArray foreignG4Page(int w, int h, bool bigEndian = false)
+{
+    const QString name = QDir::temp().filePath(QStringLiteral("velmora-g4-%1.tif").arg(getpid()));
+    TIFF *t = TIFFOpen(QFile::encodeName(name).constData(), bigEndian ? "wb" : "wl");
+    if (!t)
+        return {};
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 7);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 200.0f);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 100.0f);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    QByteArray row((w + 7) / 8, char(0xff));
+    for (int y = 0; y < h; ++y) {
+        row.fill(char(0xff));
+        const int x = y * (w - 1) / (h - 1); // a black diagonal on white
+        row[x / 8] = char(uchar(row[x / 8]) & ~(0x80 >> (x % 8)));
+        TIFFWriteScanline(t, row.data(), quint32(y), 0);
+    }
+    TIFFClose(t);
+    QFile f(name);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray data = f.readAll();
+    f.remove();
+    return data;
+}
+
+} // namespace
+
 TEST_F(Files, OneBitG4TiffStaysOneBit)
 {
-    Magick::Image m(Magick::Geometry(120, 80), Magick::Color("white"));
-    m.strokeColor("black");
-    m.draw(Magick::DrawableLine(0, 0, 119, 79));
-    m.type(Magick::BilevelType);
-    m.compressType(Magick::Group4Compression);
-    m.write(path("page.tif").toStdString());
+    write("page.tif", foreignG4Page(120, 80));
     ASSERT_EQ(ctl.GetFileInfo(path("page.tif")), 0);
     EXPECT_EQ(ctl.InfoFormat(), 29);
     EXPECT_EQ(ctl.InfoBits(), 1);
     ASSERT_EQ(ctl.Load(path("page.tif")), 0);
     EXPECT_EQ(ctl.BitmapBits(), 1);
     EXPECT_EQ(ctl.Bitmap().image.format(), QImage::Format_Mono);
+    EXPECT_EQ(ctl.Bitmap().image.colorTable(), QList<QRgb>({qRgb(0, 0, 0), qRgb(255, 255, 255)}));
+    EXPECT_EQ(qRound(ctl.Bitmap().image.dotsPerMeterX() * 0.0254), 200);
+    EXPECT_EQ(qRound(ctl.Bitmap().image.dotsPerMeterY() * 0.0254), 100);
     const QImage before = ctl.Bitmap().image;
+    for (int y = 0; y < 80; y += 13) {
+        SCOPED_TRACE(y);
+        const int x = y * 119 / 79;
+        EXPECT_EQ(before.pixel(x, y) & 0xffffff, 0u);
+        EXPECT_EQ(before.pixel((x + 60) % 120, y) & 0xffffff, 0xffffffu);
+    }
+    // The imaging library reads the same page the same way.
+    ImageBitmap viaLibrary;
+    ASSERT_EQ(decodeImage(foreignG4Page(120, 80), "TIFF", 0, viaLibrary, {}), 0);
+    EXPECT_EQ(maxDiff(viaLibrary.image, before), 0);
+
     ASSERT_EQ(ctl.Save(path("again.tif"), 29, 1, 0), 0);
     ASSERT_EQ(ctl.Load(path("again.tif")), 0);
     EXPECT_EQ(ctl.BitmapBits(), 1);
     EXPECT_EQ(maxDiff(ctl.Bitmap().image, before), 0);
+    EXPECT_EQ(qRound(ctl.Bitmap().image.dotsPerMeterX() * 0.0254), 200);
 }
 
 TEST_F(Files, ThreePageTiffKeepsEachPagesDepth)
@@ -199,6 +249,55 @@ TEST_F(Files, TiffAppendAddsPagesAndOtherFormatsRefuseToLoseAFile)
 
     ASSERT_EQ(ctl.Save(path("p.bmp"), 6, 24, 0), 0);
     EXPECT_EQ(ctl.Save(path("p.bmp"), 6, 24, 0, true), ErrInvalidParameter);
+}
+
+TEST_F(Files, TiffPagesAreAppendedWithTheirOwnCodesAndEarlierPagesUntouched)
+{
+    // A page of every TIFF flavour added one by one to a file another program wrote (big-endian).
+    write("scan.tif", foreignG4Page(120, 80, true));
+    ImageControl first;
+    first.setEnableMethodErrors(false);
+    ASSERT_EQ(first.Load(path("scan.tif")), 0);
+    const QImage page1 = first.Bitmap().image;
+    struct Added {
+        ImageBitmap image;
+        int code, bits, info, tolerance;
+    };
+    const Added added[] = {
+        {bilevel(), 28, 1, 28, 0},       {bilevel(50, 30), 27, 1, 27, 0},
+        {bilevel(33, 17), 25, 1, 25, 0}, {paletted(4, 16), 3, 4, 3, 0},
+        {paletted(8, 200), 3, 8, 3, 0},  {colour(), 3, 24, 3, 0},
+        {colour(), 22, 24, 22, 110},     {bilevel(70, 44), 26, 1, 29, 0},
+    };
+    for (const Added &a : added) {
+        ctl.SetBitmap(a.image);
+        ASSERT_EQ(ctl.Save(path("scan.tif"), a.code, a.bits, 20, true), 0) << a.code;
+    }
+    ASSERT_EQ(ctl.GetFileInfo(path("scan.tif"), 32000), 0);
+    EXPECT_EQ(ctl.InfoTotalPages(), 9);
+    ASSERT_EQ(ctl.Load(path("scan.tif"), 0, 1), 0);
+    EXPECT_EQ(maxDiff(ctl.Bitmap().image, page1), 0);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(added[i].code);
+        ASSERT_EQ(ctl.GetFileInfo(path("scan.tif"), i + 2), 0);
+        EXPECT_EQ(ctl.InfoFormat(), added[i].info);
+        EXPECT_EQ(ctl.InfoWidth(), added[i].image.width());
+        ASSERT_EQ(ctl.Load(path("scan.tif"), 0, i + 2), 0);
+        EXPECT_EQ(ctl.BitmapBits(), added[i].bits);
+        EXPECT_LE(maxDiff(ctl.Bitmap().image, added[i].image.image), added[i].tolerance);
+    }
+
+    // A TIFF page is never added to a file of another format, which stays as it was.
+    ctl.SetBitmap(colour());
+    ASSERT_EQ(ctl.Save(path("pic.png"), 75, 24, 0), 0);
+    QFile png(path("pic.png"));
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    const QByteArray before = png.readAll();
+    png.close();
+    ctl.SetBitmap(bilevel());
+    EXPECT_EQ(ctl.Save(path("pic.png"), 29, 1, 0, true), ErrInvalidFormat);
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    EXPECT_EQ(png.readAll(), before);
 }
 
 TEST_F(Files, MemoryRoundTripsAsTheThumbnailStoreUsesIt)
@@ -290,6 +389,9 @@ TEST(ImagePolicy, OnlyRasterCodersAreAllowedAndScriptsAreRefused)
         EXPECT_FALSE(coderReadable(c)) << c;
     for (const char *c : {"PCX", "DCX", "TIFF", "JPEG", "PNG", "BMP", "GIF"})
         EXPECT_TRUE(coderReadable(c)) << c;
+
+    // No time limit: the library's own one would end the whole program after so many seconds.
+    EXPECT_GT(MagickCore::GetMagickResourceLimit(MagickCore::TimeResource), 1ULL << 40);
 
     // Even when the library is asked by name, a vector or script coder does not run.
     const QByteArray mvg = "push graphic-context\nviewbox 0 0 10 10\nfill red\nrectangle 0,0 "
