@@ -6,12 +6,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
+class QListWidget;
 class QPainter;
 class QWidget;
 
@@ -33,6 +35,8 @@ extern bool IndicizzaChiavi;
 extern std::int16_t ModoRisultati;
 // True while a mastering phase of the current archive is open (its MessMaster.Log holds a line).
 extern bool FaseMasterizzazioneAperta;
+// The full-text criterion of the last search; the result windows mark its hits.
+extern QString CriterioFullText;
 // The code of the document selected in the active list window, 0 when none.
 extern std::int32_t CodDocumentoCorrente;
 // The open archive's thumbnail table Immagini is reachable through the work database.
@@ -170,11 +174,48 @@ QString ErroreCompressione(int Codice);
 
 // --- Procedures of other parts of the shell, with what their callers need now ---
 
-// Recent documents in section MRU (values "0" to "10"): "L" loads DocumentiRecenti, stopping at
-// the first value that is missing or no number; "M" saves it; "I" puts `CodDocumento` into the
-// first empty slot, or, when all are taken, moves every code one slot up (the last is dropped)
-// and puts it in slot 0. (Listing the titles for the history window comes with that window.)
-void GestisciMru(const QString &Operazione, std::int32_t CodDocumento);
+// Recent documents in section MRU (values "0" to "10"). DocumentiRecenti holds the most recent
+// first: "I" puts `CodDocumento` into slot 0, taking it out of the slot where it already stood
+// (the others move up one slot; the oldest drops out when all eleven are taken); "L" loads the
+// list, stopping at the first value that is missing or no number; "M" saves it; "V" adds to
+// `Lista` the title of each listed document that still exists, in slot order, each row carrying
+// its slot in Qt::UserRole. An operation stops at its first error, silently.
+void GestisciMru(const QString &Operazione, std::int32_t CodDocumento,
+                 QListWidget *Lista = nullptr);
+// Views (prints) the document of slot `Indice` of the recent documents through document access
+// (action "W" or "S"; a linked copy's slot then holds its parent's code), when Indice is 0 or
+// more; then lets the engine release its read locks.
+void VisualizzaDaHistory(int Indice);
+void StampaDaHistory(int Indice);
+
+// Stores the bookmark `Testo` (as typed, at most 30 characters) for the current document. With no
+// current document: message 418 and false. A bookmark that exists already: message 190 and false.
+// Any other failure: false, nothing stored.
+bool AggiungiSegnalibro(const QString &Testo);
+
+// --- Catalogue pickers ---
+// Open a catalogue list window (a new one) as a picker, modal, for the window that is active now:
+// the list shows the rows whose column begins with the trimmed text (without regard to case; an
+// empty text shows them all), sorted by that column. The picked row comes back through the
+// calling window's Ritorno.
+void ScegliTipoDocumento(const QString &Testo);
+void ScegliAutore(const QString &Testo);
+void ScegliCartella(const QString &Testo);
+void ScegliDevice(const QString &Testo);
+// The subfolder picker (the shared FrmSCartella): the folder named `Cartella` (when not blank)
+// and the subfolders that begin with `SottoCartella` (when not blank); shown only when something
+// qualifies.
+void ScegliSottoCartella(const QString &Cartella, const QString &SottoCartella);
+// A condition "<colonna> begins with <testo>" for a picker's query: `Condizione` receives the
+// text with a "?" for the value and `Parametri` the value, the pattern characters of the text
+// escaped so that they match themselves. An empty (blank) text gives an empty condition.
+void CondizioneIniziaCon(const QString &Colonna, const QString &Testo, QString &Condizione,
+                         QVariantList &Parametri);
+// The caption of the window's sort panel PnlDesOrdinamento.
+void ImpostaDesOrdinamento(const QString &Testo, QWidget *Finestra);
+// Makes the current row of the window's grid DbNominativi its one highlighted row; errors ignored.
+void SelezionaRigaGriglia(QWidget *Finestra);
+
 // Hides the main window's menu MnuMelvaris when the main window is loaded.
 void NascondiMenuProduttore();
 

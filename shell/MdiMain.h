@@ -1,8 +1,42 @@
-// MdiMain: the program's main window, an MDI frame. Its load handler is where the start-up runs;
-// menus, the picture toolbar and the status bar are added here as the program grows.
+// MdiMain: the program's main window, an MDI frame, and the first object the program creates: its
+// load handler runs the whole start-up (splash, settings, texts, help file, the archive, the
+// explorer). It carries the menu tree with the pop-up menus of its child windows, the picture
+// toolbar with the page box, the image status bar, the status bar, the shared common dialog and
+// the hidden imaging control. Every command of the menus, the toolbar and the pop-up menus is one
+// member function named after its item (MnuCartelle_Click ...).
+//
+// Menus are QActions whose objectName is the item's name ("MnuFile", "mnuAbout",
+// "ColorSeparate(2)"); a menu that holds items also has its QMenu under the same name. Child
+// windows reach them with Menu(name) and pop a pop-up menu up with PopupMenu(name).
+//
+// Operations that a command passes to the active child window by name (Selezionatutti,
+// CambiaVista ...) are called through Qt's meta-object system, so a child window offers them as
+// Q_INVOKABLE members; a window that lacks one is left alone.
 #pragma once
 
+#include "platform/ui/CommonDialog.h"
 #include "platform/ui/Forms.h"
+
+#include <QHash>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+class ImmagineToolbar;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QStatusBar;
+class QWidget;
+
+namespace image
+{
+class ImageView;
+}
 
 class MdiMain : public ui::MdiForm
 {
@@ -10,6 +44,175 @@ class MdiMain : public ui::MdiForm
 public:
     MdiMain();
 
+    // --- Controls ---
+
+    // The picture toolbar strip and its fourteen buttons: frames (Toolbar1, they take the mouse)
+    // over icons (Toolbar0), indexes 0 to 13; the page box beside the page buttons.
+    QWidget *Picture1 = nullptr;
+    QList<ImmagineToolbar *> Toolbar1;
+    QList<ImmagineToolbar *> Toolbar0;
+    QLineEdit *TextPagina = nullptr;
+    // The image lists of the toolbar, indexed from 1 (ImageToolbar0(i + 1) is button i's icon):
+    // icons at rest, icons under the mouse, and the two frames (1 raised, 2 pressed).
+    QPixmap ImageToolbar0(int i) const;
+    QPixmap ImageToolbar1(int i) const;
+    QPixmap ImageToolbar2(int i) const;
+    // The image status bar (hidden unless the setting asks for it) and its fields.
+    QWidget *BarraStato = nullptr;
+    QLabel *StatFileName = nullptr;
+    QLabel *StatWidthHeight = nullptr;
+    QLabel *StatBPP = nullptr;
+    QLabel *StatZoom = nullptr;
+    QLabel *StatSize = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    // The common dialog shared by every window.
+    ui::CommonDialog COMMDLG;
+    // The hidden imaging control that serves scanning, page counts and thumbnails.
+    image::ImageView *LEAD1 = nullptr;
+
+    // A menu item by name (for a menu that holds items, its entry in the bar or its parent);
+    // nullptr when there is none.
+    QAction *Menu(const QString &nome) const;
+    // The menu of a menu item that holds items (a pop-up menu), nullptr for a plain item.
+    QMenu *Sottomenu(const QString &nome) const;
+    // Pops the pop-up menu up at the mouse and returns when it has closed (its command has run).
+    void PopupMenu(const QString &nome);
+
+    // --- Texts and help ---
+
+    // The caption, the toolbar tooltips and every menu caption in the current language; hides
+    // MnuUpgrade and MnuOttimizza for good.
+    void TraduciMenu();
+    // The program-wide help file of the current language (App::HelpFile).
+    void ImpostaHelp();
+
+    // Switches the archive menus by whether an archive is open (after it was opened again).
+    void MenuArchivio();
+
+    // --- File menu ---
+    void MnuExplorer_Click();
+    void MnuDocEsterno_Click();
+    void MnuImposta_Click();
+    void MnuStampa_Click();
+    void MnuEsci_Click();
+    // --- Scanner menu ---
+    void mnuAcqNuova_Click();
+    void mnuSorgente_Click();
+    void MnuAcqScanner_Click();
+    void MnuAcqScanMulti_Click();
+    void MnuSalvaImmagine_Click();
+    // --- Printouts menu ---
+    void MnuAcqLista_Click();
+    // --- Search menu ---
+    void MnuRicDocumenti_Click();
+    void MnuvisTutti_Click();
+    void MnuHistory_Click();
+    // --- Image menu ---
+    void MnuOttimizza_Click();
+    // --- Tables menu ---
+    void MnuCartelle_Click();
+    void MnuSottoCartelle_Click();
+    void MnuAutori_Click();
+    void MnuTipodocumenti_Click();
+    void MnuDevice_Click();
+    // --- Mastering menu ---
+    void MnuWizardMasterizzazione_Click();
+    void MnuMostraM_Click();
+    void MnuMostraMas_Click();
+    void MnuImporta_Click();
+    void MnuAggiorna_Click();
+    void mnuEliminaMast_Click();
+    void MnuAnnullaFlag_Click();
+    // --- Utility menu ---
+    void MnuImpGenerali_Click();
+    void MnuImpVisualizzazione_Click();
+    void MnuSegnalibro_Click();
+    void MnuProgressivi_Click();
+    void MnuVolumi_Click();
+    void MnuRicDizionario_Click();
+    void MnuRicostruzione_Click();
+    void MnuRicIndFt_Click();
+    void MnuAzzIndFullText_Click();
+    void MnuUpgrade_Click();
+    void MnuAzzeraProtocolli_Click();
+    // --- Help menu ---
+    void mnuHelp2_Click();
+    void mnuAbout_Click();
+
+    // --- Pop-up menus of the child windows ---
+    void PopUpDue_Click();
+    void MnuNuovaCartella_Click();
+    void MnuNuovaSCartella_Click();
+    void MnuNuovoDocumento_Click();
+    void mnuScanExt_Click();
+    void mnuInternet_Click();
+    void mnuModCS_Click();
+    void mnuEliminaCS_Click();
+    void MnuVariaDocumentoD_Click();
+    void MnuVisualizzaD_Click();
+    void mnuVeuver_Click();
+    void MnuStampaD_Click();
+    void mnuThumb_Click();
+    void mnuMasterizza2_Click();
+    void mnuSelectall_Click();
+    void mnuSelectinverse_Click();
+    void mnuCreacoll2_Click();
+    void MnuPu7Sposta_Click();
+    void mnuCopia_Click();
+    void MnuPu7Collega_Click();
+    void MnuPu7Annulla_Click();
+    void mnuIcGrandi_Click();
+    void mnuIcPiccole_Click();
+    void mnuIcElenco_Click();
+    void mnuIcDettagli_Click();
+    void mnuThumb2_Click();
+    void mnuEliminaM_Click();
+    void mnuCopy_Click();
+    void mnuCut_Click();
+    void mnuPaste_Click();
+
+    // --- Picture toolbar and page box ---
+    void Toolbar1_Click(int Index);
+    void Toolbar1_MouseMove(int Index);
+    // A character typed into the page box; KeyAscii becomes 0 when it is discarded.
+    void TextPagina_KeyPress(int &KeyAscii);
+    // Whether the main window takes input: off while the scanning wizard works (its menus,
+    // toolbar and child windows stop answering), on again when the wizard closes.
+    void Abilita(bool abilitata);
+
+    // The toolbar's commands of its own.
+    void AvviaNetsnare();
+    void InserisciSegnalibro();
+
 protected:
     void MDIForm_Load() override;
+    void MDIForm_Activate() override;
+    void MDIForm_Unload(int &Cancel) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void creaMenu();
+    void creaToolbar();
+    void creaBarreStato();
+    void collegaComandi();
+    // The looks of a toolbar button.
+    void aRiposo(int i);
+    void sottoMouse(int i);
+    void premuto(int i);
+    void selezionato(int i);
+    // Calls an operation of the active child window by name; false when it has none.
+    bool chiamaFinestraAttiva(const char *membro, QGenericArgument a0 = QGenericArgument(),
+                              QGenericArgument a1 = QGenericArgument());
+    // Shows the scanning wizard with the main window's input off.
+    void mostraScanner();
+    // Lists every document with the result mode `modo` for the time of the command.
+    void mostraTuttiConModo(std::int16_t modo);
+    // Opens a catalogue list window for management (no calling window, no filter).
+    template <class T> void apriTabella(int top, int left, const QString &ordinamento);
+
+    QHash<QString, QAction *> azioni_;
+    QHash<QString, QMenu *> menu_;
+    QList<QPixmap> immaginiRiposo_;
+    QList<QPixmap> immaginiEvidenziate_;
+    QList<QPixmap> cornici_;
 };

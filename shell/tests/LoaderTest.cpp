@@ -403,18 +403,19 @@ TEST_F(Loader, RecentDocumentsLoadUpToTheFirstMissingOrBadValue)
     EXPECT_EQ(Generiche::DocumentiRecenti[3], 0);
 }
 
-TEST_F(Loader, RecordingTwelveDocumentsDropsTheEleventh)
+TEST_F(Loader, RecordingTwelveDocumentsDropsTheOldest)
 {
+    // Most recent first: the twelfth document pushes the first one out.
     for (int code = 1; code <= 11; ++code)
         Generiche::GestisciMru(QStringLiteral("I"), code);
     for (int i = 0; i <= 10; ++i)
-        EXPECT_EQ(Generiche::DocumentiRecenti[i], i + 1);
+        EXPECT_EQ(Generiche::DocumentiRecenti[i], 11 - i);
     Generiche::GestisciMru(QStringLiteral("I"), 12);
     EXPECT_EQ(Generiche::DocumentiRecenti[0], 12);
-    EXPECT_EQ(Generiche::DocumentiRecenti[1], 1);
-    EXPECT_EQ(Generiche::DocumentiRecenti[10], 10);
+    EXPECT_EQ(Generiche::DocumentiRecenti[1], 11);
+    EXPECT_EQ(Generiche::DocumentiRecenti[10], 2);
 
     Generiche::GestisciMru(QStringLiteral("M"), 0);
     EXPECT_EQ(stored(QStringLiteral("MRU"), QStringLiteral("0")), QStringLiteral("12"));
-    EXPECT_EQ(stored(QStringLiteral("MRU"), QStringLiteral("10")), QStringLiteral("10"));
+    EXPECT_EQ(stored(QStringLiteral("MRU"), QStringLiteral("10")), QStringLiteral("2"));
 }

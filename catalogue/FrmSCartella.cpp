@@ -1,0 +1,10 @@
+#include "catalogue/FrmSCartella.h"
+
+FrmSCartella::FrmSCartella() : FinestraSegnaposto(ui::FormKind::Dialog) {}
+
+bool FrmSCartella::AttivaForm(const QString &WhereCommand, const QVariantList &Parametri)
+{
+    where_ = WhereCommand;
+    parametri_ = Parametri;
+    return true;
+}

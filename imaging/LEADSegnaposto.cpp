@@ -1,0 +1,29 @@
+// Stand-ins of the image commands until the image windows' own issue builds them.
+#include "imaging/LEAD.h"
+
+namespace LEAD
+{
+
+bool ScansioneSingola = false;
+
+bool VerificaTwain()
+{
+    return false;
+}
+
+int SelezionaSorgente(QWidget *)
+{
+    return 20082; // no scanner source
+}
+
+void AcquisisciInDcx() {}
+
+void SalvaImmagine() {}
+
+void CopiaTaglia(bool) {}
+
+void Incolla() {}
+
+void Ottimizza() {}
+
+} // namespace LEAD

@@ -1,0 +1,45 @@
+// Viewer: the image window, a child window of the main window, one per opened image. The image
+// windows' own issue fills it (image, zoom, tools, menus); for now it registers itself, takes
+// part in the menu state and steps its page number.
+#pragma once
+
+#include "shell/FinestraNumerata.h"
+#include "shell/FinestraSegnaposto.h"
+
+#include <cstdint>
+
+class Viewer : public FinestraSegnaposto, public FinestraNumerata
+{
+    Q_OBJECT
+public:
+    Viewer();
+
+    // Which view-menu entry carries the check mark.
+    bool ViewNormal = true;
+    bool ViewZoom = false;
+    bool ViewFit = false;
+    bool ViewStretch = false;
+    bool ViewSnap = false;
+    std::int16_t ButtonKeyLf = 0;      // palette button last chosen
+    std::int16_t ViewFactor = 1;       // pen width 1 to 99
+    std::uint32_t CrcColor = 0;        // pen and text colour (0x00BBGGRR)
+    std::uint32_t BrcColor = 0xFFFFFF; // background colour
+    std::int16_t MultiPage = 1;        // pages of the file
+    std::int16_t CurPagina = 1;        // page shown
+    QString Filename;                  // the file shown, empty for an image without a file
+
+    // One page forward (back), never past the last page (below page 1): the caption and the main
+    // window's page box follow.
+    void AvanzaPagina();
+    void IndietraPagina();
+    // Shows page `Pagina`, clamped to 1..MultiPage and written back.
+    Q_INVOKABLE void VaiAPagina(long &Pagina);
+
+protected:
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Unload(int &Cancel) override;
+
+private:
+    void mostraPagina();
+};

@@ -1,0 +1,18 @@
+#include "shell/FrmImpostazioni.h"
+
+#include "shell/GenericheMenu.h"
+
+void FrmImpostazioni::Form_Activate()
+{
+    Generiche::AggiornaMenu(QStringLiteral("A"), this);
+}
+
+void FrmImpostazioni::Form_Deactivate()
+{
+    Generiche::AggiornaMenu(QStringLiteral("D"), this);
+}
+
+void FrmImpostazioni::Form_Unload(int &)
+{
+    Generiche::AggiornaMenu(QStringLiteral("D"), this);
+}

@@ -1,0 +1,484 @@
+// The commands of the main window's menu bar. Commands whose window or service belongs to another
+// part of the program call that part's entry point and leave the rest to it.
+#include "shell/MdiMain.h"
+
+#include "catalogue/FrmAutori.h"
+#include "catalogue/FrmBookMark.h"
+#include "catalogue/FrmCartelle.h"
+#include "catalogue/FrmDevice.h"
+#include "catalogue/FrmSCartella.h"
+#include "catalogue/FrmTipoDoc.h"
+#include "database/DbFullTextCatalog.h"
+#include "database/MainDb.h"
+#include "explorer/FrmExplorer.h"
+#include "imaging/LEAD.h"
+#include "imaging/Viewer.h"
+#include "intake/WizardScanner.h"
+#include "mastering/Master.h"
+#include "mastering/Praxo.h"
+#include "platform/fulltext/MotoreFullText.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Screen.h"
+#include "printouts/FrmPraxo.h"
+#include "printouts/Praxo.h"
+#include "search/FrmOpzVis.h"
+#include "search/FrmRicDoc.h"
+#include "search/ModQuery.h"
+#include "shell/App.h"
+#include "shell/Attesa.h"
+#include "shell/FrmHistory.h"
+#include "shell/FrmImpostazioni.h"
+#include "shell/Generiche.h"
+#include "shell/GenericheArchivio.h"
+#include "shell/MainApi.h"
+#include "shell/MainDbManutenzione.h"
+#include "shell/frmAbout.h"
+
+#include <QLabel>
+#include <QMenuBar>
+
+#include <exception>
+
+namespace
+{
+
+QString testo(int id)
+{
+    return MainApi::Testo(id);
+}
+
+} // namespace
+
+// --- File menu ---
+
+void MdiMain::MnuExplorer_Click()
+{
+    try {
+        if (Generiche::ExplorerAperto()) {
+            ui::Forms::instance<FrmExplorer>()->AttivaExplorer();
+        } else {
+            FrmExplorer *explorer = ui::Forms::instance<FrmExplorer>();
+            explorer->Move(0, 0);
+            explorer->Show();
+        }
+    } catch (const std::exception &) {
+    }
+}
+
+void MdiMain::MnuDocEsterno_Click()
+{
+    // Each step goes on whatever the one before did.
+    FrmExplorer *explorer = nullptr;
+    try {
+        explorer = ui::Forms::instance<FrmExplorer>();
+        explorer->Show();
+        explorer->SetFocus();
+        explorer->Move(0, 0);
+    } catch (const std::exception &) {
+    }
+    ui::DoEvents();
+    try {
+        chiamaFinestraAttiva("SuperAcquisizione");
+    } catch (const std::exception &) {
+    }
+}
+
+void MdiMain::MnuImposta_Click()
+{
+    COMMDLG.Flags = ui::cdlPDPrintSetup | ui::cdlPDReturnDC | ui::cdlPDReturnIC;
+    try {
+        COMMDLG.ShowPrinter();
+    } catch (const ui::VbError &e) {
+        if (e.Number == ui::cdlCancel || e.Number == ui::cdlNoDefaultPrn)
+            return;
+        ui::MsgBox(QStringLiteral("Error : '") + QString::number(e.Number) +
+                   QStringLiteral("' - ") + e.Description + QLatin1Char('.'));
+    }
+}
+
+void MdiMain::MnuStampa_Click()
+{
+    Praxo::StampaDocumentoAttivo();
+}
+
+void MdiMain::MnuEsci_Click()
+{
+    Unload();
+}
+
+// --- Scanner menu ---
+
+void MdiMain::mnuAcqNuova_Click()
+{
+    if (!LEAD::VerificaTwain()) {
+        ui::MsgBox(testo(792), ui::vbInformation, ui::ProductName);
+        return;
+    }
+    {
+        ui::WaitCursor attesa(*this);
+        FrmExplorer *explorer = ui::Forms::instance<FrmExplorer>();
+        explorer->Show();
+        explorer->SetFocus();
+    }
+    mostraScanner();
+}
+
+void MdiMain::mnuSorgente_Click()
+{
+    const int errore = LEAD::SelezionaSorgente(this);
+    // 20090: the user cancelled the selection.
+    if (errore == 0 || errore == 20090)
+        return;
+    ui::MsgBox(testo(674), ui::vbOKOnly, ui::ProductName);
+}
+
+void MdiMain::MnuAcqScanner_Click()
+{
+    LEAD::ScansioneSingola = true;
+    LEAD::AcquisisciInDcx();
+}
+
+void MdiMain::MnuAcqScanMulti_Click()
+{
+    LEAD::ScansioneSingola = false;
+    LEAD::AcquisisciInDcx();
+}
+
+void MdiMain::MnuSalvaImmagine_Click()
+{
+    try {
+        ui::FormBase *attiva = ActiveForm();
+        auto *viewer = dynamic_cast<Viewer *>(attiva);
+        if (!attiva || attiva->Name().toUpper() != QLatin1String("VIEWER") || !viewer) {
+            ui::MsgBox(testo(421), ui::vbInformation, ui::ProductName);
+            return;
+        }
+        if (viewer->Filename.trimmed().isEmpty())
+            return;
+        ui::WaitCursor attesa(*this);
+        LEAD::SalvaImmagine();
+    } catch (const std::exception &) {
+        ui::MsgBox(testo(421), ui::vbInformation, ui::ProductName);
+    }
+}
+
+// --- Printouts menu ---
+
+void MdiMain::MnuAcqLista_Click()
+{
+    ui::Forms::instance<FrmPraxo>()->Show();
+}
+
+// --- Search menu ---
+
+void MdiMain::MnuRicDocumenti_Click()
+{
+    FrmRicDoc *ricerca = ui::Forms::instance<FrmRicDoc>();
+    ricerca->Move(Left() + 100, Top() + 1200);
+    ricerca->Show(ui::vbModal);
+}
+
+void MdiMain::MnuvisTutti_Click()
+{
+    Generiche::CriterioFullText.clear();
+    Attesa *attesa = ui::Forms::instance<Attesa>();
+    attesa->setCaption(testo(521));
+    attesa->LblDescrizione->setText(testo(523));
+    attesa->Show();
+    ui::DoEvents();
+    try {
+        ModQuery::MostraTutti();
+    } catch (...) {
+        ui::Forms::unload<Attesa>();
+        throw;
+    }
+    ui::Forms::unload<Attesa>();
+}
+
+void MdiMain::MnuHistory_Click()
+{
+    FrmHistory *history = ui::Forms::instance<FrmHistory>();
+    history->AttivaForm();
+    history->Show(ui::vbModal);
+}
+
+// --- Image menu ---
+
+void MdiMain::MnuOttimizza_Click()
+{
+    LEAD::Ottimizza();
+}
+
+// --- Tables menu ---
+
+template <class T> void MdiMain::apriTabella(int top, int left, const QString &ordinamento)
+{
+    T *elenco = ui::Forms::instance<T>();
+    elenco->Move(left, top);
+    elenco->FormProvenienza = nullptr;
+    elenco->WhereClause.clear();
+    elenco->WhereParametri.clear();
+    elenco->Ordinamento = ordinamento;
+    elenco->AttivaForm();
+    elenco->Show(ui::vbModal);
+}
+
+void MdiMain::MnuCartelle_Click()
+{
+    apriTabella<FrmCartelle>(0, 0, QStringLiteral("cdprop"));
+}
+
+void MdiMain::MnuSottoCartelle_Click()
+{
+    FrmSCartella *albero = ui::Forms::instance<FrmSCartella>();
+    albero->FormProvenienza = nullptr;
+    albero->AttivaForm(QString());
+    albero->Show(ui::vbModal);
+}
+
+void MdiMain::MnuAutori_Click()
+{
+    apriTabella<FrmAutori>(0, 0, QStringLiteral("cdautore"));
+}
+
+void MdiMain::MnuTipodocumenti_Click()
+{
+    apriTabella<FrmTipoDoc>(-10, 0, QStringLiteral("tipodocumento"));
+}
+
+void MdiMain::MnuDevice_Click()
+{
+    apriTabella<FrmDevice>(0, 0, QStringLiteral("descrizione"));
+}
+
+// --- Mastering menu ---
+
+void MdiMain::MnuWizardMasterizzazione_Click()
+{
+    const std::int32_t quanti = ModQuery::ContaRecord(QStringLiteral("EXPORT"));
+    if (quanti <= 0) {
+        ui::MsgBox(testo(912), ui::vbInformation, ui::ProductName);
+        return;
+    }
+    const QString domanda =
+        testo(1026) + QLatin1Char(' ') + QString::number(quanti) + QLatin1Char('\n') + testo(1043);
+    if (ui::MsgBox(domanda, ui::vbQuestion + ui::vbYesNo, ui::ProductName) == ui::vbYes)
+        Master::AvviaWizardMasterizzazione();
+}
+
+void MdiMain::mostraTuttiConModo(std::int16_t modo)
+{
+    const std::int16_t prima = Generiche::ModoRisultati;
+    Generiche::ModoRisultati = modo;
+    try {
+        MnuvisTutti_Click();
+    } catch (...) {
+        Generiche::ModoRisultati = prima;
+        throw;
+    }
+    Generiche::ModoRisultati = prima;
+}
+
+void MdiMain::MnuMostraM_Click()
+{
+    mostraTuttiConModo(3);
+}
+
+void MdiMain::MnuMostraMas_Click()
+{
+    mostraTuttiConModo(4);
+}
+
+void MdiMain::MnuImporta_Click()
+{
+    try {
+        QString cartella;
+        if (Praxo::ScegliVolume(cartella))
+            Praxo::ImportaVolume(cartella);
+    } catch (const std::exception &) {
+    }
+}
+
+void MdiMain::MnuAggiorna_Click()
+{
+    try {
+        QString cartella;
+        if (Praxo::ScegliVolume(cartella))
+            Praxo::AllineaVolume(cartella);
+    } catch (const std::exception &) {
+    }
+}
+
+void MdiMain::mnuEliminaMast_Click()
+{
+    Master::EliminaMasterizzati();
+}
+
+void MdiMain::MnuAnnullaFlag_Click()
+{
+    Master::AnnullaFlagMasterizzati();
+}
+
+// --- Utility menu ---
+
+void MdiMain::MnuImpGenerali_Click()
+{
+    FrmImpostazioni *impostazioni = ui::Forms::instance<FrmImpostazioni>();
+    impostazioni->Move(0, 0);
+    impostazioni->Show();
+}
+
+void MdiMain::MnuImpVisualizzazione_Click()
+{
+    ui::Forms::instance<FrmOpzVis>()->Show();
+}
+
+void MdiMain::MnuSegnalibro_Click()
+{
+    FrmBookMark *segnalibri = ui::Forms::instance<FrmBookMark>();
+    segnalibri->AttivaForm();
+    segnalibri->Show(ui::vbModal);
+}
+
+void MdiMain::MnuProgressivi_Click()
+{
+    MainDb::AllineaProgressivi();
+}
+
+void MdiMain::MnuVolumi_Click()
+{
+    MainDb::EliminaDeviceVuoti();
+}
+
+void MdiMain::MnuRicDizionario_Click()
+{
+    MainDb::RicostruisciDizionario();
+}
+
+void MdiMain::MnuRicostruzione_Click()
+{
+    MainDb::CompattaDatabase();
+}
+
+void MdiMain::MnuRicIndFt_Click()
+{
+    bool riuscito = false;
+    QString errore;
+    {
+        ui::WaitCursor attesa(*this);
+        try {
+            velmora::fulltext::MotoreFullText motore;
+            motore.Collega(MainDb::CatalogoFullText());
+            if (motore.ApriIndice(MainDb::PathIndiceFullText, false)) {
+                // Success is told only when the rebuild ran to its end.
+                riuscito = motore.RicostruisciIndice();
+                if (!riuscito)
+                    errore = motore.lastMessage();
+                motore.ChiudiIndice();
+            } else {
+                errore = motore.lastMessage();
+            }
+            motore.Rilascia();
+        } catch (const std::exception &e) {
+            errore = QString::fromUtf8(e.what());
+        }
+    }
+    if (riuscito)
+        ui::MsgBox(testo(730), ui::vbInformation, ui::ProductName);
+    else
+        ui::MsgBox(QStringLiteral("Error n° ") + errore, ui::vbExclamation, ui::ProductName);
+}
+
+void MdiMain::MnuAzzIndFullText_Click()
+{
+    MainDb::AzzeraIndiceFullText();
+}
+
+void MdiMain::MnuUpgrade_Click()
+{
+    bool modificato = false;
+    {
+        ui::WaitCursor attesa;
+        MainDb::AggiornaStruttura(true, modificato);
+    }
+    ui::MsgBox(modificato ? QStringLiteral("Upgrade effettuato con successo!")
+                          : QStringLiteral("Upgrade non necessario!"),
+               ui::vbInformation, ui::ProductName);
+}
+
+void MdiMain::MnuAzzeraProtocolli_Click()
+{
+    const QString domanda = testo(918) + QLatin1Char('\n') + testo(560);
+    if (ui::MsgBox(domanda, ui::vbQuestion + ui::vbYesNo, ui::ProductName) != ui::vbYes)
+        return;
+    // The archive is reopened for this program alone, so no other program numbers a document
+    // while the register is emptied; both tables go in one transaction.
+    if (!MainDb::RiapriDatabase())
+        return;
+    bool riuscito = false;
+    QString errore;
+    {
+        ui::WaitCursor attesa;
+        bool transazione = false;
+        try {
+            MainDb::SpazioLavoro.BeginTrans();
+            transazione = true;
+            MainDb::DbArchivio.Execute(QStringLiteral("DELETE FROM Protocolli"), db::dbFailOnError);
+            MainDb::DbArchivio.Execute(QStringLiteral("DELETE FROM Progressivi"),
+                                       db::dbFailOnError);
+            MainDb::SpazioLavoro.CommitTrans();
+            transazione = false;
+            riuscito = true;
+        } catch (const std::exception &e) {
+            errore = QString::fromUtf8(e.what());
+            if (const auto *d = dynamic_cast<const db::Error *>(&e))
+                errore = d->Description();
+            if (transazione) {
+                try {
+                    MainDb::SpazioLavoro.Rollback();
+                } catch (const std::exception &) {
+                }
+            }
+        }
+        // Back to the shared archive, with the menus as at start-up.
+        MainDb::ChiudiDatabase();
+        Generiche::ApriArchivio(false);
+        MenuArchivio();
+    }
+    if (riuscito)
+        ui::MsgBox(testo(730), ui::vbInformation, ui::ProductName);
+    else
+        ui::MsgBox(errore, ui::vbExclamation, ui::ProductName);
+}
+
+// --- Help menu ---
+
+void MdiMain::mnuHelp2_Click()
+{
+    COMMDLG.HelpFile = App::HelpFile;
+    COMMDLG.HelpCommand = ui::cdlHelpContents;
+    COMMDLG.ShowHelp();
+}
+
+void MdiMain::mnuAbout_Click()
+{
+    ui::Forms::instance<frmAbout>()->Show(ui::vbModal);
+    SetFocus();
+}
+
+// --- Helpers ---
+
+void MdiMain::mostraScanner()
+{
+    // While the scanning wizard works the main window takes no input; the wizard gives it back
+    // when it closes.
+    Abilita(false);
+    ui::Forms::instance<WizardScanner>()->Show();
+}
+
+void MdiMain::Abilita(bool abilitata)
+{
+    menuBar()->setEnabled(abilitata);
+    if (centralWidget())
+        centralWidget()->setEnabled(abilitata);
+}

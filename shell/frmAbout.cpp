@@ -1,0 +1,116 @@
+#include "shell/frmAbout.h"
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Screen.h"
+#include "shell/App.h"
+#include "shell/Folders.h"
+#include "shell/MainApi.h"
+#include "shell/TastiDialogo.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+
+QString frmAbout::ProgrammaSysInfo = QStringLiteral("/usr/bin/hardinfo");
+
+namespace
+{
+
+QLabel *etichetta(QWidget *parent, const char *nome, int x, int y, int w, int h)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(nome));
+    l->setGeometry(ui::toPixels(x), ui::toPixels(y), ui::toPixels(w), ui::toPixels(h));
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
+}
+
+QFrame *linea(QWidget *parent, const char *nome, int y, int spessore, QPalette::ColorRole colore)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(QString::fromLatin1(nome));
+    f->setGeometry(ui::toPixels(90), ui::toPixels(y), ui::toPixels(5280 - 90), spessore);
+    f->setAutoFillBackground(true);
+    f->setBackgroundRole(colore);
+    return f;
+}
+
+} // namespace
+
+frmAbout::frmAbout() : ui::Form(ui::FormKind::Dialog)
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    using ui::toPixels;
+    setFixedSize(toPixels(5415), toPixels(4200));
+
+    picIcon = new QLabel(this);
+    picIcon->setObjectName(QStringLiteral("picIcon"));
+    QPixmap icona(shell::programFolder() + QStringLiteral("/icons/velmora.png"));
+    if (!icona.isNull())
+        picIcon->setPixmap(icona.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    picIcon->move(toPixels(90), toPixels(60));
+    picIcon->adjustSize();
+
+    QFont grande = font();
+    grande.setPointSizeF(9.75);
+    lblTitle = etichetta(this, "lblTitle", 1110, 120, 3885, 570);
+    lblTitle->setFont(grande);
+    lblVersion = etichetta(this, "lblVersion", 1110, 750, 1965, 225);
+    lblVersion->setFont(grande);
+    lblVersion->setWordWrap(false);
+    lblDescription = etichetta(this, "lblDescription", 1110, 1110, 4185, 1470);
+    Line1_1 = linea(this, "Line1(1)", 2625, 1, QPalette::Mid);
+    Line1_0 = linea(this, "Line1(0)", 2640, 2, QPalette::Light);
+    lblDisclaimer = etichetta(this, "lblDisclaimer", 120, 2730, 4005, 1365);
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(toPixels(4200), toPixels(2700), toPixels(1140), toPixels(345));
+    cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."), this);
+    cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
+    cmdSysInfo->setGeometry(toPixels(4200), toPixels(3060), toPixels(1155), toPixels(345));
+    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::CmdOk_Click);
+    connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
+    // OK is both the default and the cancel button.
+    new TastiDialogo(this, cmdOK, cmdOK);
+}
+
+void frmAbout::Form_Load()
+{
+    setCaption(MainApi::Testo(892) + QLatin1Char(' ') + ui::ProductName);
+    lblVersion->setText(
+        QStringLiteral("Vers. %1.%2.%3").arg(App::Major()).arg(App::Minor()).arg(App::Revision()));
+    lblTitle->setText(MainApi::Testo(703));
+    lblDescription->setText(
+        QStringLiteral("Velmora. Copyright (C) the Velmora developers. Free software under the GNU "
+                       "General Public License, version 3 or later.\n"
+                       "Full-text search by the Xapian search engine library.\n"
+                       "Documents shown with the Poppler PDF rendering library and Qt.\n"
+                       "Portions of this product were created with ImageMagick and SANE."));
+    lblDisclaimer->setText(MainApi::Testo(896) + QStringLiteral("\n") + MainApi::Testo(897));
+}
+
+void frmAbout::CmdOk_Click()
+{
+    Unload();
+}
+
+void frmAbout::cmdSysInfo_Click()
+{
+    StartSysInfo();
+}
+
+void frmAbout::StartSysInfo()
+{
+    // The program has one fixed place; nothing read from the settings decides what runs.
+    const QFileInfo programma(ProgrammaSysInfo);
+    if (programma.isFile() && programma.isExecutable() &&
+        QProcess::startDetached(programma.absoluteFilePath(), QStringList()))
+        return;
+    ui::MsgBox(MainApi::Testo(944), ui::vbInformation, ui::ProductName);
+}

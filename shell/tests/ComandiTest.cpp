@@ -1,0 +1,294 @@
+// The commands of the main window on a real archive: recent documents and the history window,
+// bookmarks, the catalogue pickers, the protocol reset, the full-text rebuild and the commands
+// that only ask or tell.
+#include "shell/tests/FinestraPrincipaleFixture.h"
+
+#include "catalogue/FrmAutori.h"
+#include "catalogue/FrmSCartella.h"
+#include "catalogue/FrmTipoDoc.h"
+#include "explorer/FrmExplorer.h"
+#include "shell/Attesa.h"
+#include "shell/FrmHistory.h"
+#include "shell/FrmTBookM.h"
+#include "shell/ImmagineToolbar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace finestra_principale_test;
+using velmora::test::DialogKind;
+
+namespace
+{
+
+QStringList righe(QListWidget *lista)
+{
+    QStringList out;
+    for (int i = 0; i < lista->count(); ++i)
+        out << lista->item(i)->text();
+    return out;
+}
+
+} // namespace
+
+TEST_F(FinestraPrincipale, RecentDocumentsPutTheLatestFirstAndMoveAReopenedOneToTheFront)
+{
+    for (int codice : {1, 2, 3})
+        Generiche::GestisciMru(QStringLiteral("I"), codice);
+    EXPECT_EQ(Generiche::DocumentiRecenti[0], 3);
+    EXPECT_EQ(Generiche::DocumentiRecenti[2], 1);
+    EXPECT_EQ(Generiche::DocumentiRecenti[3], 0);
+    // Opened again: to the front, once.
+    Generiche::GestisciMru(QStringLiteral("I"), 1);
+    EXPECT_EQ(Generiche::DocumentiRecenti[0], 1);
+    EXPECT_EQ(Generiche::DocumentiRecenti[1], 3);
+    EXPECT_EQ(Generiche::DocumentiRecenti[2], 2);
+    EXPECT_EQ(Generiche::DocumentiRecenti[3], 0);
+    Generiche::GestisciMru(QStringLiteral("I"), 1);
+    EXPECT_EQ(Generiche::DocumentiRecenti[1], 3);
+    // Full: the oldest falls out, a reopened one just moves.
+    for (int codice = 10; codice < 20; ++codice)
+        Generiche::GestisciMru(QStringLiteral("I"), codice);
+    EXPECT_EQ(Generiche::DocumentiRecenti[0], 19);
+    EXPECT_EQ(Generiche::DocumentiRecenti[10], 1);
+    Generiche::GestisciMru(QStringLiteral("I"), 15);
+    EXPECT_EQ(Generiche::DocumentiRecenti[0], 15);
+    EXPECT_EQ(Generiche::DocumentiRecenti[10], 1);
+    Generiche::GestisciMru(QStringLiteral("I"), 99);
+    EXPECT_EQ(Generiche::DocumentiRecenti[10], 10);
+    EXPECT_EQ(
+        std::count(Generiche::DocumentiRecenti.begin(), Generiche::DocumentiRecenti.end(), 15), 1);
+}
+
+TEST_F(FinestraPrincipale, TheHistoryListsTheOpenedDocumentsThatStillExist)
+{
+    MdiMain *main = avvia();
+    const std::int32_t contratto = documento(QStringLiteral("Contratto d'affitto"));
+    const std::int32_t fattura = documento(QStringLiteral("Fattura 12"));
+    const std::int32_t cancellato = documento(QStringLiteral("Cancellato"));
+    const std::int32_t vuoto = documento(QString());
+    for (std::int32_t c : {contratto, fattura, cancellato, vuoto, contratto})
+        Generiche::GestisciMru(QStringLiteral("I"), c);
+    MainDb::DbArchivio.Execute(QStringLiteral("DELETE FROM Tdocumenti WHERE coddocumento = ?"),
+                               {cancellato}, db::dbFailOnError);
+
+    QStringList mostrate;
+    int slotVisto = -1;
+    script().answerModal(QStringLiteral("FrmHistory"), [&](ui::FormBase &f) {
+        auto *lista = f.control<QListWidget>(QStringLiteral("LstHistory"));
+        mostrate = righe(lista);
+        EXPECT_EQ(f.Caption(), QStringLiteral("History"));
+        // The empty title cannot be chosen.
+        lista->setCurrentRow(1);
+        QTest::mouseClick(f.control<QPushButton>(QStringLiteral("CmdVisualizza")), Qt::LeftButton);
+        EXPECT_TRUE(f.Visible());
+        lista->setCurrentRow(2);
+        slotVisto = lista->item(2)->data(Qt::UserRole).toInt();
+        QTest::mouseClick(f.control<QPushButton>(QStringLiteral("CmdVisualizza")), Qt::LeftButton);
+    });
+    QTest::mouseClick(main->Toolbar1[5], Qt::LeftButton, {}, QPoint(5, 5));
+
+    EXPECT_EQ(mostrate, (QStringList{"Contratto d'affitto", "", "Fattura 12"}));
+    // The row of "Fattura 12" stands for slot 3 (slot 2 names the deleted document).
+    EXPECT_EQ(slotVisto, 3);
+    EXPECT_EQ(ui::Forms::loadedInstance<FrmHistory>(), nullptr);
+}
+
+TEST_F(FinestraPrincipale, ABookmarkAddedTwiceIsRefusedTheSecondTime)
+{
+    MdiMain *main = avvia();
+    Generiche::CodDocumentoCorrente = documento(QStringLiteral("Preventivo"));
+    const QString testo = QStringLiteral(" \"Urgente\", da rivedere");
+    for (int volta = 0; volta < 2; ++volta) {
+        script().answerModal(QStringLiteral("FrmTBookM"), [&](ui::FormBase &f) {
+            f.control<QLineEdit>(QStringLiteral("TxtBookMark"))->setText(testo);
+            QTest::mouseClick(f.control<QPushButton>(QStringLiteral("CmdOk")), Qt::LeftButton);
+        });
+        if (volta == 1)
+            script().answerMsgBox(ui::vbOK);
+        main->Toolbar1_Click(7);
+    }
+    EXPECT_EQ(script().last().text, QStringLiteral("Already existing BookMark!"));
+    EXPECT_EQ(script().last().buttons, ui::vbInformation);
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM bookm WHERE bookm = ? AND coddocumento = ?"),
+              {testo, Generiche::CodDocumentoCorrente}),
+        1);
+    EXPECT_EQ(ui::Forms::loadedInstance<FrmTBookM>(), nullptr);
+
+    // Another text for the same document is one more bookmark.
+    EXPECT_TRUE(Generiche::AggiungiSegnalibro(QStringLiteral("Altro")));
+    // Without a current document nothing is stored.
+    Generiche::CodDocumentoCorrente = 0;
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(Generiche::AggiungiSegnalibro(QStringLiteral("Niente")));
+    EXPECT_EQ(script().last().text, QStringLiteral("No bookmark(s) selected!"));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM bookm")), 2);
+}
+
+TEST_F(FinestraPrincipale, PickerConditionsBindTheTypedTextSoPatternCharactersMatchThemselves)
+{
+    avvia();
+    for (const char *nome : {"100% lana", "100 lire", "a_b", "axb", "Star*", "Stardust", "o'Neil"})
+        MainDb::DbArchivio.Execute(
+            QStringLiteral("INSERT INTO TAutori (cdautore, descrizione) VALUES "
+                           "((SELECT MAX(cdautore) + 1 FROM TAutori), ?)"),
+            {QString::fromUtf8(nome)}, db::dbFailOnError);
+
+    const struct {
+        const char *scritto;
+        QStringList trovati;
+    } casi[] = {
+        {"100%", {"100% lana"}},       {"a_", {"a_b"}},
+        {"STAR*", {"Star*"}},          {"  o'n ", {"o'Neil"}},
+        {"st", {"Star*", "Stardust"}},
+    };
+    for (const auto &c : casi) {
+        QString condizione;
+        QVariantList parametri;
+        Generiche::CondizioneIniziaCon(QStringLiteral("descrizione"), QString::fromUtf8(c.scritto),
+                                       condizione, parametri);
+        db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
+            QStringLiteral("SELECT descrizione FROM TAutori WHERE ") + condizione +
+                QStringLiteral(" ORDER BY descrizione"),
+            parametri, db::dbOpenSnapshot);
+        QStringList trovati;
+        for (; !rs.EOF_(); rs.MoveNext())
+            trovati << rs.value(0).toString();
+        EXPECT_EQ(trovati, c.trovati) << c.scritto;
+    }
+
+    // An empty text: no condition, the whole catalogue.
+    QString condizione = QStringLiteral("x");
+    QVariantList parametri{1};
+    Generiche::CondizioneIniziaCon(QStringLiteral("descrizione"), QStringLiteral("   "), condizione,
+                                   parametri);
+    EXPECT_TRUE(condizione.isEmpty());
+    EXPECT_TRUE(parametri.isEmpty());
+
+    // The opener hands the condition and the sort to a new list window and shows it modal.
+    script().answerModal(QStringLiteral("FrmAutori"), [](ui::FormBase &f) {
+        auto &elenco = static_cast<FrmAutori &>(f);
+        EXPECT_EQ(elenco.Ordinamento, QStringLiteral("descrizione"));
+        EXPECT_EQ(elenco.WhereParametri, QVariantList{QStringLiteral("st%")});
+        EXPECT_EQ(elenco.PnlDesOrdinamento->text(), QStringLiteral("By description"));
+    });
+    Generiche::ScegliAutore(QStringLiteral(" st"));
+    EXPECT_EQ(ui::Forms::find(QStringLiteral("FrmAutori")), nullptr);
+
+    script().answerModal(QStringLiteral("FrmSCartella"), [](ui::FormBase &f) {
+        auto &albero = static_cast<FrmSCartella &>(f);
+        EXPECT_EQ(albero.WhereCommand(),
+                  QStringLiteral("Tnomi.descrizione = ? AND TSottoCartella.descrizione LIKE ? "
+                                 "ESCAPE '\\'"));
+        EXPECT_EQ(albero.Parametri(),
+                  (QVariantList{QStringLiteral("Fatture "), QStringLiteral(" 20\\_%")}));
+    });
+    Generiche::ScegliSottoCartella(QStringLiteral("Fatture "), QStringLiteral(" 20_"));
+}
+
+TEST_F(FinestraPrincipale, TheProtocolResetEmptiesTheRegisterInOneTransactionAndSaysSoAfter)
+{
+    MdiMain *main = avvia();
+    const std::int32_t d = documento(QStringLiteral("Lettera"));
+    MainDb::DbArchivio.Execute(
+        QStringLiteral("INSERT INTO Protocolli (coddocumento, Anno, Serie, Protocollo) VALUES (?, "
+                       "2024, 'A', 7)"),
+        {d}, db::dbFailOnError);
+    MainDb::DbArchivio.Execute(
+        QStringLiteral("INSERT INTO Dati_Aggiuntivi (Coddocumento, Data_Emissione, "
+                       "Data_ricezione, Mittente, Destinatario, Nota, Numero_Documento) VALUES "
+                       "(?, '20240101', '20240102', 'Rossi', 'Bianchi', '', '12')"),
+        {d}, db::dbFailOnError);
+    MainDb::DbArchivio.Execute(
+        QStringLiteral("INSERT INTO Progressivi (Protocollo, Anno, SottoCartella, TipoCartella, "
+                       "Serie, Cartella) VALUES (7, 2024, 0, 'F', 'A', '0')"),
+        {}, db::dbFailOnError);
+    ASSERT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Protocolli")), 1);
+
+    // With a window open that is not a base window, the archive cannot be had alone.
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    main->MnuAzzeraProtocolli_Click();
+    EXPECT_EQ(script().last().text,
+              MainApi::Testo(276)); // close the open windows first
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Protocolli")), 1);
+
+    ui::Forms::unload<FrmExplorer>();
+    script().answerMsgBox(ui::vbNo);
+    main->MnuAzzeraProtocolli_Click();
+    EXPECT_EQ(script().last().text, QStringLiteral("Warning ! The following procedure will delete "
+                                                   "the records assigned so far.\nDo you want to "
+                                                   "continue?"));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Protocolli")), 1);
+
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    main->MnuAzzeraProtocolli_Click();
+    EXPECT_EQ(script().last().text, QStringLiteral("Updated successfully!"));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Protocolli")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Progressivi")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Dati_Aggiuntivi")), 1);
+    // The archive is shared again, with its menus on.
+    EXPECT_FALSE(MainDb::DbArchivio.Exclusive());
+    EXPECT_TRUE(voce("MnuFile")->isEnabled());
+}
+
+TEST_F(FinestraPrincipale, TheFullTextRebuildSaysItSucceededOnlyWhenItDid)
+{
+    MdiMain *main = avvia();
+    script().answerMsgBox(ui::vbOK);
+    main->MnuRicIndFt_Click();
+    EXPECT_EQ(script().last().text, QStringLiteral("Updated successfully!"));
+    EXPECT_EQ(script().last().buttons, ui::vbInformation);
+
+    // An index that cannot be opened: no success.
+    const QString indice = MainDb::PathIndiceFullText;
+    ASSERT_TRUE(QDir(indice).removeRecursively());
+    QFile rotto(indice);
+    ASSERT_TRUE(rotto.open(QIODevice::WriteOnly));
+    rotto.write("no index");
+    rotto.close();
+    script().answerMsgBox(ui::vbOK);
+    main->MnuRicIndFt_Click();
+    EXPECT_TRUE(script().last().text.startsWith(QStringLiteral("Error n°")));
+    EXPECT_EQ(script().last().buttons, ui::vbExclamation);
+}
+
+TEST_F(FinestraPrincipale, CommandsThatOnlyTellTheUser)
+{
+    MdiMain *main = avvia();
+    // The mastering wizard with an empty pre-mastering list.
+    script().answerMsgBox(ui::vbOK);
+    main->MnuWizardMasterizzazione_Click();
+    EXPECT_EQ(script().last().text, MainApi::Testo(912));
+    // Save image while the explorer is active.
+    script().answerMsgBox(ui::vbOK);
+    main->MnuSalvaImmagine_Click();
+    EXPECT_EQ(script().last().text, QStringLiteral("No picture to save!"));
+    // Show all on an archive without documents: the wait box comes and goes.
+    script().answerMsgBox(ui::vbOK);
+    voce("MnuvisTutti")->trigger();
+    EXPECT_EQ(script().last().text, QStringLiteral("No data found!"));
+    EXPECT_EQ(script().last().buttons, ui::vbExclamation);
+    EXPECT_EQ(ui::Forms::loadedInstance<Attesa>(), nullptr);
+    // The mastering lists change the result mode only for their own time.
+    script().answerMsgBox(ui::vbOK);
+    voce("MnuMostraM")->trigger();
+    EXPECT_EQ(Generiche::ModoRisultati, 2);
+    // Printer setup cancelled: nothing said.
+    script().cancel();
+    voce("MnuImposta")->trigger();
+    EXPECT_EQ(script().last().kind, DialogKind::Printer);
+    EXPECT_EQ(script().last().flags, 832);
+    // No scanner on this workstation.
+    script().answerMsgBox(ui::vbOK);
+    voce("mnuAcqNuova")->trigger();
+    EXPECT_EQ(script().last().text, MainApi::Testo(792));
+    // The about box, modal, with the main window as owner.
+    script().answerModal(QStringLiteral("frmAbout"), [](ui::FormBase &f) { f.Unload(); });
+    voce("mnuAbout")->trigger();
+}
