@@ -1,6 +1,8 @@
 // LEAD: the image module's flags that the settings loader sets and the status-bar switch.
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace LEAD
@@ -14,21 +16,28 @@ extern bool OpzioniApertura;  // ask the image open options before loading (Opzi
 // window is not loaded. (The image operations come with the image windows.)
 void AggiornaBarraStato();
 
+// --- The scanner source of the main window's hidden imaging control (LEADScanner.cpp) ---
+
+// The scanner source chosen last (its device name, setting Scanner\Sorgente); empty for the
+// first one present.
+QString SorgenteScanner();
+// Whether the chosen scanner source answers (the main window shows the arrow with the hourglass
+// meanwhile).
+bool VerificaTwain();
+// Shows the scanner source selection, owned by `Proprietario`: 0 when a source was chosen (it is
+// kept as SorgenteScanner), 20090 when the user cancelled, another scanner error number on
+// failure (20082: no source at all).
+int SelezionaSorgente(QWidget *Proprietario);
+
 // --- The image commands that the main window starts. The image windows' own issue builds them;
-// until then the stand-ins in LEADSegnaposto.cpp do nothing (VerificaTwain finds no scanner).
+// until then the stand-ins in LEADSegnaposto.cpp do nothing.
 
 // True for a quick single-file scan, false for a multi-page scan (read by AcquisisciInDcx).
 extern bool ScansioneSingola;
-// Whether a scanner source answers on the main window's hidden imaging control.
-bool VerificaTwain();
 // Chooses the multi-page file to scan into and opens the multi-page scan editor.
 void AcquisisciInDcx();
 // Saves the image of the active image window.
 void SalvaImmagine();
-// Shows the scanner source selection of the main window's hidden imaging control, owned by
-// `Proprietario`: 0 when a source was chosen, 20090 when the user cancelled, another scanner
-// error number on failure.
-int SelezionaSorgente(QWidget *Proprietario);
 // Copies (Taglia false) or cuts the selected rectangle of the active image to the clipboard.
 void CopiaTaglia(bool Taglia);
 // Pastes the clipboard image into the active image window.

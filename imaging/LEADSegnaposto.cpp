@@ -6,16 +6,6 @@ namespace LEAD
 
 bool ScansioneSingola = false;
 
-bool VerificaTwain()
-{
-    return false;
-}
-
-int SelezionaSorgente(QWidget *)
-{
-    return 20082; // no scanner source
-}
-
 void AcquisisciInDcx() {}
 
 void SalvaImmagine() {}

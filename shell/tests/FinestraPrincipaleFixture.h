@@ -7,6 +7,7 @@
 #include "database/MainDb.h"
 #include "platform/db/Db.h"
 #include "platform/registry/Registry.h"
+#include "platform/scan/Scanner.h"
 #include "platform/ui/Constants.h"
 #include "platform/ui/Forms.h"
 #include "shell/App.h"
@@ -19,7 +20,9 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,27 @@ protected:
         MainApi::BaseLingua = 0;
         App::HelpFile.clear();
         db::DBEngine::setBusyTimeout(200);
+        // No scanner on the test machine unless a test sets up SANE's virtual one.
+        if (!scan::scannerSystemStarted())
+            scanner(false);
+    }
+
+    // Points the scanner system at a configuration of the test's own: SANE's virtual test
+    // scanner with two devices, or no scanner at all. The configuration is read once per
+    // process (ctest runs every test in a process of its own).
+    void scanner(bool conScanner)
+    {
+        ASSERT_TRUE(sane_.isValid());
+        QFile dll(sane_.filePath(QStringLiteral("dll.conf")));
+        ASSERT_TRUE(dll.open(QIODevice::WriteOnly));
+        if (conScanner)
+            dll.write("test\n");
+        dll.close();
+        QFile conf(sane_.filePath(QStringLiteral("test.conf")));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("number_of_devices 2\n");
+        conf.close();
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(sane_.path()));
     }
 
     void TearDown() override
@@ -103,6 +127,9 @@ protected:
     }
 
     MdiMain *main_ = nullptr;
+
+private:
+    QTemporaryDir sane_;
 };
 
 } // namespace finestra_principale_test
