@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace image::ops
 {
@@ -262,37 +263,54 @@ ImageBitmap resize(const ImageBitmap &b, int width, int height, int flags, const
     }
     if (b.bits == 1) {
         // Reducing a one-bit image keeps every dark detail: a pixel is dark when any pixel of its
-        // area is.
-        const QImage s = toIndexed8(b.image);
-        const QList<QRgb> t = b.image.colorTable();
+        // area is. Worked on the packed rows: the rows of an area are merged a byte at a time
+        // (a set bit: dark somewhere in the column), then each area's columns are tested.
+        const QImage s = b.image.format() == QImage::Format_Mono
+                             ? b.image
+                             : b.image.convertToFormat(QImage::Format_Mono);
+        const QList<QRgb> t = s.colorTable();
         const int dark = luminance(t.value(0)) <= luminance(t.value(1)) ? 0 : 1;
-        QImage d(width, height, QImage::Format_Indexed8);
-        if (d.isNull())
+        QImage d(width, height, QImage::Format_Mono);
+        if (d.isNull() || s.isNull())
             return {};
-        d.setColorTable(t);
+        d.setColorTable(t.size() == 2 ? t : fixedPalette(1));
+        const int rowBytes = (sw + 7) / 8;
+        QVector<uchar> acc(rowBytes);
+        QVector<int> xs(width + 1);
+        for (int x = 0; x <= width; ++x)
+            xs[x] = int(qint64(x) * sw / width);
         for (int y = 0; y < height; ++y) {
             if (!tick(progress, y, height))
                 return {};
             const int y0 = int(qint64(y) * sh / height),
-                      y1 = std::max(y0 + 1, int(qint64(y + 1) * sh / height));
-            uchar *dp = d.scanLine(y);
-            std::fill(dp, dp + width, uchar(1 - dark));
-            for (int yy = y0; yy < y1 && yy < sh; ++yy) {
+                      y1 = std::min(sh, std::max(y0 + 1, int(qint64(y + 1) * sh / height)));
+            std::fill(acc.begin(), acc.end(), uchar(0));
+            for (int yy = y0; yy < y1; ++yy) {
                 const uchar *sp = s.constScanLine(yy);
-                int x0 = 0;
-                for (int x = 0; x < width; ++x) {
-                    const int x1 = std::max(x0 + 1, int(qint64(x + 1) * sw / width));
-                    if (dp[x] != dark)
-                        for (int xx = x0; xx < x1 && xx < sw; ++xx)
-                            if (sp[xx] == dark) {
-                                dp[x] = uchar(dark);
-                                break;
-                            }
-                    x0 = x1;
+                if (dark == 1)
+                    for (int i = 0; i < rowBytes; ++i)
+                        acc[i] |= sp[i];
+                else
+                    for (int i = 0; i < rowBytes; ++i)
+                        acc[i] |= uchar(~sp[i]);
+            }
+            uchar *dp = d.scanLine(y);
+            std::memset(dp, dark == 1 ? 0x00 : 0xff, size_t(d.bytesPerLine()));
+            for (int x = 0; x < width; ++x) {
+                const int x0 = xs[x], x1 = std::max(x0 + 1, xs[x + 1]);
+                bool any = false;
+                for (int xx = x0; xx < x1 && xx < sw && !any;) {
+                    const int byte = xx >> 3, bit = xx & 7;
+                    const int n = std::min(8 - bit, std::min(x1, sw) - xx);
+                    const uchar mask = uchar((0xff >> bit) & (0xff << (8 - bit - n)));
+                    any = (acc[byte] & mask) != 0;
+                    xx += n;
                 }
+                if (any) // the row was cleared to the light index
+                    dp[x >> 3] ^= uchar(0x80 >> (x & 7));
             }
         }
-        out.image = packMono(d, t);
+        out.image = d;
         out.image.setDotsPerMeterX(b.image.dotsPerMeterX());
         out.image.setDotsPerMeterY(b.image.dotsPerMeterY());
         return out;

@@ -143,6 +143,48 @@ TEST(Operations, PaletteImagesKeepTheirDepth)
     }
 }
 
+TEST(Operations, ReducingAOneBitImageKeepsEveryDarkDetail)
+{
+    // Speckles on odd-sized pages, black on white and white on black (palette order swapped).
+    for (bool swapped : {false, true}) {
+        const int sw = 157, sh = 93;
+        QImage idx(sw, sh, QImage::Format_Indexed8);
+        const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+        idx.setColorTable(swapped ? QList<QRgb>{white, black} : QList<QRgb>{black, white});
+        const uint darkIndex = swapped ? 1 : 0;
+        quint32 seed = 12345;
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                idx.setPixel(x, y, (seed >> 16) % 97 == 0 ? darkIndex : 1 - darkIndex);
+            }
+        const ImageBitmap page = makeBitmap(idx, 1);
+        for (const QSize &to : {QSize(10, 7), QSize(33, 20), QSize(1, 1), QSize(156, 1),
+                                QSize(1, 92), QSize(78, 46)}) {
+            SCOPED_TRACE(testing::Message() << swapped << " " << to.width() << "x" << to.height());
+            ImageControl c;
+            c.setEnableMethodErrors(false);
+            c.SetBitmap(page);
+            ASSERT_EQ(c.Size(to.width(), to.height(), 1), 0);
+            ASSERT_EQ(c.BitmapBits(), 1);
+            const QImage got = c.Bitmap().image;
+            ASSERT_EQ(got.size(), to);
+            EXPECT_EQ(got.colorTable(), idx.colorTable());
+            for (int y = 0; y < to.height(); ++y)
+                for (int x = 0; x < to.width(); ++x) {
+                    const int x0 = x * sw / to.width(), x1 = (x + 1) * sw / to.width();
+                    const int y0 = y * sh / to.height(), y1 = (y + 1) * sh / to.height();
+                    bool dark = false;
+                    for (int yy = y0; yy < y1; ++yy)
+                        for (int xx = x0; xx < x1; ++xx)
+                            dark = dark || idx.pixelIndex(xx, yy) == int(darkIndex);
+                    ASSERT_EQ(got.pixel(x, y) & 0xffffff, (dark ? black : white) & 0xffffff)
+                        << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(Operations, EveryDitheringMethodReducesColours)
 {
     for (int method = 0; method <= 7; ++method) {
