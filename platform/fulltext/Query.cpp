@@ -90,24 +90,24 @@ bool lex(const QString &s, std::vector<Token> &out, QString &error)
 
 // ---- terms --------------------------------------------------------------------------------------
 
-struct Spec {
+struct Proximity {
     int distance = 0;
     int skip = 0;
 };
 
 // Splits a trailing ":n" or ":n:m" off a term's text.
-std::optional<Spec> takeSpec(QString &text)
+std::optional<Proximity> takeProximity(QString &text)
 {
     static const QRegularExpression re(QStringLiteral("\\s*:(\\d+)(?::(\\d*))?\\s*$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch()) {
         return std::nullopt;
     }
-    Spec spec;
-    spec.distance = int(std::min<qlonglong>(m.captured(1).toLongLong(), 1000000));
-    spec.skip = int(std::min<qlonglong>(m.captured(2).toLongLong(), 1000000));
+    Proximity proximity;
+    proximity.distance = int(std::min<qlonglong>(m.captured(1).toLongLong(), 1000000));
+    proximity.skip = int(std::min<qlonglong>(m.captured(2).toLongLong(), 1000000));
     text.truncate(m.capturedStart(0));
-    return spec;
+    return proximity;
 }
 
 std::vector<QueryWord> wordsOf(const QString &text)
@@ -126,7 +126,7 @@ std::vector<QueryWord> wordsOf(const QString &text)
 }
 
 std::shared_ptr<QueryNode> makeGroup(std::vector<QueryWord> words, bool ordered,
-                                     std::optional<Spec> spec)
+                                     std::optional<Proximity> proximity)
 {
     if (words.empty()) {
         return nullptr;
@@ -141,9 +141,9 @@ std::shared_ptr<QueryNode> makeGroup(std::vector<QueryWord> words, bool ordered,
     const int n = int(words.size());
     node->words = std::move(words);
     node->ordered = ordered;
-    if (spec) {
-        node->required = std::max(1, n - spec->skip);
-        node->distance = std::max(spec->distance, node->required - 1);
+    if (proximity) {
+        node->required = std::max(1, n - proximity->skip);
+        node->distance = std::max(proximity->distance, node->required - 1);
         node->exact = false;
     } else {
         node->required = n;
@@ -187,7 +187,7 @@ private:
         bool sawOperator = false;
         bool allPlain = true; // every operand a word or a phrase, for a proximity group
         std::vector<QueryWord> plainWords;
-        std::optional<Spec> spec;
+        std::optional<Proximity> proximity;
         for (;;) {
             const Token &t = peek();
             if (t.type == Token::End) {
@@ -205,7 +205,7 @@ private:
                 ++at_;
                 break;
             }
-            if (spec) {
+            if (proximity) {
                 error = QStringLiteral("A distance must end its group.");
                 return nullptr;
             }
@@ -240,15 +240,15 @@ private:
                 QString text = t.text;
                 const bool quoted = t.type == Token::Quoted;
                 ++at_;
-                std::optional<Spec> termSpec;
+                std::optional<Proximity> termProximity;
                 if (quoted) {
-                    termSpec = takeSpec(text);
+                    termProximity = takeProximity(text);
                 } else if (inBracket) {
                     // "[alfa beta :20]": the distance of the bracket, written on its own or
                     // straight after the last word.
-                    std::optional<Spec> s = takeSpec(text);
-                    if (s) {
-                        spec = s;
+                    std::optional<Proximity> found = takeProximity(text);
+                    if (found) {
+                        proximity = found;
                     }
                 }
                 std::vector<QueryWord> words = wordsOf(text);
@@ -260,8 +260,8 @@ private:
                     continue; // punctuation between terms
                 }
                 plainWords.insert(plainWords.end(), words.begin(), words.end());
-                operand = makeGroup(std::move(words), true, termSpec);
-                if (termSpec) {
+                operand = makeGroup(std::move(words), true, termProximity);
+                if (termProximity) {
                     allPlain = false;
                 }
             }
@@ -273,12 +273,12 @@ private:
             }
             pending = QueryNode::Word;
         }
-        if (spec) {
+        if (proximity) {
             if (sawOperator || !allPlain) {
                 error = QStringLiteral("A group with a distance may hold only words.");
                 return nullptr;
             }
-            return makeGroup(std::move(plainWords), false, spec);
+            return makeGroup(std::move(plainWords), false, proximity);
         }
         return acc;
     }
