@@ -80,9 +80,12 @@ void FrmLogo::Form_Load()
     lblPrimaVolta->setGeometry(toPixels(100), toPixels(altezza - 400), logo.width() - toPixels(200),
                                toPixels(200));
 
-    // The subtitle is always the English entry: the language is not known yet.
+    // The subtitle is always the English entry: the language is not known yet. It wraps onto a
+    // second line rather than run past the picture's edge.
     lblNome->setText(StringTable::entry(5703));
-    lblNome->adjustSize();
+    lblNome->setWordWrap(true);
+    const int larghezzaNome = toPixels(larghezza - 600);
+    lblNome->resize(larghezzaNome, lblNome->heightForWidth(larghezzaNome));
     const int top = ui::twips() == 15 ? altezza - 1500 : altezza - 1250;
     lblNome->move(toPixels(larghezza - 300) - lblNome->width(), toPixels(top));
 

@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <algorithm>
+
 QString frmAbout::ProgrammaSysInfo = QStringLiteral("/usr/bin/hardinfo");
 
 namespace
@@ -70,10 +72,17 @@ frmAbout::frmAbout() : ui::Form(ui::FormKind::Dialog)
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(toPixels(4200), toPixels(2700), toPixels(1140), toPixels(345));
     cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."), this);
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
-    cmdSysInfo->setGeometry(toPixels(4200), toPixels(3060), toPixels(1155), toPixels(345));
+    // The buttons keep their places at the right edge and grow leftwards when their captions
+    // need it; the notice beside them gives way.
+    const int larghezza =
+        std::max({toPixels(1155), cmdOK->sizeHint().width(), cmdSysInfo->sizeHint().width()});
+    const int sinistra = toPixels(4200 + 1155) - larghezza;
+    cmdOK->setGeometry(sinistra, toPixels(2700), larghezza, toPixels(345));
+    cmdSysInfo->setGeometry(sinistra, toPixels(3060), larghezza, toPixels(345));
+    lblDisclaimer->resize(std::min(toPixels(4005), sinistra - toPixels(120 + 60)),
+                          lblDisclaimer->height());
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::CmdOk_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
     // OK is both the default and the cancel button.
@@ -87,12 +96,18 @@ void frmAbout::Form_Load()
         QStringLiteral("Vers. %1.%2.%3").arg(App::Major()).arg(App::Minor()).arg(App::Revision()));
     lblTitle->setText(MainApi::Testo(703));
     lblDescription->setText(
-        QStringLiteral("Velmora. Copyright (C) the Velmora developers. Free software under the GNU "
-                       "General Public License, version 3 or later.\n"
-                       "Full-text search by the Xapian search engine library.\n"
-                       "Documents shown with the Poppler PDF rendering library and Qt.\n"
-                       "Portions of this product were created with ImageMagick and SANE."));
+        QStringLiteral("Velmora (C) the Velmora developers, GNU GPL 3 or later.\n"
+                       "Full-text search by Xapian.\n"
+                       "Documents shown with Poppler and Qt.\n"
+                       "Portions created with ImageMagick and SANE."));
     lblDisclaimer->setText(MainApi::Testo(896) + QStringLiteral("\n") + MainApi::Testo(897));
+    // A longer notice (the Italian one) makes the box taller rather than lose its last lines.
+    const int serve = lblDisclaimer->heightForWidth(lblDisclaimer->width());
+    if (serve > lblDisclaimer->height()) {
+        lblDisclaimer->resize(lblDisclaimer->width(), serve);
+        setFixedSize(width(),
+                     std::max(height(), lblDisclaimer->geometry().bottom() + ui::toPixels(120)));
+    }
 }
 
 void frmAbout::CmdOk_Click()
