@@ -3,6 +3,7 @@
 #include "platform/image/ImageErrors.h"
 #include "platform/image/ImageFormats.h"
 #include "platform/image/ImageOps.h"
+#include "platform/image/JpegReduced.h"
 #include "platform/image/MagickBridge.h"
 #include "platform/image/MagickRuntime.h"
 #include "platform/image/PcxWriter.h"
@@ -35,6 +36,10 @@ const char *const kClipboardMime = "application/x-velmora-bitmap";
 constexpr qint64 kMaxFileSize = qint64(1) << 30;
 // The largest page decoded: an A0 sheet at 300 dots per inch.
 constexpr qint64 kMaxPixels = 160LL * 1000 * 1000;
+// JPEG pages of at least this many pixels are decoded at full size only when needed.
+constexpr qint64 kDeferPixels = 1000 * 1000;
+// The reduced decode of such a page is an eighth of its size.
+constexpr int kDeferDenominator = 8;
 
 // The depth a page was stored with wins over what its pixels would need (a three-colour palette
 // stored at 8 bits stays an 8-bit image).
@@ -172,8 +177,11 @@ void ImageControl::endOp()
     opActive_ = false;
 }
 
-int ImageControl::apply(const std::function<ImageBitmap(const Progress &)> &op)
+int ImageControl::apply(const std::function<ImageBitmap(const Progress &)> &op, bool fromReduced)
 {
+    if (!fromReduced)
+        if (const int code = materialize())
+            return fail(code);
     if (!HasBitmap())
         return fail(ErrInvalidBitmap);
     beginOp();
@@ -205,14 +213,36 @@ void ImageControl::changed()
         Q_EMIT RepaintRequested();
 }
 
+int ImageControl::materialize() const
+{
+    if (!deferred_)
+        return 0;
+    ImageBitmap b;
+    int code = decodeImage(deferred_.data, coderName(Container::JPEG), 0, b, {});
+    if (!code)
+        b = adoptStoredBits(b, deferred_.storedBits);
+    if (!code && b.isNull())
+        code = ErrFailure;
+    deferred_ = Deferred();
+    bitmap_ = code ? ImageBitmap() : b;
+    return code;
+}
+
 void ImageControl::setImage(const ImageBitmap &b)
 {
-    const QSize old = bitmap_.image.size();
+    setImage(b, Deferred());
+}
+
+void ImageControl::setImage(const ImageBitmap &b, const Deferred &deferred)
+{
+    const QSize old(BitmapWidth(), BitmapHeight());
     const bool had = HasBitmap();
     bitmap_ = b;
-    if (!b.isNull() && (!had || old != b.image.size())) {
+    deferred_ = deferred;
+    const QSize size(BitmapWidth(), BitmapHeight());
+    if (!b.isNull() && (!had || old != size)) {
         // A new size: the whole image, shown at its own size.
-        const QRectF whole(0, 0, b.width(), b.height());
+        const QRectF whole(0, 0, size.width(), size.height());
         src_ = srcClip_ = whole;
         dst_ = dstClip_ = whole;
     }
@@ -238,6 +268,27 @@ int ImageControl::loadData(const QByteArray &data, const QString &name, int bits
     const PageHeader claimed = pageHeader(c, data, page - 1);
     if (claimed.known && qint64(claimed.width) * claimed.height > kMaxPixels)
         return ErrNoMemory;
+    if (c == Container::JPEG && bits == 0 && claimed.known && claimed.sampleBits == 8 &&
+        (claimed.samples == 1 || claimed.samples == 3) &&
+        qint64(claimed.width) * claimed.height >= kDeferPixels) {
+        beginOp();
+        ImageBitmap reduced =
+            decodeJpegReduced(data, claimed.width, claimed.height, kDeferDenominator);
+        const bool stopped = stopRequested_;
+        endOp();
+        if (stopped)
+            return ErrUserAbort;
+        if (!reduced.isNull() && reduced.bits == claimed.bits) {
+            Deferred d;
+            d.data = data;
+            d.size = QSize(claimed.width, claimed.height);
+            d.storedBits = claimed.bits;
+            planes_.clear();
+            setImage(reduced, d);
+            return 0;
+        }
+        // Not decodable this way: decoded whole below, with the imaging library's own errors.
+    }
     beginOp();
     ImageBitmap b;
     int code = 0;
@@ -347,6 +398,8 @@ int ImageControl::GetMemoryInfo(const QByteArray &data, int page)
 
 int ImageControl::prepareForSave(int &format, int &bits, ImageBitmap &b)
 {
+    if (const int code = materialize())
+        return code;
     if (!HasBitmap())
         return ErrInvalidBitmap;
     if (format == 20 && bits == 1)
@@ -513,6 +566,7 @@ void ImageControl::SetBitmap(const ImageBitmap &b)
         ReleaseBitmapDC();
     if (b.isNull()) {
         bitmap_ = ImageBitmap();
+        deferred_ = Deferred();
         changed();
         return;
     }
@@ -521,6 +575,7 @@ void ImageControl::SetBitmap(const ImageBitmap &b)
 
 QColor ImageControl::BitmapPalette(int i) const
 {
+    materialize();
     if (bitmap_.bits > 8 || i < 0 || i >= bitmap_.image.colorCount())
         return QColor(0, 0, 0);
     return QColor::fromRgb(bitmap_.image.color(i));
@@ -528,6 +583,7 @@ QColor ImageControl::BitmapPalette(int i) const
 
 void ImageControl::SetBitmapPalette(int i, const QColor &c)
 {
+    materialize();
     if (bitmap_.bits > 8 || i < 0 || i >= bitmap_.image.colorCount())
         return;
     bitmap_.image.setColor(i, c.rgb());
@@ -625,7 +681,12 @@ int ImageControl::Size(double width, double height, int flags)
     const int w = roundHalfEven(width), h = roundHalfEven(height);
     if (w <= 0 || h <= 0 || w > 32767 || h > 32767)
         return fail(ErrInvalidSize);
-    return apply([&](const Progress &p) { return ops::resize(bitmap_, w, h, flags, p); });
+    // A deferred page shrunk to the size of its reduced decode or less (a thumbnail) is made
+    // from that decode: each of its pixels is already the mean of a block of the page.
+    const bool fromReduced =
+        deferred_ && flags != 0 && bitmap_.width() >= w && bitmap_.height() >= h;
+    return apply([&](const Progress &p) { return ops::resize(bitmap_, w, h, flags, p); },
+                 fromReduced);
 }
 
 int ImageControl::Flip()
@@ -709,6 +770,8 @@ int ImageControl::Fill(const QColor &color)
 
 int ImageControl::ColorSeparate(int mode)
 {
+    if (const int code = materialize())
+        return fail(code);
     if (!HasBitmap())
         return fail(ErrInvalidBitmap);
     if (mode < 0 || mode > 4)
@@ -735,6 +798,7 @@ int ImageControl::ColorSeparate(int mode)
 
 QPainter *ImageControl::GetBitmapDC()
 {
+    materialize();
     if (!HasBitmap())
         return nullptr;
     if (dc_)
@@ -777,6 +841,8 @@ void ImageControl::SetRubberBandRect(double l, double t, double w, double h)
 
 int ImageControl::Copy(int /*flags*/)
 {
+    if (const int code = materialize())
+        return fail(code);
     if (!HasBitmap())
         return fail(ErrInvalidBitmap);
     auto *cb = QGuiApplication::clipboard();
@@ -848,6 +914,8 @@ int ImageControl::Combine(double left, double top, double width, double height,
 
 int ImageControl::Render(QPainter *painter, double left, double top, double width, double height)
 {
+    if (const int code = materialize())
+        return fail(code);
     if (!HasBitmap())
         return fail(ErrInvalidBitmap);
     if (!painter || width <= 0 || height <= 0)

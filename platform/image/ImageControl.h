@@ -77,11 +77,15 @@ public:
     // --- The image
     // ---------------------------------------------------------------------------------- A copy of
     // the image (null when there is none). Assigning one copies it; a null one frees.
-    ImageBitmap Bitmap() const { return bitmap_; }
+    ImageBitmap Bitmap() const
+    {
+        materialize();
+        return bitmap_;
+    }
     void SetBitmap(const ImageBitmap &b);
     bool HasBitmap() const { return !bitmap_.isNull(); }
-    int BitmapWidth() const { return bitmap_.width(); }
-    int BitmapHeight() const { return bitmap_.height(); }
+    int BitmapWidth() const { return deferred_ ? deferred_.size.width() : bitmap_.width(); }
+    int BitmapHeight() const { return deferred_ ? deferred_.size.height() : bitmap_.height(); }
     int BitmapBits() const { return bitmap_.isNull() ? 0 : bitmap_.bits; }
     // Palette entry i of a 1-, 4- or 8-bit image (black outside the palette).
     QColor BitmapPalette(int i) const;
@@ -197,6 +201,20 @@ private:
         double xres = 0, yres = 0;
     };
 
+    // A large JPEG page is held as its coded bytes and a decode at an eighth of its size, which
+    // the JPEG library makes within its inverse transform (the whole stream is still decoded, so a
+    // damaged file fails on loading as before). The page is decoded at full size the first time
+    // its pixels are needed; until then the reduced decode is the image, and shrinking the page
+    // to that size or less (a thumbnail: Load, Size, SaveMemory) starts from it.
+    struct Deferred {
+        QByteArray data; // the file's bytes
+        QSize size;      // the page's own size
+        int storedBits = 0;
+        explicit operator bool() const { return !data.isEmpty(); }
+    };
+    // Decodes a deferred page at full size; 0 or an error code (the image is then gone).
+    int materialize() const;
+
     int fail(int code);
     int done(int code) { return code ? fail(code) : 0; }
     bool reportProgress(int percent);
@@ -204,8 +222,10 @@ private:
     void beginOp();
     void endOp();
     // Runs an operation on a copy of the image and swaps it in on success.
-    int apply(const std::function<ImageBitmap(const Progress &)> &op);
+    // With `fromReduced` a deferred page is worked on through its reduced decode.
+    int apply(const std::function<ImageBitmap(const Progress &)> &op, bool fromReduced = false);
     void setImage(const ImageBitmap &b);
+    void setImage(const ImageBitmap &b, const Deferred &deferred);
     void changed();
     int loadData(const QByteArray &data, const QString &name, int bits, int page);
     int infoData(const QByteArray &data, const QString &name, int page);
@@ -214,7 +234,9 @@ private:
                QByteArray &out);
     int prepareForSave(int &format, int &bits, ImageBitmap &b);
 
-    ImageBitmap bitmap_;
+    // Mutable: reading the image of a deferred page decodes it.
+    mutable ImageBitmap bitmap_;
+    mutable Deferred deferred_;
     QList<ImageBitmap> planes_;
     Info info_;
     int pcdRes_ = 3;

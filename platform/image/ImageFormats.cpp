@@ -286,11 +286,13 @@ PageHeader jpegHeader(const QByteArray &d)
         }
         const int len = be16(d, p + 2);
         if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
-            if (p + 11 > d.size())
+            if (p + 12 > d.size())
                 return h;
             h.height = be16(d, p + 5);
             h.width = be16(d, p + 7);
             const int comps = uchar(d[p + 9]);
+            h.samples = comps;
+            h.sampleBits = uchar(d[p + 4]);
             const int hv = uchar(d[p + 11]);
             const int hs = hv >> 4, vs = hv & 15;
             h.bits = comps == 1 ? 8 : 24;

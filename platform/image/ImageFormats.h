@@ -47,6 +47,8 @@ struct PageHeader {
     int bits = 0;       // bits per pixel as stored: 1, 4, 8, 16, 24 or 32
     int formatCode = 0; // the control's format code of this page
     double xdpi = 0, ydpi = 0;
+    int samples = 0;    // JPEG: colour components of the frame
+    int sampleBits = 0; // JPEG: bits of each sample
 };
 
 // Number of pages of a file (1 for single-image formats, 0 when the data is not readable).

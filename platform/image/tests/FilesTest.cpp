@@ -319,6 +319,88 @@ TEST_F(Files, MemoryRoundTripsAsTheThumbnailStoreUsesIt)
     EXPECT_EQ(back.LoadMemory(QByteArray()), ErrInvalidParameter);
 }
 
+TEST_F(Files, ThumbnailsOfLargeJpegPagesMatchThoseOfTheWholePage)
+{
+    // Pages large enough to be held undecoded until their pixels are needed: a landscape colour
+    // page and a portrait grey one.
+    const struct {
+        int w, h, bits;
+    } pages[] = {{1240, 880, 24}, {880, 1240, 8}};
+    for (const auto &pg : pages) {
+        SCOPED_TRACE(pg.bits);
+        ctl.SetBitmap(colour(pg.w, pg.h));
+        ASSERT_EQ(ctl.Save(path("page.jpg"), 10, pg.bits, 20), 0);
+        QFile f(path("page.jpg"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        ImageBitmap decoded;
+        ASSERT_EQ(decodeImage(bytes, "JPEG", 0, decoded, {}), 0);
+
+        // As the thumbnail store makes them: Load, Size to 100 on the longer side, SaveMemory.
+        auto thumbnail = [&](bool wholeFirst, QByteArray &mem) {
+            ImageControl c;
+            c.setEnableMethodErrors(false);
+            EXPECT_EQ(c.Load(path("page.jpg"), 0, 1, 1), 0);
+            EXPECT_EQ(c.BitmapWidth(), pg.w);
+            EXPECT_EQ(c.BitmapHeight(), pg.h);
+            EXPECT_EQ(c.BitmapBits(), pg.bits);
+            if (wholeFirst) { // reading the image decodes the whole page, as the library gives it
+                EXPECT_EQ(maxDiff(c.Bitmap().image, decoded.image), 0);
+            }
+            const double r = double(c.BitmapWidth()) / c.BitmapHeight();
+            EXPECT_EQ(c.Size(r > 1 ? 100 : 100 * r, r > 1 ? 100 / r : 100, 1), 0);
+            EXPECT_EQ(c.BitmapBits(), pg.bits);
+            EXPECT_EQ(c.SaveMemory(mem, 5, 24, -4), 0);
+            return c.Bitmap();
+        };
+        QByteArray fastMem, wholeMem;
+        const ImageBitmap fast = thumbnail(false, fastMem), whole = thumbnail(true, wholeMem);
+        EXPECT_EQ(fast.image.size(), pg.w > pg.h ? QSize(100, 71) : QSize(71, 100));
+        EXPECT_EQ(fast.image.size(), whole.image.size());
+        EXPECT_LE(maxDiff(fast.image, whole.image), 6);
+        EXPECT_FALSE(fastMem.isEmpty());
+
+        // A stopped shrink leaves the page as it was; a plain one (repeating pixels) works on the
+        // whole page.
+        ImageControl c;
+        c.setEnableMethodErrors(false);
+        ASSERT_EQ(c.Load(path("page.jpg")), 0);
+        c.setEnableProgressEvent(true);
+        QObject::connect(&c, &ImageControl::ProgressStatus, &c, [&c](int percent) {
+            if (percent > 0)
+                c.setEnableProgressEvent(false);
+        });
+        EXPECT_EQ(c.Size(50, 50, 1), ErrUserAbort);
+        EXPECT_EQ(c.BitmapWidth(), pg.w);
+        EXPECT_EQ(maxDiff(c.Bitmap().image, decoded.image), 0);
+        ASSERT_EQ(c.Load(path("page.jpg")), 0);
+        ASSERT_EQ(c.Size(pg.w / 10, pg.h / 10, 0), 0);
+        ImageControl w;
+        w.setEnableMethodErrors(false);
+        w.SetBitmap(decoded);
+        ASSERT_EQ(w.Size(pg.w / 10, pg.h / 10, 0), 0);
+        EXPECT_EQ(maxDiff(c.Bitmap().image, w.Bitmap().image), 0);
+
+        // Damaged pages load, or fail, as when decoded whole.
+        const QByteArray variants[] = {bytes.left(bytes.size() / 3), bytes.left(700), [&] {
+                                           QByteArray b = bytes;
+                                           for (qsizetype i = 700; i < b.size(); i += 301)
+                                               b[i] = char(b[i] ^ 0x5A);
+                                           return b;
+                                       }()};
+        for (const QByteArray &bad : variants) {
+            ImageBitmap out;
+            const int direct = decodeImage(bad, "JPEG", 0, out, {});
+            const int loaded = c.LoadMemory(bad);
+            EXPECT_EQ(loaded == 0, direct == 0) << loaded << " " << direct;
+            if (loaded == 0) {
+                EXPECT_EQ(c.BitmapWidth(), pg.w);
+                EXPECT_TRUE(c.Bitmap().image.size() == QSize(pg.w, pg.h) || !c.HasBitmap());
+            }
+        }
+    }
+}
+
 TEST_F(Files, FileInformationAndLoadErrors)
 {
     EXPECT_EQ(ctl.GetFileInfo(path("missing.tif")), ErrFileNotFound);
