@@ -285,9 +285,11 @@ TEST_F(FinestraPrincipale, CommandsThatOnlyTellTheUser)
     EXPECT_EQ(script().last().kind, DialogKind::Printer);
     EXPECT_EQ(script().last().flags, 832);
     // No scanner on this workstation.
-    script().answerMsgBox(ui::vbOK);
-    voce("mnuAcqNuova")->trigger();
-    EXPECT_EQ(script().last().text, MainApi::Testo(792));
+    if (senzaScanner_) {
+        script().answerMsgBox(ui::vbOK);
+        voce("mnuAcqNuova")->trigger();
+        EXPECT_EQ(script().last().text, MainApi::Testo(792));
+    }
     // The about box, modal, with the main window as owner.
     script().answerModal(QStringLiteral("frmAbout"), [](ui::FormBase &f) { f.Unload(); });
     voce("mnuAbout")->trigger();

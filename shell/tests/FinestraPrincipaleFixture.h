@@ -47,7 +47,8 @@ protected:
         App::HelpFile.clear();
         db::DBEngine::setBusyTimeout(200);
         // No scanner on the test machine unless a test sets up SANE's virtual one.
-        if (!scan::scannerSystemStarted())
+        senzaScanner_ = !scan::scannerSystemStarted();
+        if (senzaScanner_)
             scanner(false);
     }
 
@@ -127,6 +128,9 @@ protected:
     }
 
     MdiMain *main_ = nullptr;
+    // True when this test's process has no scanner (the scanner system is configured once per
+    // process, so a test run after one that set up a scanner cannot take it away).
+    bool senzaScanner_ = false;
 
 private:
     QTemporaryDir sane_;
