@@ -1,8 +1,9 @@
 // Thumbnails of 500 scanned pages (A4 at 200 dpi: half bilevel G4 TIFF, half colour JPEG) through
 // the imaging control, as the thumbnail store makes them (load, resize to 100 on the longer side,
-// save to memory), against ImageMagick's `mogrify -thumbnail 100x100` over the same files in one
-// process. The pages are generated into a temporary folder. mogrify comes from Debian's
-// imagemagick package (scripts/bench-image installs it); without it the comparison is skipped.
+// save to memory, free the image), against ImageMagick's `mogrify -thumbnail 100x100` over the
+// same files in one process: all pages, then the bilevel and the colour pages apart (argument 0,
+// 1, 2). The pages are generated into a temporary folder. mogrify comes from Debian's imagemagick
+// package (scripts/bench-image installs it); without it the comparison is skipped.
 
 #include "platform/image/ImageControl.h"
 
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace
@@ -63,18 +63,27 @@ QTemporaryDir *pagesDir()
     return dir;
 }
 
-QStringList pageFiles()
+// The pages of a run: 0 all, 1 the bilevel G4 pages, 2 the colour JPEG pages.
+QStringList pageFiles(int kind)
 {
     QDir d(pagesDir()->path());
+    const QString pattern = kind == 1   ? QStringLiteral("page*.tif")
+                            : kind == 2 ? QStringLiteral("page*.jpg")
+                                        : QStringLiteral("page*");
     QStringList out;
-    for (const QString &n : d.entryList({"page*"}, QDir::Files, QDir::Name))
+    for (const QString &n : d.entryList({pattern}, QDir::Files, QDir::Name))
         out << d.filePath(n);
     return out;
 }
 
+const char *kindName(int kind)
+{
+    return kind == 1 ? "bilevel G4" : kind == 2 ? "colour JPEG" : "all";
+}
+
 void Thumbnails_Control(benchmark::State &state)
 {
-    const QStringList files = pageFiles();
+    const QStringList files = pageFiles(int(state.range(0)));
     image::ImageControl c;
     c.setEnableMethodErrors(false);
     qint64 made = 0;
@@ -88,35 +97,51 @@ void Thumbnails_Control(benchmark::State &state)
             const bool bilevel = c.BitmapBits() <= 1;
             if (c.SaveMemory(mem, bilevel ? 26 : 5, bilevel ? 1 : 24, -4) == 0)
                 ++made;
+            c.SetBitmap(image::ImageBitmap());
             benchmark::DoNotOptimize(mem);
         }
     }
-    state.counters["pages_per_s"] = benchmark::Counter(double(made), benchmark::Counter::kIsRate);
+    state.SetLabel(kindName(int(state.range(0))));
+    state.counters["pages"] = double(files.size());
+    state.counters["thumbs_per_s"] = benchmark::Counter(double(made), benchmark::Counter::kIsRate);
 }
 
 void Thumbnails_Mogrify(benchmark::State &state)
 {
-    const QString mogrify = QStandardPaths::findExecutable(QStringLiteral("mogrify"));
-    if (mogrify.isEmpty() || !QFile::exists(QStringLiteral("/usr/bin/mogrify"))) {
+    if (!QFile::exists(QStringLiteral("/usr/bin/mogrify"))) {
         state.SkipWithError("mogrify is not installed (scripts/bench-image installs it)");
         return;
     }
-    const QStringList files = pageFiles();
+    const QStringList files = pageFiles(int(state.range(0)));
     QTemporaryDir out;
     for (auto _ : state) {
         QProcess p;
         p.start(QStringLiteral("/usr/bin/mogrify"),
                 QStringList{"-path", out.path(), "-thumbnail", "100x100"} + files);
         p.waitForFinished(-1);
-        if (p.exitCode() != 0)
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             state.SkipWithError("mogrify failed");
     }
-    state.counters["pages_per_s"] = benchmark::Counter(
+    state.SetLabel(kindName(int(state.range(0))));
+    state.counters["pages"] = double(files.size());
+    state.counters["thumbs_per_s"] = benchmark::Counter(
         double(files.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(Thumbnails_Control)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK(Thumbnails_Mogrify)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(Thumbnails_Control)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(Thumbnails_Mogrify)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace
 
