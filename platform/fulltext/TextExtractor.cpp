@@ -390,11 +390,7 @@ Extraction extractPdf(const QString &path, const std::function<bool()> &stop)
             return r;
         }
         std::unique_ptr<Poppler::Page> page = doc->page(i);
-        if (!page) {
-            text += QLatin1Char('\n');
-            continue;
-        }
-        text += pdfPageText(*page);
+        text += page ? pdfPageText(*page) : QStringLiteral("\n");
         if (text.size() > MaxTextLength) {
             break;
         }

@@ -69,11 +69,12 @@ TEST_F(Extract, HtmlDropsMarkupScriptsAndDecodesEntities)
 
 TEST_F(Extract, PdfPagesInOrder)
 {
+    // Seven pages, in page order.
     QStringList lines;
     for (int i = 0; i < 50; ++i) {
         lines << QStringLiteral("riga %1 archivio documento").arg(i);
     }
-    ASSERT_TRUE(makePdf(path("doc.pdf"), lines, 30));
+    ASSERT_TRUE(makePdf(path("doc.pdf"), lines, 7));
     const Extraction e = extractText(path("doc.pdf"));
     ASSERT_TRUE(e.ok) << e.message.toStdString();
     EXPECT_EQ(e.kind, FileKind::Pdf);
@@ -83,6 +84,12 @@ TEST_F(Extract, PdfPagesInOrder)
                  << "documento";
     }
     EXPECT_EQ(wordsOf(e.text), expected);
+    EXPECT_EQ(e.text.count(QLatin1Char('\n')), 50 + 8); // a line break a line, and one a page
+
+    // A stop asked while the pages are read ends the reading.
+    const Extraction stopped = extractText(path("doc.pdf"), [] { return true; });
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(stopped.ok);
 }
 
 TEST_F(Extract, OfficeFormats)
