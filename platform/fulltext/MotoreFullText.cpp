@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <future>
 #include <limits>
 
 namespace velmora::fulltext
@@ -79,7 +80,20 @@ FullTextRow rowOf(Xapian::docid id, const Xapian::Document &doc)
 }
 
 // Builds the entry of a file's text.
-Xapian::Document documentOf(const QString &text, const QString &path, const QFileInfo &info)
+// What an entry keeps of its file.
+struct FileFacts {
+    QString path;
+    qint64 size = 0;
+    QDateTime modified;
+
+    static FileFacts of(const QString &file)
+    {
+        const QFileInfo info(file);
+        return {info.absoluteFilePath(), info.size(), info.lastModified()};
+    }
+};
+
+Xapian::Document documentOf(const QString &text, const FileFacts &file)
 {
     Xapian::Document doc;
     QHash<QString, std::string> terms; // a word seen before needs no second folding
@@ -96,9 +110,9 @@ Xapian::Document documentOf(const QString &text, const QString &path, const QFil
             doc.add_posting(*it, Xapian::termpos(number) + PositionBase);
         }
     });
-    doc.add_value(SlotPath, utf8(path));
-    doc.add_value(SlotSize, std::to_string(info.size()));
-    doc.add_value(SlotTime, utf8(info.lastModified().toUTC().toString(Qt::ISODateWithMs)));
+    doc.add_value(SlotPath, utf8(file.path));
+    doc.add_value(SlotSize, std::to_string(file.size));
+    doc.add_value(SlotTime, utf8(file.modified.toUTC().toString(Qt::ISODateWithMs)));
     return doc;
 }
 
@@ -202,6 +216,7 @@ bool MotoreFullText::openWriter(const QString &path)
 Xapian::Database *MotoreFullText::readHandle(bool refresh)
 {
     if (writer_) {
+        settle();
         return &*writer_;
     }
     if (reader_ && !refresh) {
@@ -249,6 +264,11 @@ bool MotoreFullText::commitTransaction()
     if (!writer_) {
         return true;
     }
+    const bool handedIn = settle();
+    const QString handedError = handedIn ? QString() : message_;
+    if (!writer_) {
+        return handedIn;
+    }
     try {
         if (inTransaction_) {
             inTransaction_ = false;
@@ -265,11 +285,17 @@ bool MotoreFullText::commitTransaction()
     }
     pendingText_ = 0;
     flushCatalog();
+    if (!handedIn) {
+        return fail(handedError);
+    }
     return true;
 }
 
 void MotoreFullText::cancelTransaction()
 {
+    if (handed_.valid()) {
+        handed_.get(); // dropped with the rest
+    }
     if (writer_ && inTransaction_) {
         try {
             writer_->cancel_transaction();
@@ -478,7 +504,7 @@ int MotoreFullText::IndicizzaFile(const QString &percorso, const QString &chiave
         fermo = true;
         return 0;
     }
-    const Extraction ex = extractText(percorso, [this] { return stop_.load(); });
+    Extraction ex = extractText(percorso, [this] { return stop_.load(); });
     if (ex.stopped) {
         fermo = true;
         return 0;
@@ -495,15 +521,14 @@ int MotoreFullText::IndicizzaFile(const QString &percorso, const QString &chiave
         message_ = messaggio;
         return 0;
     }
-    const QFileInfo info(percorso);
+    // The document handed over before this one must be in before the writer takes another.
+    if (!settle()) {
+        messaggio = message_ + QStringLiteral(" The documents of the last batch were not indexed.");
+        fermo = true;
+        return 0;
+    }
     try {
-        Xapian::Document doc = documentOf(ex.text, info.absoluteFilePath(), info);
         beginTransaction();
-        writer_->replace_document(Xapian::docid(*code), doc);
-        pendingRemovals_.removeAll(*code);
-        pendingRows_.removeIf([&](const FullTextRow &r) { return r.coddocumento == *code; });
-        pendingRows_.append(rowOf(Xapian::docid(*code), doc));
-        pendingText_ += ex.text.size();
     } catch (const Xapian::Error &e) {
         messaggio =
             QStringLiteral("The file cannot be added to the full-text index: ") + errorText(e);
@@ -511,14 +536,52 @@ int MotoreFullText::IndicizzaFile(const QString &percorso, const QString &chiave
         fermo = true;
         return 0;
     }
-    if (pendingText_ >= commitThreshold_ && !commitTransaction()) {
-        messaggio = message_ + QStringLiteral(" The documents of the last batch were not indexed.");
-        fermo = true;
-        return 0;
-    }
+    pendingRemovals_.removeAll(*code);
+    // The words go into the index while the caller reads the next file; a failure there is
+    // told by the next call (or by FineScrittura), and stops the batch.
+    const FileFacts facts = FileFacts::of(percorso);
+    const Xapian::docid id = Xapian::docid(*code);
+    handed_ =
+        std::async(std::launch::async, [this, text = std::move(ex.text), facts, id]() -> Handed {
+            Handed h;
+            try {
+                const Xapian::Document doc = documentOf(text, facts);
+                writer_->replace_document(id, doc);
+                h.row = rowOf(id, doc);
+                h.text = text.size();
+            } catch (const Xapian::Error &e) {
+                h.error = QStringLiteral("The file cannot be added to the "
+                                         "full-text index: ") +
+                          errorText(e);
+            } catch (const std::exception &e) {
+                h.error = QStringLiteral("The file cannot be added to the "
+                                         "full-text index: ") +
+                          QString::fromUtf8(e.what());
+            }
+            return h;
+        });
     stato = 1;
     messaggio = ex.message;
     return -1;
+}
+
+bool MotoreFullText::settle()
+{
+    if (!handed_.valid()) {
+        return true;
+    }
+    Handed h = handed_.get();
+    if (!h.error.isEmpty()) {
+        return fail(h.error);
+    }
+    pendingRows_.removeIf(
+        [&](const FullTextRow &r) { return r.coddocumento == h.row.coddocumento; });
+    pendingRows_.append(h.row);
+    pendingText_ += h.text;
+    if (pendingText_ >= commitThreshold_) {
+        return commitTransaction();
+    }
+    return true;
 }
 
 bool MotoreFullText::RimuoviDocumento(qint32 entry)
@@ -529,6 +592,7 @@ bool MotoreFullText::RimuoviDocumento(qint32 entry)
     if (!writer_ && !openWriter(path_)) {
         return false;
     }
+    settle();
     try {
         if (!entryExists(Xapian::docid(entry))) {
             if (!writingSession_ && !removalMode_) {
@@ -578,6 +642,9 @@ bool MotoreFullText::RicostruisciIndice()
     if (ownSession && !openWriter(path_)) {
         return false;
     }
+    if (!settle()) {
+        return false;
+    }
     bool complete = true;
     try {
         std::vector<Xapian::docid> ids;
@@ -611,7 +678,7 @@ bool MotoreFullText::RicostruisciIndice()
                 continue;
             }
             beginTransaction();
-            writer_->replace_document(id, documentOf(ex.text, path, info));
+            writer_->replace_document(id, documentOf(ex.text, FileFacts::of(path)));
             pendingText_ += ex.text.size();
             if (pendingText_ >= commitThreshold_ && !commitTransaction()) {
                 complete = false;

@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,7 +96,9 @@ public:
     // entry when it has one. -1 when indexed (`messaggio` may still say that the file had no text);
     // otherwise 0 and `messaggio` tells why. `stato` receives 1 indexed, 2 refused (compressed or
     // encrypted), 0 not indexed. `fermo` becomes true when the batch must stop (a stop was asked,
-    // or the index cannot be written).
+    // or the index cannot be written). The file is read at once; its words go into the index
+    // while the caller goes on to the next file, so a failure of the index itself is told by the
+    // next call or by FineScrittura.
     int IndicizzaFile(const QString &percorso, const QString &chiave, QString &messaggio,
                       int &stato, bool &fermo);
     // Takes an entry out of the index. True when it is gone. Committed at once, unless the
@@ -220,6 +223,16 @@ private:
     QList<FullTextRow> pendingRows_;
     QList<qint32> pendingRemovals_;
     QString message_;
+
+    // The document whose words the writer is taking in, in the background.
+    struct Handed {
+        QString error;
+        FullTextRow row;
+        qint64 text = 0;
+    };
+    std::future<Handed> handed_;
+    // Waits for the document handed to the writer. False (with the message) when it failed.
+    bool settle();
 
     // the hit walk
     std::shared_ptr<QueryNode> query_;
