@@ -138,7 +138,7 @@ std::int32_t NuovoVolume(const QString &unita, const QString &label, QString &de
             const std::optional<QString> risposta = ui::interaction().inputBox(request);
             if (!risposta)
                 return 0;
-            if (risposta->isEmpty()) {
+            if (risposta->trimmed().isEmpty()) {
                 ui::MsgBox(MainApi::Testo(615), ui::vbExclamation, ui::ProductName);
                 continue;
             }

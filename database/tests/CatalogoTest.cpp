@@ -46,7 +46,7 @@ TEST_F(Archivio, ANewUnitsDescriptionIsAskedBeforeAnythingIsTaken)
     apri();
     const QString longer(256, 'a');
     script()
-        .answerInput("")        // empty: asked again
+        .answerInput("   ")     // blank: asked again
         .answerMsgBox(ui::vbOK) // 615
         .answerInput(longer)    // too long: asked again with it
         .answerMsgBox(ui::vbOK) // 176
