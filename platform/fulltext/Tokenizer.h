@@ -7,6 +7,9 @@
 // MaxWordLength characters, the rest of the run beginning the next word. Words are numbered from 0
 // in reading order. Characters are counted as Unicode code points.
 //
+// The viewer counts the words of the text extractText (TextExtractor.h) gives for the file - for a
+// PDF, page by page with pdfPageText (PdfText.h) - so its word numbers are the index's.
+//
 // Matching ignores case and accents: the index keeps every word folded (foldWord) and a query word
 // is folded the same way.
 #pragma once
