@@ -116,6 +116,10 @@ void Thumbnails_Mogrify(benchmark::State &state)
     QTemporaryDir out;
     for (auto _ : state) {
         QProcess p;
+        // mogrify as a user runs it: not under the control's imaging policy.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("MAGICK_CONFIGURE_PATH"));
+        p.setProcessEnvironment(env);
         p.start(QStringLiteral("/usr/bin/mogrify"),
                 QStringList{"-path", out.path(), "-thumbnail", "100x100"} + files);
         p.waitForFinished(-1);

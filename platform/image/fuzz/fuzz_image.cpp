@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the imaging control as an archived file would reach it: the file
-// information of its pages, then loading up to three of them.
+// information of its pages, then loading up to three of them, each also made into a thumbnail.
 
 #include "platform/image/ImageControl.h"
 
@@ -23,12 +23,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return c;
     }();
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    // Each page loaded is also made into a thumbnail as the thumbnail store does, and then read
+    // whole (a large JPEG page is decoded whole only then).
+    auto load = [](const QByteArray &b, int page) {
+        if (ctl->LoadMemory(b, 0, page) != 0)
+            return;
+        const double r = double(ctl->BitmapWidth()) / ctl->BitmapHeight();
+        image::ImageControl thumb;
+        thumb.setEnableMethodErrors(false);
+        thumb.LoadMemory(b, 0, page);
+        thumb.Size(r > 1 ? 100 : 100 * r, r > 1 ? 100 / r : 100, 1);
+        QByteArray mem;
+        const bool bilevel = thumb.BitmapBits() <= 1;
+        thumb.SaveMemory(mem, bilevel ? 26 : 5, bilevel ? 1 : 24, -4);
+        ctl->Bitmap();
+    };
     if (ctl->GetMemoryInfo(bytes, 32000) == 0) {
         const int pages = std::min(ctl->InfoTotalPages(), 3);
         for (int p = 1; p <= pages; ++p)
-            ctl->LoadMemory(bytes, 0, p);
+            load(bytes, p);
     } else {
-        ctl->LoadMemory(bytes);
+        load(bytes, 1);
     }
     return 0;
 }
