@@ -233,6 +233,13 @@ TEST_F(Archivio, InsertEdgeCases)
                   .toString(),
               "n.txt");
 
+    // The shared recordset stays on the row it was on.
+    MainDb::RsDocumenti.Seek("=", a);
+    const std::int32_t b = archivia(file("d/b.txt"), "B", "");
+    ASSERT_NE(b, 0);
+    EXPECT_EQ(MainDb::RsDocumenti.value("coddocumento").toInt(), a);
+    EXPECT_EQ(MainDb::RsDocumenti.Index(), "PrimaryKey");
+
     // 251 characters: refused before anything is taken.
     script().answerMsgBox(ui::vbOK);
     EXPECT_EQ(MainDb::InserisciDocumento("0", "F", 0, "y" + path250, 0, 0, "T", QDate(), QDate(),
@@ -247,7 +254,7 @@ TEST_F(Archivio, InsertEdgeCases)
                                          unita(), "SCANN", cdp, nome),
               0);
     MainDb::SpazioLavoro.Rollback();
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti"), 2);
 
     // No folder path code: nothing written.
     std::int32_t zero = 0;
