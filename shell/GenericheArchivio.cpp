@@ -3,8 +3,8 @@
 #include "database/MainDb.h"
 #include "platform/ui/Forms.h"
 #include "search/FrmRicDoc.h"
-
-#include <QProgressBar>
+#include "shell/FrmLogo.h"
+#include "shell/GenericheMenu.h"
 
 namespace Generiche
 {
@@ -12,14 +12,10 @@ namespace Generiche
 namespace
 {
 
-// The splash's progress bar, when the splash is loaded.
 void progresso(bool conLogo, int valore)
 {
-    if (!conLogo)
-        return;
-    if (ui::FormBase *logo = ui::Forms::find(QStringLiteral("FRMLOGO")))
-        if (auto *bar = logo->control<QProgressBar>(QStringLiteral("PG1")))
-            bar->setValue(valore);
+    if (conLogo)
+        FrmLogo::Avanzamento(valore);
 }
 
 } // namespace
@@ -29,10 +25,14 @@ void ApriArchivio(bool ConLogo)
     // Loaded once, hidden: it touches no database.
     ui::Forms::instance<FrmRicDoc>();
     progresso(ConLogo, 50);
+    ui::MdiForm *main = ui::Forms::mainForm();
+    // The archive menus stay off until the archive is open.
+    AggiornaMenu(QStringLiteral("D"), main);
     if (!MainDb::ApriDatabase())
         return;
     progresso(ConLogo, 60);
     progresso(ConLogo, 70);
+    AggiornaMenu(QStringLiteral("A"), main);
     progresso(ConLogo, 80);
     db::DBEngine::Idle(db::dbFreeLocks);
 }

@@ -3,6 +3,7 @@
 
 #include "database/Schema.h"
 #include "platform/ui/Forms.h"
+#include "shell/GenericheArchivio.h"
 
 #include <QDirIterator>
 
@@ -326,4 +327,20 @@ TEST_F(Archivio, MostraErroreDaoTellsEngineErrorsApart)
         EXPECT_TRUE(script().last().text.startsWith("Errore: "));
     }
     EXPECT_FALSE(MainDb::MostraErroreDao(true, "x", std::runtime_error("no")));
+}
+
+TEST_F(Archivio, ApriArchivioLoadsTheSearchDialogOnceAndOpensTheArchive)
+{
+    Generiche::ApriArchivio(false);
+    ASSERT_NE(ui::Forms::find("FRMRICDOC"), nullptr);
+    EXPECT_FALSE(ui::Forms::find("FRMRICDOC")->Visible());
+    EXPECT_FALSE(MainDb::DbArchivio.isNothing());
+    ASSERT_TRUE(MainDb::ChiudiDatabase());
+
+    // A failed opening leaves the archive closed and the dialog loaded.
+    ASSERT_TRUE(QFile::remove(dati + "/velmora32.mdb"));
+    script().answerMsgBox(ui::vbOK);
+    Generiche::ApriArchivio(false);
+    EXPECT_TRUE(MainDb::DbArchivio.isNothing());
+    EXPECT_EQ(ui::Forms::findAll("FRMRICDOC").size(), 1);
 }
