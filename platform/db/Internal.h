@@ -270,6 +270,18 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     bool eof = true;
     bool noMatch = false;
     bool deleted = false; // the current record was deleted
+    // The current row of a table-type recordset: SQLite's values as read (raw, texts and blobs
+    // in rawBytes), made into QVariants (values) one column at a time when first asked for.
+    struct RawCell {
+        int type = SQLITE_NULL;
+        qint64 i = 0;
+        double d = 0;
+        int off = 0;
+        int len = 0;
+    };
+    QVector<RawCell> raw;
+    QByteArray rawBytes;
+    QVector<bool> ready;
     QVector<QVariant> values;
     qint64 rowid = 0;
     quint64 fetchedChanges = 0;
@@ -279,7 +291,6 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     int editMode = dbEditNone;
     QVector<QVariant> buffer;
     QVector<bool> dirty;
-    QVector<QVariant> original;
     bool lockEdits = false;
     bool lockedAtEdit = false; // the file's write lock was held when Edit read the row
     quint64 serialAtEdit = 0;
@@ -310,7 +321,11 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     void checkOpen() const;
     void close();
     bool isTable() const { return type == dbOpenTable; }
-    const QVector<QVariant> &current() const;
+    const QVector<QVariant> &current();
+    const QVariant &valueAt(int col);
+    bool nullAt(int col) const;
+    void bindColumn(sqlite3_stmt *s, int param, int col);
+    void setValues(const QVector<QVariant> &v);
     void requireRow() const;
     void cancelEdit();
 

@@ -3,6 +3,8 @@
 
 #include <QVarLengthArray>
 
+#include <climits>
+
 namespace db
 {
 
@@ -154,9 +156,80 @@ void RecordsetImpl::close()
     rows.clear();
 }
 
-const QVector<QVariant> &RecordsetImpl::current() const
+const QVector<QVariant> &RecordsetImpl::current()
 {
-    return isTable() ? values : rows[pos];
+    if (!isTable())
+        return rows[pos];
+    for (int i = 0; i < values.size(); ++i)
+        valueAt(i);
+    return values;
+}
+
+const QVariant &RecordsetImpl::valueAt(int col)
+{
+    if (!isTable())
+        return rows[pos][col];
+    if (!ready[col]) {
+        const RawCell &c = raw[col];
+        switch (c.type) {
+        case SQLITE_INTEGER:
+            values[col] =
+                c.i >= INT_MIN && c.i <= INT_MAX ? QVariant(int(c.i)) : QVariant(qlonglong(c.i));
+            break;
+        case SQLITE_FLOAT:
+            values[col] = QVariant(c.d);
+            break;
+        case SQLITE_TEXT:
+            values[col] = QVariant(QString::fromUtf8(rawBytes.constData() + c.off, c.len));
+            break;
+        case SQLITE_BLOB:
+            values[col] =
+                QVariant(c.len ? QByteArray(rawBytes.constData() + c.off, c.len) : QByteArray(""));
+            break;
+        default:
+            values[col] = QVariant();
+            break;
+        }
+        ready[col] = true;
+    }
+    return values[col];
+}
+
+bool RecordsetImpl::nullAt(int col) const
+{
+    return ready[col] ? !values[col].isValid() : raw[col].type == SQLITE_NULL;
+}
+
+void RecordsetImpl::bindColumn(sqlite3_stmt *s, int param, int col)
+{
+    if (ready[col]) {
+        bindValue(s, param, values[col]);
+        return;
+    }
+    const RawCell &c = raw[col];
+    switch (c.type) {
+    case SQLITE_INTEGER:
+        sqlite3_bind_int64(s, param, c.i);
+        return;
+    case SQLITE_FLOAT:
+        sqlite3_bind_double(s, param, c.d);
+        return;
+    case SQLITE_TEXT:
+        sqlite3_bind_text(s, param, rawBytes.constData() + c.off, c.len, SQLITE_TRANSIENT);
+        return;
+    case SQLITE_BLOB:
+        sqlite3_bind_blob(s, param, rawBytes.constData() + c.off, c.len, SQLITE_TRANSIENT);
+        return;
+    default:
+        sqlite3_bind_null(s, param);
+    }
+}
+
+void RecordsetImpl::setValues(const QVector<QVariant> &v)
+{
+    values = v;
+    ready.fill(true, v.size());
+    raw.resize(v.size());
 }
 
 void RecordsetImpl::requireRow() const
@@ -208,9 +281,34 @@ bool RecordsetImpl::fetch(sqlite3_stmt *s)
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
         const int n = int(columns->cols.size());
+        raw.resize(n);
         values.resize(n);
-        for (int i = 0; i < n; ++i)
-            values[i] = columnValue(s, i);
+        ready.fill(false, n);
+        rawBytes.resize(0);
+        for (int i = 0; i < n; ++i) {
+            RawCell &c = raw[i];
+            c.type = sqlite3_column_type(s, i);
+            switch (c.type) {
+            case SQLITE_INTEGER:
+                c.i = sqlite3_column_int64(s, i);
+                break;
+            case SQLITE_FLOAT:
+                c.d = sqlite3_column_double(s, i);
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const char *p = c.type == SQLITE_TEXT
+                                    ? reinterpret_cast<const char *>(sqlite3_column_text(s, i))
+                                    : static_cast<const char *>(sqlite3_column_blob(s, i));
+                c.len = sqlite3_column_bytes(s, i);
+                c.off = int(rawBytes.size());
+                rawBytes.append(p, c.len);
+                break;
+            }
+            default:
+                break;
+            }
+        }
         rowid = sqlite3_column_int64(s, n);
         onRow = true;
         deleted = false;
@@ -356,12 +454,12 @@ void RecordsetImpl::moveTable(int op)
     const int n = int(ix->columns.size());
     quint64 nulls = 0;
     for (int k = 0; k < n; ++k)
-        if (!values[ix->columns[k]].isValid())
+        if (nullAt(ix->columns[k]))
             nulls |= quint64(1) << k;
     auto bindKeys = [&](sqlite3_stmt *s) {
         for (int k = 0; k < n; ++k)
             if (!(nulls >> k & 1))
-                bindValue(s, k + 1, values[ix->columns[k]]);
+                bindColumn(s, k + 1, ix->columns[k]);
     };
     const bool plain = nulls == 0 && (forward || !ix->nullable) && n <= kMaskBits;
     if (plain) {
@@ -419,9 +517,7 @@ void RecordsetImpl::refreshCurrent()
     sqlite3_stmt *s = stmt(makeKey(OpByRowid, -1, 0, 0),
                            [&] { return q.select() + QStringLiteral(" WHERE rowid = ?1"); });
     sqlite3_bind_int64(s, 1, rowid);
-    const QVector<QVariant> keep = values;
-    if (!fetch(s)) {
-        values = keep;
+    if (!fetch(s)) { // the row as it was stays, marked deleted
         onRow = true;
         deleted = true;
     }
@@ -863,7 +959,9 @@ void Recordset::setIndex(const QString &name)
                 for (int k = 0; k < r.identity.size(); ++k)
                     r.identity[k] = k;
                 r.stmtEpoch = 0; // statements are made again for the new columns
-                r.values.resize(r.columns->cols.size());
+                QVector<QVariant> v = r.current();
+                v.resize(r.columns->cols.size());
+                r.setValues(v);
                 i = fresh->indexOf(name);
             }
         }
@@ -1051,9 +1149,11 @@ void Recordset::Edit()
         r.cancelEdit();
         raise(err::RecordDeleted);
     }
-    r.buffer = r.current();
-    r.original = r.buffer;
-    r.dirty.resize(r.buffer.size());
+    // The copy buffer holds the fields given new values; the others read the record itself,
+    // which stays as Edit found it until the edit ends.
+    const int n = int(r.columns->cols.size());
+    r.buffer.resize(n);
+    r.dirty.resize(n);
     std::fill(r.dirty.begin(), r.dirty.end(), false);
     r.editMode = dbEditInProgress;
     r.lockedAtEdit =
@@ -1159,8 +1259,12 @@ void Recordset::Update()
         for (int k = 0; k < nChanged; ++k)
             bindValue(s, k + 1, r.buffer[changed[k]]);
         sqlite3_bind_int64(s, nChanged + 1, id);
-        for (int k = 0; k < compared.size(); ++k)
-            bindValue(s, nChanged + 2 + k, r.original[compared[k]]);
+        for (int k = 0; k < compared.size(); ++k) {
+            if (r.isTable())
+                r.bindColumn(s, nChanged + 2 + k, compared[k]);
+            else
+                bindValue(s, nChanged + 2 + k, r.rows[r.pos][compared[k]]);
+        }
         const int rc = sqlite3_step(s);
         if (rc != SQLITE_DONE)
             c.fail(rc);
@@ -1180,11 +1284,15 @@ void Recordset::Update()
         raise(err::DataChanged);
     }
     if (r.isTable()) {
-        r.values = r.buffer;
+        for (int i : changed) {
+            r.values[i] = r.buffer[i];
+            r.ready[i] = true;
+        }
         r.fetchedChanges = quint64(sqlite3_total_changes64(c.db));
         r.lastModified = QVariant(qlonglong(id));
     } else {
-        r.rows[r.pos] = r.buffer;
+        for (int i : changed)
+            r.rows[r.pos][i] = r.buffer[i];
         r.lastModified = QVariant(r.pos);
     }
     r.editMode = dbEditNone;
@@ -1322,8 +1430,10 @@ QVariant Field::Value() const
         raise(err::InvalidOperation);
     RecordsetImpl &r = *rs_;
     r.checkOpen();
-    if (r.editMode != dbEditNone)
+    if (r.editMode == dbEditAdd || (r.editMode == dbEditInProgress && r.dirty[index_]))
         return presentValue(col, r.buffer[index_]);
+    if (r.editMode == dbEditInProgress)
+        return presentValue(col, r.valueAt(index_)); // the record as Edit found it
     r.requireRow();
     // A table-type recordset shows the record as it is now: after a rollback or a change made
     // by another statement of the program, read it again.
@@ -1332,7 +1442,7 @@ QVariant Field::Value() const
         r.refreshCurrent();
         r.requireRow();
     }
-    return presentValue(col, r.current()[index_]);
+    return presentValue(col, r.valueAt(index_));
 }
 
 void Field::setValue(const QVariant &value)
