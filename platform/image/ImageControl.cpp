@@ -433,6 +433,13 @@ int ImageControl::encode(const ImageBitmap &b, int format, int bits, int quality
         out = encodePcx(b);
         return 0;
     }
+    if (f.writer == Writer::Cals) {
+        try {
+            return writeCalsPage(b, out, progress());
+        } catch (const std::bad_alloc &) {
+            return ErrNoMemory;
+        }
+    }
     int jq = 0;
     if (f.quality) {
         jq = jpegQuality(quality);

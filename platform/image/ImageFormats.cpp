@@ -586,7 +586,9 @@ SaveFormat saveFormat(int code)
         f.twoD = code == 28;
         break;
     case 50:
-        magick("CALS", {1});
+        // Group 4 coded by our own writer, as TIFF pages are.
+        f.writer = Writer::Cals;
+        f.bits = {1};
         break;
     case 55:
         magick("SUN", {1, 4, 8, 24, 32});

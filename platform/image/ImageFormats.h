@@ -68,6 +68,7 @@ enum class Writer {
     Pcx,    // our own PCX/DCX writer
     Magick, // the imaging library
     Tiff,   // our own TIFF writer (TiffCodec.h)
+    Cals,   // our own CALS writer (TiffCodec.h)
 };
 
 struct SaveFormat {

@@ -4,8 +4,10 @@
 
 #include <tiffio.h>
 
+#include <QStringList>
 #include <QtGlobal>
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -351,6 +353,54 @@ int writeTiffPage(const ImageBitmap &b, int bits, const TiffPageOptions &opt,
     closer.t = nullptr;
     TIFFClose(t);
     out = buf;
+    return 0;
+}
+
+int writeCalsPage(const ImageBitmap &b, QByteArray &out, const Progress &progress)
+{
+    if (b.isNull())
+        return ErrInvalidBitmap;
+    // The page coded as a one-strip group 4 TIFF, whose strip is the CALS data.
+    TiffPageOptions g4;
+    g4.compression = COMPRESSION_CCITTFAX4;
+    QByteArray tiff;
+    if (const int code = writeTiffPage(b, 1, g4, QByteArray(), tiff, progress))
+        return code;
+    MemFile f;
+    f.data = tiff.constData();
+    f.size = tiff.size();
+    TIFF *t = openMemory(f, "r");
+    if (!t)
+        return ErrWrite;
+    TiffCloser closer{t};
+    if (TIFFNumberOfStrips(t) != 1)
+        return ErrWrite;
+    const tmsize_t size = TIFFRawStripSize(t, 0);
+    if (size <= 0)
+        return ErrWrite;
+    QByteArray coded(qsizetype(size), Qt::Uninitialized);
+    if (TIFFReadRawStrip(t, 0, coded.data(), size) != size)
+        return ErrWrite;
+
+    const double dpi = b.image.dotsPerMeterY() * 0.0254;
+    const QStringList records = {
+        QStringLiteral("srcdocid: NONE"),
+        QStringLiteral("dstdocid: NONE"),
+        QStringLiteral("txtfilid: NONE"),
+        QStringLiteral("figid: NONE"),
+        QStringLiteral("srcgph: NONE"),
+        QStringLiteral("docls: NONE"),
+        QStringLiteral("rtype: 1"),
+        QStringLiteral("rorient: 000,270"),
+        QStringLiteral("rpelcnt: %1,%2").arg(b.width()).arg(b.height()),
+        QStringLiteral("rdensty: %1").arg(dpi > 1 ? int(std::lround(dpi)) : 200),
+        QStringLiteral("notes: NONE"),
+    };
+    QByteArray header;
+    for (const QString &r : records)
+        header += r.toLatin1().leftJustified(128, ' ', true);
+    header = header.leftJustified(2048, ' ');
+    out = header + coded;
     return 0;
 }
 

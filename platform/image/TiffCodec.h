@@ -25,6 +25,10 @@ struct TiffPageOptions {
 int writeTiffPage(const ImageBitmap &b, int bits, const TiffPageOptions &options,
                   const QByteArray &existing, QByteArray &out, const Progress &progress = {});
 
+// A CALS type 1 raster file of a one-bit bitmap: the 2048-byte header of text records, then the
+// page coded in CCITT group 4 (the darker colour black). Returns 0 or an error code.
+int writeCalsPage(const ImageBitmap &b, QByteArray &out, const Progress &progress = {});
+
 // The result of decodeTiffBilevel for a page it leaves to the imaging library.
 constexpr int kTiffNotHandled = -1;
 // Decodes page `index` (0-based) when it is a bilevel page (one sample of one bit, black and
