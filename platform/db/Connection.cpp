@@ -789,6 +789,13 @@ qint64 toInteger(const QVariant &v, qint64 lo, qint64 hi)
 
 QVariant storeValue(const ColumnInfo &c, const QVariant &v)
 {
+    // The common cases first: a text that fits, a number in range.
+    if (v.typeId() == QMetaType::QString &&
+        (c.type == dbMemo || c.type == 0 ||
+         (c.type == dbText && static_cast<const QString *>(v.constData())->size() <= c.size)))
+        return v;
+    if (v.typeId() == QMetaType::Int && (c.type == dbLong || c.type == dbBigInt || c.type == 0))
+        return v;
     if (!v.isValid() ||
         (v.isNull() && v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray))
         return QVariant();
