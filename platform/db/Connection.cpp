@@ -21,8 +21,10 @@ namespace
 
 QList<Connection *> &liveConnections()
 {
-    static QList<Connection *> list;
-    return list;
+    // Never destroyed: connections of workspaces held in static variables close at exit, after
+    // other statics are gone.
+    static auto *list = new QList<Connection *>;
+    return *list;
 }
 
 QString lastError(sqlite3 *db)

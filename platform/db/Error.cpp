@@ -9,8 +9,8 @@ namespace detail
 {
 ErrorCollection &engineErrors()
 {
-    static ErrorCollection errors;
-    return errors;
+    static auto *errors = new ErrorCollection; // never destroyed (used while statics close)
+    return *errors;
 }
 } // namespace detail
 
