@@ -216,6 +216,55 @@ qint32 encodeFile(const QString &file, const QString &password, const ProgressRo
     return out.commit() ? CodeOk : CodeCannotWrite;
 }
 
+// The result codes one reading routine gives for the ways its source can fail to open.
+struct SourceCodes {
+    qint32 noName, unreadable, cannotWrite, notOurs, unsupported, damaged;
+};
+
+// What opening a protected source leaves for the routine that reads it on.
+struct OpenedSource {
+    QString src;
+    QString target;
+    bool inPlace = true;
+    fmt::Header header;
+    QByteArray headerBytes;
+};
+
+// Opens a protected file of the given kind for reading and checks its header and where its plain
+// copy may go. Returns 0, or the routine's code for the first thing that fails.
+qint32 openProtectedSource(const QString &source, const QString &destination, fmt::Kind kind,
+                           std::size_t headerSize, const SourceCodes &codes, Input &in,
+                           OpenedSource &out)
+{
+    out.src = localPath(source);
+    if (out.src.isEmpty())
+        return source.trimmed().isEmpty() ? codes.noName : codes.unreadable;
+    bool unusable = false;
+    const QString dst = destinationPath(destination, &unusable);
+    if (unusable)
+        return codes.cannotWrite;
+    if (in.open(out.src) != 0)
+        return codes.unreadable;
+    out.headerBytes.resize(qsizetype(headerSize));
+    const qint64 got =
+        in.read(reinterpret_cast<unsigned char *>(out.headerBytes.data()), qint64(headerSize));
+    if (got < 0)
+        return codes.unreadable;
+    const fmt::ReadStatus status =
+        fmt::readHeader(reinterpret_cast<const unsigned char *>(out.headerBytes.constData()),
+                        std::size_t(got), out.header);
+    if (status == fmt::ReadStatus::NotOurs || out.header.kind != kind)
+        return codes.notOurs;
+    if (status == fmt::ReadStatus::UnknownVersion)
+        return codes.unsupported;
+    if (status != fmt::ReadStatus::Ok)
+        return codes.damaged;
+    out.target = targetPath(out.src, in, dst, &out.inPlace);
+    if (out.inPlace && !mayRewrite(out.target))
+        return codes.cannotWrite;
+    return 0;
+}
+
 } // namespace
 
 namespace detail
@@ -242,32 +291,16 @@ qint32 Encode(const QString &file, const QString &password, const ProgressRoutin
 qint32 Decode(const QString &source, const QString &destination, const QString &password,
               const ProgressRoutine &progress)
 {
-    const QString src = localPath(source);
-    if (src.isEmpty())
-        return source.trimmed().isEmpty() ? CodeNoFileName : CodeSourceUnreadable;
-    bool unusable = false;
-    const QString dst = destinationPath(destination, &unusable);
-    if (unusable)
-        return CodeCannotWrite;
     Input in;
-    if (in.open(src) != 0)
-        return CodeSourceUnreadable;
-    unsigned char headerBytes[fmt::EncryptedHeaderSize];
-    const qint64 got = in.read(headerBytes, sizeof headerBytes);
-    if (got < 0)
-        return CodeSourceUnreadable;
-    fmt::Header h;
-    const fmt::ReadStatus status = fmt::readHeader(headerBytes, std::size_t(got), h);
-    if (status == fmt::ReadStatus::NotOurs || h.kind != fmt::Kind::Encrypted)
-        return CodeNotEncrypted;
-    if (status == fmt::ReadStatus::UnknownVersion)
-        return CodeUnsupported;
-    if (status != fmt::ReadStatus::Ok)
-        return CodeDamaged;
-    bool inPlace = true;
-    const QString target = targetPath(src, in, dst, &inPlace);
-    if (inPlace && !mayRewrite(target))
-        return CodeCannotWrite;
+    OpenedSource opened;
+    if (const qint32 code =
+            openProtectedSource(source, destination, fmt::Kind::Encrypted, fmt::EncryptedHeaderSize,
+                                {CodeNoFileName, CodeSourceUnreadable, CodeCannotWrite,
+                                 CodeNotEncrypted, CodeUnsupported, CodeDamaged},
+                                in, opened))
+        return code;
+    const QString &target = opened.target;
+    const fmt::Header &h = opened.header;
     if (sodium_init() < 0)
         return CodeUnsupported;
 
@@ -280,8 +313,7 @@ qint32 Decode(const QString &source, const QString &destination, const QString &
     if (!deriveKeys(password, h, keys))
         return CodeUnsupported;
     unsigned char check[fmt::CheckSize];
-    headerCheck(QByteArray(reinterpret_cast<const char *>(headerBytes), fmt::EncryptedHeaderSize),
-                keys, check);
+    headerCheck(opened.headerBytes, keys, check);
     if (sodium_memcmp(check, h.check.data(), fmt::CheckSize) != 0)
         return CodeWrongPassword;
     StreamState st;
@@ -399,32 +431,16 @@ qint32 Zip(const QString &file, const QString &destination, const ProgressRoutin
 
 qint32 UnZip(const QString &source, const QString &destination, const ProgressRoutine &progress)
 {
-    const QString src = localPath(source);
-    if (src.isEmpty())
-        return source.trimmed().isEmpty() ? ZipNoSourceName : ZipSourceUnreadable;
-    bool unusable = false;
-    const QString dst = destinationPath(destination, &unusable);
-    if (unusable)
-        return ZipCannotWrite;
     Input in;
-    if (in.open(src) != 0)
-        return ZipSourceUnreadable;
-    unsigned char headerBytes[fmt::CompressedHeaderSize];
-    const qint64 got = in.read(headerBytes, sizeof headerBytes);
-    if (got < 0)
-        return ZipSourceUnreadable;
-    fmt::Header h;
-    const fmt::ReadStatus status = fmt::readHeader(headerBytes, std::size_t(got), h);
-    if (status == fmt::ReadStatus::NotOurs || h.kind != fmt::Kind::Compressed)
-        return ZipNotCompressed;
-    if (status == fmt::ReadStatus::UnknownVersion)
-        return ZipUnsupported;
-    if (status != fmt::ReadStatus::Ok)
-        return ZipDamaged;
-    bool inPlace = true;
-    const QString target = targetPath(src, in, dst, &inPlace);
-    if (inPlace && !mayRewrite(target))
-        return ZipCannotWrite;
+    OpenedSource opened;
+    if (const qint32 code = openProtectedSource(
+            source, destination, fmt::Kind::Compressed, fmt::CompressedHeaderSize,
+            {ZipNoSourceName, ZipSourceUnreadable, ZipCannotWrite, ZipNotCompressed, ZipUnsupported,
+             ZipDamaged},
+            in, opened))
+        return code;
+    const QString &target = opened.target;
+    const fmt::Header &h = opened.header;
 
     Progress report(progress, in.size());
     if (!report.step(0))
