@@ -1,7 +1,7 @@
 // The archive's bookkeeping of the full-text index: one row of `TfullText` per indexed document
 // (`codfulltext` the engine's number of its entry, `coddocumento`, `uusize` the file's size and
 // `uupdate` its modification time when it was indexed). The engine keeps these rows in step with
-// the index through this interface; DbFullTextCatalog writes them through the archive's database
+// the index through this interface; DbCatalog writes them through the archive's database
 // handles, in the caller's workspace.
 #pragma once
 
