@@ -2,7 +2,7 @@
 // document-access issue fills it.
 #pragma once
 
-#include "shell/FinestraSegnaposto.h"
+#include "common/FinestraSegnaposto.h"
 
 #include <cstdint>
 

@@ -7,12 +7,11 @@
 //                   archive database, schema check, the twelve recordsets, the work database
 //                   with its 17 links, the protocol settings
 // Documents per second are the items per second of Inserisci10k.
+#include "common/MainApi.h"
 #include "database/CartellaPrivata.h"
 #include "database/MainDb.h"
-#include "shell/Generiche.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Interaction.h"
-#include "shell/MainApi.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,10 +59,10 @@ public:
 const QStringList &vocabolario()
 {
     static const QStringList words = [] {
-        const char *roots[] = {"fattur", "contratt", "preventiv", "ordin",  "bolla",  "verbal",
-                               "lettera", "relazion", "progett", "cantier", "fornitor", "client",
-                               "pagament", "scadenz", "rinnov", "offert",  "collaud", "perizi",
-                               "denunci", "ricevut"};
+        const char *roots[] = {"fattur",   "contratt", "preventiv", "ordin",   "bolla",
+                               "verbal",   "lettera",  "relazion",  "progett", "cantier",
+                               "fornitor", "client",   "pagament",  "scadenz", "rinnov",
+                               "offert",   "collaud",  "perizi",    "denunci", "ricevut"};
         const char *ends[] = {"a", "e", "o", "i", "ale", "ario", "ivo", "ura", "anza", "ione"};
         QStringList out;
         for (const char *r : roots)
@@ -117,8 +116,8 @@ bool archivia(std::int32_t unita, int n, std::mt19937 &rng)
     const QString titolo = frase(rng, 3).left(50);
     const std::int32_t cod = MainDb::InserisciDocumento(
         QStringLiteral("0"), QStringLiteral("F"), 0, cartella + nome, 0, 0, titolo,
-        QDate(2024, 1 + n % 12, 1 + n % 28), QDate::currentDate(), unita,
-        QStringLiteral("ESTER"), cdpercorso, nome);
+        QDate(2024, 1 + n % 12, 1 + n % 28), QDate::currentDate(), unita, QStringLiteral("ESTER"),
+        cdpercorso, nome);
     return cod != 0 &&
            MainDb::IndicizzaTesto(cod, frase(rng, 12), QStringLiteral("C"), false, false) &&
            MainDb::IndicizzaTesto(cod, titolo, QStringLiteral("T"), false, false) &&
@@ -138,8 +137,9 @@ void Inserisci10k(benchmark::State &state)
             return;
         }
         QString descr = QStringLiteral("disco");
-        const std::int32_t unita = MainDb::NuovoVolume(gRoot->path(), QStringLiteral(" "), descr,
-                                                       QStringLiteral("FI"), QStringLiteral("A"), 0);
+        const std::int32_t unita =
+            MainDb::NuovoVolume(gRoot->path(), QStringLiteral(" "), descr, QStringLiteral("FI"),
+                                QStringLiteral("A"), 0);
         std::mt19937 rng(42);
         state.ResumeTiming();
 

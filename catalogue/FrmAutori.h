@@ -2,9 +2,9 @@
 // issue fills it.
 #pragma once
 
-#include "catalogue/ElencoSegnaposto.h"
+#include "common/FinestraElenco.h"
 
-class FrmAutori : public ElencoSegnaposto
+class FrmAutori : public FinestraElenco
 {
     Q_OBJECT
 public:

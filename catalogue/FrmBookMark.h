@@ -1,7 +1,7 @@
 // FrmBookMark: the list of bookmarks. The catalogue's own issue fills it.
 #pragma once
 
-#include "shell/FinestraSegnaposto.h"
+#include "common/FinestraSegnaposto.h"
 
 class FrmBookMark : public FinestraSegnaposto
 {

@@ -2,9 +2,9 @@
 // issue fills it.
 #pragma once
 
-#include "catalogue/ElencoSegnaposto.h"
+#include "common/FinestraElenco.h"
 
-class FrmCartelle : public ElencoSegnaposto
+class FrmCartelle : public FinestraElenco
 {
     Q_OBJECT
 public:

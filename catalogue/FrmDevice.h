@@ -2,9 +2,9 @@
 // own issue fills it.
 #pragma once
 
-#include "catalogue/ElencoSegnaposto.h"
+#include "common/FinestraElenco.h"
 
-class FrmDevice : public ElencoSegnaposto
+class FrmDevice : public FinestraElenco
 {
     Q_OBJECT
 public:

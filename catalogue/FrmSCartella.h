@@ -2,7 +2,7 @@
 // picker. The catalogue's own issue fills it.
 #pragma once
 
-#include "shell/FinestraSegnaposto.h"
+#include "common/FinestraSegnaposto.h"
 
 #include <QVariantList>
 

@@ -1,6 +1,6 @@
 #include "database/CartellaPrivata.h"
 
-#include "shell/MainDbOpzioni.h"
+#include "common/MainDbOpzioni.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,23 +3,22 @@
 // whether a file is archived).
 #include "database/MainDb.h"
 
+#include "common/FinestreAperte.h"
+#include "common/Folders.h"
+#include "common/Generiche.h"
+#include "common/MainApi.h"
+#include "common/StatoModuli.h"
 #include "database/CartellaPrivata.h"
+#include "database/EventiArchivio.h"
 #include "database/MainDbInterno.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
-#include "protocol/ModDatiAgg.h"
-#include "shell/Folders.h"
-#include "shell/Generiche.h"
-#include "shell/GenericheArchivio.h"
-#include "shell/MainApi.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMenu>
 
 #include <cstdio>
 #include <cstdlib>
@@ -120,9 +119,9 @@ const QString kProgramTitle = ui::ProductName;
 // the copy writable (the program folder's files may be read-only). Throws db::Error.
 void copiaModello(const QString &modello, const QString &target)
 {
-    const QString source = trovaFile(shell::programFolder(), modello);
+    const QString source = trovaFile(common::programFolder(), modello);
     if (source.isEmpty())
-        db::raise(db::err::FileNotFound, shell::programFolder() + QLatin1Char('/') + modello);
+        db::raise(db::err::FileNotFound, common::programFolder() + QLatin1Char('/') + modello);
     if (QFileInfo::exists(target) && !QFile::remove(target))
         db::raiseText(db::err::CannotOpen, QFile(target).errorString());
     QFile file(source);
@@ -130,19 +129,6 @@ void copiaModello(const QString &modello, const QString &target)
         db::raiseText(db::err::CannotOpen, file.errorString());
     QFile::setPermissions(target,
                           QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
-}
-
-// The main window's rebuild command of the full-text index follows whether the index exists.
-void mostraMenuFullText(bool visible)
-{
-    ui::MdiForm *main = ui::Forms::mainForm();
-    if (!main)
-        return;
-    QObject *item = main->widget()->findChild<QObject *>(QStringLiteral("MnuRicIndFt"));
-    if (auto *action = qobject_cast<QAction *>(item))
-        action->setVisible(visible);
-    else if (auto *menu = qobject_cast<QMenu *>(item))
-        menu->menuAction()->setVisible(visible);
 }
 
 // The notice of an upgrade that left something missing. Every opening checks the schema again and
@@ -173,7 +159,21 @@ void chiudiTutto()
     } catch (const std::exception &) {
     }
     Generiche::ThumbnailAttivi = false;
+    Q_EMIT EventiArchivio::istanza().archivioChiuso();
 }
+
+// Between tests the archive is closed, the private folder removed and the engine's wait put back.
+const bool registrato = StatoModuli::registra([] {
+    chiudiTutto();
+    RimuoviCartellaPrivata();
+    db::DBEngine::Workspaces(0).Close();
+    db::DBEngine::setBusyTimeout(1500);
+    PathDatabase.clear();
+    PathAppo.clear();
+    PathIndiceFullText.clear();
+    IndiceFullTextAssente = false;
+    ImpostaLocalizzatoreFile({});
+});
 
 struct Collegamento {
     const char *nome;
@@ -237,7 +237,7 @@ bool ApriDatabase(bool esclusivo)
             IndiceFullTextAssente = true;
         }
     }
-    mostraMenuFullText(!IndiceFullTextAssente);
+    Q_EMIT EventiArchivio::istanza().fullTextDisponibile(!IndiceFullTextAssente);
 
     try {
         SpazioLavoro = db::DBEngine::Workspaces(0);
@@ -280,9 +280,9 @@ bool ApriDatabase(bool esclusivo)
         return false;
     }
 
-    ModDatiAgg::CaricaImpostazioniProtocollo();
-    // The mastering phase belongs to the archive just opened.
-    Generiche::LeggiLogMaster(QStringLiteral("M"));
+    // The protocol settings and the mastering phase belong to the archive just opened: their
+    // modules read them now.
+    Q_EMIT EventiArchivio::istanza().archivioAperto();
     db::DBEngine::Idle(db::dbFreeLocks);
     return true;
 }
@@ -302,6 +302,7 @@ bool ChiudiDatabase()
     DbArchivio = db::Database();
     DbAppoggio = db::Database();
     Generiche::ThumbnailAttivi = false;
+    Q_EMIT EventiArchivio::istanza().archivioChiuso();
     return true;
 }
 
@@ -319,7 +320,8 @@ bool RiapriDatabase(bool condiviso)
     if (!ApriDatabase(!condiviso)) {
         ui::MsgBox(MainApi::Testo(177) + MainApi::Testo(391) + MainApi::Testo(514),
                    ui::vbInformation, kProgramTitle);
-        Generiche::ApriArchivio(false);
+        // Back to shared use; the windows follow the archive's events.
+        ApriDatabase(false);
         return false;
     }
     return true;
@@ -327,10 +329,6 @@ bool RiapriDatabase(bool condiviso)
 
 void ChiudiProgramma()
 {
-    try {
-        Generiche::GestisciMru(QStringLiteral("M"), 0);
-    } catch (const std::exception &) {
-    }
     ChiudiDatabase();
     // The private folder holds the work database and this program's temporary copies ($$$$*);
     // other programs' folders are left alone.

@@ -2,7 +2,7 @@
 // the current archive (MainDb::CartellaDati) with its databases velmora32.mdb, Service.mdb and
 // thumb32.mdb; the work database APPO.MDB lives in the program's private folder inside the work
 // folder (CartellaPrivata.h) and links the archive's tables. The settings-side variables of MainDb
-// (folders, options, the list of archives) are in shell/MainDbOpzioni.h.
+// (folders, options, the list of archives) are in common/MainDbOpzioni.h.
 //
 // Every transaction of the program runs on SpazioLavoro; the services below that open a
 // transaction of their own nest it in the caller's, so the caller's rollback undoes them. Codes
@@ -11,8 +11,8 @@
 // table (MainApi::Testo).
 #pragma once
 
+#include "common/MainDbOpzioni.h"
 #include "platform/db/Dao.h"
-#include "shell/MainDbOpzioni.h"
 
 #include <QString>
 #include <QVariant>
@@ -70,10 +70,10 @@ bool ApriDatabase(bool esclusivo = false);
 bool ChiudiDatabase();
 // Closes and reopens the current archive: exclusively unless `condiviso`. Refused (message 276)
 // while a window other than the base windows is loaded. After a failed reopening (177, 391, 514)
-// the archive is opened again shared through Generiche::ApriArchivio(false).
+// the archive is opened again shared (the windows follow through the archive's events).
 bool RiapriDatabase(bool condiviso = false);
-// The program's end: saves the recent documents, deletes the temporary copies, closes the archive,
-// removes the private folder (ChiudiProgramma) and ends the process at once.
+// The program's end: closes the archive, removes the private folder with the temporary copies
+// (ChiudiProgramma) and ends the process at once. The caller saves what its windows keep first.
 [[noreturn]] void TerminaProgramma();
 // Everything TerminaProgramma does before the process ends.
 void ChiudiProgramma();

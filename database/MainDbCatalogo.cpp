@@ -3,14 +3,13 @@
 // delete; small lookups.
 #include "database/MainDb.h"
 
+#include "common/MainApi.h"
+#include "database/EventiArchivio.h"
 #include "database/MainDbInterno.h"
-#include "explorer/FrmExplorer.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Screen.h"
-#include "shell/GenericheArchivio.h"
-#include "shell/MainApi.h"
 
 namespace MainDb
 {
@@ -22,13 +21,11 @@ namespace
 
 const QString kPrimaryKey = QStringLiteral("PrimaryKey");
 
-// The explorer shows a new or renamed subfolder at once when it is loaded.
+// The trees of the catalogue (the explorer's) show a new or renamed subfolder at once.
 void aggiornaExplorer(bool noRefresh)
 {
-    if (noRefresh || !Generiche::ExplorerAperto())
-        return;
-    if (FrmExplorer *explorer = ui::Forms::loadedInstance<FrmExplorer>())
-        explorer->AttivaExplorer();
+    if (!noRefresh)
+        Q_EMIT EventiArchivio::istanza().catalogoCambiato();
 }
 
 // The creating services' pattern: a transaction of their own, a code of `lettera`, the row

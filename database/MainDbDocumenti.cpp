@@ -2,12 +2,14 @@
 // every dependent row, the full-text entry and the file.
 #include "database/MainDb.h"
 
+#include "common/Date.h"
+#include "common/Generiche.h"
+#include "common/MainApi.h"
+#include "common/Percorsi.h"
 #include "database/DbFullTextCatalog.h"
 #include "database/MainDbInterno.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/Generiche.h"
-#include "shell/MainApi.h"
 
 #include <QCoreApplication>
 #include <QDate>

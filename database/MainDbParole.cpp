@@ -3,11 +3,13 @@
 // tokenizer the keyword search uses too.
 #include "database/MainDb.h"
 
+#include "common/Generiche.h"
+#include "common/MainApi.h"
+#include "common/Percorsi.h"
+#include "common/Termini.h"
 #include "database/MainDbInterno.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
-#include "shell/Generiche.h"
-#include "shell/MainApi.h"
 
 #include <QSet>
 

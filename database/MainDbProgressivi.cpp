@@ -4,8 +4,8 @@
 #include "database/MainDb.h"
 
 #include "database/MainDbInterno.h"
+#include "database/Riprova.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/Generiche.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #include "explorer/FrmExplorer.h"
 
-#include "shell/GenericheMenu.h"
+#include "database/EventiArchivio.h"
 
 #include <QHBoxLayout>
 #include <QSplitter>
@@ -24,9 +24,15 @@ FrmExplorer::FrmExplorer() : ui::Form(ui::FormKind::MdiChild)
     riga->setContentsMargins(0, 0, 0, 0);
     riga->addWidget(divisore);
     resize(640, 420);
+    connect(&EventiArchivio::istanza(), &EventiArchivio::catalogoCambiato, this,
+            [this] { AttivaExplorer(); });
 }
 
-void FrmExplorer::AttivaExplorer() {}
+void FrmExplorer::ImpostaMenu(FinestraPrincipale &principale, const QString &Modo)
+{
+    principale.MostraMenu(QStringLiteral("MnuImmagine"), false);
+    principale.MostraMenu(QStringLiteral("PopUpDue"), Modo != QLatin1String("D"));
+}
 
 void FrmExplorer::Form_Activate()
 {

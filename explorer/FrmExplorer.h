@@ -2,20 +2,22 @@
 // commands come with the explorer.
 //
 // The main window's menus follow it: its activation brings the explorer's menu PopUpDue into the
-// menu bar, its deactivation and unload take it away. The main window's pop-up commands call
-// these operations on it by name (so the explorer declares them Q_INVOKABLE): ControllaMenu,
-// AggiungiCartella, AggiungiSCartella, InserisciNewDoc, SuperAcquisizione, InsertDaInternet,
-// AggiornaThumb, Selezionatutti, SelezionaInversa, PopUpAzione(QString), CopiaFile() -> bool,
-// CambiaVista(int) and TreeView1_NodeClick(QTreeWidgetItem *). The folder tree TreeView1 keeps
-// each node's key ("MASTER", "C<kind><code>", "S<code>") in Qt::UserRole of column 0, and the
-// node that documents were dropped on in its property "DropHighlight" (QTreeWidgetItem *).
+// menu bar, its deactivation and unload take it away. The main window's pop-up commands call its
+// commands directly (ControllaMenu, AggiungiCartella ...) and its list commands through
+// ComandiElenco. The folder tree TreeView1 keeps each node's key ("MASTER", "C<kind><code>",
+// "S<code>") in Qt::UserRole of column 0, and the node that documents were dropped on in its
+// property "DropHighlight" (QTreeWidgetItem *). It reads its tree again whenever the archive's
+// catalogue changes.
 #pragma once
 
+#include "common/Comandi.h"
+#include "common/Menu.h"
 #include "platform/ui/Forms.h"
 
 class QTreeWidget;
+class QTreeWidgetItem;
 
-class FrmExplorer : public ui::Form
+class FrmExplorer : public ui::Form, public StatoMenu, public ComandiElenco
 {
     Q_OBJECT
 public:
@@ -26,6 +28,31 @@ public:
 
     // Rebuilds the folder tree of the open archive and empties the document list.
     void AttivaExplorer();
+
+    // --- Commands of the main window's pop-up menus ---
+    void ControllaMenu();
+    void AggiungiCartella();
+    void AggiungiSCartella();
+    void InserisciNewDoc();
+    void SuperAcquisizione();
+    void InsertDaInternet();
+    void AggiornaThumb();
+    // After a drop: "S" move, "C" link, "A" cancel.
+    void PopUpAzione(const QString &Azione);
+    // Copies the dropped documents to the folder they were dropped on; true when done.
+    bool CopiaFile();
+    void TreeView1_NodeClick(QTreeWidgetItem *Node);
+
+    // --- ComandiElenco ---
+    void Selezionatutti() override;
+    void SelezionaInversa() override;
+    void CambiaVista(int Tipo) override;
+    void Aggiorna() override;
+    std::int32_t DocumentoCorrente() const override;
+
+    // The explorer's menu PopUpDue is in the menu bar while it is active (any mode but "D"); the
+    // image menu is hidden.
+    void ImpostaMenu(FinestraPrincipale &principale, const QString &Modo) override;
 
 protected:
     void Form_Activate() override;

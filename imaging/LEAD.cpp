@@ -1,11 +1,8 @@
 #include "imaging/LEAD.h"
 
-#include "platform/ui/Forms.h"
-#include "shell/MainDbOpzioni.h"
-
-#include <QAction>
-#include <QMenu>
-#include <QWidget>
+#include "common/MainDbOpzioni.h"
+#include "common/Menu.h"
+#include "common/StatoModuli.h"
 
 namespace LEAD
 {
@@ -13,18 +10,18 @@ namespace LEAD
 bool MostraBarraStato = false;
 bool OpzioniApertura = false;
 
+namespace
+{
+const bool registrato = StatoModuli::registra([] { MostraBarraStato = OpzioniApertura = false; });
+} // namespace
+
 void AggiornaBarraStato()
 {
-    ui::MdiForm *main = ui::Forms::mainForm();
-    if (!main)
+    FinestraPrincipale *principale = finestraPrincipale();
+    if (!principale)
         return;
-    if (auto *bar = main->widget()->findChild<QWidget *>(QStringLiteral("BarraStato")))
-        bar->setVisible(MostraBarraStato);
-    QObject *undo = main->widget()->findChild<QObject *>(QStringLiteral("MnuImmagineUndo"));
-    if (auto *action = qobject_cast<QAction *>(undo))
-        action->setEnabled(MainDb::UndoImmagine);
-    else if (auto *menu = qobject_cast<QMenu *>(undo))
-        menu->menuAction()->setEnabled(MainDb::UndoImmagine);
+    principale->MostraBarraStato(MostraBarraStato);
+    principale->AbilitaMenu(QStringLiteral("MnuImmagineUndo"), MainDb::UndoImmagine);
 }
 
 } // namespace LEAD

@@ -3,12 +3,17 @@
 // part in the menu state and steps its page number.
 #pragma once
 
-#include "shell/FinestraNumerata.h"
-#include "shell/FinestraSegnaposto.h"
+#include "common/Comandi.h"
+#include "common/FinestraNumerata.h"
+#include "common/FinestraSegnaposto.h"
+#include "common/Menu.h"
 
 #include <cstdint>
 
-class Viewer : public FinestraSegnaposto, public FinestraNumerata
+class Viewer : public FinestraSegnaposto,
+               public FinestraNumerata,
+               public StatoMenu,
+               public ComandiPagina
 {
     Q_OBJECT
 public:
@@ -30,10 +35,15 @@ public:
 
     // One page forward (back), never past the last page (below page 1): the caption and the main
     // window's page box follow.
-    void AvanzaPagina();
-    void IndietraPagina();
+    void AvanzaPagina() override;
+    void IndietraPagina() override;
     // Shows page `Pagina`, clamped to 1..MultiPage and written back.
-    Q_INVOKABLE void VaiAPagina(long &Pagina);
+    void VaiAPagina(long &Pagina) override;
+
+    // "D" hides the image menu and the page controls; "A" or "V" sets the view check marks from
+    // the window, shows the image menu, brings the tool palette in line when it is open and shows
+    // the page controls for a file of more than one page. PopUpDue is hidden.
+    void ImpostaMenu(FinestraPrincipale &principale, const QString &Modo) override;
 
 protected:
     void Form_Load() override;

@@ -2,7 +2,7 @@
 // it; for now it has what the menu state sets on it.
 #pragma once
 
-#include "shell/FinestraSegnaposto.h"
+#include "common/FinestraSegnaposto.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // wizard enables the main window again when it unloads. The scanning issue fills it.
 #pragma once
 
-#include "shell/FinestraSegnaposto.h"
+#include "common/FinestraSegnaposto.h"
 
 class WizardScanner : public FinestraSegnaposto
 {

@@ -2,7 +2,7 @@
 // window. The printouts issue fills it.
 #pragma once
 
-#include "shell/FinestraSegnaposto.h"
+#include "common/FinestraSegnaposto.h"
 
 class FrmPraxo : public FinestraSegnaposto
 {

@@ -1,8 +1,12 @@
 #include "protocol/ModDatiAgg.h"
 
+#include "common/Folders.h"
+#include "common/Generiche.h"
+#include "common/StatoModuli.h"
+#include "database/EventiArchivio.h"
 #include "database/MainDb.h"
+#include "platform/db/Transaction.h"
 #include "platform/registry/Registry.h"
-#include "shell/Generiche.h"
 
 #include <QDate>
 
@@ -14,6 +18,16 @@ QString SerieProtocollo = QStringLiteral(" ");
 bool ProtocolloAttivo = false;
 bool ProtocolloAutomatico = false;
 std::int32_t TipoNumerazione = 3;
+
+namespace
+{
+const bool registrato = StatoModuli::registra([] {
+    AnnoProtocollo = 0;
+    SerieProtocollo = QStringLiteral(" ");
+    ProtocolloAttivo = ProtocolloAutomatico = false;
+    TipoNumerazione = 3;
+});
+} // namespace
 
 void CaricaImpostazioniProtocollo()
 {
@@ -60,6 +74,48 @@ void CaricaImpostazioniProtocollo()
         ProtocolloAutomatico = false;
         TipoNumerazione = 3;
         Generiche::IndicizzaChiavi = true;
+    }
+}
+
+void TrovaIndiceDatabase()
+{
+    MainDb::IndiceDatabase = 0;
+    // A Master never stored names the default folder, as the settings loader reads it.
+    const QString master = registry::getSetting(
+        QStringLiteral("Database"), QStringLiteral("Master"), common::defaultDatabaseFolder());
+    for (int i = 1; i <= MainDb::NumeroSlotArchivi; ++i) {
+        const QString &path = MainDb::ElencoPathArchivi[i];
+        if (!path.isEmpty() && path == master) {
+            MainDb::IndiceDatabase = i;
+            return;
+        }
+    }
+}
+
+void SeguiArchivio()
+{
+    static bool collegato = false;
+    if (collegato)
+        return;
+    collegato = true;
+    EventiArchivio &eventi = EventiArchivio::istanza();
+    QObject::connect(&eventi, &EventiArchivio::archivioAperto, &eventi, [&eventi] {
+        CaricaImpostazioniProtocollo();
+        Q_EMIT eventi.impostazioniProtocolloCaricate();
+    });
+}
+
+bool AzzeraProtocolli(QString &Errore)
+{
+    try {
+        db::Transaction transazione(MainDb::SpazioLavoro);
+        MainDb::DbArchivio.Execute(QStringLiteral("DELETE FROM Protocolli"), db::dbFailOnError);
+        MainDb::DbArchivio.Execute(QStringLiteral("DELETE FROM Progressivi"), db::dbFailOnError);
+        transazione.commit();
+        return true;
+    } catch (const std::exception &e) {
+        Errore = db::errorInfo(e).description;
+        return false;
     }
 }
 

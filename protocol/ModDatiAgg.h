@@ -23,5 +23,18 @@ extern std::int32_t TipoNumerazione; // numbering scope (Setup.Tpa): 0 archive, 
 // Without a readable Setup row: register and numbering off, scope 3, keyword option on. Never
 // fails.
 void CaricaImpostazioniProtocollo();
+// From now on, every opening of an archive loads its protocol settings and then tells the
+// windows (EventiArchivio::impostazioniProtocolloCaricate). Calling it again changes nothing.
+void SeguiArchivio();
+
+// Sets MainDb::IndiceDatabase to the first slot 1..999 of the list of archives whose folder is
+// not empty and equals the stored Database\Master exactly (the default data folder when none is
+// stored); 0 when none does.
+void TrovaIndiceDatabase();
+
+// Empties the protocol register of the open archive: every entry (Protocolli) and every counter
+// (Progressivi), in one transaction. The caller holds the archive for this program alone. False,
+// with the engine's text in `Errore` and nothing changed, on failure.
+bool AzzeraProtocolli(QString &Errore);
 
 } // namespace ModDatiAgg

@@ -2,7 +2,7 @@
 // search issue fills it.
 #pragma once
 
-#include "shell/FinestraSegnaposto.h"
+#include "common/FinestraSegnaposto.h"
 
 class FrmGrid : public FinestraSegnaposto
 {

@@ -1,12 +1,12 @@
 #include "search/ModQuery.h"
 
+#include "common/Generiche.h"
+#include "common/MainApi.h"
 #include "database/MainDb.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Screen.h"
 #include "search/FrmGrid.h"
-#include "shell/Generiche.h"
-#include "shell/MainApi.h"
 
 #include <exception>
 

@@ -1,9 +1,9 @@
 #include "shell/ArchivioPredefinito.h"
 
+#include "common/Folders.h"
+#include "common/MainDbOpzioni.h"
 #include "platform/registry/Registry.h"
-#include "shell/Folders.h"
-#include "shell/MainDbOpzioni.h"
-#include "shell/ModDatiAgg.h"
+#include "protocol/ModDatiAgg.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +39,7 @@ bool copia(const QString &modello, const QString &cartella, const QString &nome)
 {
     if (!trova(cartella, nome).isEmpty())
         return true;
-    const QString sorgente = trova(programFolder(), modello);
+    const QString sorgente = trova(common::programFolder(), modello);
     if (sorgente.isEmpty())
         return false;
     const QString destinazione = cartella + QLatin1Char('/') + nome;
@@ -86,7 +86,7 @@ void registra(const QString &cartella)
 
 bool PreparaArchivioPredefinito()
 {
-    const QString cartella = normale(defaultDatabaseFolder());
+    const QString cartella = normale(common::defaultDatabaseFolder());
     if (normale(MainDb::CartellaDati) != cartella)
         return false;
     if (!trova(cartella, QStringLiteral("velmora32.mdb")).isEmpty())

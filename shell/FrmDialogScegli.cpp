@@ -1,8 +1,8 @@
 #include "shell/FrmDialogScegli.h"
 
+#include "common/MainApi.h"
+#include "common/TastiDialogo.h"
 #include "platform/ui/Screen.h"
-#include "shell/MainApi.h"
-#include "shell/TastiDialogo.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "shell/FrmDirectory.h"
 
+#include "common/MainApi.h"
+#include "common/TastiDialogo.h"
 #include "platform/ui/Screen.h"
-#include "shell/MainApi.h"
-#include "shell/TastiDialogo.h"
 
 #include <QFrame>
 #include <QLabel>

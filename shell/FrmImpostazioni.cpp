@@ -1,6 +1,6 @@
 #include "shell/FrmImpostazioni.h"
 
-#include "shell/GenericheMenu.h"
+#include "common/Menu.h"
 
 void FrmImpostazioni::Form_Activate()
 {

@@ -2,7 +2,7 @@
 // The settings form's own issue fills it.
 #pragma once
 
-#include "shell/FinestraSegnaposto.h"
+#include "common/FinestraSegnaposto.h"
 
 class FrmImpostazioni : public FinestraSegnaposto
 {

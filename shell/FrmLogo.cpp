@@ -1,8 +1,8 @@
 #include "shell/FrmLogo.h"
 
+#include "common/Folders.h"
+#include "common/MainApi.h"
 #include "platform/ui/Screen.h"
-#include "shell/Folders.h"
-#include "shell/MainApi.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -22,7 +22,7 @@ constexpr int kAltezza = 3000;
 
 QPixmap immagineLogo()
 {
-    QPixmap p(shell::programFolder() + QStringLiteral("/icons/Logo.png"));
+    QPixmap p(common::programFolder() + QStringLiteral("/icons/Logo.png"));
     if (!p.isNull())
         return p.scaled(ui::toPixels(kLarghezza), ui::toPixels(kAltezza), Qt::IgnoreAspectRatio,
                         Qt::SmoothTransformation);

@@ -1,7 +1,7 @@
 #include "shell/FrmStatus.h"
 
+#include "common/MainApi.h"
 #include "platform/ui/Screen.h"
-#include "shell/MainApi.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #include "shell/GenericheArchivio.h"
 
+#include "common/Menu.h"
 #include "database/MainDb.h"
 #include "platform/ui/Forms.h"
 #include "search/FrmRicDoc.h"
 #include "shell/FrmLogo.h"
-#include "shell/GenericheMenu.h"
 
 namespace Generiche
 {
@@ -35,26 +35,6 @@ void ApriArchivio(bool ConLogo)
     AggiornaMenu(QStringLiteral("A"), main);
     progresso(ConLogo, 80);
     db::DBEngine::Idle(db::dbFreeLocks);
-}
-
-bool SoloFinestreBase()
-{
-    static const QStringList base = {
-        QStringLiteral("MDIMAIN"),    QStringLiteral("FRMBOOKMARK"),
-        QStringLiteral("FRMGRID"),    QStringLiteral("FRMRICDOC"),
-        QStringLiteral("FRMPRAXO"),   QStringLiteral("FRMIMPOSTAZIONI"),
-        QStringLiteral("FRMLDIR"),    QStringLiteral("FRMFILTRO"),
-        QStringLiteral("FRMCARTELLE")};
-    const QList<ui::FormBase *> loaded = ui::Forms::loaded();
-    for (const ui::FormBase *f : loaded)
-        if (!base.contains(f->Name().toUpper()))
-            return false;
-    return true;
-}
-
-bool ExplorerAperto()
-{
-    return ui::Forms::find(QStringLiteral("FRMEXPLORER")) != nullptr;
 }
 
 } // namespace Generiche

@@ -1,5 +1,4 @@
-// Generiche: opening the current archive with the menus, and the tests on the set of loaded
-// windows that the archive's services need.
+// Generiche: opening the current archive with the main window's menus.
 #pragma once
 
 namespace Generiche
@@ -11,12 +10,5 @@ namespace Generiche
 // window's archive menus are switched off before the opening and on again once it succeeded;
 // when the opening fails it stops there (the opening has told the user why).
 void ApriArchivio(bool ConLogo);
-
-// True when every loaded window is one of the base windows (MDIMAIN, FRMBOOKMARK, FRMGRID,
-// FRMRICDOC, FRMPRAXO, FRMIMPOSTAZIONI, FRMLDIR, FRMFILTRO, FRMCARTELLE), hidden ones counted.
-bool SoloFinestreBase();
-
-// True when a window named FRMEXPLORER is loaded.
-bool ExplorerAperto();
 
 } // namespace Generiche

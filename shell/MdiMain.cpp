@@ -3,23 +3,27 @@
 // MdiMainPopup.cpp (pop-up menus) and MdiMainToolbar.cpp (picture toolbar and page box).
 #include "shell/MdiMain.h"
 
+#include "common/App.h"
+#include "common/Folders.h"
+#include "common/MainApi.h"
+#include "common/Menu.h"
 #include "platform/image/ImageView.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
-#include "shell/App.h"
 #include "shell/ArchivioPredefinito.h"
-#include "shell/Folders.h"
 #include "shell/FrmLogo.h"
-#include "shell/Generiche.h"
-#include "shell/GenericheArchivio.h"
-#include "shell/GenericheMenu.h"
 #include "shell/ImmagineToolbar.h"
-#include "shell/MainApi.h"
 
+#include "access/Generiche.h"
+#include "database/EventiArchivio.h"
 #include "database/MainDb.h"
 #include "explorer/FrmExplorer.h"
+#include "mastering/Generiche.h"
+#include "protocol/ModDatiAgg.h"
+#include "shell/Generiche.h"
+#include "shell/GenericheArchivio.h"
 
 #include <QAction>
 #include <QDir>
@@ -260,7 +264,7 @@ protected:
 
 QPixmap immagine(const QString &file)
 {
-    return QPixmap(shell::programFolder() + QStringLiteral("/icons/") + file);
+    return QPixmap(common::programFolder() + QStringLiteral("/icons/") + file);
 }
 
 } // namespace
@@ -269,7 +273,7 @@ MdiMain::MdiMain()
 {
     setObjectName(QStringLiteral("MdiMain"));
     setWindowTitle(ui::ProductName);
-    const QString icon = shell::programFolder() + QStringLiteral("/icons/velmora.png");
+    const QString icon = common::programFolder() + QStringLiteral("/icons/velmora.png");
     if (QFile::exists(icon))
         setWindowIcon(QIcon(icon));
     // The frame starts maximised; without a window manager to maximise it, it still covers the
@@ -286,6 +290,22 @@ MdiMain::MdiMain()
     LEAD1 = new image::ImageView(this);
     LEAD1->setObjectName(QStringLiteral("LEAD1"));
     LEAD1->hide();
+    seguiArchivio();
+}
+
+void MdiMain::seguiArchivio()
+{
+    // What each subsystem keeps of the archive just opened.
+    ModDatiAgg::SeguiArchivio();
+    Generiche::SeguiFaseMasterizzazione();
+    // The archive menus follow the archive; the full-text rebuild follows its index.
+    EventiArchivio &eventi = EventiArchivio::istanza();
+    connect(&eventi, &EventiArchivio::archivioAperto, this, [this] { MenuArchivio(); });
+    connect(&eventi, &EventiArchivio::archivioChiuso, this, [this] { MenuArchivio(); });
+    connect(&eventi, &EventiArchivio::fullTextDisponibile, this, [this](bool disponibile) {
+        if (QAction *voce = Menu(QStringLiteral("MnuRicIndFt")))
+            voce->setVisible(disponibile);
+    });
 }
 
 // --- Controls ---
@@ -531,6 +551,45 @@ void MdiMain::PopupMenu(const QString &nome)
         menu->exec(QCursor::pos());
 }
 
+void MdiMain::ControlliPagina(bool attivi)
+{
+    Toolbar1[12]->setEnabled(attivi);
+    Toolbar1[13]->setEnabled(attivi);
+    Toolbar0[12]->setVisible(attivi);
+    Toolbar0[13]->setVisible(attivi);
+    TextPagina->setVisible(attivi);
+}
+
+QString MdiMain::TestoPagina() const
+{
+    return TextPagina->text();
+}
+
+void MdiMain::ImpostaTestoPagina(const QString &testo)
+{
+    TextPagina->setText(testo);
+}
+
+void MdiMain::ImpostaMenu(FinestraPrincipale &principale, const QString &Modo)
+{
+    // The menus that need an open archive.
+    static const char *const menuArchivio[] = {"MnuFile",     "MnuMasterizzazione",
+                                               "MnuMelvaris", "MnuGsDocumenti",
+                                               "MnuTabelle",  "MnuImposta"};
+    // The Utility commands that need an open archive; the settings form (with the list of
+    // archives) and the result-view options stay usable without one.
+    static const char *const utilityArchivio[] = {
+        "MnuSegnalibro",     "MnuProgressivi",   "MnuVolumi",
+        "MnuRicDizionario",  "MnuRicostruzione", "MnuRicIndFt",
+        "MnuAzzIndFullText", "MnuUpgrade",       "MnuAzzeraProtocolli"};
+    const bool attiva = Modo != QLatin1String("D");
+    for (const char *m : menuArchivio)
+        principale.AbilitaMenu(QString::fromLatin1(m), attiva);
+    for (const char *m : utilityArchivio)
+        principale.AbilitaMenu(QString::fromLatin1(m), attiva);
+    principale.MostraMenu(QStringLiteral("PopUpDue"), false);
+}
+
 // --- Texts and help ---
 
 void MdiMain::TraduciMenu()
@@ -573,8 +632,8 @@ void MdiMain::ImpostaHelp()
     default:
         break;
     }
-    App::HelpFile =
-        file.isEmpty() ? shell::programFolder() : shell::programFolder() + QLatin1Char('/') + file;
+    App::HelpFile = file.isEmpty() ? common::programFolder()
+                                   : common::programFolder() + QLatin1Char('/') + file;
 }
 
 // --- Start-up, activation, the end ---
@@ -629,25 +688,30 @@ void MdiMain::MenuArchivio()
 
 void MdiMain::MDIForm_Activate()
 {
+    // The active child window states its menus again ("V": the main window came back to it).
     ui::FormBase *attiva = ActiveForm();
-    if (!attiva)
-        return;
-    const QString nome = attiva->Name().toUpper();
-    if (nome == QLatin1String("VIEWER"))
+    if (dynamic_cast<StatoMenu *>(attiva))
         Generiche::AggiornaMenu(QStringLiteral("V"), attiva);
-    else if (nome == QLatin1String("FRMEXPLORER"))
-        Generiche::AggiornaMenu(QStringLiteral("A"), attiva);
+}
+
+void MdiMain::MDIForm_QueryUnload(int &Cancel, int)
+{
+    // Asked before any child window unloads, so No leaves every window as it was.
+    const int risposta = ui::MsgBox(
+        MainApi::Testo(657), ui::vbQuestion + ui::vbYesNo + ui::vbDefaultButton1, ui::ProductName);
+    if (risposta != ui::vbYes)
+        Cancel = 1;
 }
 
 void MdiMain::MDIForm_Unload(int &Cancel)
 {
-    const int risposta = ui::MsgBox(
-        MainApi::Testo(657), ui::vbQuestion + ui::vbYesNo + ui::vbDefaultButton1, ui::ProductName);
-    if (risposta == ui::vbYes && Cancel == 0) {
-        MainDb::TerminaProgramma();
+    if (Cancel != 0)
         return;
+    try {
+        Generiche::GestisciMru(QStringLiteral("M"), 0);
+    } catch (const std::exception &) {
     }
-    Cancel = 1;
+    MainDb::TerminaProgramma();
 }
 
 bool MdiMain::eventFilter(QObject *watched, QEvent *event)

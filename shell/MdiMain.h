@@ -9,11 +9,13 @@
 // "ColorSeparate(2)"); a menu that holds items also has its QMenu under the same name. Child
 // windows reach them with Menu(name) and pop a pop-up menu up with PopupMenu(name).
 //
-// Operations that a command passes to the active child window by name (Selezionatutti,
-// CambiaVista ...) are called through Qt's meta-object system, so a child window offers them as
-// Q_INVOKABLE members; a window that lacks one is left alone.
+// Operations that a command passes to the active child window go through the window's command
+// interfaces (common/Comandi.h) or, for the explorer's own commands, its class; a window that
+// lacks them is left alone. The main window offers itself to the child windows as
+// FinestraPrincipale (common/Menu.h) and states its own menu state through StatoMenu.
 #pragma once
 
+#include "common/Menu.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Forms.h"
 
@@ -38,7 +40,7 @@ namespace image
 class ImageView;
 }
 
-class MdiMain : public ui::MdiForm
+class MdiMain : public ui::MdiForm, public FinestraPrincipale, public StatoMenu
 {
     Q_OBJECT
 public:
@@ -72,11 +74,19 @@ public:
 
     // A menu item by name (for a menu that holds items, its entry in the bar or its parent);
     // nullptr when there is none.
-    QAction *Menu(const QString &nome) const;
+    QAction *Menu(const QString &nome) const override;
     // The menu of a menu item that holds items (a pop-up menu), nullptr for a plain item.
     QMenu *Sottomenu(const QString &nome) const;
     // Pops the pop-up menu up at the mouse and returns when it has closed (its command has run).
-    void PopupMenu(const QString &nome);
+    void PopupMenu(const QString &nome) override;
+    // The page buttons 12 and 13 and the page box.
+    void ControlliPagina(bool attivi) override;
+    QString TestoPagina() const override;
+    void ImpostaTestoPagina(const QString &testo) override;
+    // "D" disables the archive menus (MnuFile, MnuMasterizzazione, MnuMelvaris, MnuGsDocumenti,
+    // MnuTabelle, MnuImposta) and the Utility commands that need an open archive; any other mode
+    // enables them. PopUpDue is hidden either way.
+    void ImpostaMenu(FinestraPrincipale &principale, const QString &Modo) override;
 
     // --- Texts and help ---
 
@@ -178,7 +188,8 @@ public:
     void TextPagina_KeyPress(int &KeyAscii);
     // Whether the main window takes input: off while the scanning wizard works (its menus,
     // toolbar and child windows stop answering), on again when the wizard closes.
-    void Abilita(bool abilitata);
+    void Abilita(bool abilitata) override;
+    void MostraBarraStato(bool visibile) override;
 
     // The toolbar's commands of its own.
     void AvviaNetsnare();
@@ -187,11 +198,14 @@ public:
 protected:
     void MDIForm_Load() override;
     void MDIForm_Activate() override;
+    void MDIForm_QueryUnload(int &Cancel, int UnloadMode) override;
     void MDIForm_Unload(int &Cancel) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void creaMenu();
+    // Subscribes the main window and the subsystems to the archive's events.
+    void seguiArchivio();
     void creaToolbar();
     void creaBarreStato();
     void collegaComandi();
@@ -200,9 +214,8 @@ private:
     void sottoMouse(int i);
     void premuto(int i);
     void selezionato(int i);
-    // Calls an operation of the active child window by name; false when it has none.
-    bool chiamaFinestraAttiva(const char *membro, QGenericArgument a0 = QGenericArgument(),
-                              QGenericArgument a1 = QGenericArgument());
+    // The active child window as a window offering `T`, nullptr when it does not.
+    template <class T> T *finestraAttiva() const { return dynamic_cast<T *>(ActiveForm()); }
     // Shows the scanning wizard with the main window's input off.
     void mostraScanner();
     // Lists every document with the result mode `modo` for the time of the command.

@@ -2,14 +2,20 @@
 // part of the program call that part's entry point and leave the rest to it.
 #include "shell/MdiMain.h"
 
+#include "access/FrmHistory.h"
 #include "catalogue/FrmAutori.h"
 #include "catalogue/FrmBookMark.h"
 #include "catalogue/FrmCartelle.h"
 #include "catalogue/FrmDevice.h"
 #include "catalogue/FrmSCartella.h"
 #include "catalogue/FrmTipoDoc.h"
+#include "common/App.h"
+#include "common/FinestreAperte.h"
+#include "common/Generiche.h"
+#include "common/MainApi.h"
 #include "database/DbFullTextCatalog.h"
 #include "database/MainDb.h"
+#include "database/MainDbManutenzione.h"
 #include "explorer/FrmExplorer.h"
 #include "imaging/LEAD.h"
 #include "imaging/Viewer.h"
@@ -21,17 +27,13 @@
 #include "platform/ui/Screen.h"
 #include "printouts/FrmPraxo.h"
 #include "printouts/Praxo.h"
+#include "protocol/ModDatiAgg.h"
 #include "search/FrmOpzVis.h"
 #include "search/FrmRicDoc.h"
 #include "search/ModQuery.h"
-#include "shell/App.h"
 #include "shell/Attesa.h"
-#include "shell/FrmHistory.h"
 #include "shell/FrmImpostazioni.h"
-#include "shell/Generiche.h"
 #include "shell/GenericheArchivio.h"
-#include "shell/MainApi.h"
-#include "shell/MainDbManutenzione.h"
 #include "shell/frmAbout.h"
 
 #include <QLabel>
@@ -78,7 +80,8 @@ void MdiMain::MnuDocEsterno_Click()
     }
     ui::DoEvents();
     try {
-        chiamaFinestraAttiva("SuperAcquisizione");
+        if (auto *attivo = finestraAttiva<FrmExplorer>())
+            attivo->SuperAcquisizione();
     } catch (const std::exception &) {
     }
 }
@@ -415,31 +418,11 @@ void MdiMain::MnuAzzeraProtocolli_Click()
     // while the register is emptied; both tables go in one transaction.
     if (!MainDb::RiapriDatabase())
         return;
-    bool riuscito = false;
     QString errore;
+    bool riuscito = false;
     {
         ui::WaitCursor attesa;
-        bool transazione = false;
-        try {
-            MainDb::SpazioLavoro.BeginTrans();
-            transazione = true;
-            MainDb::DbArchivio.Execute(QStringLiteral("DELETE FROM Protocolli"), db::dbFailOnError);
-            MainDb::DbArchivio.Execute(QStringLiteral("DELETE FROM Progressivi"),
-                                       db::dbFailOnError);
-            MainDb::SpazioLavoro.CommitTrans();
-            transazione = false;
-            riuscito = true;
-        } catch (const std::exception &e) {
-            errore = QString::fromUtf8(e.what());
-            if (const auto *d = dynamic_cast<const db::Error *>(&e))
-                errore = d->Description();
-            if (transazione) {
-                try {
-                    MainDb::SpazioLavoro.Rollback();
-                } catch (const std::exception &) {
-                }
-            }
-        }
+        riuscito = ModDatiAgg::AzzeraProtocolli(errore);
         // Back to the shared archive, with the menus as at start-up.
         MainDb::ChiudiDatabase();
         Generiche::ApriArchivio(false);
@@ -474,6 +457,11 @@ void MdiMain::mostraScanner()
     // when it closes.
     Abilita(false);
     ui::Forms::instance<WizardScanner>()->Show();
+}
+
+void MdiMain::MostraBarraStato(bool visibile)
+{
+    BarraStato->setVisible(visibile);
 }
 
 void MdiMain::Abilita(bool abilitata)

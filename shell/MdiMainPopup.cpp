@@ -1,41 +1,28 @@
 // The commands of the pop-up menus that the main window holds for its child windows. Most pass the
-// request to the active child window by the operation's name; a window that lacks it is left
-// alone. The explorer's folder tree is its QTreeWidget "TreeView1", each node keeping its key
+// request to the active child window: the explorer's own commands to the explorer, the list
+// commands to any window that offers ComandiElenco; another window is left alone. The explorer's
+// folder tree is its QTreeWidget "TreeView1", each node keeping its key
 // ("MASTER", "C<kind><code>", "S<code>") in Qt::UserRole of column 0.
 #include "shell/MdiMain.h"
 
 #include "access/FrmGsDocum.h"
 #include "access/MainApi.h"
+#include "common/Comandi.h"
+#include "common/Generiche.h"
+#include "common/MainApi.h"
 #include "database/MainDb.h"
+#include "explorer/FrmExplorer.h"
 #include "imaging/LEAD.h"
 #include "mastering/Master.h"
 #include "mastering/Praxo.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
-#include "shell/Generiche.h"
-#include "shell/MainApi.h"
 
 #include <QListWidget>
-#include <QMetaMethod>
+#include <QPointer>
 #include <QTreeWidget>
 
 #include <exception>
-
-bool MdiMain::chiamaFinestraAttiva(const char *membro, QGenericArgument a0, QGenericArgument a1)
-{
-    ui::FormBase *attiva = ActiveForm();
-    if (!attiva)
-        return false;
-    QObject *finestra = attiva->widget();
-    const QMetaObject *meta = finestra->metaObject();
-    const QByteArray nome(membro);
-    bool trovato = false;
-    for (int i = 0; i < meta->methodCount() && !trovato; ++i)
-        trovato = meta->method(i).name() == nome;
-    if (!trovato)
-        return false;
-    return QMetaObject::invokeMethod(finestra, membro, Qt::DirectConnection, a0, a1);
-}
 
 namespace
 {
@@ -50,28 +37,40 @@ void liberaBlocchi()
     db::DBEngine::Idle(db::dbFreeLocks);
 }
 
+// The list command of the view modes, for the active list window.
+void cambiaVista(int tipo)
+{
+    ui::MdiForm *main = ui::Forms::mainForm();
+    if (auto *elenco = main ? dynamic_cast<ComandiElenco *>(main->ActiveForm()) : nullptr)
+        elenco->CambiaVista(tipo);
+}
+
 } // namespace
 
 // --- PopUpDue: the explorer's folder tree ---
 
 void MdiMain::PopUpDue_Click()
 {
-    chiamaFinestraAttiva("ControllaMenu");
+    if (auto *explorer = finestraAttiva<FrmExplorer>())
+        explorer->ControllaMenu();
 }
 
 void MdiMain::MnuNuovaCartella_Click()
 {
-    chiamaFinestraAttiva("AggiungiCartella");
+    if (auto *explorer = finestraAttiva<FrmExplorer>())
+        explorer->AggiungiCartella();
 }
 
 void MdiMain::MnuNuovaSCartella_Click()
 {
-    chiamaFinestraAttiva("AggiungiSCartella");
+    if (auto *explorer = finestraAttiva<FrmExplorer>())
+        explorer->AggiungiSCartella();
 }
 
 void MdiMain::MnuNuovoDocumento_Click()
 {
-    chiamaFinestraAttiva("InserisciNewDoc");
+    if (auto *explorer = finestraAttiva<FrmExplorer>())
+        explorer->InserisciNewDoc();
 }
 
 void MdiMain::mnuScanExt_Click()
@@ -82,7 +81,8 @@ void MdiMain::mnuScanExt_Click()
 
 void MdiMain::mnuInternet_Click()
 {
-    chiamaFinestraAttiva("InsertDaInternet");
+    if (auto *explorer = finestraAttiva<FrmExplorer>())
+        explorer->InsertDaInternet();
 }
 
 void MdiMain::mnuModCS_Click()
@@ -229,7 +229,8 @@ void MdiMain::MnuStampaD_Click()
 
 void MdiMain::mnuThumb_Click()
 {
-    chiamaFinestraAttiva("AggiornaThumb");
+    if (auto *explorer = finestraAttiva<FrmExplorer>())
+        explorer->AggiornaThumb();
 }
 
 void MdiMain::mnuMasterizza2_Click()
@@ -239,82 +240,86 @@ void MdiMain::mnuMasterizza2_Click()
 
 void MdiMain::mnuSelectall_Click()
 {
-    chiamaFinestraAttiva("Selezionatutti");
+    if (auto *elenco = finestraAttiva<ComandiElenco>())
+        elenco->Selezionatutti();
 }
 
 void MdiMain::mnuSelectinverse_Click()
 {
-    chiamaFinestraAttiva("SelezionaInversa");
+    if (auto *elenco = finestraAttiva<ComandiElenco>())
+        elenco->SelezionaInversa();
 }
 
 void MdiMain::mnuCreacoll2_Click()
 {
-    chiamaFinestraAttiva("PopUpAzione", Q_ARG(QString, QStringLiteral("C")));
+    if (auto *explorer = finestraAttiva<FrmExplorer>())
+        explorer->PopUpAzione(QStringLiteral("C"));
 }
 
 // --- MnuPopUp7: after documents were dropped on a folder ---
 
 void MdiMain::MnuPu7Sposta_Click()
 {
-    chiamaFinestraAttiva("PopUpAzione", Q_ARG(QString, QStringLiteral("S")));
+    if (auto *explorer = finestraAttiva<FrmExplorer>())
+        explorer->PopUpAzione(QStringLiteral("S"));
 }
 
 void MdiMain::mnuCopia_Click()
 {
-    ui::FormBase *explorer = ActiveForm();
-    bool copiato = false;
-    chiamaFinestraAttiva("CopiaFile", Q_RETURN_ARG(bool, copiato));
+    QPointer<FrmExplorer> explorer = finestraAttiva<FrmExplorer>();
+    if (!explorer)
+        return;
+    explorer->CopiaFile();
     if (!explorer || !ui::Forms::isLoaded(explorer))
         return;
     explorer->SetFocus();
     // The node the documents were dropped on becomes the selected one and shows its documents.
-    QTreeWidget *albero = alberoDi(explorer);
-    if (!albero)
-        return;
+    QTreeWidget *albero = explorer->TreeView1;
     auto *destinazione = albero->property("DropHighlight").value<QTreeWidgetItem *>();
     if (!destinazione)
         return;
     albero->setCurrentItem(destinazione);
     albero->setProperty("DropHighlight", QVariant());
-    QMetaObject::invokeMethod(explorer->widget(), "TreeView1_NodeClick", Qt::DirectConnection,
-                              Q_ARG(QTreeWidgetItem *, destinazione));
+    explorer->TreeView1_NodeClick(destinazione);
 }
 
 void MdiMain::MnuPu7Collega_Click()
 {
-    chiamaFinestraAttiva("PopUpAzione", Q_ARG(QString, QStringLiteral("C")));
+    if (auto *explorer = finestraAttiva<FrmExplorer>())
+        explorer->PopUpAzione(QStringLiteral("C"));
 }
 
 void MdiMain::MnuPu7Annulla_Click()
 {
-    chiamaFinestraAttiva("PopUpAzione", Q_ARG(QString, QStringLiteral("A")));
+    if (auto *explorer = finestraAttiva<FrmExplorer>())
+        explorer->PopUpAzione(QStringLiteral("A"));
 }
 
 // --- MnuPopup8: the explorer's view modes ---
 
 void MdiMain::mnuIcGrandi_Click()
 {
-    chiamaFinestraAttiva("CambiaVista", Q_ARG(int, 0));
+    cambiaVista(0);
 }
 
 void MdiMain::mnuIcPiccole_Click()
 {
-    chiamaFinestraAttiva("CambiaVista", Q_ARG(int, 1));
+    cambiaVista(1);
 }
 
 void MdiMain::mnuIcElenco_Click()
 {
-    chiamaFinestraAttiva("CambiaVista", Q_ARG(int, 2));
+    cambiaVista(2);
 }
 
 void MdiMain::mnuIcDettagli_Click()
 {
-    chiamaFinestraAttiva("CambiaVista", Q_ARG(int, 3));
+    cambiaVista(3);
 }
 
 void MdiMain::mnuThumb2_Click()
 {
-    chiamaFinestraAttiva("CambiaVista", Q_ARG(int, 99));
+    cambiaVista(99);
 }
 
 // --- mnuPopupQuattro: the pre-mastering list ---

@@ -4,14 +4,15 @@
 #include "shell/MdiMain.h"
 
 #include "access/MainApi.h"
-#include "imaging/Viewer.h"
+#include "catalogue/FrmTBookM.h"
+#include "catalogue/Generiche.h"
+#include "common/Comandi.h"
+#include "common/Folders.h"
+#include "common/Generiche.h"
+#include "common/MainApi.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
-#include "shell/Folders.h"
-#include "shell/FrmTBookM.h"
-#include "shell/Generiche.h"
 #include "shell/ImmagineToolbar.h"
-#include "shell/MainApi.h"
 
 #include <QAction>
 #include <QDir>
@@ -44,7 +45,7 @@ bool usabile(const QAction *voce)
 // The file `nome` of the program folder, whatever the case of its name.
 QString fileDelProgramma(const QString &nome)
 {
-    const QDir dir(shell::programFolder());
+    const QDir dir(common::programFolder());
     for (const QString &e : dir.entryList(QDir::Files))
         if (e.compare(nome, Qt::CaseInsensitive) == 0)
             return dir.filePath(e);
@@ -150,11 +151,11 @@ void MdiMain::Toolbar1_Click(int Index)
         break;
     case 12:
     case 13:
-        if (auto *viewer = dynamic_cast<Viewer *>(ActiveForm())) {
+        if (auto *pagine = finestraAttiva<ComandiPagina>()) {
             if (Index == 12)
-                viewer->IndietraPagina();
+                pagine->IndietraPagina();
             else
-                viewer->AvanzaPagina();
+                pagine->AvanzaPagina();
         }
         break;
     default:
@@ -173,7 +174,7 @@ void MdiMain::AvviaNetsnare()
     // arguments and no shell.
     const QString programma = fileDelProgramma(QStringLiteral("NETSNARE.EXE"));
     if (MainApi::ControllaFile(programma, false) != 0 ||
-        !QProcess::startDetached(programma, QStringList(), shell::programFolder())) {
+        !QProcess::startDetached(programma, QStringList(), common::programFolder())) {
         ui::MsgBox(MainApi::Testo(1051), ui::vbExclamation, ui::ProductName);
     }
 }
@@ -197,9 +198,8 @@ void MdiMain::TextPagina_KeyPress(int &KeyAscii)
     if ((KeyAscii >= '0' && KeyAscii <= '9') || KeyAscii == 8 || KeyAscii == 12)
         return;
     if (KeyAscii == 13) {
-        ui::FormBase *attiva = ActiveForm();
-        auto *viewer = dynamic_cast<Viewer *>(attiva);
-        if (!viewer || attiva->Name().toUpper() != QLatin1String("VIEWER"))
+        auto *pagine = finestraAttiva<ComandiPagina>();
+        if (!pagine)
             return;
         // The leading digits of the box; none is 0.
         const QString testo = TextPagina->text().trimmed();
@@ -207,7 +207,7 @@ void MdiMain::TextPagina_KeyPress(int &KeyAscii)
         while (cifre < testo.size() && testo.at(cifre).isDigit())
             ++cifre;
         long pagina = cifre ? testo.left(cifre).toLong() : 0;
-        viewer->VaiAPagina(pagina);
+        pagine->VaiAPagina(pagina);
         TextPagina->setText(QString::number(pagina));
         return;
     }

@@ -1,11 +1,11 @@
 #include "shell/frmAbout.h"
 
+#include "common/App.h"
+#include "common/Folders.h"
+#include "common/MainApi.h"
+#include "common/TastiDialogo.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
-#include "shell/App.h"
-#include "shell/Folders.h"
-#include "shell/MainApi.h"
-#include "shell/TastiDialogo.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -52,7 +52,7 @@ frmAbout::frmAbout() : ui::Form(ui::FormKind::Dialog)
 
     picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
-    QPixmap icona(shell::programFolder() + QStringLiteral("/icons/velmora.png"));
+    QPixmap icona(common::programFolder() + QStringLiteral("/icons/velmora.png"));
     if (!icona.isNull())
         picIcon->setPixmap(icona.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     picIcon->move(toPixels(90), toPixels(60));

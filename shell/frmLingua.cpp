@@ -1,10 +1,10 @@
 #include "shell/frmLingua.h"
 
+#include "common/MainApi.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 #include "shell/ImmagineToolbar.h"
-#include "shell/MainApi.h"
 
 #include <QGroupBox>
 #include <QPainter>

@@ -1,9 +1,9 @@
 // Opening, upgrading, linking, closing and reopening an archive made from the templates.
 #include "database/tests/ArchivioFixture.h"
 
+#include "common/Generiche.h"
 #include "database/Schema.h"
 #include "platform/ui/Forms.h"
-#include "shell/GenericheArchivio.h"
 
 #include <QDirIterator>
 
@@ -253,18 +253,6 @@ TEST_F(Archivio, ReopeningIsRefusedWhileAnotherWindowIsOpenAndExclusiveOtherwise
     ws.Close();
 }
 
-TEST_F(Archivio, ProtocolSettingsComeFromSetupAndTheKeywordOptionDefaultsToOn)
-{
-    Generiche::IndicizzaChiavi = false;
-    apri();
-    EXPECT_TRUE(Generiche::IndicizzaChiavi); // Setup has no row
-    MainDb::DbArchivio.Execute("INSERT INTO Setup (Tpa, AttivaProtocollo, AutoProtocollo, SiKey) "
-                               "VALUES (1, 1, 0, 0)");
-    ASSERT_TRUE(MainDb::ChiudiDatabase());
-    apri();
-    EXPECT_FALSE(Generiche::IndicizzaChiavi);
-}
-
 // --- The private folder ---
 
 TEST_F(Archivio, TwoProgramsNeverShareOrDeleteEachOthersFolder)
@@ -327,20 +315,4 @@ TEST_F(Archivio, MostraErroreDaoTellsEngineErrorsApart)
         EXPECT_TRUE(script().last().text.startsWith("Errore: "));
     }
     EXPECT_FALSE(MainDb::MostraErroreDao(true, "x", std::runtime_error("no")));
-}
-
-TEST_F(Archivio, ApriArchivioLoadsTheSearchDialogOnceAndOpensTheArchive)
-{
-    Generiche::ApriArchivio(false);
-    ASSERT_NE(ui::Forms::find("FRMRICDOC"), nullptr);
-    EXPECT_FALSE(ui::Forms::find("FRMRICDOC")->Visible());
-    EXPECT_FALSE(MainDb::DbArchivio.isNothing());
-    ASSERT_TRUE(MainDb::ChiudiDatabase());
-
-    // A failed opening leaves the archive closed and the dialog loaded.
-    ASSERT_TRUE(QFile::remove(dati + "/velmora32.mdb"));
-    script().answerMsgBox(ui::vbOK);
-    Generiche::ApriArchivio(false);
-    EXPECT_TRUE(MainDb::DbArchivio.isNothing());
-    EXPECT_EQ(ui::Forms::findAll("FRMRICDOC").size(), 1);
 }

@@ -3,13 +3,14 @@
 // everything closed after each test.
 #pragma once
 
+#include "common/Generiche.h"
+#include "common/Impostazioni.h"
+#include "common/MainApi.h"
 #include "database/CartellaPrivata.h"
 #include "database/MainDb.h"
 #include "platform/db/Db.h"
 #include "platform/ui/Constants.h"
 #include "platform/ui/Interaction.h"
-#include "shell/Generiche.h"
-#include "shell/MainApi.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
 
@@ -45,7 +46,7 @@ class Archivio : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Generiche::CaricaImpostazioni();
+        Generiche::CaricaOpzioni();
         MainApi::BaseLingua = 0;
         db::DBEngine::setBusyTimeout(200);
         home = qEnvironmentVariable("VELMORA_DATA_HOME");

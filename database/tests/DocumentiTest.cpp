@@ -2,9 +2,10 @@
 // row and the file, and the re-indexing after a catalogue name changed.
 #include "database/tests/ArchivioFixture.h"
 
+#include "common/Date.h"
+#include "common/Generiche.h"
 #include "database/DbFullTextCatalog.h"
 #include "platform/fulltext/MotoreFullText.h"
-#include "shell/MainApi2.h"
 
 using namespace archivio_test;
 

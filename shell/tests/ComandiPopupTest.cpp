@@ -2,6 +2,7 @@
 // manual schema upgrade.
 #include "shell/tests/FinestraPrincipaleFixture.h"
 
+#include "common/Comandi.h"
 #include "explorer/FrmExplorer.h"
 #include "imaging/LEAD.h"
 #include "intake/WizardScanner.h"
@@ -16,22 +17,18 @@ using namespace finestra_principale_test;
 namespace
 {
 
-// A list window that offers the operations the pop-up commands pass on by name.
-class FinestraElenco : public ui::Form
+// A list window: it offers the list commands, none of the explorer's own.
+class FinestraElenco : public ui::Form, public ComandiElenco
 {
     Q_OBJECT
 public:
     FinestraElenco() : ui::Form(ui::FormKind::MdiChild) {}
     QStringList chiamate;
-    Q_INVOKABLE void Selezionatutti() { chiamate << QStringLiteral("Selezionatutti"); }
-    Q_INVOKABLE void CambiaVista(int Tipo)
-    {
-        chiamate << QStringLiteral("CambiaVista %1").arg(Tipo);
-    }
-    Q_INVOKABLE void PopUpAzione(const QString &Azione)
-    {
-        chiamate << QStringLiteral("PopUpAzione ") + Azione;
-    }
+    void Selezionatutti() override { chiamate << QStringLiteral("Selezionatutti"); }
+    void SelezionaInversa() override { chiamate << QStringLiteral("SelezionaInversa"); }
+    void CambiaVista(int Tipo) override { chiamate << QStringLiteral("CambiaVista %1").arg(Tipo); }
+    void Aggiorna() override {}
+    std::int32_t DocumentoCorrente() const override { return 0; }
 };
 
 QTreeWidgetItem *nodo(QTreeWidgetItem *padre, const QString &testo, const QString &chiave)
@@ -43,7 +40,7 @@ QTreeWidgetItem *nodo(QTreeWidgetItem *padre, const QString &testo, const QStrin
 
 } // namespace
 
-TEST_F(FinestraPrincipale, PopUpCommandsPassTheirOperationByNameToTheActiveWindow)
+TEST_F(ProgrammaAvviato, PopUpCommandsReachTheActiveWindowThroughItsCommands)
 {
     MdiMain *main = avvia();
     auto *elenco = ui::Forms::create<FinestraElenco>();
@@ -52,16 +49,16 @@ TEST_F(FinestraPrincipale, PopUpCommandsPassTheirOperationByNameToTheActiveWindo
     voce("mnuSelectall")->trigger();
     voce("mnuThumb2")->trigger();
     voce("mnuIcDettagli")->trigger();
+    voce("mnuSelectinverse")->trigger();
+    // The explorer's own commands leave any other window alone.
     voce("MnuPu7Sposta")->trigger();
     voce("MnuPu7Annulla")->trigger();
-    // Operations the window lacks are left alone.
-    voce("mnuSelectinverse")->trigger();
     voce("MnuNuovaCartella")->trigger();
     EXPECT_EQ(elenco->chiamate, (QStringList{"Selezionatutti", "CambiaVista 99", "CambiaVista 3",
-                                             "PopUpAzione S", "PopUpAzione A"}));
+                                             "SelezionaInversa"}));
 }
 
-TEST_F(FinestraPrincipale, DeletingASubfolderFromTheTreeAsksAndRefusesWhatItMustNot)
+TEST_F(ProgrammaAvviato, DeletingASubfolderFromTheTreeAsksAndRefusesWhatItMustNot)
 {
     MdiMain *main = avvia();
     QString cdprop, tipo;
@@ -118,7 +115,7 @@ TEST_F(FinestraPrincipale, DeletingASubfolderFromTheTreeAsksAndRefusesWhatItMust
     EXPECT_EQ(main->ActiveForm(), explorer);
 }
 
-TEST_F(FinestraPrincipale, TheDocumentInformationRefreshesTheSelectedItemOfTheList)
+TEST_F(ProgrammaAvviato, TheDocumentInformationRefreshesTheSelectedItemOfTheList)
 {
     MdiMain *main = avvia();
     const std::int32_t d = documento(QStringLiteral("Titolo nuovo"));
@@ -151,7 +148,7 @@ TEST_F(FinestraPrincipale, TheDocumentInformationRefreshesTheSelectedItemOfTheLi
     EXPECT_EQ(mostrato, 1);
 }
 
-TEST_F(FinestraPrincipale, TheManualUpgradeOnACurrentArchiveIsNotNeeded)
+TEST_F(ProgrammaAvviato, TheManualUpgradeOnACurrentArchiveIsNotNeeded)
 {
     MdiMain *main = avvia();
     script().answerMsgBox(ui::vbOK);
@@ -159,7 +156,7 @@ TEST_F(FinestraPrincipale, TheManualUpgradeOnACurrentArchiveIsNotNeeded)
     EXPECT_EQ(script().last().text, QStringLiteral("Upgrade non necessario!"));
 }
 
-TEST_F(FinestraPrincipale, TheScannerCommandsWithAScannerPresent)
+TEST_F(ProgrammaAvviato, TheScannerCommandsWithAScannerPresent)
 {
     if (scan::scannerSystemStarted())
         GTEST_SKIP() << "the scanner system was started by an earlier test of this process";

@@ -3,13 +3,13 @@
 // that only ask or tell.
 #include "shell/tests/FinestraPrincipaleFixture.h"
 
+#include "access/FrmHistory.h"
 #include "catalogue/FrmAutori.h"
 #include "catalogue/FrmSCartella.h"
+#include "catalogue/FrmTBookM.h"
 #include "catalogue/FrmTipoDoc.h"
 #include "explorer/FrmExplorer.h"
 #include "shell/Attesa.h"
-#include "shell/FrmHistory.h"
-#include "shell/FrmTBookM.h"
 #include "shell/ImmagineToolbar.h"
 
 #include <QLabel>
@@ -36,7 +36,7 @@ QStringList righe(QListWidget *lista)
 
 } // namespace
 
-TEST_F(FinestraPrincipale, RecentDocumentsPutTheLatestFirstAndMoveAReopenedOneToTheFront)
+TEST_F(ProgrammaAvviato, RecentDocumentsPutTheLatestFirstAndMoveAReopenedOneToTheFront)
 {
     for (int codice : {1, 2, 3})
         Generiche::GestisciMru(QStringLiteral("I"), codice);
@@ -65,7 +65,7 @@ TEST_F(FinestraPrincipale, RecentDocumentsPutTheLatestFirstAndMoveAReopenedOneTo
         std::count(Generiche::DocumentiRecenti.begin(), Generiche::DocumentiRecenti.end(), 15), 1);
 }
 
-TEST_F(FinestraPrincipale, TheHistoryListsTheOpenedDocumentsThatStillExist)
+TEST_F(ProgrammaAvviato, TheHistoryListsTheOpenedDocumentsThatStillExist)
 {
     MdiMain *main = avvia();
     const std::int32_t contratto = documento(QStringLiteral("Contratto d'affitto"));
@@ -99,7 +99,7 @@ TEST_F(FinestraPrincipale, TheHistoryListsTheOpenedDocumentsThatStillExist)
     EXPECT_EQ(ui::Forms::loadedInstance<FrmHistory>(), nullptr);
 }
 
-TEST_F(FinestraPrincipale, ABookmarkAddedTwiceIsRefusedTheSecondTime)
+TEST_F(ProgrammaAvviato, ABookmarkAddedTwiceIsRefusedTheSecondTime)
 {
     MdiMain *main = avvia();
     Generiche::CodDocumentoCorrente = documento(QStringLiteral("Preventivo"));
@@ -131,7 +131,7 @@ TEST_F(FinestraPrincipale, ABookmarkAddedTwiceIsRefusedTheSecondTime)
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM bookm")), 2);
 }
 
-TEST_F(FinestraPrincipale, PickerConditionsBindTheTypedTextSoPatternCharactersMatchThemselves)
+TEST_F(ProgrammaAvviato, PickerConditionsBindTheTypedTextSoPatternCharactersMatchThemselves)
 {
     avvia();
     for (const char *nome : {"100% lana", "100 lire", "a_b", "axb", "Star*", "Stardust", "o'Neil"})
@@ -192,7 +192,7 @@ TEST_F(FinestraPrincipale, PickerConditionsBindTheTypedTextSoPatternCharactersMa
     Generiche::ScegliSottoCartella(QStringLiteral("Fatture "), QStringLiteral(" 20_"));
 }
 
-TEST_F(FinestraPrincipale, TheProtocolResetEmptiesTheRegisterInOneTransactionAndSaysSoAfter)
+TEST_F(ProgrammaAvviato, TheProtocolResetEmptiesTheRegisterInOneTransactionAndSaysSoAfter)
 {
     MdiMain *main = avvia();
     const std::int32_t d = documento(QStringLiteral("Lettera"));
@@ -237,7 +237,7 @@ TEST_F(FinestraPrincipale, TheProtocolResetEmptiesTheRegisterInOneTransactionAnd
     EXPECT_TRUE(voce("MnuFile")->isEnabled());
 }
 
-TEST_F(FinestraPrincipale, TheFullTextRebuildSaysItSucceededOnlyWhenItDid)
+TEST_F(ProgrammaAvviato, TheFullTextRebuildSaysItSucceededOnlyWhenItDid)
 {
     MdiMain *main = avvia();
     script().answerMsgBox(ui::vbOK);
@@ -258,7 +258,7 @@ TEST_F(FinestraPrincipale, TheFullTextRebuildSaysItSucceededOnlyWhenItDid)
     EXPECT_EQ(script().last().buttons, ui::vbExclamation);
 }
 
-TEST_F(FinestraPrincipale, CommandsThatOnlyTellTheUser)
+TEST_F(ProgrammaAvviato, CommandsThatOnlyTellTheUser)
 {
     MdiMain *main = avvia();
     // The mastering wizard with an empty pre-mastering list.

@@ -3,6 +3,12 @@
 // explorer), and everything is closed after each test.
 #pragma once
 
+#include "access/Generiche.h"
+#include "catalogue/Generiche.h"
+#include "common/App.h"
+#include "common/FinestreAperte.h"
+#include "common/Generiche.h"
+#include "common/MainApi.h"
 #include "database/CartellaPrivata.h"
 #include "database/MainDb.h"
 #include "platform/db/Db.h"
@@ -10,10 +16,7 @@
 #include "platform/scan/Scanner.h"
 #include "platform/ui/Constants.h"
 #include "platform/ui/Forms.h"
-#include "shell/App.h"
 #include "shell/Generiche.h"
-#include "shell/GenericheMenu.h"
-#include "shell/MainApi.h"
 #include "shell/MdiMain.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
@@ -31,7 +34,7 @@ namespace finestra_principale_test
 
 using velmora::test::script;
 
-class FinestraPrincipale : public ::testing::Test
+class ProgrammaAvviato : public ::testing::Test
 {
 protected:
     void SetUp() override

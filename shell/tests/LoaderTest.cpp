@@ -1,12 +1,14 @@
+#include "access/Generiche.h"
+#include "common/Folders.h"
+#include "common/Generiche.h"
+#include "common/MainApi.h"
+#include "common/MainDbOpzioni.h"
 #include "imaging/LEAD.h"
+#include "mastering/Generiche.h"
+#include "mastering/MainApiVolumi.h"
 #include "platform/registry/Registry.h"
-#include "shell/Folders.h"
+#include "protocol/ModDatiAgg.h"
 #include "shell/Generiche.h"
-#include "shell/MainApi.h"
-#include "shell/MainApi2.h"
-#include "shell/MainApiVolumi.h"
-#include "shell/MainDbOpzioni.h"
-#include "shell/ModDatiAgg.h"
 #include "tests/support/ScriptedInteraction.h"
 
 #include <QDir>
@@ -56,7 +58,7 @@ TEST_F(Loader, FirstStartWithAnEmptyStoreGivesEveryDefault)
 
     EXPECT_EQ(MainApi::BaseLingua, 5000);
     EXPECT_EQ(stored(kOpzioni, QStringLiteral("Lingua")), QStringLiteral(" 5000"));
-    EXPECT_EQ(stored(kOpzioni, QStringLiteral("Perc.")), shell::programFolder());
+    EXPECT_EQ(stored(kOpzioni, QStringLiteral("Perc.")), common::programFolder());
     EXPECT_EQ(stored(kOpzioni, QStringLiteral("Rel.")), QStringLiteral("2-32"));
     EXPECT_EQ(stored(kOpzioni, QStringLiteral("Vers.")), QString::number(VELMORA_REVISION));
 

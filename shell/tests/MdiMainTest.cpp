@@ -195,7 +195,7 @@ const Didascalia kDidascalie[] = {
 
 } // namespace
 
-TEST_F(FinestraPrincipale, FirstStartShowsTheSplashOpensANewDefaultArchiveAndTheExplorer)
+TEST_F(ProgrammaAvviato, FirstStartShowsTheSplashOpensANewDefaultArchiveAndTheExplorer)
 {
     Splash splash;
     qApp->installEventFilter(&splash);
@@ -247,7 +247,7 @@ TEST_F(FinestraPrincipale, FirstStartShowsTheSplashOpensANewDefaultArchiveAndThe
     EXPECT_TRUE(script().shown().isEmpty());
 }
 
-TEST_F(FinestraPrincipale, TheFirstStartNoticeShowsOnlyAtTheFirstStart)
+TEST_F(ProgrammaAvviato, TheFirstStartNoticeShowsOnlyAtTheFirstStart)
 {
     imposta("Opzioni", "Rel.", QStringLiteral("2-32"));
     Splash splash;
@@ -258,7 +258,7 @@ TEST_F(FinestraPrincipale, TheFirstStartNoticeShowsOnlyAtTheFirstStart)
     EXPECT_FALSE(splash.avvisoVisibile);
 }
 
-TEST_F(FinestraPrincipale, AnArchiveThatCannotBeOpenedLeavesTheArchiveMenusOffAndTheProgramRunning)
+TEST_F(ProgrammaAvviato, AnArchiveThatCannotBeOpenedLeavesTheArchiveMenusOffAndTheProgramRunning)
 {
     const QString rotto = qEnvironmentVariable("VELMORA_DATA_HOME") + QStringLiteral("/rotto");
     ASSERT_TRUE(QDir().mkpath(rotto));
@@ -289,7 +289,7 @@ TEST_F(FinestraPrincipale, AnArchiveThatCannotBeOpenedLeavesTheArchiveMenusOffAn
     EXPECT_TRUE(main->Toolbar1[5]->Picture().isNull());
 }
 
-TEST_F(FinestraPrincipale, EveryMenuCaptionInBothLanguages)
+TEST_F(ProgrammaAvviato, EveryMenuCaptionInBothLanguages)
 {
     for (const bool italiano : {true, false}) {
         SCOPED_TRACE(italiano ? "Italian" : "English");
@@ -329,7 +329,7 @@ TEST_F(FinestraPrincipale, EveryMenuCaptionInBothLanguages)
     }
 }
 
-TEST_F(FinestraPrincipale, TheHelpFileFollowsTheLanguageAndTheHelpCommandShowsItsContents)
+TEST_F(ProgrammaAvviato, TheHelpFileFollowsTheLanguageAndTheHelpCommandShowsItsContents)
 {
     MdiMain *main = avvia();
     script().expectHelp();
@@ -353,20 +353,24 @@ TEST_F(FinestraPrincipale, TheHelpFileFollowsTheLanguageAndTheHelpCommandShowsIt
     }
 }
 
-TEST_F(FinestraPrincipale, AnsweringNoToTheExitQuestionKeepsTheProgramWithItsChildWindowsClosed)
+TEST_F(ProgrammaAvviato, AnsweringNoToTheExitQuestionKeepsEveryWindowAsItWas)
 {
     MdiMain *main = avvia();
+    FrmExplorer *explorer = ui::Forms::loadedInstance<FrmExplorer>();
+    ASSERT_NE(explorer, nullptr);
     script().answerMsgBox(ui::vbNo);
     voce("MnuEsci")->trigger();
     EXPECT_EQ(script().last().text, QStringLiteral("Do you want to exit from Velmora?"));
     EXPECT_EQ(script().last().buttons, ui::vbQuestion + ui::vbYesNo);
     EXPECT_EQ(script().last().title, QStringLiteral("Velmora"));
     EXPECT_TRUE(main->isLoaded());
-    EXPECT_EQ(ui::Forms::loadedInstance<FrmExplorer>(), nullptr);
+    // The question comes before any window unloads: the explorer is still there.
+    EXPECT_EQ(ui::Forms::loadedInstance<FrmExplorer>(), explorer);
+    EXPECT_TRUE(explorer->isLoaded());
     EXPECT_FALSE(MainDb::DbArchivio.isNothing());
 }
 
-TEST_F(FinestraPrincipale, AnsweringYesSavesTheRecentDocumentsRemovesTheTemporaryCopiesAndEnds)
+TEST_F(ProgrammaAvviato, AnsweringYesSavesTheRecentDocumentsRemovesTheTemporaryCopiesAndEnds)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
     avvia();

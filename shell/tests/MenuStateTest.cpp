@@ -2,11 +2,11 @@
 // windows and text viewers.
 #include "shell/tests/FinestraPrincipaleFixture.h"
 
+#include "common/FinestraNumerata.h"
 #include "explorer/FrmExplorer.h"
 #include "imaging/Viewer.h"
 #include "imaging/frmToolbar.h"
 #include "search/FrmGrid.h"
-#include "shell/FinestraNumerata.h"
 #include "shell/FrmImpostazioni.h"
 #include "shell/ImmagineToolbar.h"
 
@@ -56,7 +56,7 @@ Viewer *immagine(int pagine, int pagina)
 
 } // namespace
 
-TEST_F(FinestraPrincipale, TheMainWindowSwitchesTheArchiveMenusAndTheUtilityCommandsThatNeedThem)
+TEST_F(ProgrammaAvviato, TheMainWindowSwitchesTheArchiveMenusAndTheUtilityCommandsThatNeedThem)
 {
     MdiMain *main = avvia();
     // (MnuMelvaris is hidden at every start; a hidden item never answers.)
@@ -93,7 +93,7 @@ TEST_F(FinestraPrincipale, TheMainWindowSwitchesTheArchiveMenusAndTheUtilityComm
     EXPECT_TRUE(voce("MnuImmagine")->isVisible());
 }
 
-TEST_F(FinestraPrincipale, TheExplorerHasItsMenuInTheBarOnlyWhileActive)
+TEST_F(ProgrammaAvviato, TheExplorerHasItsMenuInTheBarOnlyWhileActive)
 {
     MdiMain *main = avvia();
     FrmExplorer *explorer = ui::Forms::instance<FrmExplorer>();
@@ -114,7 +114,7 @@ TEST_F(FinestraPrincipale, TheExplorerHasItsMenuInTheBarOnlyWhileActive)
     EXPECT_FALSE(voce("MnuImmagine")->isVisible());
 }
 
-TEST_F(FinestraPrincipale, AnImageWindowBringsTheImageMenuItsViewMarksAndItsPageControls)
+TEST_F(ProgrammaAvviato, AnImageWindowBringsTheImageMenuItsViewMarksAndItsPageControls)
 {
     MdiMain *main = avvia();
     Viewer *piuPagine = immagine(3, 2);
@@ -151,7 +151,7 @@ TEST_F(FinestraPrincipale, AnImageWindowBringsTheImageMenuItsViewMarksAndItsPage
     EXPECT_TRUE(controlliPaginaSpenti(main));
 }
 
-TEST_F(FinestraPrincipale, AnOpenToolPaletteFollowsTheActiveImageWindow)
+TEST_F(ProgrammaAvviato, AnOpenToolPaletteFollowsTheActiveImageWindow)
 {
     MdiMain *main = avvia();
     frmToolbar *palette = ui::Forms::instance<frmToolbar>();
@@ -169,7 +169,7 @@ TEST_F(FinestraPrincipale, AnOpenToolPaletteFollowsTheActiveImageWindow)
     EXPECT_EQ(palette->Shape2->palette().color(QPalette::Window), QColor(Qt::blue));
 }
 
-TEST_F(FinestraPrincipale, OpenImageWindowsAndTextViewersGetKeysNeverReusedInARun)
+TEST_F(ProgrammaAvviato, OpenImageWindowsAndTextViewersGetKeysNeverReusedInARun)
 {
     avvia();
     Viewer *primo = immagine(1, 1);

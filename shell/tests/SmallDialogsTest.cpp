@@ -2,11 +2,11 @@
 // wait box, the new-directory dialog, the bookmark text, the language chooser and the about box.
 #include "shell/tests/FinestraPrincipaleFixture.h"
 
+#include "catalogue/FrmTBookM.h"
 #include "shell/Attesa.h"
 #include "shell/FrmDialogScegli.h"
 #include "shell/FrmDirectory.h"
 #include "shell/FrmStatus.h"
-#include "shell/FrmTBookM.h"
 #include "shell/ImmagineToolbar.h"
 #include "shell/frmAbout.h"
 #include "shell/frmLingua.h"
@@ -31,12 +31,12 @@ using velmora::test::DialogKind;
 namespace
 {
 
-class Dialoghi : public FinestraPrincipale
+class Dialoghi : public ProgrammaAvviato
 {
 protected:
     void SetUp() override
     {
-        FinestraPrincipale::SetUp();
+        ProgrammaAvviato::SetUp();
         MainApi::BaseLingua = 5000;
     }
 };

@@ -33,7 +33,7 @@ Aspetto aspetto(MdiMain *m, int i)
 
 } // namespace
 
-TEST_F(FinestraPrincipale, AButtonUnderTheMouseKeepsItsLookUntilTheMouseReachesAnotherButton)
+TEST_F(ProgrammaAvviato, AButtonUnderTheMouseKeepsItsLookUntilTheMouseReachesAnotherButton)
 {
     MdiMain *main = avvia();
     main->Toolbar1_MouseMove(3);
@@ -56,7 +56,7 @@ TEST_F(FinestraPrincipale, AButtonUnderTheMouseKeepsItsLookUntilTheMouseReachesA
     EXPECT_EQ(aspetto(main, 2), Aspetto::SottoMouse);
 }
 
-TEST_F(FinestraPrincipale, TheResultButtonsAreAPairOfWhichOneIsSelected)
+TEST_F(ProgrammaAvviato, TheResultButtonsAreAPairOfWhichOneIsSelected)
 {
     MdiMain *main = avvia();
     main->Toolbar1_Click(8);
@@ -69,7 +69,7 @@ TEST_F(FinestraPrincipale, TheResultButtonsAreAPairOfWhichOneIsSelected)
     EXPECT_EQ(aspetto(main, 8), Aspetto::Riposo);
 }
 
-TEST_F(FinestraPrincipale, TheBookmarkButtonWithoutACurrentDocumentSaysSoAndReturnsToRest)
+TEST_F(ProgrammaAvviato, TheBookmarkButtonWithoutACurrentDocumentSaysSoAndReturnsToRest)
 {
     MdiMain *main = avvia();
     script().answerMsgBox(ui::vbOK);
@@ -79,7 +79,7 @@ TEST_F(FinestraPrincipale, TheBookmarkButtonWithoutACurrentDocumentSaysSoAndRetu
     EXPECT_EQ(aspetto(main, 7), Aspetto::Riposo);
 }
 
-TEST_F(FinestraPrincipale, TheCaptureCompanionMissingFromTheProgramFolderIsReported)
+TEST_F(ProgrammaAvviato, TheCaptureCompanionMissingFromTheProgramFolderIsReported)
 {
     MdiMain *main = avvia();
     script().answerMsgBox(ui::vbOK);
@@ -89,7 +89,7 @@ TEST_F(FinestraPrincipale, TheCaptureCompanionMissingFromTheProgramFolderIsRepor
     EXPECT_EQ(aspetto(main, 1), Aspetto::Riposo);
 }
 
-TEST_F(FinestraPrincipale, ThePageBoxTakesDigitsAndGoesToAClampedPageOfTheActiveImage)
+TEST_F(ProgrammaAvviato, ThePageBoxTakesDigitsAndGoesToAClampedPageOfTheActiveImage)
 {
     MdiMain *main = avvia();
     auto *v = ui::Forms::create<Viewer>();

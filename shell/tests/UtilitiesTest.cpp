@@ -1,7 +1,12 @@
+#include "common/Generiche.h"
+#include "common/MainApi.h"
+#include "common/MainDbOpzioni.h"
+#include "common/Percorsi.h"
+#include "common/Utilita.h"
+#include "database/Riprova.h"
+#include "mastering/Generiche.h"
 #include "platform/ui/Constants.h"
-#include "shell/Generiche.h"
-#include "shell/MainApi.h"
-#include "shell/MainDbOpzioni.h"
+#include "printouts/Generiche.h"
 #include "tests/support/ScriptedInteraction.h"
 
 #include <QDir>

@@ -8,12 +8,28 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <vector>
+
 namespace velmora::test
 {
 
 void installTestSupport()
 {
     ui::setInteraction(&script());
+}
+
+namespace
+{
+std::vector<std::function<void()>> &resetHooks()
+{
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+} // namespace
+
+void addResetHook(std::function<void()> hook)
+{
+    resetHooks().push_back(std::move(hook));
 }
 
 void resetBetweenTests()
@@ -23,6 +39,8 @@ void resetBetweenTests()
     script().clear();
     ui::setInteraction(&script());
     ui::Forms::reset();
+    for (const auto &hook : resetHooks())
+        hook();
     if (ui::HelpWindow *help = ui::HelpWindow::current())
         delete help;
     while (QApplication::overrideCursor())

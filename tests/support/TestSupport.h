@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace velmora::test
 {
 
@@ -14,6 +16,9 @@ void installTestSupport();
 // Called before and after every test: scripted answers left unused fail the test; then the
 // script, the loaded forms, the help window and any wait cursor are forgotten.
 void resetBetweenTests();
+
+// Adds a step to resetBetweenTests (the module state of the program's own layers).
+void addResetHook(std::function<void()> hook);
 
 // The program folder the tests run against (the build's bin folder).
 QString programDir();

@@ -1,0 +1,91 @@
+#include "common/FinestreAperte.h"
+
+#include "common/FinestraNumerata.h"
+#include "common/StatoModuli.h"
+#include "platform/ui/Forms.h"
+
+namespace Generiche
+{
+
+RegistroFinestre FinestreAperte;
+std::int32_t ContatoreViewer = 0;
+std::int32_t ContatoreTesti = 0;
+
+namespace
+{
+const bool registrato = StatoModuli::registra([] {
+    FinestreAperte.clear();
+    ContatoreViewer = 0;
+    ContatoreTesti = 0;
+});
+} // namespace
+
+void RegistroFinestre::insert(const QString &chiave, ui::FormBase *finestra)
+{
+    if (finestra)
+        finestre_.insert(chiave, QPointer<QWidget>(finestra->widget()));
+}
+
+void RegistroFinestre::remove(const QString &chiave)
+{
+    finestre_.remove(chiave);
+}
+
+ui::FormBase *RegistroFinestre::value(const QString &chiave) const
+{
+    const QPointer<QWidget> w = finestre_.value(chiave);
+    return w ? dynamic_cast<ui::FormBase *>(w.data()) : nullptr;
+}
+
+QStringList RegistroFinestre::keys() const
+{
+    QStringList out;
+    for (auto it = finestre_.cbegin(); it != finestre_.cend(); ++it)
+        if (it.value())
+            out << it.key();
+    return out;
+}
+
+void AggiungiFinestra(ui::FormBase *Finestra)
+{
+    if (!Finestra)
+        return;
+    const QString nome = Finestra->Name().toUpper();
+    QString chiave;
+    if (nome == QLatin1String("VIEWER"))
+        chiave = QStringLiteral("P") + QString::number(++ContatoreViewer);
+    else if (nome == QLatin1String("FRMBIGFOOT"))
+        chiave = QStringLiteral("T") + QString::number(++ContatoreTesti);
+    else
+        return;
+    FinestreAperte.insert(chiave, Finestra);
+    if (auto *numerata = dynamic_cast<FinestraNumerata *>(Finestra))
+        numerata->numero = chiave;
+}
+
+void RimuoviFinestra(const QString &Chiave)
+{
+    FinestreAperte.remove(Chiave);
+}
+
+bool SoloFinestreBase()
+{
+    static const QStringList base = {
+        QStringLiteral("MDIMAIN"),    QStringLiteral("FRMBOOKMARK"),
+        QStringLiteral("FRMGRID"),    QStringLiteral("FRMRICDOC"),
+        QStringLiteral("FRMPRAXO"),   QStringLiteral("FRMIMPOSTAZIONI"),
+        QStringLiteral("FRMLDIR"),    QStringLiteral("FRMFILTRO"),
+        QStringLiteral("FRMCARTELLE")};
+    const QList<ui::FormBase *> loaded = ui::Forms::loaded();
+    for (const ui::FormBase *f : loaded)
+        if (!base.contains(f->Name().toUpper()))
+            return false;
+    return true;
+}
+
+bool ExplorerAperto()
+{
+    return ui::Forms::find(QStringLiteral("FRMEXPLORER")) != nullptr;
+}
+
+} // namespace Generiche

@@ -1,0 +1,7 @@
+#include "database/EventiArchivio.h"
+
+EventiArchivio &EventiArchivio::istanza()
+{
+    static EventiArchivio eventi;
+    return eventi;
+}

@@ -1,0 +1,22 @@
+// Stand-ins of the search windows until the document search is built: the result grid and the
+// search dialog.
+#include "common/FinestreAperte.h"
+#include "common/Menu.h"
+#include "search/FrmGrid.h"
+#include "search/FrmRicDoc.h"
+
+void FrmGrid::Form_Activate()
+{
+    Generiche::AggiornaMenu(QStringLiteral("A"), this);
+}
+
+void FrmGrid::Form_Unload(int &)
+{
+    Generiche::RimuoviFinestra(numero);
+    Generiche::AggiornaMenu(QStringLiteral("D"), this);
+}
+
+FrmRicDoc::FrmRicDoc() : ui::Form(ui::FormKind::Dialog)
+{
+    setObjectName(QStringLiteral("FrmRicDoc"));
+}
