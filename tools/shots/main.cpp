@@ -1,0 +1,350 @@
+// shots DIR: a picture of every window of velmora32, in Italian and in English, so that a reviewer
+// sees whether texts fit. tools/screenshots builds it and runs it under Xvfb on a private data
+// root and settings folder.
+//
+// It makes the default archive from the templates and puts a folder, an author, a document type
+// and a few documents into it; then, for each language, it starts the main window as the program
+// does (in the language of the settings, as frmLingua stores it), opens every window of kWindows
+// through the forms layer, writes DIR/<Form>-<it|en>.png and unloads what it opened. Modal windows
+// are shown modeless for the picture. DIR/contact-sheet.png shows all pictures with their names.
+//
+// Adding a window: include its header below and add one line to kWindows,
+//     { "FrmNuova", load<FrmNuova> },
+// or, for a window whose caller fills it before showing it, a lambda that loads and fills it.
+// This file is the only one that knows the program's windows and headers.
+#include "access/FrmGsDocum.h"
+#include "catalogue/FrmAutori.h"
+#include "catalogue/FrmBookMark.h"
+#include "catalogue/FrmCartelle.h"
+#include "catalogue/FrmDevice.h"
+#include "catalogue/FrmSCartella.h"
+#include "catalogue/FrmTipoDoc.h"
+#include "database/MainDb.h"
+#include "explorer/FrmExplorer.h"
+#include "imaging/Viewer.h"
+#include "imaging/frmToolbar.h"
+#include "intake/WizardScanner.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Interaction.h"
+#include "printouts/FrmPraxo.h"
+#include "search/FrmGrid.h"
+#include "search/FrmOpzVis.h"
+#include "search/FrmRicDoc.h"
+#include "shell/ArchivioPredefinito.h"
+#include "shell/Attesa.h"
+#include "shell/Folders.h"
+#include "shell/FrmDialogScegli.h"
+#include "shell/FrmDirectory.h"
+#include "shell/FrmHistory.h"
+#include "shell/FrmImpostazioni.h"
+#include "shell/FrmLogo.h"
+#include "shell/FrmStatus.h"
+#include "shell/FrmTBookM.h"
+#include "shell/Generiche.h"
+#include "shell/MainApi.h"
+#include "shell/MdiMain.h"
+#include "shell/frmAbout.h"
+#include "shell/frmLingua.h"
+#include "shell/frminfo.h"
+#include "tools/shots/Pictures.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include <cstdio>
+#include <functional>
+#include <iterator>
+
+namespace
+{
+
+template <class T> ui::FormBase *load()
+{
+    return ui::Forms::instance<T>();
+}
+
+struct Window {
+    const char *name; // the class name, and the pictures' name
+    std::function<ui::FormBase *()> open;
+};
+
+// Every window, loaded (not shown) as its callers load it.
+const Window kWindows[] = {
+    {"MdiMain", load<MdiMain>}, // the one the start-up loaded
+    {"FrmExplorer", load<FrmExplorer>},
+    {"FrmLogo",
+     [] {
+         // As at a first start.
+         auto *f = ui::Forms::instance<FrmLogo>();
+         f->PG1->setValue(30);
+         f->lblPrimaVolta->setText(StringTable::entry(5939));
+         f->lblPrimaVolta->show();
+         return f;
+     }},
+    {"frmAbout", load<frmAbout>},
+    {"frmLingua", load<frmLingua>},
+    {"FrmHistory",
+     [] {
+         auto *f = ui::Forms::instance<FrmHistory>();
+         f->AttivaForm();
+         return f;
+     }},
+    {"FrmDialogScegli",
+     [] {
+         auto *f = ui::Forms::instance<FrmDialogScegli>();
+         f->setCaption(ui::ProductName);
+         f->LblMessaggio->setText(MainApi::Testo(1042));
+         return f;
+     }},
+    {"FrmStatus",
+     [] {
+         auto *f = ui::Forms::instance<FrmStatus>();
+         f->Pbar->setValue(40);
+         return f;
+     }},
+    {"frminfo",
+     [] {
+         auto *f = ui::Forms::instance<frminfo>();
+         f->lblInformazioni->setText(MainApi::Testo(893));
+         return f;
+     }},
+    {"Attesa",
+     [] {
+         auto *f = ui::Forms::instance<Attesa>();
+         f->setCaption(MainApi::Testo(521));
+         f->LblDescrizione->setText(MainApi::Testo(523));
+         return f;
+     }},
+    {"FrmDirectory",
+     [] {
+         auto *f = ui::Forms::instance<FrmDirectory>();
+         f->TxtPathIni->setText(MainDb::CartellaDati);
+         return f;
+     }},
+    {"FrmTBookM", load<FrmTBookM>},
+    {"FrmImpostazioni", load<FrmImpostazioni>},
+    {"FrmRicDoc", load<FrmRicDoc>},
+    {"FrmGrid", load<FrmGrid>},
+    {"FrmOpzVis", load<FrmOpzVis>},
+    {"FrmGsDocum", load<FrmGsDocum>},
+    {"FrmCartelle", load<FrmCartelle>},
+    {"FrmAutori", load<FrmAutori>},
+    {"FrmTipoDoc", load<FrmTipoDoc>},
+    {"FrmDevice", load<FrmDevice>},
+    {"FrmSCartella", load<FrmSCartella>},
+    {"FrmBookMark", load<FrmBookMark>},
+    {"Viewer", load<Viewer>},
+    {"frmToolbar", load<frmToolbar>},
+    {"WizardScanner", load<WizardScanner>},
+    {"FrmPraxo", load<FrmPraxo>},
+};
+
+const struct {
+    const char *suffix;
+    int base; // MainApi::BaseLingua
+} kLanguages[] = {{"it", 0}, {"en", 5000}};
+
+// Nobody is there to answer: every question is printed and gets the answer that does nothing
+// (Cancel, No, or OK when that is the only button); a modal form returns at once.
+class Unattended : public ui::Interaction
+{
+public:
+    int messageBox(const ui::MsgBoxRequest &r) override
+    {
+        say("message box", r.prompt);
+        switch (r.buttons & 7) {
+        case ui::vbOKOnly:
+            return ui::vbOK;
+        case ui::vbAbortRetryIgnore:
+            return ui::vbAbort;
+        case ui::vbYesNo:
+            return ui::vbNo;
+        default:
+            return ui::vbCancel;
+        }
+    }
+    std::optional<QString> inputBox(const ui::InputBoxRequest &r) override
+    {
+        say("input box", r.prompt);
+        return std::nullopt;
+    }
+    ui::FileDialogAnswer fileDialog(const ui::FileDialogRequest &r) override
+    {
+        say("file dialog", r.title);
+        return {};
+    }
+    ui::PrinterAnswer printerDialog(const ui::PrinterRequest &) override
+    {
+        say("printer dialog", {});
+        return {};
+    }
+    ui::ColorAnswer colorDialog(const ui::ColorRequest &r) override
+    {
+        say("colour dialog", r.title);
+        return {};
+    }
+    ui::FontAnswer fontDialog(const ui::FontRequest &r) override
+    {
+        say("font dialog", r.title);
+        return {};
+    }
+    void help(const ui::HelpRequest &r) override { say("help", r.helpFile); }
+    QString browseForFolder(const ui::FolderRequest &r) override
+    {
+        say("folder browser", r.title);
+        return {};
+    }
+    void showModal(ui::FormBase &form) override { say("modal window", form.Name()); }
+    QVariant custom(const ui::CustomRequest &r) override
+    {
+        say(qPrintable(r.name), r.text);
+        return {};
+    }
+
+private:
+    static void say(const char *what, const QString &text)
+    {
+        std::fprintf(stderr, "shots: %s: %s\n", what, qPrintable(text));
+    }
+};
+
+// A folder, an author, a document type, a storage unit (the data root) and three documents with
+// their files, archived as the intake does it; the documents also become the recent documents.
+bool fillArchive()
+{
+    Generiche::CaricaImpostazioni();
+    if (!shell::PreparaArchivioPredefinito() || !MainDb::ApriDatabase())
+        return false;
+    const QString root = shell::dataHome();
+    QDir().mkpath(root + QStringLiteral("/Documenti"));
+    const struct {
+        const char *file, *title, *comment;
+    } documents[] = {
+        {"Contratto.txt", "Contratto di locazione", "Ufficio di via Roma, quattro anni"},
+        {"Fattura-12.txt", "Fattura 12/2024", "Manutenzione impianto, pagata con bonifico"},
+        {"Verbale.txt", "Verbale di assemblea", "Approvazione del bilancio"},
+    };
+    MainDb::SpazioLavoro.BeginTrans();
+    QString folder, kind;
+    QString unitName = QStringLiteral("Disco locale");
+    bool ok = MainDb::NuovaCartella(folder, kind, QStringLiteral("Amministrazione"));
+    const std::int32_t author = MainDb::NuovoAutore(QStringLiteral("Studio Rossi"));
+    const std::int32_t type = MainDb::NuovoTipoDocumento(QStringLiteral("Contratti"));
+    const std::int32_t unit = MainDb::NuovoVolume(root, QStringLiteral(" "), unitName,
+                                                  QStringLiteral("FI"), QStringLiteral("A"), 0);
+    ok = ok && author && type && unit;
+    QList<std::int32_t> codes;
+    for (const auto &d : documents) {
+        if (!ok)
+            break;
+        const QString path = QStringLiteral("Documenti/") + QLatin1String(d.file);
+        QFile file(root + QLatin1Char('/') + path);
+        ok = file.open(QIODevice::WriteOnly) && file.write(d.comment) > 0;
+        file.close();
+        std::int32_t pathCode = MainDb::CodicePercorso(QStringLiteral("Documenti/"));
+        QString name = QLatin1String(d.file);
+        const QString title = QString::fromUtf8(d.title);
+        const std::int32_t code = MainDb::InserisciDocumento(
+            folder, kind, 0, path, type, author, title, QDate(2024, 3, 5), QDate::currentDate(),
+            unit, QStringLiteral("ESTER"), pathCode, name);
+        ok = ok && code &&
+             MainDb::IndicizzaTesto(code, QString::fromUtf8(d.comment), QStringLiteral("C"), false,
+                                    false) &&
+             MainDb::IndicizzaTesto(code, title, QStringLiteral("T"), false, false);
+        codes << code;
+    }
+    if (!ok) {
+        MainDb::SpazioLavoro.Rollback();
+        return false;
+    }
+    MainDb::SpazioLavoro.CommitTrans();
+    for (std::int32_t code : codes)
+        Generiche::GestisciMru(QStringLiteral("I"), code);
+    MainDb::ChiudiProgramma(); // saves the recent documents for the start-up to read
+    return true;
+}
+
+// Loads the window, shows it, writes its picture and unloads what the shot loaded; windows that
+// the start-up loaded stay as it left them.
+bool shoot(const Window &window, const QString &file, QImage &image)
+{
+    const QList<ui::FormBase *> before = ui::Forms::loaded();
+    ui::FormBase *form = window.open();
+    if (!form || form->Name() != QLatin1String(window.name)) {
+        std::fprintf(stderr, "shots: %s did not load\n", window.name);
+        return false;
+    }
+    const bool shown = form->Visible();
+    form->Show();
+    shots::settle();
+    image = shots::picture(form->outerWindow());
+    const QList<ui::FormBase *> after = ui::Forms::loaded();
+    for (auto f = after.rbegin(); f != after.rend(); ++f)
+        if (!before.contains(*f))
+            ui::Forms::unload(*f);
+    if (before.contains(form) && !shown)
+        form->Hide();
+    shots::settle();
+    if (!image.save(file)) {
+        std::fprintf(stderr, "shots: cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: shots DIR\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    Unattended unattended;
+    ui::setInteraction(&unattended);
+    if (!QDir().mkpath(out.path()) || !fillArchive()) {
+        std::fprintf(stderr, "shots: cannot make the archive or %s\n", argv[1]);
+        return 1;
+    }
+
+    constexpr int kCount = int(std::size(kWindows));
+    QList<shots::Shot> sheet(kCount * int(std::size(kLanguages)));
+    bool ok = true;
+    for (int l = 0; l < int(std::size(kLanguages)); ++l) {
+        const auto &language = kLanguages[l];
+        registry::saveSetting(QStringLiteral("Opzioni"), QStringLiteral("Lingua"),
+                              QStringLiteral(" ") + QString::number(language.base));
+        ui::Forms::instance<MdiMain>(); // the start-up
+        shots::settle();
+        if (MainApi::BaseLingua != language.base) {
+            std::fprintf(stderr, "shots: the start-up did not take language %d\n", language.base);
+            ok = false;
+        }
+        for (int w = 0; w < kCount; ++w) {
+            shots::Shot &shot = sheet[w * int(std::size(kLanguages)) + l];
+            shot.name =
+                QLatin1String(kWindows[w].name) + QLatin1Char('-') + QLatin1String(language.suffix);
+            ok = shoot(kWindows[w], out.filePath(shot.name + QStringLiteral(".png")), shot.image) &&
+                 ok;
+        }
+        // Every window goes, as at the program's end, so the next language starts afresh.
+        ui::Forms::reset();
+        MainDb::ChiudiProgramma();
+    }
+    const QString contact = out.filePath(QStringLiteral("contact-sheet.png"));
+    if (!shots::contactSheet(sheet, 4).save(contact)) {
+        std::fprintf(stderr, "shots: cannot write %s\n", qPrintable(contact));
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
