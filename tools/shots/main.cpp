@@ -13,12 +13,17 @@
 // or, for a window whose caller fills it before showing it, a lambda that loads and fills it.
 // This file is the only one that knows the program's windows and headers.
 #include "access/FrmGsDocum.h"
+#include "access/FrmHistory.h"
+#include "access/Generiche.h"
 #include "catalogue/FrmAutori.h"
 #include "catalogue/FrmBookMark.h"
 #include "catalogue/FrmCartelle.h"
 #include "catalogue/FrmDevice.h"
 #include "catalogue/FrmSCartella.h"
+#include "catalogue/FrmTBookM.h"
 #include "catalogue/FrmTipoDoc.h"
+#include "common/Folders.h"
+#include "common/MainApi.h"
 #include "database/MainDb.h"
 #include "explorer/FrmExplorer.h"
 #include "imaging/Viewer.h"
@@ -34,16 +39,12 @@
 #include "search/FrmRicDoc.h"
 #include "shell/ArchivioPredefinito.h"
 #include "shell/Attesa.h"
-#include "shell/Folders.h"
 #include "shell/FrmDialogScegli.h"
 #include "shell/FrmDirectory.h"
-#include "shell/FrmHistory.h"
 #include "shell/FrmImpostazioni.h"
 #include "shell/FrmLogo.h"
 #include "shell/FrmStatus.h"
-#include "shell/FrmTBookM.h"
 #include "shell/Generiche.h"
-#include "shell/MainApi.h"
 #include "shell/MdiMain.h"
 #include "shell/frmAbout.h"
 #include "shell/frmLingua.h"
@@ -222,7 +223,7 @@ bool fillArchive()
     Generiche::CaricaImpostazioni();
     if (!shell::PreparaArchivioPredefinito() || !MainDb::ApriDatabase())
         return false;
-    const QString root = shell::dataHome();
+    const QString root = common::dataHome();
     QDir().mkpath(root + QStringLiteral("/Documenti"));
     const struct {
         const char *file, *title, *comment;
