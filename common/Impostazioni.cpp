@@ -7,10 +7,7 @@
 #include "common/MainApi.h"
 #include "common/MainDbOpzioni.h"
 #include "common/VbNumbers.h"
-#include "imaging/LEAD.h"
-#include "mastering/MainApiVolumi.h"
 #include "platform/registry/Registry.h"
-#include "protocol/ModDatiAgg.h"
 
 #include <exception>
 
@@ -23,9 +20,6 @@ namespace
 const QString kOpzioni = QStringLiteral("Opzioni");
 const QString kDatabase = QStringLiteral("Database");
 const QString kEstensioni = QStringLiteral("Estensioni");
-const QString kMasterKey = QString::fromLatin1(registry::kProgramArea) + QStringLiteral("\\Master");
-
-constexpr std::int32_t kMegabyte = 1048576;
 
 QString setting(const QString &section, const QString &key, const QString &defaultValue)
 {

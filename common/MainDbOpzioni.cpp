@@ -1,5 +1,7 @@
 #include "common/MainDbOpzioni.h"
+
 #include "common/StatoModuli.h"
+#include "common/TextWidth.h"
 
 #include <QDate>
 #include <QSet>
@@ -81,7 +83,7 @@ bool CampiRisultatoValidi(const QString &campi)
 
 QString TestoFisso(const QString &testo, int lunghezza)
 {
-    return testo.left(lunghezza).leftJustified(lunghezza, QLatin1Char(' '));
+    return common::fitChars(testo, lunghezza);
 }
 
 QString GiorniMese(int mese, int anno)

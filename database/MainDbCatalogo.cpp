@@ -4,6 +4,7 @@
 #include "database/MainDb.h"
 
 #include "common/MainApi.h"
+#include "common/TextWidth.h"
 #include "database/EventiArchivio.h"
 #include "database/MainDbInterno.h"
 #include "platform/ui/Dialogs.h"
@@ -139,7 +140,7 @@ std::int32_t NuovoVolume(const QString &unita, const QString &label, QString &de
                 ui::MsgBox(MainApi::Testo(615), ui::vbExclamation, ui::ProductName);
                 continue;
             }
-            if (risposta->trimmed().size() > 255) {
+            if (common::charCount(risposta->trimmed()) > 255) {
                 ui::MsgBox(MainApi::Testo(176), ui::vbOKOnly, ui::ProductName);
                 proposta = *risposta;
                 continue;
@@ -155,7 +156,7 @@ std::int32_t NuovoVolume(const QString &unita, const QString &label, QString &de
             RsDevice(QStringLiteral("unita")) = unita;
             RsDevice(QStringLiteral("cdunita")) = c;
             RsDevice(QStringLiteral("label")) = label;
-            RsDevice(QStringLiteral("descrizione")) = descrizione.left(255);
+            RsDevice(QStringLiteral("descrizione")) = common::leftChars(descrizione, 255);
             RsDevice(QStringLiteral("tipo")) = tipo;
             RsDevice(QStringLiteral("provenienza")) = provenienza;
             RsDevice(QStringLiteral("pathagg")) = QStringLiteral(" ");
@@ -198,7 +199,7 @@ std::int32_t CodicePercorso(const QString &percorso)
         mostraErrore(e);
         return 0;
     }
-    if (path.size() > 250) {
+    if (common::charCount(path) > 250) {
         ui::MsgBox(MainApi::Testo(173), ui::vbInformation, ui::ProductName);
         return 0;
     }

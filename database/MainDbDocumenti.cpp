@@ -6,6 +6,7 @@
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/Percorsi.h"
+#include "common/TextWidth.h"
 #include "database/DbFullTextCatalog.h"
 #include "database/MainDbInterno.h"
 #include "platform/fulltext/MotoreFullText.h"
@@ -169,7 +170,7 @@ std::int32_t InserisciDocumento(const QString &cdprop, const QString &tipoprop,
                                 const QString &provenienza, std::int32_t &cdpercorso,
                                 QString &nomefile, bool mostraErrori)
 {
-    if (path.trimmed().size() > 250) {
+    if (common::charCount(path.trimmed()) > 250) {
         ui::MsgBox(MainApi::Testo(361), ui::vbInformation, ui::ProductName);
         return 0;
     }
@@ -184,7 +185,7 @@ std::int32_t InserisciDocumento(const QString &cdprop, const QString &tipoprop,
         RsDocumenti(QStringLiteral("cdprop")) = cdprop;
         RsDocumenti(QStringLiteral("tipoprop")) = tipoprop;
         RsDocumenti(QStringLiteral("sottocartella")) = sottocartella;
-        RsDocumenti(QStringLiteral("path")) = path.left(255);
+        RsDocumenti(QStringLiteral("path")) = common::leftChars(path, 255);
         RsDocumenti(QStringLiteral("cdunita")) = cdunita;
         RsDocumenti(QStringLiteral("cdautore")) = cdautore;
         RsDocumenti(QStringLiteral("tipodocumento")) = tipodocumento;

@@ -7,6 +7,7 @@
 #include "common/MainApi.h"
 #include "common/Percorsi.h"
 #include "common/Termini.h"
+#include "common/TextWidth.h"
 #include "database/MainDbInterno.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
@@ -33,7 +34,7 @@ QStringList parole(const QString &testo)
     for (const QString &t : termini) {
         const QString w = t.trimmed();
         if (!w.isEmpty())
-            out.append(w.left(kLunghezzaParola));
+            out.append(common::leftChars(w, kLunghezzaParola));
     }
     return out;
 }
@@ -135,13 +136,12 @@ bool IndicizzaTesto(std::int32_t coddocumento, const QString &testo, const QStri
         }
 
         if (tipo == QLatin1String("C")) {
-            for (qsizetype n = 0; n * kLunghezzaRiga < testo.size(); ++n) {
+            const QStringList righe = common::splitChars(testo, kLunghezzaRiga);
+            for (qsizetype n = 0; n < righe.size(); ++n) {
                 RsCommenti.AddNew();
                 RsCommenti(QStringLiteral("coddocumento")) = coddocumento;
                 RsCommenti(QStringLiteral("nriga")) = int(n);
-                RsCommenti(QStringLiteral("testo")) =
-                    testo.mid(n * kLunghezzaRiga, kLunghezzaRiga)
-                        .leftJustified(kLunghezzaRiga, QLatin1Char(' '));
+                RsCommenti(QStringLiteral("testo")) = common::fitChars(righe.at(n), kLunghezzaRiga);
                 RsCommenti.Update();
             }
         }
@@ -171,7 +171,7 @@ bool LeggiCommento(std::int32_t coddocumento, QString &testo, const db::Database
         // fill the last row are dropped.
         QString joined;
         for (; !rs.EOF_(); rs.MoveNext())
-            joined += rs.value(0).toString().leftJustified(kLunghezzaRiga, QLatin1Char(' '));
+            joined += common::fitChars(rs.value(0).toString(), kLunghezzaRiga);
         rs.Close();
         while (joined.endsWith(QLatin1Char(' ')))
             joined.chop(1);

@@ -13,6 +13,8 @@
 #include <QProgressBar>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -77,8 +79,10 @@ void FrmLogo::Form_Load()
 
     PG1->setGeometry(toPixels(100), toPixels(altezza - 200), logo.width() - toPixels(200),
                      toPixels(150));
-    lblPrimaVolta->setGeometry(toPixels(100), toPixels(altezza - 400), logo.width() - toPixels(200),
-                               toPixels(200));
+    // The notice takes the height its font needs, just above the progress bar.
+    const int altezzaAvviso = std::max(toPixels(200), lblPrimaVolta->sizeHint().height());
+    lblPrimaVolta->setGeometry(toPixels(100), toPixels(altezza - 220) - altezzaAvviso,
+                               logo.width() - toPixels(200), altezzaAvviso);
 
     // The subtitle is always the English entry: the language is not known yet. It wraps onto a
     // second line rather than run past the picture's edge.

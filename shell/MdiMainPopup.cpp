@@ -15,6 +15,7 @@
 #include "imaging/LEAD.h"
 #include "mastering/Master.h"
 #include "mastering/Praxo.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 
@@ -94,17 +95,6 @@ void MdiMain::mnuModCS_Click()
 
 void MdiMain::mnuEliminaCS_Click()
 {
-    using MainDb::SpazioLavoro;
-    bool transazione = false;
-    auto annulla = [&transazione] {
-        if (!transazione)
-            return;
-        transazione = false;
-        try {
-            SpazioLavoro.Rollback();
-        } catch (const std::exception &) {
-        }
-    };
     try {
         QTreeWidget *albero = alberoDi(ActiveForm());
         QTreeWidgetItem *nodo = albero ? albero->currentItem() : nullptr;
@@ -116,37 +106,44 @@ void MdiMain::mnuEliminaCS_Click()
         const QString chiave = nodo->data(0, Qt::UserRole).toString();
         if (titolo == QLatin1String("DEFAULT") || !chiave.startsWith(QLatin1Char('S')))
             return;
-
-        SpazioLavoro.BeginTrans();
-        transazione = true;
         const std::int32_t codice = chiave.mid(1).toInt();
-        db::Recordset &documenti = MainDb::RsDocumenti;
-        documenti.setIndex(QStringLiteral("Index6"));
-        documenti.Seek(QStringLiteral("="), codice);
-        const bool conDocumenti = !documenti.NoMatch();
-        documenti.setIndex(QStringLiteral("PrimaryKey"));
-        if (conDocumenti) {
+        // Whether documents are filed under the subfolder; read again inside the deletion, so
+        // nothing filed while the question waited is lost.
+        const auto conDocumenti = [codice] {
+            db::Recordset &documenti = MainDb::RsDocumenti;
+            documenti.setIndex(QStringLiteral("Index6"));
+            documenti.Seek(QStringLiteral("="), codice);
+            const bool trovato = !documenti.NoMatch();
+            documenti.setIndex(QStringLiteral("PrimaryKey"));
+            return trovato;
+        };
+
+        // Ask first, then change: no transaction is open while a question waits.
+        if (conDocumenti()) {
             ui::MsgBox(MainApi::Testo(350), ui::vbInformation, ui::ProductName);
-            annulla();
             return;
         }
         if (ui::MsgBox(MainApi::Testo(254), ui::vbQuestion + ui::vbYesNo, ui::ProductName) !=
-            ui::vbYes) {
-            annulla();
+            ui::vbYes)
+            return;
+
+        int messaggio = 0;
+        {
+            db::Transaction transazione(MainDb::SpazioLavoro);
+            if (conDocumenti())
+                messaggio = 350;
+            else if (!MainDb::EliminaSottoCartella(codice))
+                messaggio = 493;
+            else
+                transazione.commit();
+        }
+        if (messaggio != 0) {
+            ui::MsgBox(MainApi::Testo(messaggio), ui::vbInformation, ui::ProductName);
             return;
         }
-        if (!MainDb::EliminaSottoCartella(codice)) {
-            ui::MsgBox(MainApi::Testo(493), ui::vbInformation, ui::ProductName);
-            annulla();
-            return;
-        }
-        SpazioLavoro.CommitTrans();
-        transazione = false;
         delete nodo;
     } catch (const std::exception &e) {
-        annulla();
-        const auto *d = dynamic_cast<const db::Error *>(&e);
-        ui::MsgBox(d ? d->Description() : QString::fromUtf8(e.what()), ui::vbOKOnly);
+        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly);
     }
 }
 

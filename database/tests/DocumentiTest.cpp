@@ -400,3 +400,21 @@ TEST_F(Archivio, RenamingAFolderKeepsTheWordsTheDocumentsOwnTextsHold)
                                                {cdprop}));
     EXPECT_TRUE(collegata("SPES", a));
 }
+
+TEST_F(Archivio, TextsCutToAWidthKeepCharactersOutsideTheBasicPlaneWhole)
+{
+    apri();
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x84"); // one character, two UTF-16 units
+    // A comment whose 60th and 61st characters are emoji: each row holds 60 whole characters.
+    const QString comment = QString(59, QLatin1Char('x')) + emoji + emoji + QStringLiteral("fine");
+    ASSERT_TRUE(MainDb::IndicizzaTesto(21, comment, "C", false, false));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tcommenti WHERE coddocumento = 21"), 2);
+    QString back;
+    ASSERT_TRUE(MainDb::LeggiCommento(21, back));
+    EXPECT_EQ(back, comment);
+
+    // A keyword with an emoji on the twentieth character keeps it whole.
+    const QString word = QString(19, QLatin1Char('K')) + emoji + QStringLiteral("ZZ");
+    ASSERT_TRUE(MainDb::IndicizzaTesto(22, word, "T", false, false));
+    EXPECT_TRUE(collegata(QString(19, QLatin1Char('K')) + emoji, 22));
+}

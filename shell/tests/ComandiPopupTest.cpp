@@ -185,3 +185,63 @@ TEST_F(ProgrammaAvviato, TheScannerCommandsWithAScannerPresent)
 }
 
 #include "ComandiPopupTest.moc"
+
+namespace
+{
+
+// While a question is on screen, another program tries to commit to the archive.
+class AltroProgrammaDurante : public velmora::test::ScriptedInteraction
+{
+public:
+    QString cartella;
+    QList<int> livelli;
+    bool altroHaScritto = false;
+    int messageBox(const ui::MsgBoxRequest &request) override
+    {
+        livelli << MainDb::SpazioLavoro.TransactionLevel();
+        db::Workspace altro = db::DBEngine::CreateWorkspace();
+        try {
+            db::Database d = altro.OpenDatabase(cartella + QStringLiteral("/velmora32.mdb"));
+            d.Execute(QStringLiteral("INSERT INTO TAutori (cdautore, descrizione) "
+                                     "VALUES (990, 'Scritto durante la domanda')"),
+                      db::dbFailOnError);
+            altroHaScritto = true;
+            d.Close();
+        } catch (const std::exception &) {
+        }
+        altro.Close();
+        return ScriptedInteraction::messageBox(request);
+    }
+};
+
+} // namespace
+
+TEST_F(ProgrammaAvviato, DeletingASubfolderAsksBeforeItTakesAnyLock)
+{
+    avvia();
+    QString cdprop, tipo;
+    ASSERT_TRUE(MainDb::NuovaCartella(cdprop, tipo, QStringLiteral("Fatture")));
+    const std::int32_t vuota =
+        MainDb::NuovaSottoCartella(QStringLiteral("2023"), tipo, cdprop, true);
+    FrmExplorer *explorer = ui::Forms::instance<FrmExplorer>();
+    explorer->Show();
+    QTreeWidget *albero = explorer->TreeView1;
+    auto *nodoVuota =
+        nodo(albero->invisibleRootItem(), QStringLiteral("2023"), QStringLiteral("S%1").arg(vuota));
+    albero->setCurrentItem(nodoVuota);
+
+    AltroProgrammaDurante interazione;
+    interazione.cartella = MainDb::CartellaDati;
+    interazione.answerMsgBox(ui::vbYes);
+    ui::setInteraction(&interazione);
+    voce("mnuEliminaCS")->trigger();
+    ui::setInteraction(&script());
+
+    EXPECT_EQ(interazione.livelli, QList<int>{0});
+    EXPECT_TRUE(interazione.altroHaScritto);
+    EXPECT_EQ(
+        conta(
+            QStringLiteral("SELECT COUNT(*) FROM TSottoCartella WHERE scartella = %1").arg(vuota)),
+        0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TAutori WHERE cdautore = 990")), 1);
+}

@@ -1,0 +1,3 @@
+#include "common/Testi.h"
+#include "platform/db/Dao.h"
+#include "shell/MdiMain.h"
