@@ -73,35 +73,11 @@ QString trovaFile(const QString &cartella, const QString &nome)
     return QString();
 }
 
-QString descrizione(const std::exception &e)
-{
-    if (const auto *d = dynamic_cast<const db::Error *>(&e))
-        return d->Description();
-    return QString::fromUtf8(e.what());
-}
-
-int numero(const std::exception &e)
-{
-    if (const auto *d = dynamic_cast<const db::Error *>(&e))
-        return d->Number();
-    return 0;
-}
-
 void annullaModifica(db::Recordset &rs)
 {
     try {
         if (!rs.isNothing() && rs.EditMode() != db::dbEditNone)
             rs.CancelUpdate();
-    } catch (const std::exception &) {
-    }
-}
-
-void annullaTransazione(bool iniziata)
-{
-    if (!iniziata)
-        return;
-    try {
-        SpazioLavoro.Rollback();
     } catch (const std::exception &) {
     }
 }
@@ -204,8 +180,8 @@ const Collegamento kCollegamenti[] = {
 
 void mostra268(const std::exception &e)
 {
-    ui::MsgBox(MainApi::Testo(268) + QLatin1Char(' ') + QString::number(numero(e)) +
-                   QLatin1Char(' ') + descrizione(e),
+    ui::MsgBox(MainApi::Testo(268) + QLatin1Char(' ') + QString::number(db::errorInfo(e).number) +
+                   QLatin1Char(' ') + db::errorInfo(e).description,
                ui::vbInformation, kProgramTitle);
 }
 
@@ -270,7 +246,7 @@ bool ApriDatabase(bool esclusivo)
             t.rs->setLockEdits(false);
         }
     } catch (const std::exception &e) {
-        ui::MsgBox(MainApi::Testo(267) + descrizione(e), ui::vbOKOnly);
+        ui::MsgBox(MainApi::Testo(267) + db::errorInfo(e).description, ui::vbOKOnly);
         chiudiTutto();
         return false;
     }

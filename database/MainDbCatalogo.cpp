@@ -7,6 +7,7 @@
 #include "common/TextWidth.h"
 #include "database/EventiArchivio.h"
 #include "database/MainDbInterno.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Interaction.h"
@@ -35,22 +36,18 @@ void aggiornaExplorer(bool noRefresh)
 template <typename Scrivi, typename Errore>
 std::int32_t creaConCodice(const QString &lettera, db::Recordset *rs, Scrivi scrivi, Errore errore)
 {
-    bool iniziata = false;
     try {
-        SpazioLavoro.BeginTrans();
-        iniziata = true;
+        db::Transaction transazione(SpazioLavoro);
         const std::int32_t codice = ProssimoProgressivo(lettera);
-        if (codice == 0) {
-            annullaTransazione(true);
+        if (codice == 0)
             return 0;
-        }
         scrivi(codice);
-        SpazioLavoro.CommitTrans();
+        transazione.commit();
         return codice;
     } catch (const std::exception &e) {
+        // The transaction has rolled back; the pending row goes, then the user is told.
         if (rs)
             annullaModifica(*rs);
-        annullaTransazione(iniziata);
         errore(e);
         return 0;
     }
@@ -58,7 +55,7 @@ std::int32_t creaConCodice(const QString &lettera, db::Recordset *rs, Scrivi scr
 
 void mostraErrore(const std::exception &e)
 {
-    ui::MsgBox(descrizione(e), ui::vbExclamation, ui::ProductName);
+    ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
 }
 
 } // namespace
@@ -78,7 +75,7 @@ bool NuovaCartella(QString &cdprop, QString &tipo, const QString &descrizione)
             RsNomi.Update();
         },
         [](const std::exception &e) {
-            if (numero(e) == db::err::DuplicateKey)
+            if (db::errorInfo(e).number == db::err::DuplicateKey)
                 ui::MsgBox(MainApi::Testo(201), ui::vbExclamation, ui::ProductName);
             else
                 mostraErrore(e);
@@ -178,8 +175,9 @@ std::int32_t NuovaSottoCartella(const QString &descrizione, const QString &tipo,
                 db::dbFailOnError);
         },
         [](const std::exception &e) {
-            ui::MsgBox(numero(e) == db::err::DuplicateKey ? MainApi::Testo(213)
-                                                          : detail::descrizione(e),
+            ui::MsgBox(db::errorInfo(e).number == db::err::DuplicateKey
+                           ? MainApi::Testo(213)
+                           : db::errorInfo(e).description,
                        ui::vbInformation, ui::ProductName);
         });
     if (codice != 0)
@@ -211,7 +209,7 @@ std::int32_t CodicePercorso(const QString &percorso)
             RsPercorsi(QStringLiteral("percorso")) = path;
             RsPercorsi.Update();
         },
-        [](const std::exception &e) { ui::MsgBox(descrizione(e), ui::vbOKOnly); });
+        [](const std::exception &e) { ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly); });
     try {
         RsPercorsi.setIndex(kPrimaryKey);
     } catch (const std::exception &) {
@@ -227,21 +225,20 @@ namespace
 bool modificaSottoCartella(const QString &sql, const QVariantList &parametri)
 {
     ui::WaitCursor attesa;
-    bool iniziata = false;
     try {
-        SpazioLavoro.BeginTrans();
-        iniziata = true;
-        DbArchivio.Execute(sql, parametri, db::dbFailOnError);
-        if (DbArchivio.RecordsAffected() == 0) {
-            annullaTransazione(true);
-            ui::MsgBox(MainApi::Testo(503), ui::vbInformation, ui::ProductName);
-            return false;
+        bool trovata = false;
+        {
+            db::Transaction transazione(SpazioLavoro);
+            DbArchivio.Execute(sql, parametri, db::dbFailOnError);
+            trovata = DbArchivio.RecordsAffected() != 0;
+            if (trovata)
+                transazione.commit();
         }
-        SpazioLavoro.CommitTrans();
-        return true;
+        if (!trovata)
+            ui::MsgBox(MainApi::Testo(503), ui::vbInformation, ui::ProductName);
+        return trovata;
     } catch (const std::exception &e) {
-        annullaTransazione(iniziata);
-        ui::MsgBox(descrizione(e), ui::vbInformation, ui::ProductName);
+        ui::MsgBox(db::errorInfo(e).description, ui::vbInformation, ui::ProductName);
         return false;
     }
 }

@@ -9,6 +9,7 @@
 #include "common/TextWidth.h"
 #include "database/DbFullTextCatalog.h"
 #include "database/MainDbInterno.h"
+#include "platform/db/Transaction.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "platform/ui/Dialogs.h"
 
@@ -210,7 +211,7 @@ std::int32_t InserisciDocumento(const QString &cdprop, const QString &tipoprop,
     } catch (const std::exception &e) {
         annullaModifica(*rs);
         if (mostraErrori)
-            ui::MsgBox(descrizione(e), ui::vbExclamation, ui::ProductName);
+            ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
         return 0;
     }
 }
@@ -222,11 +223,8 @@ bool AggiornaDocumento(std::int32_t coddocumento, const QString &titolo, const Q
     if (coddocumento == 0)
         return false;
     db::Recordset rs;
-    bool iniziata = false;
     auto fine = [&] {
         annullaModifica(rs);
-        annullaTransazione(iniziata);
-        iniziata = false;
         try {
             if (!rs.isNothing())
                 rs.Close();
@@ -243,38 +241,44 @@ bool AggiornaDocumento(std::int32_t coddocumento, const QString &titolo, const Q
             fine();
             return false;
         }
-        SpazioLavoro.BeginTrans();
-        iniziata = true;
-        rs.Edit();
-
-        if (!IndicizzaTesto(coddocumento, commento, QStringLiteral("C"), true, true)) {
-            ui::MsgBox(MainApi::Testo(481), ui::vbOKOnly);
-            fine();
-            return false;
-        }
-        QStringList testi{titolo};
-        if (Generiche::IndicizzaChiavi)
-            testi << cartella << autore << tipoDoc;
-        QString nome, estensione, cartellaFile, directory, nomeCompleto;
-        Generiche::DividiPercorso(
-            Generiche::NormalizzaPercorso(rs.value(QStringLiteral("path")).toString()), nome,
-            estensione, cartellaFile, directory, nomeCompleto);
-        testi << QLatin1Char('"') + nomeCompleto.trimmed() + QLatin1Char('"');
-        for (const QString &t : std::as_const(testi)) {
-            if (!IndicizzaTesto(coddocumento, t, QStringLiteral("T"), false, false)) {
-                ui::MsgBox(MainApi::Testo(482), ui::vbOKOnly);
-                fine();
-                return false;
+        // The messages come after the rollback: nothing is held while they wait.
+        int messaggio = 0;
+        {
+            db::Transaction transazione(SpazioLavoro);
+            rs.Edit();
+            if (!IndicizzaTesto(coddocumento, commento, QStringLiteral("C"), true, true)) {
+                messaggio = 481;
+            } else {
+                QStringList testi{titolo};
+                if (Generiche::IndicizzaChiavi)
+                    testi << cartella << autore << tipoDoc;
+                QString nome, estensione, cartellaFile, directory, nomeCompleto;
+                Generiche::DividiPercorso(
+                    Generiche::NormalizzaPercorso(rs.value(QStringLiteral("path")).toString()),
+                    nome, estensione, cartellaFile, directory, nomeCompleto);
+                testi << QLatin1Char('"') + nomeCompleto.trimmed() + QLatin1Char('"');
+                for (const QString &t : std::as_const(testi)) {
+                    if (!IndicizzaTesto(coddocumento, t, QStringLiteral("T"), false, false)) {
+                        messaggio = 482;
+                        break;
+                    }
+                }
+            }
+            if (messaggio == 0) {
+                rs(QStringLiteral("titolo")) = titolo;
+                rs(QStringLiteral("cdautore")) = cdautore;
+                rs(QStringLiteral("tipodocumento")) = tipodocumento;
+                rs.Update();
+                transazione.commit();
+            } else {
+                annullaModifica(rs);
             }
         }
-
-        rs(QStringLiteral("titolo")) = titolo;
-        rs(QStringLiteral("cdautore")) = cdautore;
-        rs(QStringLiteral("tipodocumento")) = tipodocumento;
-        rs.Update();
-        SpazioLavoro.CommitTrans();
-        iniziata = false;
         fine();
+        if (messaggio != 0) {
+            ui::MsgBox(MainApi::Testo(messaggio), ui::vbOKOnly);
+            return false;
+        }
         return true;
     } catch (const std::exception &) {
         fine();
@@ -290,7 +294,6 @@ void ImpostaLocalizzatoreFile(LocalizzatoreFile l)
 bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFullText)
 {
     using velmora::fulltext::MotoreFullText;
-    bool iniziata = false;
     std::unique_ptr<MotoreFullText> motore;
     std::unique_ptr<FileDaEliminare> file;
     try {
@@ -344,23 +347,22 @@ bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFul
             }
         }
 
-        SpazioLavoro.BeginTrans();
-        iniziata = true;
-        if (!EliminaRecordDocumento(coddocumento, copia, figli)) {
-            annullaTransazione(true);
-            if (motore)
-                motore->Rilascia();
-            return false; // the file comes back with `file`
+        {
+            db::Transaction transazione(SpazioLavoro);
+            if (!EliminaRecordDocumento(coddocumento, copia, figli)) {
+                if (motore)
+                    motore->Rilascia();
+                return false; // the rows roll back, the file comes back with `file`
+            }
+            if (motore) {
+                qint32 entry = 0;
+                QString nessunPercorso, messaggio;
+                motore->CercaDocumento(coddocumento, entry, nessunPercorso, messaggio);
+                if (entry > 0 && !motore->RimuoviDocumento(entry))
+                    throw std::runtime_error(motore->lastMessage().toStdString());
+            }
+            transazione.commit();
         }
-        if (motore) {
-            qint32 entry = 0;
-            QString nessunPercorso, messaggio;
-            motore->CercaDocumento(coddocumento, entry, nessunPercorso, messaggio);
-            if (entry > 0 && !motore->RimuoviDocumento(entry))
-                throw std::runtime_error(motore->lastMessage().toStdString());
-        }
-        SpazioLavoro.CommitTrans();
-        iniziata = false;
         if (file)
             file->elimina();
         if (motore) {
@@ -370,20 +372,19 @@ bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFul
         db::DBEngine::Idle(db::dbFreeLocks);
         return true;
     } catch (const std::exception &e) {
-        annullaTransazione(iniziata);
         if (motore)
             motore->Rilascia();
-        ui::MsgBox(MainApi::Testo(494) + descrizione(e), ui::vbInformation, ui::ProductName);
+        ui::MsgBox(MainApi::Testo(494) + db::errorInfo(e).description, ui::vbInformation,
+                   ui::ProductName);
         return false;
     }
 }
 
 bool EliminaRecordDocumento(std::int32_t coddocumento, bool comeFiglio, bool conFigli)
 {
-    bool iniziata = false;
+    QString errore;
     try {
-        SpazioLavoro.BeginTrans();
-        iniziata = true;
+        db::Transaction transazione(SpazioLavoro);
         if (conFigli) {
             QList<std::int32_t> figli;
             db::Recordset rs = DbArchivio.OpenRecordset(
@@ -399,19 +400,19 @@ bool EliminaRecordDocumento(std::int32_t coddocumento, bool comeFiglio, bool con
             }
         }
         if (!eliminaRighe(coddocumento)) {
-            annullaTransazione(true);
-            ui::MsgBox(MainApi::Testo(248), ui::vbOKOnly, ui::ProductName);
-            return false;
+            errore = MainApi::Testo(248);
+            throw std::runtime_error("not found");
         }
         // Its links as a copy and as a parent: no row may name a document that is gone.
         Q_UNUSED(comeFiglio);
         DbArchivio.Execute(QStringLiteral("DELETE FROM TLink WHERE cdfiglio = ? OR cdpadre = ?"),
                            QVariantList{coddocumento, coddocumento}, db::dbFailOnError);
-        SpazioLavoro.CommitTrans();
+        transazione.commit();
         return true;
     } catch (const std::exception &e) {
-        ui::MsgBox(descrizione(e), ui::vbOKOnly, ui::ProductName);
-        annullaTransazione(iniziata);
+        // Rolled back when the scope ended; then the user is told.
+        ui::MsgBox(errore.isEmpty() ? db::errorInfo(e).description : errore, ui::vbOKOnly,
+                   ui::ProductName);
         return false;
     }
 }

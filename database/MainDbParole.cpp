@@ -9,6 +9,7 @@
 #include "common/Termini.h"
 #include "common/TextWidth.h"
 #include "database/MainDbInterno.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 
@@ -150,7 +151,7 @@ bool IndicizzaTesto(std::int32_t coddocumento, const QString &testo, const QStri
         annullaModifica(RsParole);
         annullaModifica(RsCollegamenti);
         annullaModifica(RsCommenti);
-        ui::MsgBox(descrizione(e), ui::vbOKOnly);
+        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly);
         return false;
     }
 }
@@ -189,7 +190,6 @@ bool ReindicizzaDescrizione(const QString &vecchia, const QString &nuova,
     ui::WaitCursor attesa;
     if (vecchia.trimmed() == nuova.trimmed())
         return true;
-    bool iniziata = false;
     try {
         QList<std::int32_t> documenti;
         {
@@ -202,8 +202,7 @@ bool ReindicizzaDescrizione(const QString &vecchia, const QString &nuova,
         if (documenti.isEmpty())
             return true;
 
-        SpazioLavoro.BeginTrans();
-        iniziata = true;
+        db::Transaction transazione(SpazioLavoro);
 
         // The old name's words that are in the dictionary.
         QList<QPair<QString, std::int32_t>> vecchie;
@@ -216,7 +215,7 @@ bool ReindicizzaDescrizione(const QString &vecchia, const QString &nuova,
         for (const QString &p : paroleNuove) {
             const std::int32_t c = codiceOAggiungi(p);
             if (c == 0) {
-                annullaTransazione(true);
+                transazione.rollback();
                 db::DBEngine::Idle(db::dbFreeLocks);
                 return false;
             }
@@ -240,15 +239,14 @@ bool ReindicizzaDescrizione(const QString &vecchia, const QString &nuova,
                 collega(c, doc);
         }
 
-        SpazioLavoro.CommitTrans();
+        transazione.commit();
         db::DBEngine::Idle(db::dbFreeLocks);
         return true;
     } catch (const std::exception &e) {
         annullaModifica(RsParole);
         annullaModifica(RsCollegamenti);
-        annullaTransazione(iniziata);
         db::DBEngine::Idle(db::dbFreeLocks);
-        ui::MsgBox(descrizione(e), ui::vbOKOnly, ui::ProductName);
+        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, ui::ProductName);
         return false;
     }
 }

@@ -73,7 +73,7 @@ std::int32_t ProssimoProgressivo(const QString &lettera)
         return std::int32_t(nuovo);
     } catch (const std::exception &e) {
         detail::annullaModifica(RsProgressivi);
-        ui::MsgBox(detail::descrizione(e), ui::vbExclamation, ui::ProductName);
+        ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
         return 0;
     }
 }
@@ -95,7 +95,7 @@ bool ImpostaProgressivo(std::int32_t valore, const QString &lettera)
         return true;
     } catch (const std::exception &e) {
         detail::annullaModifica(RsProgressivi);
-        ui::MsgBox(detail::descrizione(e), ui::vbOKOnly);
+        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly);
         return false;
     }
 }
