@@ -717,6 +717,17 @@ namespace
     raise(err::ConversionError);
 }
 
+// The characters of a text as SQLite's length() counts them in its UTF-8 form: a pair of
+// surrogates is one character, and so is a surrogate without its partner (stored as U+FFFD).
+qsizetype characterCount(QStringView s)
+{
+    qsizetype n = s.size();
+    for (qsizetype i = 1; i < s.size(); ++i)
+        if (s[i].isLowSurrogate() && s[i - 1].isHighSurrogate())
+            --n;
+    return n;
+}
+
 // A number from a text as the program types it: blanks around it, '.' or the locale's decimal
 // separator.
 double parseNumber(const QString &text, bool &ok)
@@ -802,15 +813,8 @@ QVariant storeValue(const ColumnInfo &c, const QVariant &v)
             s = QString::fromUtf8(v.toByteArray());
         else
             s = v.toString();
-        if (c.type == dbText && s.size() > c.size) {
-            // Characters, not UTF-16 units: a pair of surrogates is one character.
-            qsizetype n = s.size();
-            for (QChar ch : s)
-                if (ch.isLowSurrogate())
-                    --n;
-            if (n > c.size)
-                raise(err::FieldTooSmall);
-        }
+        if (c.type == dbText && s.size() > c.size && characterCount(s) > c.size)
+            raise(err::FieldTooSmall);
         return QVariant(s);
     }
     case dbLong:
