@@ -60,13 +60,14 @@ DatabaseHandle openHandle(const QString &name, int flags)
     return db;
 }
 
-StatementPtr prepareStatement(sqlite3 *db, const QString &sql, unsigned flags)
+StatementPtr prepareStatement(sqlite3 *db, const QString &sql, unsigned flags,
+                              const QString &context)
 {
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *s = nullptr;
     const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), flags, &s, nullptr);
     if (rc != SQLITE_OK)
-        raiseSqlite(db, rc, sql);
+        raiseSqlite(db, rc, context.isEmpty() ? sql : context);
     if (!s)
         raise(err::SyntaxError, sql);
     return StatementPtr(s, sqlite3_finalize);

@@ -329,8 +329,10 @@ void copyDatabase(const QString &src, const QString &dst, const QString &source,
     const DatabaseHandle in = openHandle(src, SQLITE_OPEN_READONLY);
     QStringList tables;
     {
+        // Reading the schema tells a database from any other file.
         Statement s(prepareStatement(
-            in.get(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")));
+            in.get(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), 0,
+            source));
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW)
             tables << columnValue(s, 0).toString();

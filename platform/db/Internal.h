@@ -54,8 +54,9 @@ DatabaseHandle openHandle(const QString &name, int flags);
 // A prepared statement, finalized when its last owner lets it go.
 using StatementPtr = std::shared_ptr<sqlite3_stmt>;
 // Prepares one statement on `db` (flags: SQLITE_PREPARE_PERSISTENT for one that is kept); throws
-// the layer's error.
-StatementPtr prepareStatement(sqlite3 *db, const QString &sql, unsigned flags = 0);
+// the layer's error, which names `context` (the statement itself when empty).
+StatementPtr prepareStatement(sqlite3 *db, const QString &sql, unsigned flags = 0,
+                              const QString &context = QString());
 
 // A statement in use. It shares the statement with the cache or the recordset that lent it, so
 // a flush of their statements (a full cache, an attach or a detach) cannot finalize it under the

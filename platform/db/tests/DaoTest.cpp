@@ -439,6 +439,16 @@ TEST_F(Dao, CompactionKeepsEveryRow)
     EXPECT_FALSE(rs.NoMatch());
     EXPECT_EQ(errorOf([&] { DBEngine::CompactDatabase(path(QStringLiteral("none.mdb")), target); }),
               err::FileNotFound);
+    // A file that is no database: nothing is left behind.
+    QFile junk(path(QStringLiteral("junk.mdb")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    const QString junkCopy = path(QStringLiteral("junk2.mdb"));
+    EXPECT_EQ(errorOf([&] { DBEngine::CompactDatabase(junk.fileName(), junkCopy); }),
+              err::UnrecognizedFormat);
+    EXPECT_TRUE(DBEngine::Errors()[0].Description().contains(QLatin1String("junk.mdb")));
+    EXPECT_FALSE(QFile::exists(junkCopy));
 }
 
 TEST_F(Dao, SeesTablesIndexesAndColumnsMadeByAnotherProgram)
