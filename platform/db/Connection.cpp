@@ -27,11 +27,6 @@ QList<Connection *> &liveConnections()
     return *list;
 }
 
-QString lastError(sqlite3 *db)
-{
-    return QString::fromUtf8(sqlite3_errmsg(db));
-}
-
 QString uriFor(const QString &path, const char *mode)
 {
     return QStringLiteral("file:") +
@@ -39,9 +34,44 @@ QString uriFor(const QString &path, const char *mode)
            QStringLiteral("?mode=") + QLatin1String(mode);
 }
 
+// The tables and views of a file (`schema` is its alias, with its dot) that the program made:
+// neither SQLite's own nor the layer's.
+QString userTablesSql(const QString &schema)
+{
+    return QStringLiteral("SELECT name FROM %1sqlite_master WHERE type IN ('table','view') "
+                          "AND name NOT LIKE 'sqlite%' AND name NOT LIKE 'vm\\_%' ESCAPE '\\'")
+        .arg(schema);
+}
+
 } // namespace
 
-int currentBusyTimeout();
+// --- SQLite handles ---
+
+DatabaseHandle openHandle(const QString &name, int flags)
+{
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(name).constData(), &raw, flags, nullptr);
+    DatabaseHandle db(raw);
+    if (rc != SQLITE_OK)
+        raise(err::CannotOpen, name);
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, currentBusyTimeout());
+    registerTextFunctions(raw);
+    return db;
+}
+
+StatementPtr prepareStatement(sqlite3 *db, const QString &sql, unsigned flags,
+                              const QString &context)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *s = nullptr;
+    const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), flags, &s, nullptr);
+    if (rc != SQLITE_OK)
+        raiseSqlite(db, rc, context.isEmpty() ? sql : context);
+    if (!s)
+        raise(err::SyntaxError, sql);
+    return StatementPtr(s, sqlite3_finalize);
+}
 
 // --- Connection ---
 
@@ -55,20 +85,14 @@ Connection::Connection(WorkspaceImpl *w) : ws(w)
         raise(err::DiskError);
     ::close(fd);
     scratch_ = QFile::decodeName(tmpl);
-    const int rc = sqlite3_open_v2(tmpl.constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
-                                       SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg = db ? lastError(db) : QString();
-        sqlite3_close(db);
-        db = nullptr;
+    try {
+        db = openHandle(scratch_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                                      SQLITE_OPEN_NOMUTEX)
+                 .release();
+    } catch (...) {
         QFile::remove(scratch_);
-        raiseText(err::CannotOpen, msg);
+        throw;
     }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, currentBusyTimeout());
-    registerTextFunctions(db);
     liveConnections().append(this);
 }
 
@@ -102,42 +126,30 @@ void setBusyTimeoutAll(int ms)
         c->setBusyTimeout(ms);
 }
 
-sqlite3_stmt *Connection::prepare(const QString &sql)
+Statement Connection::prepare(const QString &sql)
 {
-    if (sqlite3_stmt *s = cache_.value(sql))
-        return s;
+    if (const auto it = cache_.constFind(sql); it != cache_.cend())
+        return Statement(*it);
     if (cache_.size() >= 200)
         flushCache();
-    sqlite3_stmt *s = prepareOwned(sql);
+    StatementPtr s = prepareOwned(sql);
     cache_.insert(sql, s);
-    return s;
+    return Statement(std::move(s));
 }
 
-sqlite3_stmt *Connection::prepareOwned(const QString &sql)
+StatementPtr Connection::prepareOwned(const QString &sql)
 {
-    const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt *s = nullptr;
-    const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &s, &tail);
-    if (rc != SQLITE_OK)
-        fail(rc, sql);
-    if (!s)
-        raise(err::SyntaxError, sql);
-    return s;
+    return prepareStatement(db, sql, SQLITE_PREPARE_PERSISTENT);
 }
 
 void Connection::flushCache()
 {
-    for (sqlite3_stmt *s : std::as_const(cache_))
-        sqlite3_finalize(s);
-    cache_.clear();
+    cache_.clear(); // statements still in use live on until their handles go
 }
 
 void Connection::exec(const QString &sql)
 {
-    sqlite3_stmt *s = prepare(sql);
-    stepToEnd(*this, s, sql);
+    stepToEnd(prepare(sql), sql);
 }
 
 Attachment *Connection::find(const QString &path) const
@@ -191,18 +203,10 @@ Attachment *Connection::attach(const QString &path, bool exclusive, bool readOnl
     flushCache();
     epoch++;
     {
-        sqlite3_stmt *s = prepareOwned(QStringLiteral("ATTACH ?1 AS ?2"));
-        const QString uri = uriFor(path, readOnly ? "ro" : (create ? "rwc" : "rw"));
-        bindValue(s, 1, uri);
+        Statement s(prepareOwned(QStringLiteral("ATTACH ?1 AS ?2")));
+        bindValue(s, 1, uriFor(path, readOnly ? "ro" : (create ? "rwc" : "rw")));
         bindValue(s, 2, a->alias);
-        const int rc = sqlite3_step(s);
-        sqlite3_finalize(s);
-        if (rc != SQLITE_DONE) {
-            const int ext = sqlite3_extended_errcode(db);
-            if ((ext & 0xff) == SQLITE_CANTOPEN)
-                raise(err::CannotOpen, path);
-            fail(rc, path);
-        }
+        stepToEnd(s, path);
     }
     Attachment *raw = a.get();
     attachments.push_back(std::move(a));
@@ -225,10 +229,9 @@ Attachment *Connection::attach(const QString &path, bool exclusive, bool readOnl
             if (readOnly) {
                 exec(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(q));
             } else {
-                sqlite3_stmt *s = prepare(QStringLiteral("PRAGMA %1.user_version").arg(q));
                 int version = 0;
                 {
-                    StmtGuard g(s);
+                    Statement s = prepare(QStringLiteral("PRAGMA %1.user_version").arg(q));
                     if (sqlite3_step(s) == SQLITE_ROW)
                         version = sqlite3_column_int(s, 0);
                 }
@@ -282,24 +285,20 @@ bool Connection::clashes(const QString &path) const
 {
     if (attachments.empty())
         return false;
-    // Read the new file's table names with a connection of its own.
-    sqlite3 *probe = nullptr;
+    // Read the new file's table names with a connection of its own. A file that cannot be read
+    // has none here: attaching it tells why.
     QStringList names;
-    if (sqlite3_open_v2(QFile::encodeName(uriFor(path, "ro")).constData(), &probe,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(probe, currentBusyTimeout());
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(probe,
-                               "SELECT name FROM sqlite_master WHERE type IN ('table','view') "
-                               "AND name NOT LIKE 'sqlite%' AND name NOT LIKE 'vm\\_%' ESCAPE '\\'",
-                               -1, &s, nullptr) == SQLITE_OK) {
+    {
+        KeepErrors keep;
+        try {
+            const DatabaseHandle probe =
+                openHandle(uriFor(path, "ro"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+            Statement s(prepareStatement(probe.get(), userTablesSql(QString())));
             while (sqlite3_step(s) == SQLITE_ROW)
-                names << QString::fromUtf8(
-                    reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+                names << columnValue(s, 0).toString();
+        } catch (const Error &) {
         }
-        sqlite3_finalize(s);
     }
-    sqlite3_close(probe);
     for (const auto &a : attachments) {
         const QStringList existing = a->tableNames();
         for (const QString &n : names)
@@ -404,10 +403,10 @@ void Connection::afterTransaction()
 
 // --- Errors ---
 
-void Connection::fail(int rc, const QString &context)
+void raiseSqlite(sqlite3 *db, int rc, const QString &context)
 {
     const int ext = sqlite3_extended_errcode(db);
-    const QString msg = lastError(db);
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -471,15 +470,14 @@ void Connection::fail(int rc, const QString &context)
     raiseText(3000, QStringLiteral("Reserved error (%1); %2").arg(rc).arg(msg));
 }
 
-void stepToEnd(Connection &c, sqlite3_stmt *s, const QString &context)
+void stepToEnd(sqlite3_stmt *s, const QString &context)
 {
-    StmtGuard g(s);
     for (;;) {
         const int rc = sqlite3_step(s);
         if (rc == SQLITE_DONE)
             return;
         if (rc != SQLITE_ROW)
-            c.fail(rc, context);
+            raiseSqlite(sqlite3_db_handle(s), rc, context);
     }
 }
 
@@ -493,11 +491,10 @@ std::shared_ptr<TableInfo> Attachment::table(const QString &name)
     const QString q = quoteName(alias);
     auto info = std::make_shared<TableInfo>();
     {
-        sqlite3_stmt *s = conn->prepare(
+        Statement s = conn->prepare(
             QStringLiteral("SELECT name, type FROM %1.sqlite_master WHERE type IN ('table','view') "
                            "AND name = ?1 COLLATE NOCASE")
                 .arg(q));
-        StmtGuard g(s);
         bindValue(s, 1, name);
         const int rc = sqlite3_step(s);
         if (rc != SQLITE_ROW) {
@@ -510,9 +507,8 @@ std::shared_ptr<TableInfo> Attachment::table(const QString &name)
     }
     info->columns = std::make_shared<ColumnSet>();
     {
-        sqlite3_stmt *s = conn->prepare(
+        Statement s = conn->prepare(
             QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info(?1, ?2)"));
-        StmtGuard g(s);
         bindValue(s, 1, info->name);
         bindValue(s, 2, alias);
         QStringList select;
@@ -533,10 +529,9 @@ std::shared_ptr<TableInfo> Attachment::table(const QString &name)
     if (!info->isView) {
         QList<QPair<QString, bool>> list;
         {
-            sqlite3_stmt *s = conn->prepare(
+            Statement s = conn->prepare(
                 QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?1, ?2) "
                                "ORDER BY seq DESC"));
-            StmtGuard g(s);
             bindValue(s, 1, info->name);
             bindValue(s, 2, alias);
             while (sqlite3_step(s) == SQLITE_ROW) {
@@ -558,9 +553,8 @@ std::shared_ptr<TableInfo> Attachment::table(const QString &name)
             }
         }
         for (IndexInfo &ix : info->indexes) {
-            sqlite3_stmt *s = conn->prepare(
+            Statement s = conn->prepare(
                 QStringLiteral("SELECT cid FROM pragma_index_info(?1, ?2) ORDER BY seqno"));
-            StmtGuard g(s);
             bindValue(s, 1, ix.sqliteName);
             bindValue(s, 2, alias);
             while (sqlite3_step(s) == SQLITE_ROW) {
@@ -583,12 +577,8 @@ std::shared_ptr<TableInfo> Attachment::table(const QString &name)
 QStringList Attachment::tableNames()
 {
     QStringList names;
-    sqlite3_stmt *s = conn->prepare(
-        QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type IN ('table','view') "
-                       "AND name NOT LIKE 'sqlite%' AND name NOT LIKE 'vm\\_%' ESCAPE '\\' "
-                       "ORDER BY name")
-            .arg(quoteName(alias)));
-    StmtGuard g(s);
+    Statement s = conn->prepare(userTablesSql(quoteName(alias) + QLatin1Char('.')) +
+                                QStringLiteral(" ORDER BY name"));
     while (sqlite3_step(s) == SQLITE_ROW)
         names << columnValue(s, 0).toString();
     return names;
@@ -728,6 +718,17 @@ namespace
     raise(err::ConversionError);
 }
 
+// The characters of a text as SQLite's length() counts them in its UTF-8 form: a pair of
+// surrogates is one character, and so is a surrogate without its partner (stored as U+FFFD).
+qsizetype characterCount(QStringView s)
+{
+    qsizetype n = s.size();
+    for (qsizetype i = 1; i < s.size(); ++i)
+        if (s[i].isLowSurrogate() && s[i - 1].isHighSurrogate())
+            --n;
+    return n;
+}
+
 // A number from a text as the program types it: blanks around it, '.' or the locale's decimal
 // separator.
 double parseNumber(const QString &text, bool &ok)
@@ -813,15 +814,8 @@ QVariant storeValue(const ColumnInfo &c, const QVariant &v)
             s = QString::fromUtf8(v.toByteArray());
         else
             s = v.toString();
-        if (c.type == dbText && s.size() > c.size) {
-            // Characters, not UTF-16 units: a pair of surrogates is one character.
-            qsizetype n = s.size();
-            for (QChar ch : s)
-                if (ch.isLowSurrogate())
-                    --n;
-            if (n > c.size)
-                raise(err::FieldTooSmall);
-        }
+        if (c.type == dbText && s.size() > c.size && characterCount(s) > c.size)
+            raise(err::FieldTooSmall);
         return QVariant(s);
     }
     case dbLong:

@@ -10,14 +10,6 @@ namespace db
 namespace detail
 {
 
-QString resolveExisting(const QString &path);
-QString requireExisting(const QString &path);
-std::shared_ptr<RecordsetImpl> openTableRecordset(const std::shared_ptr<DatabaseImpl> &db,
-                                                  const TableRef &ref, int options, int lockEdit);
-std::shared_ptr<RecordsetImpl> openQueryRecordset(const std::shared_ptr<DatabaseImpl> &db,
-                                                  const QString &sql, const QVariantList &params,
-                                                  int type, int options);
-
 namespace
 {
 
@@ -140,10 +132,9 @@ void DatabaseImpl::loadLinks()
         return;
     QList<Link> stored;
     {
-        sqlite3_stmt *s = conn->prepare(
+        Statement s = conn->prepare(
             QStringLiteral("SELECT name, connect, source FROM %1.vm_links ORDER BY rowid")
                 .arg(quoteName(att->alias)));
-        StmtGuard g(s);
         while (sqlite3_step(s) == SQLITE_ROW) {
             Link l;
             l.name = columnValue(s, 0).toString();
@@ -211,14 +202,14 @@ void DatabaseImpl::appendLink(const QString &name, const QString &connectText,
                               "COLLATE NOCASE PRIMARY KEY, connect TEXT, source TEXT)")
                    .arg(q));
     att->invalidate();
-    sqlite3_stmt *s = conn->prepare(
+    Statement s = conn->prepare(
         QStringLiteral(
             "INSERT OR REPLACE INTO %1.vm_links (name, connect, source) VALUES (?1, ?2, ?3)")
             .arg(q));
     bindValue(s, 1, name);
     bindValue(s, 2, connectText);
     bindValue(s, 3, source);
-    stepToEnd(*conn, s);
+    stepToEnd(s);
     cleanup.dismiss();
     links << l;
 }
@@ -230,10 +221,12 @@ void DatabaseImpl::removeLink(const QString &name)
     if (!l)
         raise(err::NoSuchTable, name);
     conn->sync();
-    sqlite3_stmt *s = conn->prepare(
-        QStringLiteral("DELETE FROM %1.vm_links WHERE name = ?1").arg(quoteName(att->alias)));
-    bindValue(s, 1, l->name);
-    stepToEnd(*conn, s);
+    {
+        Statement s = conn->prepare(
+            QStringLiteral("DELETE FROM %1.vm_links WHERE name = ?1").arg(quoteName(att->alias)));
+        bindValue(s, 1, l->name);
+        stepToEnd(s);
+    }
     if (l->view)
         conn->exec(QStringLiteral("DROP VIEW IF EXISTS temp.%1").arg(quoteName(l->name)));
     Attachment *la = l->att;
@@ -294,20 +287,13 @@ void DatabaseImpl::execute(const QString &sql, const QVariantList &params, int o
     int changes = 0;
     try {
         for (const QString &text : std::as_const(tr.statements)) {
-            sqlite3_stmt *s = conn->prepare(text);
-            StmtGuard g(s);
+            Statement s = conn->prepare(text);
             const int wanted = sqlite3_bind_parameter_count(s);
             if (wanted > params.size())
                 raise(err::TooFewParameters, QString::number(wanted - params.size()));
             for (int k = 1; k <= wanted; ++k)
                 bindValue(s, k, params[k - 1]);
-            for (;;) {
-                const int rc = sqlite3_step(s);
-                if (rc == SQLITE_DONE)
-                    break;
-                if (rc != SQLITE_ROW)
-                    conn->fail(rc, sql);
-            }
+            stepToEnd(s, sql);
             if (!tr.schemaChange)
                 changes += sqlite3_changes(conn->db);
         }
@@ -587,8 +573,7 @@ int TableDef::RecordCount() const
         raise(err::NoSuchTable, d.name);
     Connection *c = ref.att->conn;
     c->sync();
-    sqlite3_stmt *s = c->prepare(QStringLiteral("SELECT count(*) FROM ") + ref.qualified);
-    StmtGuard g(s);
+    Statement s = c->prepare(QStringLiteral("SELECT count(*) FROM ") + ref.qualified);
     const int rc = sqlite3_step(s);
     if (rc != SQLITE_ROW)
         c->fail(rc);

@@ -1,6 +1,6 @@
 // The database layer in one include: the engine's objects (Dao.h), its errors (Error.h), the
-// catalogue text order (TextCompare.h) and the item model for data-bound views
-// (RecordsetModel.h).
+// transaction scope (Transaction.h), the catalogue text order (TextCompare.h) and the item model
+// for data-bound views (RecordsetModel.h).
 #pragma once
 
 #include "platform/db/Constants.h"
@@ -8,3 +8,4 @@
 #include "platform/db/Error.h"
 #include "platform/db/RecordsetModel.h"
 #include "platform/db/TextCompare.h"
+#include "platform/db/Transaction.h"

@@ -1,10 +1,10 @@
 #include "platform/db/Internal.h"
 #include "platform/db/SqlText.h"
-#include "platform/db/TextCompare.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace db
 {
@@ -26,10 +26,7 @@ int currentBusyTimeout()
 {
     return g_busyTimeout;
 }
-void setBusyTimeoutAll(int ms);
 
-// The file a path names: the path itself when it exists, else the entry whose name differs only
-// in the case of its letters, folder by folder. Empty when there is none.
 QString resolveExisting(const QString &path)
 {
     const QFileInfo fi(path);
@@ -59,7 +56,6 @@ QString resolveExisting(const QString &path)
     return QFileInfo(current).canonicalFilePath();
 }
 
-// A file that must exist: 3044 when its folder is missing, 3024 when the file is.
 QString requireExisting(const QString &path)
 {
     const QString found = resolveExisting(path);
@@ -318,33 +314,56 @@ Database DBEngine::CreateDatabase(const QString &path)
 namespace
 {
 
-struct Handle {
-    sqlite3 *db = nullptr;
-    Handle() = default;
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-    ~Handle() { sqlite3_close_v2(db); }
-};
-
 qint64 countRows(sqlite3 *db, const QString &table)
 {
-    sqlite3_stmt *s = nullptr;
-    const QByteArray sql = QStringLiteral("SELECT count(*) FROM %1").arg(quoteName(table)).toUtf8();
-    qint64 n = -1;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW)
-        n = sqlite3_column_int64(s, 0);
-    sqlite3_finalize(s);
-    return n;
+    Statement s(
+        prepareStatement(db, QStringLiteral("SELECT count(*) FROM %1").arg(quoteName(table))));
+    return sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
 }
 
-void openPlain(Handle &h, const QString &path, int flags)
+// Copies the database `src` into the new file `dst` (removed again when anything fails) and
+// checks the copy: sound, and every table with as many rows as the original.
+void copyDatabase(const QString &src, const QString &dst, const QString &source,
+                  const QString &target)
 {
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h.db, flags, nullptr) != SQLITE_OK)
-        raise(err::CannotOpen, path);
-    sqlite3_extended_result_codes(h.db, 1);
-    sqlite3_busy_timeout(h.db, currentBusyTimeout());
-    registerTextFunctions(h.db);
+    const DatabaseHandle in = openHandle(src, SQLITE_OPEN_READONLY);
+    QStringList tables;
+    {
+        // Reading the schema tells a database from any other file.
+        Statement s(prepareStatement(
+            in.get(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), 0,
+            source));
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            tables << columnValue(s, 0).toString();
+        if (rc != SQLITE_DONE)
+            raiseSqlite(in.get(), rc, source);
+    }
+    auto removeCopy = qScopeGuard([&] { QFile::remove(dst); });
+    {
+        Statement s(prepareStatement(in.get(), QStringLiteral("VACUUM INTO ?1")));
+        const QByteArray to = QFile::encodeName(dst);
+        sqlite3_bind_text(s, 1, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+        stepToEnd(s, source);
+    }
+    QString problem;
+    {
+        const DatabaseHandle out = openHandle(dst, SQLITE_OPEN_READONLY);
+        {
+            Statement s(prepareStatement(out.get(), QStringLiteral("PRAGMA integrity_check")));
+            if (sqlite3_step(s) != SQLITE_ROW ||
+                qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "ok") != 0)
+                problem = QStringLiteral("integrity check failed");
+        }
+        for (const QString &t : std::as_const(tables)) {
+            if (problem.isEmpty() && countRows(in.get(), t) != countRows(out.get(), t))
+                problem = QStringLiteral("rows of %1 differ").arg(t);
+        }
+    }
+    if (!problem.isEmpty())
+        raiseText(err::Corrupt,
+                  errorText(err::Corrupt, target) + QStringLiteral(" (%1)").arg(problem));
+    removeCopy.dismiss();
 }
 
 } // namespace
@@ -364,60 +383,13 @@ void DBEngine::CompactDatabase(const QString &source, const QString &target, con
     std::unique_ptr<SideLock> lock;
     if (SideLock::acquire(src, true, lock) == SideLock::Conflict)
         raise(err::FileInUse, source);
-
-    QStringList tables;
-    {
-        Handle in;
-        openPlain(in, src, SQLITE_OPEN_READONLY);
-        sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(in.db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &s,
-                           nullptr);
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-            tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
-        sqlite3_finalize(s);
-        if (rc != SQLITE_DONE) {
-            const int code = sqlite3_extended_errcode(in.db) & 0xff;
-            if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-                raise(err::FileInUse, source);
-            raise(code == SQLITE_NOTADB ? err::UnrecognizedFormat : err::Corrupt, source);
-        }
-        sqlite3_prepare_v2(in.db, "VACUUM INTO ?1", -1, &s, nullptr);
-        const QByteArray to = QFile::encodeName(dst);
-        sqlite3_bind_text(s, 1, to.constData(), int(to.size()), SQLITE_TRANSIENT);
-        rc = sqlite3_step(s);
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(in.db));
-        sqlite3_finalize(s);
-        if (rc != SQLITE_DONE) {
-            QFile::remove(dst);
-            const int code = sqlite3_extended_errcode(in.db) & 0xff;
-            if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-                raise(err::FileInUse, source);
-            if (code == SQLITE_FULL)
-                raise(err::DiskFull);
-            raiseText(err::Corrupt,
-                      errorText(err::Corrupt, source) + QStringLiteral(" (%1)").arg(msg));
-        }
-        // The copy must be sound and hold every row.
-        QString problem;
-        {
-            Handle out;
-            openPlain(out, dst, SQLITE_OPEN_READONLY);
-            sqlite3_prepare_v2(out.db, "PRAGMA integrity_check", -1, &s, nullptr);
-            if (sqlite3_step(s) != SQLITE_ROW ||
-                qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "ok") != 0)
-                problem = QStringLiteral("integrity check failed");
-            sqlite3_finalize(s);
-            for (const QString &t : std::as_const(tables)) {
-                if (problem.isEmpty() && countRows(in.db, t) != countRows(out.db, t))
-                    problem = QStringLiteral("rows of %1 differ").arg(t);
-            }
-        }
-        if (!problem.isEmpty()) {
-            QFile::remove(dst);
-            raiseText(err::Corrupt,
-                      errorText(err::Corrupt, target) + QStringLiteral(" (%1)").arg(problem));
-        }
+    try {
+        copyDatabase(src, dst, source, target);
+    } catch (const Error &e) {
+        // Another program's lock on the file: it is in use.
+        if (e.Number() == err::Locked)
+            raise(err::FileInUse, source);
+        throw;
     }
 }
 

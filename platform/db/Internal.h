@@ -29,6 +29,63 @@ struct KeepErrors {
     ~KeepErrors() { engineErrors() = saved; }
 };
 
+// --- SQLite handles ---
+
+// How long a statement waits for another program's lock (DBEngine::busyTimeout), and the same
+// wait set on every connection open now.
+int currentBusyTimeout();
+void setBusyTimeoutAll(int ms);
+
+struct CloseDatabase {
+    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+};
+using DatabaseHandle = std::unique_ptr<sqlite3, CloseDatabase>;
+
+// Opens an SQLite database (a file name, or a "file:" URI with SQLITE_OPEN_URI) the layer's way:
+// extended result codes, the lock wait, the catalogue collation and text functions. Throws 3051
+// when it cannot.
+DatabaseHandle openHandle(const QString &name, int flags);
+
+// The layer's error for an SQLite failure: `rc` is the result of the call that failed on `db`,
+// whose message tells apart what the code does not; `context` names the file or the statement.
+// Records the error and throws it.
+[[noreturn]] void raiseSqlite(sqlite3 *db, int rc, const QString &context = QString());
+
+// A prepared statement, finalized when its last owner lets it go.
+using StatementPtr = std::shared_ptr<sqlite3_stmt>;
+// Prepares one statement on `db` (flags: SQLITE_PREPARE_PERSISTENT for one that is kept); throws
+// the layer's error, which names `context` (the statement itself when empty).
+StatementPtr prepareStatement(sqlite3 *db, const QString &sql, unsigned flags = 0,
+                              const QString &context = QString());
+
+// A statement in use. It shares the statement with the cache or the recordset that lent it, so
+// a flush of their statements (a full cache, an attach or a detach) cannot finalize it under the
+// user's feet, and it resets the statement on every way out.
+class Statement
+{
+public:
+    explicit Statement(StatementPtr s) : s_(std::move(s)) {}
+    Statement(Statement &&) = default;
+    Statement &operator=(Statement &&) = delete;
+    ~Statement()
+    {
+        if (s_)
+            sqlite3_reset(s_.get());
+    }
+    operator sqlite3_stmt *() const { return s_.get(); }
+
+private:
+    StatementPtr s_;
+};
+
+// --- Files ---
+
+// The file a path names: the path itself when it exists, else the entry whose name differs only
+// in the case of its letters, folder by folder. Empty when there is none.
+QString resolveExisting(const QString &path);
+// A file that must exist: 3044 when its folder is missing, 3024 when the file is.
+QString requireExisting(const QString &path);
+
 // --- The catalogue: what the layer knows of a table ---
 
 struct ColumnInfo {
@@ -125,9 +182,9 @@ public:
     quint64 txnSerial = 1;        // changes whenever a real transaction ends
 
     // Statements.
-    sqlite3_stmt *prepare(const QString &sql);      // from the cache; reset after use
-    sqlite3_stmt *prepareOwned(const QString &sql); // for a recordset, which finalizes it
-    void exec(const QString &sql);                  // runs a statement without rows
+    Statement prepare(const QString &sql);         // from the cache
+    StatementPtr prepareOwned(const QString &sql); // not cached (a recordset keeps its own)
+    void exec(const QString &sql);                 // runs a statement without rows
     void flushCache();
 
     // Files.
@@ -147,12 +204,15 @@ public:
     void finishEditLock(); // commits a pessimistic edit's transaction when it is no longer needed
     void afterTransaction();
 
-    [[noreturn]] void fail(int rc, const QString &context = QString());
+    [[noreturn]] void fail(int rc, const QString &context = QString()) const
+    {
+        raiseSqlite(db, rc, context);
+    }
     void setBusyTimeout(int ms);
 
 private:
     QString scratch_;
-    QHash<QString, sqlite3_stmt *> cache_;
+    QHash<QString, StatementPtr> cache_;
     int nextAlias_ = 1;
     void detachNow(Attachment *a);
 };
@@ -167,19 +227,8 @@ QVariant presentValue(const ColumnInfo &c, const QVariant &stored);
 QVariant storeValue(const ColumnInfo &c, const QVariant &v);
 QString dateText(const QDateTime &dt);
 
-// Runs a statement to its end; returns sqlite3_step's last result (SQLITE_DONE) or throws.
-void stepToEnd(Connection &c, sqlite3_stmt *s, const QString &context = QString());
-
-// Resets a statement on every way out.
-struct StmtGuard {
-    sqlite3_stmt *s;
-    explicit StmtGuard(sqlite3_stmt *st) : s(st) {}
-    ~StmtGuard()
-    {
-        if (s)
-            sqlite3_reset(s);
-    }
-};
+// Runs a statement to its end (its handle resets it); throws the layer's error.
+void stepToEnd(sqlite3_stmt *s, const QString &context = QString());
 
 // --- Objects behind the handles ---
 
@@ -302,8 +351,9 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     int index = -1;
     bool tableLockShared = false;
     bool tableLockExclusive = false;
-    QHash<quint64, sqlite3_stmt *> stmts;
-    QHash<QString, sqlite3_stmt *> textStmts;
+    // The recordset's own statements, by key or by text; made again after an attach or a detach.
+    QHash<quint64, StatementPtr> stmts;
+    QHash<QString, StatementPtr> textStmts;
     quint64 stmtEpoch = 0;
 
     // Dynaset and snapshot.
@@ -331,16 +381,17 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
 
     // Table-type machinery (Recordset.cpp).
     // A prepared statement of this recordset, made by `build` the first time.
-    template <typename Build> sqlite3_stmt *stmt(quint64 key, Build &&build)
+    template <typename Build> Statement stmt(quint64 key, Build &&build)
     {
         if (key && stmtEpoch == conn->epoch)
-            if (sqlite3_stmt *s = stmts.value(key))
-                return s;
-        return stmtFor(key, build());
+            if (const auto it = stmts.constFind(key); it != stmts.cend())
+                return Statement(*it);
+        return Statement(stmtFor(key, build()));
     }
-    sqlite3_stmt *stmtFor(quint64 key, const QString &sql);
-    QVector<int> identity; // table-type: column i is the table's column i
-    bool fetch(sqlite3_stmt *s);
+    StatementPtr stmtFor(quint64 key, const QString &sql);
+    void dropStatements();
+    QVector<int> identity;       // table-type: column i is the table's column i
+    bool fetch(sqlite3_stmt *s); // reads the statement's next row as the current one
     void moveTable(int op);
     void refreshCurrent();
     void takeEditLock(Attachment *a, const QString &qualifiedTable, const QString &anyColumn);
@@ -349,5 +400,11 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     void runQuery();
     void moveRows(int op);
 };
+
+std::shared_ptr<RecordsetImpl> openTableRecordset(const std::shared_ptr<DatabaseImpl> &db,
+                                                  const TableRef &ref, int options, int lockEdit);
+std::shared_ptr<RecordsetImpl> openQueryRecordset(const std::shared_ptr<DatabaseImpl> &db,
+                                                  const QString &sql, const QVariantList &params,
+                                                  int type, int options);
 
 } // namespace db::detail

@@ -140,12 +140,7 @@ void RecordsetImpl::close()
         }
     } catch (...) {
     }
-    for (sqlite3_stmt *s : std::as_const(stmts))
-        sqlite3_finalize(s);
-    for (sqlite3_stmt *s : std::as_const(textStmts))
-        sqlite3_finalize(s);
-    stmts.clear();
-    textStmts.clear();
+    dropStatements();
     if (table.att && table.att->lock && table.info) {
         if (tableLockShared)
             table.att->lock->unlockTable(table.info->name, false);
@@ -250,34 +245,32 @@ void RecordsetImpl::cancelEdit()
 
 // --- Table-type machinery ---
 
-sqlite3_stmt *RecordsetImpl::stmtFor(quint64 key, const QString &sqlText)
+StatementPtr RecordsetImpl::stmtFor(quint64 key, const QString &sqlText)
 {
     if (stmtEpoch != conn->epoch) {
-        for (sqlite3_stmt *s : std::as_const(stmts))
-            sqlite3_finalize(s);
-        for (sqlite3_stmt *s : std::as_const(textStmts))
-            sqlite3_finalize(s);
-        stmts.clear();
-        textStmts.clear();
+        dropStatements();
         stmtEpoch = conn->epoch;
     }
-    if (key) {
-        if (sqlite3_stmt *s = stmts.value(key))
-            return s;
-        sqlite3_stmt *s = conn->prepareOwned(sqlText);
-        stmts.insert(key, s);
-        return s;
+    StatementPtr s = key ? stmts.value(key) : textStmts.value(sqlText);
+    if (!s) {
+        s = conn->prepareOwned(sqlText);
+        if (key)
+            stmts.insert(key, s);
+        else
+            textStmts.insert(sqlText, s);
     }
-    if (sqlite3_stmt *s = textStmts.value(sqlText))
-        return s;
-    sqlite3_stmt *s = conn->prepareOwned(sqlText);
-    textStmts.insert(sqlText, s);
     return s;
+}
+
+void RecordsetImpl::dropStatements()
+{
+    // Statements in use live on until their handles go.
+    stmts.clear();
+    textStmts.clear();
 }
 
 bool RecordsetImpl::fetch(sqlite3_stmt *s)
 {
-    StmtGuard g(s);
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
         const int n = int(columns->cols.size());
@@ -417,8 +410,7 @@ void RecordsetImpl::moveTable(int op)
     };
     if (op == OpFirst || op == OpLast) {
         const bool first = op == OpFirst;
-        sqlite3_stmt *s =
-            stmt(makeKey(op, index, 0, 0), [&] { return q.select() + q.order(!first); });
+        Statement s = stmt(makeKey(op, index, 0, 0), [&] { return q.select() + q.order(!first); });
         if (fetch(s)) {
             bof = eof = false;
         } else {
@@ -438,7 +430,7 @@ void RecordsetImpl::moveTable(int op)
     }
     if (!ix) {
         const quint64 o = forward ? OpNextRowid : OpPrevRowid;
-        sqlite3_stmt *s = stmt(makeKey(o, -1, 0, 0), [&] {
+        Statement s = stmt(makeKey(o, -1, 0, 0), [&] {
             return q.select() +
                    (forward ? QStringLiteral(" WHERE rowid > ?1")
                             : QStringLiteral(" WHERE rowid < ?1")) +
@@ -466,7 +458,7 @@ void RecordsetImpl::moveTable(int op)
         if (!ix->unique) {
             // Rows with the same key come in rowid order.
             const quint64 o = forward ? OpNextSame : OpPrevSame;
-            sqlite3_stmt *s = stmt(makeKey(o, index, n, 0), [&] {
+            Statement s = stmt(makeKey(o, index, n, 0), [&] {
                 return q.select() + QStringLiteral(" WHERE ") + q.allEq(n, 0) +
                        QStringLiteral(" AND rowid %1 ?%2")
                            .arg(forward ? QLatin1Char('>') : QLatin1Char('<'))
@@ -481,7 +473,7 @@ void RecordsetImpl::moveTable(int op)
             }
         }
         const quint64 o = forward ? OpNextGroup : OpPrevGroup;
-        sqlite3_stmt *s = stmt(makeKey(o, index, n, 0), [&] {
+        Statement s = stmt(makeKey(o, index, n, 0), [&] {
             return q.select() + QStringLiteral(" WHERE ") + q.rowValue(n, forward ? ">" : "<") +
                    q.order(!forward);
         });
@@ -501,7 +493,7 @@ void RecordsetImpl::moveTable(int op)
                    .arg(n + 1) +
                q.expanded(n, forward, nulls) + q.order(!forward);
     };
-    sqlite3_stmt *s = stmt(n <= kMaskBits ? makeKey(o, index, n, nulls) : 0, build);
+    Statement s = stmt(n <= kMaskBits ? makeKey(o, index, n, nulls) : 0, build);
     bindKeys(s);
     sqlite3_bind_int64(s, n + 1, rowid);
     if (fetch(s))
@@ -514,8 +506,8 @@ void RecordsetImpl::refreshCurrent()
 {
     conn->sync();
     Sql q{*this};
-    sqlite3_stmt *s = stmt(makeKey(OpByRowid, -1, 0, 0),
-                           [&] { return q.select() + QStringLiteral(" WHERE rowid = ?1"); });
+    Statement s = stmt(makeKey(OpByRowid, -1, 0, 0),
+                       [&] { return q.select() + QStringLiteral(" WHERE rowid = ?1"); });
     sqlite3_bind_int64(s, 1, rowid);
     if (!fetch(s)) { // the row as it was stays, marked deleted
         onRow = true;
@@ -536,11 +528,11 @@ void RecordsetImpl::takeEditLock(Attachment *a, const QString &qualifiedTable,
     }
     try {
         // A write that changes nothing takes the file's write lock.
-        sqlite3_stmt *s = stmt(makeKey(OpLock, -1, 0, 0), [&] {
+        Statement s = stmt(makeKey(OpLock, -1, 0, 0), [&] {
             return QStringLiteral("UPDATE %1 SET %2 = %2 WHERE 0")
                 .arg(qualifiedTable, quoteName(anyColumn));
         });
-        stepToEnd(*conn, s);
+        stepToEnd(s);
     } catch (...) {
         if (begun) {
             sqlite3_exec(conn->db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -606,8 +598,8 @@ void RecordsetImpl::runQuery()
     pos = -1;
     updatable = false;
     // The recordset keeps its statements (for Requery) and finalizes them when it closes.
-    sqlite3_stmt *s = stmtFor(0, sql);
-    const int ncols = sqlite3_column_count(s);
+    const StatementPtr s = stmtFor(0, sql);
+    const int ncols = sqlite3_column_count(s.get());
     if (ncols == 0)
         raise(err::InvalidOperation);
 
@@ -616,9 +608,9 @@ void RecordsetImpl::runQuery()
     bool single = type == dbOpenDynaset && !(options & dbReadOnly) && !db->readOnly;
     QStringList origins;
     for (int i = 0; i < ncols && single; ++i) {
-        const char *d = sqlite3_column_database_name(s, i);
-        const char *t = sqlite3_column_table_name(s, i);
-        const char *o = sqlite3_column_origin_name(s, i);
+        const char *d = sqlite3_column_database_name(s.get(), i);
+        const char *t = sqlite3_column_table_name(s.get(), i);
+        const char *o = sqlite3_column_origin_name(s.get(), i);
         if (!d || !t || !o) {
             single = false;
             break;
@@ -634,11 +626,11 @@ void RecordsetImpl::runQuery()
     }
     QStringList names, decls;
     for (int i = 0; i < ncols; ++i) {
-        names << QString::fromUtf8(sqlite3_column_name(s, i));
-        const char *decl = sqlite3_column_decltype(s, i);
+        names << QString::fromUtf8(sqlite3_column_name(s.get(), i));
+        const char *decl = sqlite3_column_decltype(s.get(), i);
         decls << (decl ? QString::fromUtf8(decl) : QString());
     }
-    sqlite3_stmt *run = s;
+    StatementPtr chosen = s;
     QString afterSelect;
     if (single && plainSelect(sql, afterSelect)) {
         Attachment *a = conn->findAlias(schema);
@@ -649,12 +641,12 @@ void RecordsetImpl::runQuery()
                  {quoteName(tableName) + QStringLiteral(".rowid"), QStringLiteral("rowid")}) {
                 KeepErrors keep;
                 try {
-                    sqlite3_stmt *withRowid =
+                    const StatementPtr withRowid =
                         stmtFor(0, QStringLiteral("SELECT ") + ref +
                                        QStringLiteral(" AS vm_rowid, ") + afterSelect);
-                    const char *t0 = sqlite3_column_table_name(withRowid, 1);
+                    const char *t0 = sqlite3_column_table_name(withRowid.get(), 1);
                     if (t0 && QString::fromUtf8(t0).compare(tableName, Qt::CaseInsensitive) == 0) {
-                        run = withRowid;
+                        chosen = withRowid;
                         updatable = true;
                         source.att = a;
                         source.info = info;
@@ -692,14 +684,14 @@ void RecordsetImpl::runQuery()
             columns->add(c);
         }
     }
-    StmtGuard g(run);
+    const Statement run(chosen);
     for (int k = 1; k <= sqlite3_bind_parameter_count(run); ++k) {
         if (k > params.size())
             raise(err::TooFewParameters,
                   QString::number(sqlite3_bind_parameter_count(run) - params.size()));
         bindValue(run, k, params[k - 1]);
     }
-    const int first = run == s ? 0 : 1;
+    const int first = chosen == s ? 0 : 1;
     for (;;) {
         const int rc = sqlite3_step(run);
         if (rc == SQLITE_DONE)
@@ -865,10 +857,9 @@ int Recordset::RecordCount() const
     if (!r.isTable())
         return int(r.rowDeleted.count(false));
     r.conn->sync();
-    sqlite3_stmt *s = r.stmt(makeKey(OpCount, -1, 0, 0), [&] {
+    Statement s = r.stmt(makeKey(OpCount, -1, 0, 0), [&] {
         return QStringLiteral("SELECT count(*) FROM ") + r.table.qualified;
     });
-    StmtGuard g(s);
     const int rc = sqlite3_step(s);
     if (rc != SQLITE_ROW)
         r.conn->fail(rc);
@@ -893,8 +884,8 @@ void Recordset::setBookmark(const QVariant &bookmark)
             raise(err::InvalidArgument);
         r.conn->sync();
         Sql q{r};
-        sqlite3_stmt *s = r.stmt(makeKey(OpByRowid, -1, 0, 0),
-                                 [&] { return q.select() + QStringLiteral(" WHERE rowid = ?1"); });
+        Statement s = r.stmt(makeKey(OpByRowid, -1, 0, 0),
+                             [&] { return q.select() + QStringLiteral(" WHERE rowid = ?1"); });
         sqlite3_bind_int64(s, 1, id);
         if (!r.fetch(s))
             raise(err::NoCurrentRecord);
@@ -1023,7 +1014,7 @@ void Recordset::Seek(const QString &comparison, const QVariantList &keys)
         return q.select() + QStringLiteral(" WHERE ") + where +
                q.order(cmp == CmpLe || cmp == CmpLt);
     };
-    sqlite3_stmt *s = r.stmt(n <= 31 ? makeKey(OpSeek, r.index, cmp * 32 + n, nulls) : 0, build);
+    Statement s = r.stmt(n <= 31 ? makeKey(OpSeek, r.index, cmp * 32 + n, nulls) : 0, build);
     for (int k = 0; k < n; ++k)
         if (!(nulls >> k & 1))
             bindValue(s, k + 1, keys[k]);
@@ -1101,11 +1092,10 @@ bool reread(RecordsetImpl &r, const Target &t)
             cols << quoteName(t.info.columns->cols[t.map[i]].name);
             which << i;
         }
-    sqlite3_stmt *s = r.stmt(0, [&] {
+    Statement s = r.stmt(0, [&] {
         return QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
             .arg(cols.join(QLatin1Char(',')), t.qualified);
     });
-    StmtGuard g(s);
     sqlite3_bind_int64(s, 1, r.rowids[r.pos]);
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
@@ -1181,19 +1171,18 @@ void Recordset::Update()
     auto colName = [&](int i) { return quoteName(t.info.columns->cols[t.map[i]].name); };
 
     if (r.editMode == dbEditAdd) {
-        sqlite3_stmt *s = r.stmt(narrow ? makeKey(OpInsert, -1, 0, mask) : 0, [&] {
-            if (changed.isEmpty())
-                return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t.qualified);
-            QStringList names, params;
-            for (int k = 0; k < changed.size(); ++k) {
-                names << colName(changed[k]);
-                params << QStringLiteral("?%1").arg(k + 1);
-            }
-            return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(t.qualified, names.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
-        });
         {
-            StmtGuard g(s);
+            Statement s = r.stmt(narrow ? makeKey(OpInsert, -1, 0, mask) : 0, [&] {
+                if (changed.isEmpty())
+                    return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t.qualified);
+                QStringList names, params;
+                for (int k = 0; k < changed.size(); ++k) {
+                    names << colName(changed[k]);
+                    params << QStringLiteral("?%1").arg(k + 1);
+                }
+                return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(t.qualified, names.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
+            });
             for (int k = 0; k < changed.size(); ++k)
                 bindValue(s, k + 1, r.buffer[changed[k]]);
             const int rc = sqlite3_step(s);
@@ -1241,21 +1230,21 @@ void Recordset::Update()
             if (t.map[i] >= 0)
                 compared << i;
     const int nChanged = int(changed.size());
-    sqlite3_stmt *s = r.stmt(narrow ? makeKey(OpUpdate, locked ? 1 : 0, 0, mask) : 0, [&] {
-        QStringList sets, checks;
-        for (int k = 0; k < nChanged; ++k)
-            sets << QStringLiteral("%1 = ?%2").arg(colName(changed[k])).arg(k + 1);
-        for (int k = 0; k < compared.size(); ++k)
-            checks
-                << QStringLiteral(" AND %1 IS ?%2").arg(colName(compared[k])).arg(nChanged + 2 + k);
-        return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3%4")
-            .arg(t.qualified, sets.join(QLatin1Char(',')))
-            .arg(nChanged + 1)
-            .arg(checks.join(QString()));
-    });
     const qint64 id = currentRowid(r);
     {
-        StmtGuard g(s);
+        Statement s = r.stmt(narrow ? makeKey(OpUpdate, locked ? 1 : 0, 0, mask) : 0, [&] {
+            QStringList sets, checks;
+            for (int k = 0; k < nChanged; ++k)
+                sets << QStringLiteral("%1 = ?%2").arg(colName(changed[k])).arg(k + 1);
+            for (int k = 0; k < compared.size(); ++k)
+                checks << QStringLiteral(" AND %1 IS ?%2")
+                              .arg(colName(compared[k]))
+                              .arg(nChanged + 2 + k);
+            return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3%4")
+                .arg(t.qualified, sets.join(QLatin1Char(',')))
+                .arg(nChanged + 1)
+                .arg(checks.join(QString()));
+        });
         for (int k = 0; k < nChanged; ++k)
             bindValue(s, k + 1, r.buffer[changed[k]]);
         sqlite3_bind_int64(s, nChanged + 1, id);
@@ -1270,10 +1259,9 @@ void Recordset::Update()
             c.fail(rc);
     }
     if (sqlite3_changes(c.db) == 0) {
-        sqlite3_stmt *e = r.stmt(makeKey(OpExists, -1, 0, 0), [&] {
+        Statement e = r.stmt(makeKey(OpExists, -1, 0, 0), [&] {
             return QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?1").arg(t.qualified);
         });
-        StmtGuard g(e);
         sqlite3_bind_int64(e, 1, id);
         const bool exists = sqlite3_step(e) == SQLITE_ROW;
         if (!exists) {
@@ -1316,11 +1304,10 @@ void Recordset::Delete()
     r.cancelEdit();
     const Target t = target(r);
     r.conn->sync();
-    sqlite3_stmt *s = r.stmt(makeKey(OpDelete, -1, 0, 0), [&] {
-        return QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(t.qualified);
-    });
     {
-        StmtGuard g(s);
+        Statement s = r.stmt(makeKey(OpDelete, -1, 0, 0), [&] {
+            return QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(t.qualified);
+        });
         sqlite3_bind_int64(s, 1, currentRowid(r));
         const int rc = sqlite3_step(s);
         if (rc != SQLITE_DONE)

@@ -1,55 +1,53 @@
-// Interim copy; replaced by the database layer's own scope.
+// A transaction level as a scope, and the number and text of any failure, for code that keeps
+// its work in one transaction and reports what went wrong:
+//
+//     db::Transaction t(ws);
+//     ... changes ...
+//     t.commit(); // an exception before this line rolls everything back
 #pragma once
 
 #include "platform/db/Dao.h"
+
+#include <QString>
 
 #include <exception>
 
 namespace db
 {
 
+// Begins a transaction level on the workspace (BeginTrans); rolls it back on destruction unless
+// commit() ran. Nests as the workspace's levels do (an inner scope is a savepoint).
 class Transaction
 {
 public:
-    explicit Transaction(const Workspace &ws) : ws_(ws)
-    {
-        ws_.BeginTrans();
-        active_ = true;
-    }
+    explicit Transaction(const Workspace &ws);
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
-    ~Transaction() { rollback(); }
-    void commit()
-    {
-        ws_.CommitTrans();
-        active_ = false;
-    }
-    void rollback()
-    {
-        if (!active_)
-            return;
-        active_ = false;
-        try {
-            ws_.Rollback();
-        } catch (const std::exception &) {
-        }
-    }
-    bool isActive() const { return active_; }
+    // Rolls back when still active (with the levels begun inside it and left open); never
+    // throws, keeps the engine's error collection as it was.
+    ~Transaction();
+    // CommitTrans; throws db::Error like CommitTrans, and then stays active (commit again, or
+    // let it roll back); afterwards inactive.
+    void commit();
+    // Rollback now (with the levels begun inside it and left open); afterwards inactive; a second
+    // call does nothing.
+    void rollback();
+    bool isActive() const;
 
 private:
     Workspace ws_;
+    int level_ = 0; // the workspace's level this scope began
     bool active_ = false;
 };
 
+// The engine's number and text of any failure: a db::Error gives its Number() and Description();
+// any other std::exception gives number 0 and what(); an unknown exception gives 0 and a generic
+// text.
 struct ErrorInfo {
     int number = 0;
     QString description;
 };
-inline ErrorInfo errorInfo(const std::exception &e)
-{
-    if (const auto *d = dynamic_cast<const Error *>(&e))
-        return {d->Number(), d->Description()};
-    return {0, QString::fromUtf8(e.what())};
-}
+ErrorInfo errorInfo(const std::exception &e);
+ErrorInfo currentErrorInfo(); // for use inside catch (...): inspects std::current_exception()
 
 } // namespace db

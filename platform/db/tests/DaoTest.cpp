@@ -121,6 +121,42 @@ TEST_F(Dao, FieldRulesGiveTheEngineErrors)
     EXPECT_EQ(DBEngine::Errors()[0].Number(), err::TooFewParameters);
 }
 
+TEST_F(Dao, TextWidthCountsCharactersNotUtf16Units)
+{
+    d_.Execute(QStringLiteral("CREATE TABLE Twidth (t Text(4))"), dbFailOnError);
+    const QString page = QString::fromUtf8("\xF0\x9F\x93\x84"); // outside the basic plane
+    ASSERT_EQ(page.size(), 2);
+    const QList<QPair<QString, bool>> cases = {
+        {page.repeated(4), true},
+        {page.repeated(5), false},
+        {QStringLiteral("ab") + page + QStringLiteral("c"), true},
+        {QStringLiteral("ab") + page + QStringLiteral("cd"), false},
+        {QStringLiteral("\u00e9").repeated(4), true}, // two bytes each in UTF-8
+        {QStringLiteral("\u00e9").repeated(5), false},
+    };
+    Recordset rs = d_.OpenRecordset(QStringLiteral("Twidth"));
+    for (const auto &[text, fits] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        const int expected = fits ? 0 : err::FieldTooSmall;
+        rs.AddNew();
+        EXPECT_EQ(errorOf([&] {
+                      rs("t") = text;
+                      rs.Update();
+                  }),
+                  expected);
+        if (!fits)
+            rs.CancelUpdate();
+        EXPECT_EQ(errorOf([&] {
+                      d_.Execute(QStringLiteral("INSERT INTO Twidth (t) VALUES (?)"), {text},
+                                 dbFailOnError);
+                  }),
+                  expected);
+    }
+    Recordset stored = d_.OpenRecordset(
+        QStringLiteral("SELECT count(*) AS n FROM Twidth WHERE t = ?"), {page.repeated(4)});
+    EXPECT_EQ(stored("n").Value().toInt(), 2);
+}
+
 TEST_F(Dao, WithoutFailOnErrorRowsBreakingARuleAreSkipped)
 {
     d_.Execute(
@@ -403,6 +439,16 @@ TEST_F(Dao, CompactionKeepsEveryRow)
     EXPECT_FALSE(rs.NoMatch());
     EXPECT_EQ(errorOf([&] { DBEngine::CompactDatabase(path(QStringLiteral("none.mdb")), target); }),
               err::FileNotFound);
+    // A file that is no database: nothing is left behind.
+    QFile junk(path(QStringLiteral("junk.mdb")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    const QString junkCopy = path(QStringLiteral("junk2.mdb"));
+    EXPECT_EQ(errorOf([&] { DBEngine::CompactDatabase(junk.fileName(), junkCopy); }),
+              err::UnrecognizedFormat);
+    EXPECT_TRUE(DBEngine::Errors()[0].Description().contains(QLatin1String("junk.mdb")));
+    EXPECT_FALSE(QFile::exists(junkCopy));
 }
 
 TEST_F(Dao, SeesTablesIndexesAndColumnsMadeByAnotherProgram)

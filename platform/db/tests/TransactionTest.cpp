@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <stdexcept>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -232,6 +234,150 @@ TEST_F(Transactions, DenyWriteKeepsOtherWritersOfTheTableOut)
     Recordset writer = db2.OpenRecordset(QStringLiteral("tprogressivi"), dbOpenTable, dbDenyWrite);
     EXPECT_FALSE(writer.isNothing());
     b.Close();
+}
+
+// The counter's value as another program sees it.
+int committedCounter(const QString &file)
+{
+    Workspace other = DBEngine::CreateWorkspace();
+    Database d = other.OpenDatabase(file);
+    Recordset rs = d.OpenRecordset(QStringLiteral("SELECT progressivo FROM tprogressivi"));
+    const int value = rs("progressivo").Value().toInt();
+    other.Close();
+    return value;
+}
+
+TEST_F(Transactions, ScopeKeepsItsChangesOnlyWhenCommitted)
+{
+    Workspace ws = DBEngine::Workspaces(0);
+    Database d = ws.OpenDatabase(file_);
+    Recordset rs = d.OpenRecordset(QStringLiteral("tprogressivi"));
+    const struct {
+        const char *how;
+        std::function<void(Transaction &)> end;
+        bool activeAfterEnd;
+        bool kept;
+    } cases[] = {
+        {"commit", [](Transaction &t) { t.commit(); }, false, true},
+        {"scope exit", [](Transaction &) {}, true, false},
+        {"exception", [](Transaction &) { throw std::runtime_error("stop"); }, true, false},
+        {"rollback twice",
+         [](Transaction &t) {
+             t.rollback();
+             t.rollback();
+         },
+         false, false},
+        // A level begun inside the scope and left open goes with it.
+        {"inner level left open",
+         [&](Transaction &) {
+             ws.BeginTrans();
+             nextCode(rs, "T");
+         },
+         true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        const int before = committedCounter(file_);
+        try {
+            Transaction t(ws);
+            EXPECT_TRUE(t.isActive());
+            nextCode(rs, "T");
+            c.end(t);
+            EXPECT_EQ(t.isActive(), c.activeAfterEnd);
+        } catch (const std::runtime_error &) {
+        }
+        EXPECT_EQ(ws.TransactionLevel(), 0);
+        EXPECT_EQ(committedCounter(file_), c.kept ? before + 1 : before);
+    }
+    // A rolled-back scope leaves alone a level begun after it.
+    {
+        Transaction t(ws);
+        t.rollback();
+        ws.BeginTrans();
+    }
+    EXPECT_EQ(ws.TransactionLevel(), 1);
+    ws.CommitTrans();
+}
+
+TEST_F(Transactions, InnerScopeIsASavepointOfTheOuter)
+{
+    Workspace ws = DBEngine::Workspaces(0);
+    Database d = ws.OpenDatabase(file_);
+    Recordset rs = d.OpenRecordset(QStringLiteral("tprogressivi"));
+    {
+        Transaction outer(ws);
+        EXPECT_EQ(nextCode(rs, "T"), 1000);
+        {
+            Transaction inner(ws);
+            EXPECT_EQ(ws.TransactionLevel(), 2);
+            EXPECT_EQ(nextCode(rs, "T"), 1001);
+            inner.commit();
+        }
+        EXPECT_EQ(ws.TransactionLevel(), 1);
+        {
+            Transaction dropped(ws);
+            nextCode(rs, "T");
+        }
+        EXPECT_EQ(counter(d, "T"), 1001); // the inner rollback keeps the outer's work
+        outer.rollback();
+    }
+    EXPECT_EQ(committedCounter(file_), 999); // the outer rollback undoes the committed inner
+}
+
+TEST_F(Transactions, ScopeWhoseCommitFailedRollsBackQuietly)
+{
+    Workspace a = DBEngine::Workspaces(0);
+    Database da = a.OpenDatabase(file_);
+    Recordset ra = da.OpenRecordset(QStringLiteral("tprogressivi"));
+    Workspace b = DBEngine::CreateWorkspace();
+    Database db2 = b.OpenDatabase(file_);
+    {
+        Transaction t(a);
+        nextCode(ra, "T");
+        b.BeginTrans();
+        EXPECT_EQ(counter(db2, "T"), 999); // a reader in a transaction: the commit cannot write
+        EXPECT_EQ(errorOf([&] { t.commit(); }), err::Locked);
+        EXPECT_TRUE(t.isActive());
+        EXPECT_EQ(a.TransactionLevel(), 1);
+    }
+    EXPECT_EQ(a.TransactionLevel(), 0);
+    b.CommitTrans();
+    EXPECT_EQ(committedCounter(file_), 999);
+    EXPECT_EQ(nextCode(ra, "T"), 1000); // the file is free again
+
+    // A rollback that fails (the workspace closed under the scope) leaves no trace.
+    Workspace c = DBEngine::CreateWorkspace();
+    EXPECT_EQ(errorOf([] { DBEngine::Workspaces(1); }), err::ItemNotFound);
+    {
+        Transaction t(c);
+        c.Close();
+    }
+    ASSERT_EQ(DBEngine::Errors().Count(), 1);
+    EXPECT_EQ(DBEngine::Errors()[0].Number(), err::ItemNotFound);
+    b.Close();
+}
+
+TEST(ErrorInfo, GivesTheNumberAndTextOfAnyFailure)
+{
+    const auto caught = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (...) {
+            return currentErrorInfo();
+        }
+        return ErrorInfo{-1, QString()};
+    };
+    ErrorInfo info = caught([] { raise(err::NoSuchTable, QStringLiteral("Tnomi")); });
+    EXPECT_EQ(info.number, err::NoSuchTable);
+    EXPECT_EQ(info.description, QStringLiteral("Table 'Tnomi' does not exist."));
+    info = caught([] { throw std::runtime_error("disk gone"); });
+    EXPECT_EQ(info.number, 0);
+    EXPECT_EQ(info.description, QStringLiteral("disk gone"));
+    info = caught([] { throw 42; });
+    EXPECT_EQ(info.number, 0);
+    EXPECT_FALSE(info.description.isEmpty());
+    EXPECT_EQ(errorInfo(Error(err::Locked, QStringLiteral("busy"))).description,
+              QStringLiteral("busy"));
 }
 
 // A second program: a child process that opens the archive through the layer and waits.

@@ -1,0 +1,65 @@
+#include "platform/db/Transaction.h"
+
+#include "platform/db/Internal.h"
+
+namespace db
+{
+
+Transaction::Transaction(const Workspace &ws) : ws_(ws)
+{
+    ws_.BeginTrans();
+    level_ = ws_.TransactionLevel();
+    active_ = true;
+}
+
+Transaction::~Transaction()
+{
+    if (!active_)
+        return;
+    detail::KeepErrors keep;
+    try {
+        rollback();
+    } catch (...) {
+    }
+}
+
+void Transaction::commit()
+{
+    ws_.CommitTrans();
+    active_ = false;
+}
+
+void Transaction::rollback()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    while (ws_.TransactionLevel() >= level_)
+        ws_.Rollback();
+}
+
+bool Transaction::isActive() const
+{
+    return active_;
+}
+
+ErrorInfo errorInfo(const std::exception &e)
+{
+    if (const auto *error = dynamic_cast<const Error *>(&e))
+        return {error->Number(), error->Description()};
+    return {0, QString::fromUtf8(e.what())};
+}
+
+ErrorInfo currentErrorInfo()
+{
+    try {
+        if (const std::exception_ptr p = std::current_exception())
+            std::rethrow_exception(p);
+    } catch (const std::exception &e) {
+        return errorInfo(e);
+    } catch (...) {
+    }
+    return {0, QStringLiteral("Unknown error")};
+}
+
+} // namespace db
