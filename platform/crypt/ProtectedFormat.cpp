@@ -63,12 +63,12 @@ ReadStatus readHeader(const unsigned char *data, std::size_t size, Header &out)
     std::memcpy(out.salt.data(), data + 29, SaltSize);
     std::memcpy(out.streamHeader.data(), data + 45, StreamHeaderSize);
     std::memcpy(out.check.data(), data + EncryptedCheckOffset, CheckSize);
-    // Limits beyond the strongest ones libsodium names would only let a crafted file make us
-    // spend memory and time.
+    // The library writes the interactive cost; a header asking for more than the moderate cost
+    // (room for a later, stronger setting) is damage, refused before any key is derived, so a
+    // crafted or damaged file cannot make us spend memory and time.
     if (out.algorithm != AlgorithmArgon2id13 || out.opsLimit < crypto_pwhash_OPSLIMIT_MIN ||
-        out.opsLimit > crypto_pwhash_OPSLIMIT_SENSITIVE ||
-        out.memLimit < crypto_pwhash_MEMLIMIT_MIN ||
-        out.memLimit > crypto_pwhash_MEMLIMIT_SENSITIVE || out.chunkSize < MinChunkSize ||
+        out.opsLimit > MaxOpsLimit || out.memLimit < crypto_pwhash_MEMLIMIT_MIN ||
+        out.memLimit > MaxMemLimit || out.chunkSize < MinChunkSize ||
         out.chunkSize > MaxChunkSize)
         return ReadStatus::BadFields;
     return ReadStatus::Ok;

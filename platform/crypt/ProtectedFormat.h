@@ -37,6 +37,10 @@ constexpr unsigned char CurrentVersion = 1;
 constexpr unsigned char AlgorithmArgon2id13 = 2;
 constexpr std::uint32_t MinChunkSize = 1024;
 constexpr std::uint32_t MaxChunkSize = 16u << 20;
+// The highest key-derivation cost a header may ask for: the moderate cost (the library writes the
+// interactive one, 2 passes over 64 MiB).
+constexpr std::uint64_t MaxOpsLimit = 3;
+constexpr std::uint64_t MaxMemLimit = 256u << 20;
 
 enum class Kind { None, Compressed, Encrypted };
 

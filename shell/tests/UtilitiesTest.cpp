@@ -50,6 +50,7 @@ TEST(LockRetry, AsksForTheLockErrorsAndRetriesOnYes)
         script().answerMsgBox(ui::vbNo);
         EXPECT_FALSE(Generiche::RiprovaSeBloccato(error));
     }
+    EXPECT_TRUE(script().last().text.endsWith(QStringLiteral("Try again (3260)")));
     MainApi::BaseLingua = 0;
     script().answerMsgBox(ui::vbNo);
     EXPECT_FALSE(Generiche::RiprovaSeBloccato(3260));

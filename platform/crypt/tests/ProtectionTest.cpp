@@ -274,11 +274,21 @@ TEST_F(ProtectionTest, DamagedOrTruncatedEncryptedFileFails)
         b[at] = char(b[at] ^ 0x40);
         return b;
     };
+    // A header field rewritten as a little-endian number of 8 bytes.
+    auto field = [&](int at, std::uint64_t value) {
+        QByteArray b = good;
+        for (int i = 0; i < 8; ++i)
+            b[at + i] = char((value >> (8 * i)) & 0xFF);
+        return b;
+    };
     struct Damage {
         const char *name;
         QByteArray bytes;
         qint32 result;
     } table[] = {
+        // A cost above what the library writes is refused before any key is derived.
+        {"passes raised", field(9, crypto_pwhash_OPSLIMIT_SENSITIVE), CodeDamaged},
+        {"memory raised", field(17, crypto_pwhash_MEMLIMIT_SENSITIVE), CodeDamaged},
         {"header only", good.left(header), CodeDamaged},
         {"cut inside the first chunk", good.left(header + 1000), CodeDamaged},
         {"cut at a chunk boundary", good.left(header + sealedChunk), CodeDamaged},
