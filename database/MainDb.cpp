@@ -10,6 +10,7 @@
 #include "common/StatoModuli.h"
 #include "database/CartellaPrivata.h"
 #include "database/EventiArchivio.h"
+#include "database/FileDaEliminare.h"
 #include "database/MainDbInterno.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "platform/ui/Dialogs.h"
@@ -254,6 +255,11 @@ bool ApriDatabase(bool esclusivo)
     if (!CollegaTabelleAppo()) {
         chiudiTutto();
         return false;
+    }
+    // Deletions that a killed program left half done are settled before anyone reads the rows.
+    try {
+        RecuperaEliminazioni();
+    } catch (const std::exception &) {
     }
 
     // The protocol settings and the mastering phase belong to the archive just opened: their

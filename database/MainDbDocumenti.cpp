@@ -8,6 +8,7 @@
 #include "common/Percorsi.h"
 #include "common/TextWidth.h"
 #include "database/DbFullTextCatalog.h"
+#include "database/FileDaEliminare.h"
 #include "database/MainDbInterno.h"
 #include "platform/db/Transaction.h"
 #include "platform/fulltext/MotoreFullText.h"
@@ -103,39 +104,6 @@ QString tipoUnita(std::int32_t coddocumento)
     return RsDevice.NoMatch() ? QString()
                               : RsDevice.value(QStringLiteral("tipo")).toString().trimmed();
 }
-
-// A file set aside for deletion: renamed beside itself, put back on failure, removed after the
-// commit.
-class FileDaEliminare
-{
-public:
-    // Renames the file; throws std::runtime_error when it cannot.
-    explicit FileDaEliminare(const QString &file) : file_(file)
-    {
-        const QFileInfo info(file);
-        aside_ = info.dir().filePath(QStringLiteral(".%1.velmora-del-%2")
-                                         .arg(info.fileName())
-                                         .arg(QCoreApplication::applicationPid()));
-        QFile f(file);
-        if (!f.rename(aside_))
-            throw std::runtime_error(f.errorString().toStdString());
-    }
-    ~FileDaEliminare()
-    {
-        if (!done_)
-            QFile::rename(aside_, file_);
-    }
-    void elimina()
-    {
-        done_ = true;
-        QFile::remove(aside_);
-    }
-
-private:
-    QString file_;
-    QString aside_;
-    bool done_ = false;
-};
 
 // Deletes every row that belongs to one document; false when it has no Tdocumenti row.
 bool eliminaRighe(std::int32_t cod)
@@ -343,7 +311,7 @@ bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFul
                         motore->Rilascia();
                     return false;
                 }
-                file = std::make_unique<FileDaEliminare>(percorso);
+                file = std::make_unique<FileDaEliminare>(percorso, coddocumento);
             }
         }
 

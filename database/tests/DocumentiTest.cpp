@@ -2,6 +2,11 @@
 // row and the file, and the re-indexing after a catalogue name changed.
 #include "database/tests/ArchivioFixture.h"
 
+#include "database/FileDaEliminare.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "common/Date.h"
 #include "common/Generiche.h"
 #include "database/DbFullTextCatalog.h"
@@ -417,4 +422,42 @@ TEST_F(Archivio, TextsCutToAWidthKeepCharactersOutsideTheBasicPlaneWhole)
     const QString word = QString(19, QLatin1Char('K')) + emoji + QStringLiteral("ZZ");
     ASSERT_TRUE(MainDb::IndicizzaTesto(22, word, "T", false, false));
     EXPECT_TRUE(collegata(QString(19, QLatin1Char('K')) + emoji, 22));
+}
+
+TEST_F(Archivio, ADeletionKilledHalfWayIsSettledAtTheNextOpening)
+{
+    apri();
+    const std::int32_t resta = archivia(file("docs/Resta.txt", "resta"), "Resta", "");
+    const std::int32_t va = archivia(file("docs/Va.txt", "va"), "Va", "");
+    const std::int32_t corre = archivia(file("docs/Corre.txt", "corre"), "Corre", "");
+    ASSERT_TRUE(resta && va && corre);
+    const QString pResta = home + "/docs/Resta.txt", pVa = home + "/docs/Va.txt",
+                  pCorre = home + "/docs/Corre.txt";
+
+    // Another program sets two files aside and is killed before it puts anything back.
+    const pid_t figlio = ::fork();
+    ASSERT_GE(figlio, 0);
+    if (figlio == 0) {
+        new MainDb::FileDaEliminare(pResta, resta);
+        new MainDb::FileDaEliminare(pVa, va);
+        std::_Exit(0);
+    }
+    int stato = 0;
+    ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
+    // One of the two deletions had committed its rows.
+    MainDb::DbArchivio.Execute("DELETE FROM Tdocumenti WHERE coddocumento = ?", {va},
+                               db::dbFailOnError);
+    EXPECT_FALSE(QFileInfo::exists(pResta));
+    EXPECT_FALSE(QFileInfo::exists(pVa));
+    // A deletion of a program that is still running is left alone.
+    MainDb::FileDaEliminare inCorso(pCorre, corre);
+
+    ASSERT_TRUE(MainDb::ChiudiDatabase());
+    apri();
+    EXPECT_TRUE(QFileInfo::exists(pResta)); // its row exists: back under its name
+    EXPECT_FALSE(QFileInfo::exists(pVa));   // its row is gone: so is the file
+    EXPECT_FALSE(QFileInfo::exists(pCorre));
+    const QDir cartella(home + "/docs");
+    EXPECT_EQ(cartella.entryList(QDir::Files | QDir::Hidden).size(), 2); // Resta and Corre aside
+    EXPECT_EQ(QDir(dati + "/.velmora-deletions").entryList(QDir::Files).size(), 1);
 }
