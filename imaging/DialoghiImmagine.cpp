@@ -187,6 +187,7 @@ GetFilter::GetFilter() : ui::Form(ui::FormKind::Dialog)
     pannello->setFrameShadow(QFrame::Raised);
     Label1 = crea<QLabel>(pannello, QStringLiteral("Label1"), 210, 180, 2550, 255);
     FilterBox = crea<QListWidget>(pannello, QStringLiteral("FilterBox"), 180, 450, 4035, 1620);
+    Label1->setBuddy(FilterBox);
     QPalette blu = FilterBox->palette();
     blu.setColor(QPalette::Text, Qt::blue);
     FilterBox->setPalette(blu);
@@ -430,11 +431,11 @@ QList<int> profonditaDelFormato(int formato)
 
 ColorRes::ColorRes() : ui::Form(ui::FormKind::Dialog)
 {
-    impostaDialogo(*this, 5190, 3255);
+    impostaDialogo(*this, 5790, 3255);
     BPP = crea<QGroupBox>(this, QStringLiteral("BPP"), 180, 90, 1425, 2475);
-    PalOpts1 = crea<QGroupBox>(this, QStringLiteral("PalOpts1"), 1650, 90, 1395, 1140);
-    PalOpts = crea<QGroupBox>(this, QStringLiteral("PalOpts"), 1680, 1290, 1365, 1290);
-    DithMethod = crea<QGroupBox>(this, QStringLiteral("DithMethod"), 3090, 90, 2040, 2475);
+    PalOpts1 = crea<QGroupBox>(this, QStringLiteral("PalOpts1"), 1650, 90, 1800, 1140);
+    PalOpts = crea<QGroupBox>(this, QStringLiteral("PalOpts"), 1650, 1290, 1800, 1290);
+    DithMethod = crea<QGroupBox>(this, QStringLiteral("DithMethod"), 3510, 90, 2220, 2475);
     PalOpts1->setTitle(QStringLiteral("High Color"));
     PalOpts->setTitle(QStringLiteral("Palettes"));
     DithMethod->setTitle(QStringLiteral("Dithering Methods"));
@@ -458,8 +459,8 @@ ColorRes::ColorRes() : ui::Form(ui::FormKind::Dialog)
                                  "S&ierra",       "S&tevenson Arce", "&Jarvis",      "&Ordered"};
     for (int k = 0; k < 8; ++k)
         opzione(DithMethod, "Dithering", kDither[k], testiDither[k], k);
-    OK = crea<QPushButton>(this, QStringLiteral("OK"), 2730, 2760, 1200, 375);
-    Cancel = crea<QPushButton>(this, QStringLiteral("Cancel"), 3960, 2760, 1170, 375);
+    OK = crea<QPushButton>(this, QStringLiteral("OK"), 3300, 2760, 1200, 375);
+    Cancel = crea<QPushButton>(this, QStringLiteral("Cancel"), 4530, 2760, 1200, 375);
     connect(OK, &QPushButton::clicked, this, &ColorRes::OK_Click);
     connect(Cancel, &QPushButton::clicked, this, &ColorRes::Cancel_Click);
     Cancel->setShortcut(Qt::Key_Escape);
@@ -606,6 +607,7 @@ OpenOpts::OpenOpts() : ui::Form(ui::FormKind::Dialog)
     PCDLabel = crea<QLabel>(pannello, QStringLiteral("PCDLabel"), 180, 1590, 2175, 225);
     PCDLabel->setText(QStringLiteral("P&CD Resolution:"));
     PCDResBox = crea<QComboBox>(pannello, QStringLiteral("PCDResBox"), 180, 1830, 2175, 315);
+    PCDLabel->setBuddy(PCDResBox);
     connect(PCDResBox, &QComboBox::activated, this, [this](int i) {
         const QList<int> r = risoluzioni();
         if (lead_ && i >= 0 && i < r.size())

@@ -59,6 +59,8 @@ Viewer::Viewer() : ui::Form(ui::FormKind::MdiChild)
     auto vista = [this](const char *nome) {
         auto *v = new image::ImageView(this);
         v->setObjectName(QString::fromLatin1(nome));
+        // The inner area holds the page at its own size: no frame around it.
+        v->setFrameShape(QFrame::NoFrame);
         return v;
     };
     Lead1 = vista("Lead1");

@@ -189,12 +189,6 @@ const Window kWindows[] = {
          f->InitTheForm(0);
          return f;
      }},
-    {"Resize-intensity",
-     [] {
-         auto *f = ui::Forms::create<Resize>();
-         f->InitTheForm(1);
-         return f;
-     }},
     {"ColorRes",
      [] {
          auto *f = ui::Forms::instance<ColorRes>();
