@@ -1,5 +1,6 @@
 // Pages stored at 8 bits or fewer with transparency, and GIF files of several frames.
 #include "platform/image/ImageControl.h"
+#include "platform/image/MagickRuntime.h"
 
 #include <Magick++.h>
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ Magick::Image mezzaTrasparente(const char *sfondo = "red")
 
 TEST(FileTrasparenti, TransparencyAtEightBitsOrFewerLoadsAtTheStoredDepthOnWhite)
 {
+    ASSERT_TRUE(ensureMagick()); // before the test's own use of the library
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // A GIF with a transparent colour.
@@ -63,6 +65,7 @@ TEST(FileTrasparenti, TransparencyAtEightBitsOrFewerLoadsAtTheStoredDepthOnWhite
 
 TEST(FileTrasparenti, AGifOfSeveralFramesHasAPageForEachFrame)
 {
+    ASSERT_TRUE(ensureMagick());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString gif = dir.filePath(QStringLiteral("a.gif"));
