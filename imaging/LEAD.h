@@ -1,20 +1,130 @@
-// LEAD: the image module's flags that the settings loader sets and the status-bar switch.
+// LEAD: the image module. The state that every image window shares, the frame that each image
+// command runs in, opening images, page counts, thumbnails and icons for the other subsystems,
+// the magnifier lens, the image commands of the main window's image menu and one level of undo.
+// Everything acts on the main window's active child window, and only when that is an image
+// window (Viewer): with any other window active the commands do nothing.
 #pragma once
 
 #include <QString>
 
+#include <cstdint>
+#include <functional>
+
 class QWidget;
+class Viewer;
+
+namespace image
+{
+class ImageView;
+}
 
 namespace LEAD
 {
 
 extern bool MostraBarraStato; // show the main window's image status bar (Opzioni\BarraStato)
 extern bool OpzioniApertura;  // ask the image open options before loading (Opzioni\LoadImage)
+extern bool OperazioneInCorso; // an image command runs (the image window refuses to close)
+extern bool SchermoAPalette;   // the screen shows 256 colours or fewer
+// The three display options of the image windows: dithering, palette, bitonal scaling.
+extern int OpzioniVisualizzazione[3];
+// The Photo CD resolution that the open options returned last.
+extern std::int16_t RisoluzionePCD;
 
-// Shows or hides the main window's image status bar BarraStato by MostraBarraStato and enables
-// its image-undo menu entry MnuImmagineUndo by MainDb::UndoImmagine; nothing when the main
-// window is not loaded. (The image operations come with the image windows.)
+// The image window active in the main window, nullptr when the active child is another window.
+Viewer *FinestraAttiva();
+
+// --- Set-up and the frame of a command ---
+
+// Runs at each archive opening: clears the image fields of the status bar, resets the module's
+// run-time state and probes the screen's colour depth. The settings are kept.
+void InizializzaLead();
+// The fixed English text of an error code of the imaging control; empty for a code not listed.
+QString TestoErroreLead(long long Codice);
+// Before a command: hourglass, progress events by MostraBarraStato, image menu disabled, the
+// running flag, and with the status bar on the gauge and the stop hint.
+void InizioOperazione();
+// After a command, on every way out: pointer, image menu, flag, gauge hidden, the image size in
+// StatWidthHeight, the focus back to the image window.
+void FineOperazione();
+void AbilitaMenuImmagine(bool Abilitato);
+// Shows or hides the main window's image status bar by MostraBarraStato and enables its
+// image-undo entry MnuImmagineUndo by MainDb::UndoImmagine.
 void AggiornaBarraStato();
+// The view entry that matches the active image window's zoom carries the check mark.
+void AggiornaMenuVista();
+// Opening the image menu: MenuViewSnap only for a window in its normal state, the view checks.
+void MenuImmagineAperto();
+// The image status-bar fields from an image window (its caption, size, depth, zoom, bytes).
+void ScriviBarraStato(Viewer &Finestra);
+// Empties the image fields of the status bar.
+void PulisciBarraStato();
+// Widens the gauge's fill to `Percento` of the gauge.
+void AvanzamentoBarraStato(int Percento);
+
+// --- Opening, page counts, thumbnails, icons ---
+
+// Opens page `Pagina` (0 is 1, written back) of `File` in a new image window with the caption
+// `Titolo`; `Pagine` is the file's page count (0 when unknown). With OpzioniApertura the open
+// options come first. Every failure is reported and leaves no window open.
+void ApriImmagine(const QString &Titolo, const QString &File, int Pagine, long &Pagina);
+// Whether the imaging control reads `File`, with its pages in `Pagine`; GIF, PDF, WPD and WPW
+// files (by their own extension, any case) answer false. Never reports.
+bool NumeroPagine(const QString &File, int &Pagine);
+// The first page of `File` scaled to fit a square of `Lato` pixels in `Controllo`; with a keep
+// flag 0 the control's left or top is computed to centre the image. An empty name clears it.
+void CaricaMiniatura(const QString &File, image::ImageView *Controllo, std::int32_t TieniSinistra,
+                     std::int32_t TieniAlto, std::int32_t Lato);
+// The icon (1 to 40) of a document by its provenance code and file name.
+std::int16_t IndiceIcona(const QString &Provenienza, const QString &Nome);
+
+// The scan editor's return: when set, closing an image window that the scan editor opened
+// (DaAcquisizione) calls it with the page that the window showed.
+extern std::function<void(int Pagina)> RitornoAcquisizione;
+
+// --- The magnifier lens ---
+
+// The lens of the active image window on or off; without a state it toggles by the check mark
+// of MnuLente.
+void AttivaLente();
+void AttivaLente(bool Stato);
+// Copies the image into the lens and sets its rectangles.
+void PreparaLente();
+// Asks the lens factor (150 to 800) and switches the lens on again with it.
+void FattoreZoom();
+
+// --- Image commands (Immagine menu). The visible entries switch the lens off first ---
+
+void Capovolgi();   // flip
+void Rovescia();    // horizontal flip
+void Raddrizza();   // deskew
+void Ruota90();
+void Ruota180();
+void Ruota270();
+void RuotaLibero();
+void Inclina();
+void Ridimensiona();
+void ScalaDiGrigi();
+void Risoluzione();
+void Negativo();
+void Luminosita();
+void Contrasto();
+void Tonalita();
+void Saturazione();
+void StiraIntensita();
+void Gamma();
+void RilevaIntensita();
+void Riempi();
+// Colour separation: 0 RGB, 1 CMYK, 2 HSV, 3 HLS, 4 CMY; one new image window per plane.
+void SeparaColori(int Modo);
+
+// --- Undo and display optimisation ---
+
+// Marks the active image window changed and, with image undo on, keeps a copy of its image.
+void SalvaPerAnnulla();
+// Puts the copy back (nothing without one).
+void AnnullaModifica();
+// Dithering on, bitonal scaling and palette display off on the active image.
+void Ottimizza();
 
 // --- The scanner source of the main window's hidden imaging control (LEADScanner.cpp) ---
 
@@ -29,8 +139,7 @@ bool VerificaTwain();
 // failure (20082: no source at all).
 int SelezionaSorgente(QWidget *Proprietario);
 
-// --- The image commands that the main window starts. The image windows' own issue builds them;
-// until then the stand-ins in LEADSegnaposto.cpp do nothing.
+// --- Commands that the next issue builds (stand-ins in ImagingSegnaposto.cpp) ---
 
 // True for a quick single-file scan, false for a multi-page scan (read by AcquisisciInDcx).
 extern bool ScansioneSingola;
@@ -42,7 +151,5 @@ void SalvaImmagine();
 void CopiaTaglia(bool Taglia);
 // Pastes the clipboard image into the active image window.
 void Incolla();
-// Dithering on, bitonal scaling and palette display off on the active image.
-void Ottimizza();
 
 } // namespace LEAD

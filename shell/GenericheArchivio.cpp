@@ -2,6 +2,7 @@
 
 #include "common/Menu.h"
 #include "database/MainDb.h"
+#include "imaging/LEAD.h"
 #include "platform/ui/Forms.h"
 #include "search/FrmRicDoc.h"
 #include "shell/FrmLogo.h"
@@ -31,6 +32,7 @@ void ApriArchivio(bool ConLogo)
     if (!MainDb::ApriDatabase())
         return;
     progresso(ConLogo, 60);
+    LEAD::InizializzaLead();
     progresso(ConLogo, 70);
     AggiornaMenu(QStringLiteral("A"), main);
     progresso(ConLogo, 80);

@@ -518,6 +518,7 @@ void MdiMain::collegaComandi()
     }
     connect(Sottomenu(QStringLiteral("PopUpDue")), &QMenu::aboutToShow, this,
             &MdiMain::PopUpDue_Click);
+    collegaMenuImmagine();
 }
 
 QPixmap MdiMain::ImageToolbar0(int i) const

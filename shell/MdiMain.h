@@ -119,6 +119,8 @@ public:
     void MnuHistory_Click();
     // --- Image menu ---
     void MnuOttimizza_Click();
+    // Opening the image menu: the window-to-image entry and the view check marks.
+    void MnuImmagine_Click();
     // --- Tables menu ---
     void MnuCartelle_Click();
     void MnuSottoCartelle_Click();
@@ -209,6 +211,8 @@ private:
     void creaToolbar();
     void creaBarreStato();
     void collegaComandi();
+    // The image menu's view and image commands, the lens entries and the separation entries.
+    void collegaMenuImmagine();
     // The looks of a toolbar button.
     void aRiposo(int i);
     void sottoMouse(int i);

@@ -19,6 +19,8 @@
 #include "explorer/FrmExplorer.h"
 #include "imaging/LEAD.h"
 #include "imaging/Viewer.h"
+#include "imaging/frmToolbar.h"
+#include "platform/image/ImageControl.h"
 #include "intake/WizardScanner.h"
 #include "mastering/Master.h"
 #include "mastering/Praxo.h"
@@ -37,7 +39,10 @@
 #include "shell/frmAbout.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+
+#include <functional>
 
 #include <exception>
 
@@ -210,6 +215,80 @@ void MdiMain::MnuHistory_Click()
 void MdiMain::MnuOttimizza_Click()
 {
     LEAD::Ottimizza();
+}
+
+void MdiMain::MnuImmagine_Click()
+{
+    LEAD::MenuImmagineAperto();
+}
+
+void MdiMain::collegaMenuImmagine()
+{
+    // Visible entries switch the lens of the active image window off first; the hidden ones
+    // (stretch intensity, intensity detect, fill, separation) leave it as it is.
+    auto visibile = [](void (*comando)()) {
+        return [comando] {
+            LEAD::AttivaLente(false);
+            comando();
+        };
+    };
+    // View commands: the lens off, then the view of the active image window.
+    auto vista = [](void (Viewer::*modo)(), bool paletteChiusa) {
+        return [modo, paletteChiusa] {
+            Viewer *v = LEAD::FinestraAttiva();
+            if (!v)
+                return;
+            if (modo != &Viewer::F_ViewNormal)
+                LEAD::AttivaLente(false);
+            image::ImageControl &c = v->immagine();
+            c.setBackErase(false);
+            (v->*modo)();
+            c.ForceRepaint();
+            c.setBackErase(true);
+            if (paletteChiusa && finestraPrincipale()) {
+                QAction *barra = finestraPrincipale()->Menu(QStringLiteral("MnuBarraStru"));
+                if (barra && barra->isChecked())
+                    ui::Forms::unload<frmToolbar>();
+            }
+        };
+    };
+    const std::pair<const char *, std::function<void()>> comandi[] = {
+        {"MenuViewNormal", vista(&Viewer::F_ViewNormal, false)},
+        {"MenuViewZoom", vista(&Viewer::F_ViewZoom, false)},
+        {"MenuViewFit", vista(&Viewer::F_ViewFit, true)},
+        {"MenuViewStretch", vista(&Viewer::F_ViewStretch, true)},
+        {"MenuViewSnap", vista(&Viewer::F_ViewSnap, true)},
+        {"MnuLente", [] { LEAD::AttivaLente(); }},
+        {"MnuZoomFactor", &LEAD::FattoreZoom},
+        {"ImageFlip", visibile(&LEAD::Capovolgi)},
+        {"ImageReverse", visibile(&LEAD::Rovescia)},
+        {"Rotate90", visibile(&LEAD::Ruota90)},
+        {"Rotate180", visibile(&LEAD::Ruota180)},
+        {"Rotate270", visibile(&LEAD::Ruota270)},
+        {"RotateAny", visibile(&LEAD::RuotaLibero)},
+        {"ImageShear", visibile(&LEAD::Inclina)},
+        {"ImageDeskew", visibile(&LEAD::Raddrizza)},
+        {"ImageResize", visibile(&LEAD::Ridimensiona)},
+        {"ColorGrayscale", visibile(&LEAD::ScalaDiGrigi)},
+        {"ColorResolution", visibile(&LEAD::Risoluzione)},
+        {"ColorInvert", visibile(&LEAD::Negativo)},
+        {"ColorBrightness", visibile(&LEAD::Luminosita)},
+        {"ColorContrast", visibile(&LEAD::Contrasto)},
+        {"ColorHue", visibile(&LEAD::Tonalita)},
+        {"ColorSaturation", visibile(&LEAD::Saturazione)},
+        {"ColorGamma", visibile(&LEAD::Gamma)},
+        {"ColorStretchIntensity", &LEAD::StiraIntensita},
+        {"ColorDetect", &LEAD::RilevaIntensita},
+        {"ColorFill", &LEAD::Riempi},
+    };
+    for (const auto &[nome, comando] : comandi)
+        if (QAction *voce = Menu(QString::fromLatin1(nome)))
+            connect(voce, &QAction::triggered, this, comando);
+    for (int i = 0; i <= 4; ++i)
+        if (QAction *voce = Menu(QStringLiteral("ColorSeparate(%1)").arg(i)))
+            connect(voce, &QAction::triggered, this, [i] { LEAD::SeparaColori(i); });
+    connect(Sottomenu(QStringLiteral("MnuImmagine")), &QMenu::aboutToShow, this,
+            &MdiMain::MnuImmagine_Click);
 }
 
 // --- Tables menu ---

@@ -42,11 +42,21 @@ constexpr qint64 kDeferPixels = 1000 * 1000;
 constexpr int kDeferDenominator = 8;
 
 // The depth a page was stored with wins over what its pixels would need (a three-colour palette
-// stored at 8 bits stays an 8-bit image).
+// stored at 8 bits stays an 8-bit image). A page of 8 bits or fewer with transparency (a GIF with
+// a transparent colour, a palette PNG with a transparency chunk, a grey PNG with alpha) is decoded
+// flattened onto white at 24 bits; it goes back to its stored depth, exactly when its colours fit.
 ImageBitmap adoptStoredBits(const ImageBitmap &b, int stored)
 {
     if (stored == b.bits || stored == 0)
         return b;
+    if (b.bits >= 24 && stored <= 8) {
+        ImageBitmap o;
+        o.bits = 8;
+        o.image = b.image.convertToFormat(QImage::Format_Indexed8, Qt::AvoidDither);
+        if (o.image.colorCount() > (1 << stored))
+            return convertBits(b, stored, PaletteOptimized, DitherNone, 1 << stored);
+        return stored == 8 ? o : adoptStoredBits(o, stored);
+    }
     const int colors = b.image.colorCount();
     if (b.bits <= 8 && (stored == 4 || stored == 8) && colors <= (1 << stored)) {
         ImageBitmap o;

@@ -4,6 +4,7 @@
 #include <tiff.h>
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QList>
 #include <QSet>
 #include <cmath>
@@ -327,6 +328,38 @@ PageHeader gifHeader(const QByteArray &d)
     return h;
 }
 
+// The frames of a GIF file: its image descriptors, walked block by block (a damaged tail ends
+// the count where it begins).
+int gifFrames(const QByteArray &d)
+{
+    if (d.size() < 13)
+        return 0;
+    const int packed = uchar(d[10]);
+    qsizetype p = 13 + ((packed & 0x80) ? 3 * (2 << (packed & 7)) : 0);
+    auto skipBlocks = [&d](qsizetype q) {
+        while (q < d.size() && uchar(d[q]) != 0)
+            q += 1 + uchar(d[q]);
+        return q + 1;
+    };
+    int frames = 0;
+    while (p < d.size()) {
+        const int kind = uchar(d[p]);
+        if (kind == 0x2C) {
+            if (p + 10 > d.size())
+                break;
+            ++frames;
+            const int local = uchar(d[p + 9]);
+            p += 10 + ((local & 0x80) ? 3 * (2 << (local & 7)) : 0);
+            p = skipBlocks(p + 1); // after the LZW code size
+        } else if (kind == 0x21) {
+            p = skipBlocks(p + 2);
+        } else {
+            break; // 0x3B, the trailer, or damage
+        }
+    }
+    return std::max(frames, 1);
+}
+
 } // namespace
 
 Container sniff(const QByteArray &d, const QString &fileName)
@@ -439,6 +472,8 @@ int pageCount(Container c, const QByteArray &d)
         return int(TiffReader(d).dirs().size());
     case Container::DCX:
         return int(dcxOffsets(d).size());
+    case Container::GIF:
+        return gifFrames(d);
     case Container::Unknown:
         return 0;
     default:

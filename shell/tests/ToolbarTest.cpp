@@ -3,6 +3,7 @@
 
 #include "explorer/FrmExplorer.h"
 #include "imaging/Viewer.h"
+#include "imaging/tests/ImmaginiProva.h"
 #include "shell/ImmagineToolbar.h"
 
 #include <QLineEdit>
@@ -92,10 +93,15 @@ TEST_F(ProgrammaAvviato, TheCaptureCompanionMissingFromTheProgramFolderIsReporte
 TEST_F(ProgrammaAvviato, ThePageBoxTakesDigitsAndGoesToAClampedPageOfTheActiveImage)
 {
     MdiMain *main = avvia();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("pagine.tif"));
+    for (int p = 0; p < 5; ++p)
+        ASSERT_TRUE(immagini_prova::scrivi(file, immagini_prova::disegno(40, 30, 24), 3, p > 0));
     auto *v = ui::Forms::create<Viewer>();
     v->MultiPage = 5;
     v->CurPagina = 1;
-    v->Filename = QStringLiteral("/tmp/pagine.tif");
+    v->Filename = file;
     v->Show();
     ASSERT_EQ(main->ActiveForm(), v);
     ASSERT_TRUE(main->TextPagina->isVisibleTo(main));
@@ -123,7 +129,7 @@ TEST_F(ProgrammaAvviato, ThePageBoxTakesDigitsAndGoesToAClampedPageOfTheActiveIm
     main->Toolbar1_Click(13);
     EXPECT_EQ(v->CurPagina, 2);
     EXPECT_EQ(main->TextPagina->text(), QStringLiteral("2"));
-    EXPECT_EQ(v->Caption(), QStringLiteral("pagine.tif (2 / 5)"));
+    EXPECT_EQ(v->Caption(), file + QStringLiteral(" (2 / 5)"));
     v->CurPagina = 5;
     main->Toolbar1_Click(13);
     EXPECT_EQ(v->CurPagina, 5);

@@ -26,9 +26,12 @@
 #include "common/MainApi.h"
 #include "database/MainDb.h"
 #include "explorer/FrmExplorer.h"
+#include "imaging/DialoghiImmagine.h"
+#include "imaging/LEAD.h"
 #include "imaging/Viewer.h"
 #include "imaging/frmToolbar.h"
 #include "intake/WizardScanner.h"
+#include "platform/image/ImageControl.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -141,7 +144,57 @@ const Window kWindows[] = {
     {"FrmDevice", load<FrmDevice>},
     {"FrmSCartella", load<FrmSCartella>},
     {"FrmBookMark", load<FrmBookMark>},
-    {"Viewer", load<Viewer>},
+    {"Viewer",
+     [] {
+         // A page of a file of two, with the status bar and the lens on.
+         QImage img(420, 300, QImage::Format_RGB32);
+         for (int y = 0; y < img.height(); ++y)
+             for (int x = 0; x < img.width(); ++x)
+                 img.setPixel(x, y, qRgb(x * 255 / 419, y * 255 / 299, (x / 30 + y / 30) % 2 ? 220 : 60));
+         image::ImageControl c;
+         c.SetBitmap(image::ImageBitmap{img, 24});
+         const QString f = QDir::temp().filePath(QStringLiteral("shots-viewer.tif"));
+         QFile::remove(f);
+         c.Save(f, 3, 24, 0, true);
+         c.Save(f, 3, 24, 0, true);
+         LEAD::MostraBarraStato = true;
+         LEAD::AggiornaBarraStato();
+         long pagina = 1;
+         LEAD::ApriImmagine(QStringLiteral("shots-viewer.tif"), f, 2, pagina);
+         LEAD::AttivaLente(true);
+         return static_cast<ui::FormBase *>(LEAD::FinestraAttiva());
+     }},
+    {"OpenOpts",
+     [] {
+         auto *f = ui::Forms::instance<OpenOpts>();
+         f->InitTheForm(QString(), false);
+         return f;
+     }},
+    {"GetValue",
+     [] {
+         auto *f = ui::Forms::instance<GetValue>();
+         f->InitTheForm(MainApi::Testo(707), MainApi::Testo(708), 3600, -3600, 0, 50, 10, true);
+         return f;
+     }},
+    {"GetFilter",
+     [] {
+         auto *f = ui::Forms::instance<GetFilter>();
+         f->InitTheForm(QStringLiteral("Shear"), MainApi::Testo(737));
+         return f;
+     }},
+    {"Resize",
+     [] {
+         auto *f = ui::Forms::instance<Resize>();
+         f->Dimensioni(1000, 500);
+         f->InitTheForm(0);
+         return f;
+     }},
+    {"ColorRes",
+     [] {
+         auto *f = ui::Forms::instance<ColorRes>();
+         f->Prepara(24, 75);
+         return f;
+     }},
     {"frmToolbar", load<frmToolbar>},
     {"WizardScanner", load<WizardScanner>},
     {"FrmPraxo", load<FrmPraxo>},
