@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -179,8 +180,18 @@ TEST_F(ProgrammaAvviato, PickerConditionsBindTheTypedTextSoPatternCharactersMatc
     Generiche::ScegliAutore(QStringLiteral(" st"));
     EXPECT_EQ(ui::Forms::find(QStringLiteral("FrmAutori")), nullptr);
 
+    // The subfolder picker shows only folders and subfolders that match.
+    MainDb::DbArchivio.Execute(
+        QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) VALUES ('12', 'F', "
+                       "'Fatture')"),
+        {}, db::dbFailOnError);
+    MainDb::NuovaSottoCartella(QStringLiteral("20_24"), QStringLiteral("F"), QStringLiteral("12"),
+                               true);
+    MainDb::NuovaSottoCartella(QStringLiteral("2025"), QStringLiteral("F"), QStringLiteral("12"),
+                               true);
     script().answerModal(QStringLiteral("FrmSCartella"), [](ui::FormBase &f) {
         auto &albero = static_cast<FrmSCartella &>(f);
+        EXPECT_EQ(albero.Nodo(QStringLiteral("RF12"))->childCount(), 1);
         QVariantList parametri;
         EXPECT_EQ(Generiche::SqlFiltro(albero.WhereCommand(),
                                        {QStringLiteral("Tnomi.descrizione"),
@@ -188,9 +199,9 @@ TEST_F(ProgrammaAvviato, PickerConditionsBindTheTypedTextSoPatternCharactersMatc
                                        parametri),
                   QStringLiteral("Tnomi.descrizione = ? AND TSottoCartella.descrizione LIKE ? "
                                  "ESCAPE '\\'"));
-        EXPECT_EQ(parametri, (QVariantList{QStringLiteral("Fatture "), QStringLiteral("20\\_%")}));
+        EXPECT_EQ(parametri, (QVariantList{QStringLiteral("Fatture"), QStringLiteral("20\\_%")}));
     });
-    Generiche::ScegliSottoCartella(QStringLiteral("Fatture "), QStringLiteral(" 20_"));
+    Generiche::ScegliSottoCartella(QStringLiteral("Fatture"), QStringLiteral(" 20_"));
 }
 
 TEST_F(ProgrammaAvviato, TheTablesMenuAndTheBookmarkCommandOpenTheCatalogueWindows)
