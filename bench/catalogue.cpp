@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -112,7 +113,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("VELMORA_PROGRAM_DIR"))
         qputenv("VELMORA_PROGRAM_DIR", QCoreApplication::applicationDirPath().toUtf8());
-    Generiche::CaricaImpostazioni();
+    Generiche::CaricaOpzioni();
     MainApi::BaseLingua = 0;
     if (!preparaArchivio(root.path())) {
         std::fprintf(stderr, "the archive could not be made\n");
