@@ -26,8 +26,8 @@
 namespace
 {
 
-const char *const kNomi[] = {"Rossi", "Bianchi", "Verdi", "Neri", "Russo", "Ferrari", "Esposito",
-                             "Romano", "Colombo", "Ricci"};
+const char *const kNomi[] = {"Rossi",   "Bianchi",  "Verdi",  "Neri",    "Russo",
+                             "Ferrari", "Esposito", "Romano", "Colombo", "Ricci"};
 
 bool preparaArchivio(const QString &radice)
 {
