@@ -1,12 +1,17 @@
-// FrmAutori: the catalogue list of authors, for management and as a picker. The catalogue's own
-// issue fills it.
+// FrmAutori: the catalogue list of authors, for management and as a picker.
 #pragma once
 
-#include "common/FinestraElenco.h"
+#include "catalogue/ElencoCatalogo.h"
 
-class FrmAutori : public FinestraElenco
+class FrmAutori : public ElencoCatalogo
 {
     Q_OBJECT
 public:
-    FrmAutori() = default;
+    FrmAutori();
+
+protected:
+    void Form_Load() override;
+    void Form_Activate() override {}
+    void GestisciRecord(const QString &Fase) override;
+    void CmdCancella_Click() override;
 };

@@ -1,12 +1,16 @@
-// FrmDevice: the catalogue list of storage units, for management and as a picker. The catalogue's
-// own issue fills it.
+// FrmDevice: the catalogue list of storage units, for management (listing only) and as a picker;
+// its answer carries the unit's code.
 #pragma once
 
-#include "common/FinestraElenco.h"
+#include "catalogue/ElencoCatalogo.h"
 
-class FrmDevice : public FinestraElenco
+class FrmDevice : public ElencoCatalogo
 {
     Q_OBJECT
 public:
-    FrmDevice() = default;
+    FrmDevice();
+
+protected:
+    int TestoOrdinamento() const override;
+    QVariant CodiceRisposta() const override;
 };

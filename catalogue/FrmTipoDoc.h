@@ -1,12 +1,16 @@
-// FrmTipoDoc: the catalogue list of document types, for management and as a picker. The catalogue's
-// own issue fills it.
+// FrmTipoDoc: the catalogue list of document types, for management and as a picker.
 #pragma once
 
-#include "common/FinestraElenco.h"
+#include "catalogue/ElencoCatalogo.h"
 
-class FrmTipoDoc : public FinestraElenco
+class FrmTipoDoc : public ElencoCatalogo
 {
     Q_OBJECT
 public:
-    FrmTipoDoc() = default;
+    FrmTipoDoc();
+
+protected:
+    int TestoOrdinamento() const override;
+    void GestisciRecord(const QString &Fase) override;
+    void CmdCancella_Click() override;
 };

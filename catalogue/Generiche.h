@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-#include <QVariantList>
 
 #include <cstdint>
 
@@ -17,7 +16,7 @@ bool AggiungiSegnalibro(const QString &Testo);
 // Open a catalogue list window (a new one) as a picker, modal, for the window that is active now:
 // the list shows the rows whose column begins with the trimmed text (without regard to case; an
 // empty text shows them all), sorted by that column. The picked row comes back through the
-// calling window's Ritorno.
+// calling window's Ritorno (RitornoScelta, common/FinestraElenco.h).
 void ScegliTipoDocumento(const QString &Testo);
 void ScegliAutore(const QString &Testo);
 void ScegliCartella(const QString &Testo);
@@ -26,10 +25,5 @@ void ScegliDevice(const QString &Testo);
 // and the subfolders that begin with `SottoCartella` (when not blank); shown only when something
 // qualifies.
 void ScegliSottoCartella(const QString &Cartella, const QString &SottoCartella);
-// A condition "<colonna> begins with <testo>" for a picker's query: `Condizione` receives the
-// text with a "?" for the value and `Parametri` the value, the pattern characters of the text
-// escaped so that they match themselves. An empty (blank) text gives an empty condition.
-void CondizioneIniziaCon(const QString &Colonna, const QString &Testo, QString &Condizione,
-                         QVariantList &Parametri);
 
 } // namespace Generiche

@@ -24,19 +24,6 @@ namespace Generiche
 namespace
 {
 
-// The text as a LIKE pattern that matches it literally, followed by the any-characters wildcard.
-QString inizioLetterale(const QString &testo)
-{
-    QString out;
-    out.reserve(testo.size() + 1);
-    for (const QChar c : testo) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out + QLatin1Char('%');
-}
-
 // The window of ours that is active on the screen: the modal dialog whose button was pressed.
 ui::FormBase *finestraAttiva()
 {
@@ -56,7 +43,7 @@ template <class T> void apriElenco(const QString &testo, const QString &colonna)
     T *elenco = ui::Forms::create<T>();
     elenco->FormProvenienza = finestraAttiva();
     elenco->SetFocus();
-    CondizioneIniziaCon(colonna, testo, elenco->WhereClause, elenco->WhereParametri);
+    elenco->WhereClause = FiltroIniziaCon(colonna, testo);
     elenco->Ordinamento = colonna;
     elenco->AttivaForm();
     elenco->Show(ui::vbModal);
@@ -66,18 +53,6 @@ template <class T> void apriElenco(const QString &testo, const QString &colonna)
 }
 
 } // namespace
-
-void CondizioneIniziaCon(const QString &Colonna, const QString &Testo, QString &Condizione,
-                         QVariantList &Parametri)
-{
-    Condizione.clear();
-    Parametri.clear();
-    const QString testo = Testo.trimmed();
-    if (testo.isEmpty())
-        return;
-    Condizione = Colonna + QStringLiteral(" LIKE ? ESCAPE '\\'");
-    Parametri << inizioLetterale(testo);
-}
 
 void ScegliTipoDocumento(const QString &Testo)
 {
@@ -101,22 +76,14 @@ void ScegliDevice(const QString &Testo)
 
 void ScegliSottoCartella(const QString &Cartella, const QString &SottoCartella)
 {
-    QString condizione;
-    QVariantList parametri;
-    if (!Cartella.trimmed().isEmpty()) {
-        condizione = QStringLiteral("Tnomi.descrizione = ?");
-        parametri << Cartella;
-    }
-    if (!SottoCartella.trimmed().isEmpty()) {
-        if (!condizione.isEmpty())
-            condizione += QStringLiteral(" AND ");
-        condizione += QStringLiteral("TSottoCartella.descrizione LIKE ? ESCAPE '\\'");
-        parametri << inizioLetterale(SottoCartella);
-    }
+    Filtro filtro;
+    if (!Cartella.trimmed().isEmpty())
+        filtro << Condizione{QStringLiteral("Tnomi.descrizione"), Condizione::Uguale, Cartella};
+    filtro << FiltroIniziaCon(QStringLiteral("TSottoCartella.descrizione"), SottoCartella);
     ui::FormBase *chiamante = finestraAttiva();
     FrmSCartella *albero = ui::Forms::instance<FrmSCartella>();
     albero->FormProvenienza = chiamante;
-    if (albero->AttivaForm(condizione, parametri))
+    if (albero->AttivaForm(filtro))
         albero->Show(ui::vbModal);
     else
         albero->Unload();

@@ -299,7 +299,6 @@ template <class T> void MdiMain::apriTabella(int top, int left, const QString &o
     elenco->Move(left, top);
     elenco->FormProvenienza = nullptr;
     elenco->WhereClause.clear();
-    elenco->WhereParametri.clear();
     elenco->Ordinamento = ordinamento;
     elenco->AttivaForm();
     elenco->Show(ui::vbModal);
@@ -314,7 +313,7 @@ void MdiMain::MnuSottoCartelle_Click()
 {
     FrmSCartella *albero = ui::Forms::instance<FrmSCartella>();
     albero->FormProvenienza = nullptr;
-    albero->AttivaForm(QString());
+    albero->AttivaForm();
     albero->Show(ui::vbModal);
 }
 

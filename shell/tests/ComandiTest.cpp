@@ -5,6 +5,7 @@
 
 #include "access/FrmHistory.h"
 #include "catalogue/FrmAutori.h"
+#include "catalogue/FrmBookMark.h"
 #include "catalogue/FrmSCartella.h"
 #include "catalogue/FrmTBookM.h"
 #include "catalogue/FrmTipoDoc.h"
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -149,10 +151,10 @@ TEST_F(ProgrammaAvviato, PickerConditionsBindTheTypedTextSoPatternCharactersMatc
         {"st", {"Star*", "Stardust"}},
     };
     for (const auto &c : casi) {
-        QString condizione;
         QVariantList parametri;
-        Generiche::CondizioneIniziaCon(QStringLiteral("descrizione"), QString::fromUtf8(c.scritto),
-                                       condizione, parametri);
+        const QString condizione = Generiche::SqlFiltro(
+            Generiche::FiltroIniziaCon(QStringLiteral("descrizione"), QString::fromUtf8(c.scritto)),
+            {QStringLiteral("descrizione")}, parametri);
         db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
             QStringLiteral("SELECT descrizione FROM TAutori WHERE ") + condizione +
                 QStringLiteral(" ORDER BY descrizione"),
@@ -164,32 +166,75 @@ TEST_F(ProgrammaAvviato, PickerConditionsBindTheTypedTextSoPatternCharactersMatc
     }
 
     // An empty text: no condition, the whole catalogue.
-    QString condizione = QStringLiteral("x");
-    QVariantList parametri{1};
-    Generiche::CondizioneIniziaCon(QStringLiteral("descrizione"), QStringLiteral("   "), condizione,
-                                   parametri);
-    EXPECT_TRUE(condizione.isEmpty());
-    EXPECT_TRUE(parametri.isEmpty());
+    EXPECT_TRUE(
+        Generiche::FiltroIniziaCon(QStringLiteral("descrizione"), QStringLiteral("   ")).isEmpty());
 
     // The opener hands the condition and the sort to a new list window and shows it modal.
     script().answerModal(QStringLiteral("FrmAutori"), [](ui::FormBase &f) {
         auto &elenco = static_cast<FrmAutori &>(f);
         EXPECT_EQ(elenco.Ordinamento, QStringLiteral("descrizione"));
-        EXPECT_EQ(elenco.WhereParametri, QVariantList{QStringLiteral("st%")});
+        ASSERT_EQ(elenco.WhereClause.size(), 1);
+        EXPECT_EQ(elenco.WhereClause[0].Valore, QVariant(QStringLiteral("st")));
         EXPECT_EQ(elenco.PnlDesOrdinamento->text(), QStringLiteral("By description"));
     });
     Generiche::ScegliAutore(QStringLiteral(" st"));
     EXPECT_EQ(ui::Forms::find(QStringLiteral("FrmAutori")), nullptr);
 
+    // The subfolder picker shows only folders and subfolders that match.
+    MainDb::DbArchivio.Execute(
+        QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) VALUES ('12', 'F', "
+                       "'Fatture')"),
+        {}, db::dbFailOnError);
+    MainDb::NuovaSottoCartella(QStringLiteral("20_24"), QStringLiteral("F"), QStringLiteral("12"),
+                               true);
+    MainDb::NuovaSottoCartella(QStringLiteral("2025"), QStringLiteral("F"), QStringLiteral("12"),
+                               true);
     script().answerModal(QStringLiteral("FrmSCartella"), [](ui::FormBase &f) {
         auto &albero = static_cast<FrmSCartella &>(f);
-        EXPECT_EQ(albero.WhereCommand(),
+        EXPECT_EQ(albero.Nodo(QStringLiteral("RF12"))->childCount(), 1);
+        QVariantList parametri;
+        EXPECT_EQ(Generiche::SqlFiltro(albero.WhereCommand(),
+                                       {QStringLiteral("Tnomi.descrizione"),
+                                        QStringLiteral("TSottoCartella.descrizione")},
+                                       parametri),
                   QStringLiteral("Tnomi.descrizione = ? AND TSottoCartella.descrizione LIKE ? "
                                  "ESCAPE '\\'"));
-        EXPECT_EQ(albero.Parametri(),
-                  (QVariantList{QStringLiteral("Fatture "), QStringLiteral(" 20\\_%")}));
+        EXPECT_EQ(parametri, (QVariantList{QStringLiteral("Fatture"), QStringLiteral("20\\_%")}));
     });
-    Generiche::ScegliSottoCartella(QStringLiteral("Fatture "), QStringLiteral(" 20_"));
+    Generiche::ScegliSottoCartella(QStringLiteral("Fatture"), QStringLiteral(" 20_"));
+}
+
+TEST_F(ProgrammaAvviato, TheTablesMenuAndTheBookmarkCommandOpenTheCatalogueWindows)
+{
+    MdiMain *main = avvia();
+    const struct {
+        const char *finestra;
+        void (MdiMain::*comando)();
+        const char *ordine;
+    } casi[] = {{"FrmCartelle", &MdiMain::MnuCartelle_Click, "cdprop"},
+                {"FrmAutori", &MdiMain::MnuAutori_Click, "cdautore"},
+                {"FrmTipoDoc", &MdiMain::MnuTipodocumenti_Click, "tipodocumento"},
+                {"FrmDevice", &MdiMain::MnuDevice_Click, "descrizione"}};
+    for (const auto &c : casi) {
+        script().answerModal(QString::fromLatin1(c.finestra), [&](ui::FormBase &f) {
+            auto &elenco = dynamic_cast<FinestraElenco &>(f);
+            EXPECT_EQ(elenco.Ordinamento, QLatin1String(c.ordine));
+            EXPECT_EQ(elenco.FormProvenienza, nullptr);
+            EXPECT_TRUE(elenco.WhereClause.isEmpty());
+        });
+        (main->*c.comando)();
+    }
+    script().answerModal(QStringLiteral("FrmSCartella"), [](ui::FormBase &f) {
+        EXPECT_TRUE(static_cast<FrmSCartella &>(f).Nodo(QStringLiteral("RF0")));
+    });
+    main->MnuSottoCartelle_Click();
+
+    Generiche::CodDocumentoCorrente = documento(QStringLiteral("Preventivo"));
+    ASSERT_TRUE(Generiche::AggiungiSegnalibro(QStringLiteral("urgente")));
+    script().answerModal(QStringLiteral("FrmBookMark"), [](ui::FormBase &f) {
+        EXPECT_EQ(static_cast<FrmBookMark &>(f).DbBook->rowCount(), 1);
+    });
+    main->MnuSegnalibro_Click();
 }
 
 TEST_F(ProgrammaAvviato, TheProtocolResetEmptiesTheRegisterInOneTransactionAndSaysSoAfter)

@@ -19,9 +19,13 @@
 #include "catalogue/FrmBookMark.h"
 #include "catalogue/FrmCartelle.h"
 #include "catalogue/FrmDevice.h"
+#include "catalogue/FrmOpzRicerca.h"
 #include "catalogue/FrmSCartella.h"
 #include "catalogue/FrmTBookM.h"
 #include "catalogue/FrmTipoDoc.h"
+#include "catalogue/FrmgsAutori.h"
+#include "catalogue/FrmgsCartella.h"
+#include "catalogue/FrmgsTipoDoc.h"
 #include "common/Folders.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
@@ -55,6 +59,7 @@
 #include "tools/shots/Pictures.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -138,12 +143,69 @@ const Window kWindows[] = {
     {"FrmGrid", load<FrmGrid>},
     {"FrmOpzVis", load<FrmOpzVis>},
     {"FrmGsDocum", load<FrmGsDocum>},
-    {"FrmCartelle", load<FrmCartelle>},
-    {"FrmAutori", load<FrmAutori>},
-    {"FrmTipoDoc", load<FrmTipoDoc>},
-    {"FrmDevice", load<FrmDevice>},
-    {"FrmSCartella", load<FrmSCartella>},
-    {"FrmBookMark", load<FrmBookMark>},
+    {"FrmCartelle",
+     [] {
+         auto *f = ui::Forms::instance<FrmCartelle>();
+         f->AttivaForm();
+         return f;
+     }},
+    {"FrmAutori",
+     [] {
+         auto *f = ui::Forms::instance<FrmAutori>();
+         f->AttivaForm();
+         return f;
+     }},
+    {"FrmTipoDoc",
+     [] {
+         auto *f = ui::Forms::instance<FrmTipoDoc>();
+         f->AttivaForm();
+         return f;
+     }},
+    {"FrmDevice",
+     [] {
+         auto *f = ui::Forms::instance<FrmDevice>();
+         f->AttivaForm();
+         return f;
+     }},
+    {"FrmOpzRicerca",
+     [] {
+         auto *f = ui::Forms::instance<FrmOpzRicerca>();
+         f->CmbRicerca->addItem(MainApi::Testo(463));
+         return f;
+     }},
+    {"FrmgsCartella",
+     [] {
+         auto *f = ui::Forms::instance<FrmgsCartella>();
+         f->setCaption(MainApi::Testo(438));
+         f->Azione("A", "", "", " ");
+         return f;
+     }},
+    {"FrmgsAutori",
+     [] {
+         auto *f = ui::Forms::instance<FrmgsAutori>();
+         f->setCaption(MainApi::Testo(661));
+         f->Azione("V", 0, "");
+         return f;
+     }},
+    {"FrmgsTipoDoc",
+     [] {
+         auto *f = ui::Forms::instance<FrmgsTipoDoc>();
+         f->setCaption(MainApi::Testo(662));
+         f->Azione("V", 0, "");
+         return f;
+     }},
+    {"FrmSCartella",
+     [] {
+         auto *f = ui::Forms::instance<FrmSCartella>();
+         f->AttivaForm();
+         return f;
+     }},
+    {"FrmBookMark",
+     [] {
+         auto *f = ui::Forms::instance<FrmBookMark>();
+         f->AttivaForm();
+         return f;
+     }},
     {"Viewer",
      [] {
          // A page of a file of two, with the status bar and the lens on.

@@ -1,0 +1,130 @@
+// The authors list with 20,000 authors, as the window runs it and as the same query through
+// direct statements of the database layer (every row read, as the grid reads them):
+//   Elenco/Apri     FrmAutori opened from the menu (ordered by code)
+//   Elenco/Ordina   a header click: the list ordered by name
+//   Elenco/Cerca    a search by a name prefix
+//   Diretta/...     the same three queries, every row read into memory
+#include "catalogue/FrmAutori.h"
+#include "common/Impostazioni.h"
+#include "common/MainApi.h"
+#include "database/CartellaPrivata.h"
+#include "database/MainDb.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Interaction.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace
+{
+
+const char *const kNomi[] = {"Rossi",   "Bianchi",  "Verdi",  "Neri",    "Russo",
+                             "Ferrari", "Esposito", "Romano", "Colombo", "Ricci"};
+
+bool preparaArchivio(const QString &radice)
+{
+    const QString dati = radice + QStringLiteral("/archivio");
+    QDir().mkpath(dati);
+    const QString program = qEnvironmentVariable("VELMORA_PROGRAM_DIR");
+    const struct {
+        const char *modello, *nome;
+    } files[] = {{"vuoto32.mdb", "velmora32.mdb"},
+                 {"svuoto.mdb", "Service.mdb"},
+                 {"Thumb32.mdb", "thumb32.mdb"}};
+    for (const auto &f : files) {
+        const QString target = dati + QLatin1Char('/') + QLatin1String(f.nome);
+        QFile::copy(program + QLatin1Char('/') + QLatin1String(f.modello), target);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    MainDb::CartellaDati = dati;
+    MainDb::CartellaAppo = radice + QStringLiteral("/appo");
+    if (!MainDb::ApriDatabase())
+        return false;
+    db::Transaction t(MainDb::SpazioLavoro);
+    for (int i = 1; i <= 20000; ++i)
+        MainDb::DbArchivio.Execute(
+            QStringLiteral("INSERT INTO TAutori (cdautore, descrizione) VALUES (?, ?)"),
+            {i, QStringLiteral("%1 %2").arg(QLatin1String(kNomi[i % 10])).arg(i)},
+            db::dbFailOnError);
+    t.commit();
+    return true;
+}
+
+enum Passo { Apri, Ordina, Cerca };
+
+void Elenco(benchmark::State &state)
+{
+    FrmAutori *f = ui::Forms::instance<FrmAutori>();
+    for (auto _ : state) {
+        f->WhereClause.clear();
+        f->Ordinamento = QStringLiteral("cdautore");
+        if (state.range(0) == Cerca)
+            f->WhereClause = Generiche::FiltroIniziaCon(QStringLiteral("descrizione"), "Ross");
+        if (state.range(0) == Ordina)
+            f->DbNominativi_HeadClick(0);
+        else
+            f->AttivaForm();
+        benchmark::DoNotOptimize(f->DbNominativi->model()->rowCount());
+    }
+    f->Unload();
+}
+
+void Diretta(benchmark::State &state)
+{
+    QString sql = QStringLiteral("Select descrizione, cdautore From Tautori ");
+    QVariantList parametri;
+    if (state.range(0) == Cerca) {
+        sql += QStringLiteral("where descrizione LIKE ? ESCAPE '\\' ");
+        parametri << QStringLiteral("Ross%");
+    }
+    sql += state.range(0) == Ordina ? QStringLiteral(" order by descrizione")
+                                    : QStringLiteral(" order by cdautore");
+    for (auto _ : state) {
+        db::Recordset rs = MainDb::DbArchivio.OpenRecordset(sql, parametri, db::dbOpenDynaset);
+        int righe = 0;
+        for (; !rs.EOF_(); rs.MoveNext()) {
+            benchmark::DoNotOptimize(rs.value(0));
+            ++righe;
+        }
+        benchmark::DoNotOptimize(righe);
+    }
+}
+
+BENCHMARK(Elenco)->Arg(Apri)->Arg(Ordina)->Arg(Cerca)->Unit(benchmark::kMillisecond);
+BENCHMARK(Diretta)->Arg(Apri)->Arg(Ordina)->Arg(Cerca)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir root;
+    qputenv("VELMORA_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("VELMORA_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("VELMORA_PROGRAM_DIR"))
+        qputenv("VELMORA_PROGRAM_DIR", QCoreApplication::applicationDirPath().toUtf8());
+    Generiche::CaricaOpzioni();
+    MainApi::BaseLingua = 0;
+    if (!preparaArchivio(root.path())) {
+        std::fprintf(stderr, "the archive could not be made\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    MainDb::ChiudiDatabase();
+    MainDb::RimuoviCartellaPrivata();
+    return 0;
+}
