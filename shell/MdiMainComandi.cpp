@@ -33,9 +33,11 @@
 #include "search/ModQuery.h"
 #include "shell/Attesa.h"
 #include "shell/FrmImpostazioni.h"
+#include "shell/FrmStatus.h"
 #include "shell/GenericheArchivio.h"
 #include "shell/frmAbout.h"
 
+#include <QProgressBar>
 #include <QLabel>
 #include <QMenuBar>
 
@@ -355,7 +357,19 @@ void MdiMain::MnuVolumi_Click()
 
 void MdiMain::MnuRicDizionario_Click()
 {
-    MainDb::RicostruisciDizionario();
+    // The progress window stays until the rebuild ends; its Cancel stops between documents.
+    FrmStatus *stato = nullptr;
+    MainDb::RicostruisciDizionario([&stato](int percento) {
+        if (!stato) {
+            stato = ui::Forms::instance<FrmStatus>();
+            stato->Show();
+        }
+        stato->Pbar->setValue(percento);
+        ui::DoEvents();
+        return stato->Cancella == 0;
+    });
+    if (stato)
+        stato->Unload();
 }
 
 void MdiMain::MnuRicostruzione_Click()

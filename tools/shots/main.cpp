@@ -41,7 +41,9 @@
 #include "shell/Attesa.h"
 #include "shell/FrmDialogScegli.h"
 #include "shell/FrmDirectory.h"
+#include "shell/FrmEstens.h"
 #include "shell/FrmImpostazioni.h"
+#include "shell/FrmLDir.h"
 #include "shell/FrmLogo.h"
 #include "shell/FrmStatus.h"
 #include "shell/Generiche.h"
@@ -54,6 +56,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QTabWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -131,6 +134,12 @@ const Window kWindows[] = {
      }},
     {"FrmTBookM", load<FrmTBookM>},
     {"FrmImpostazioni", load<FrmImpostazioni>},
+    {"FrmImpostazioni-2", [] { auto *f = ui::Forms::instance<FrmImpostazioni>(); f->TabOpzioni->setCurrentIndex(2); return f; }},
+    {"FrmImpostazioni-3", [] { auto *f = ui::Forms::instance<FrmImpostazioni>(); f->TabOpzioni->setCurrentIndex(3); return f; }},
+    {"FrmImpostazioni-5", [] { auto *f = ui::Forms::instance<FrmImpostazioni>(); f->TabOpzioni->setCurrentIndex(5); return f; }},
+    {"FrmImpostazioni-6", [] { auto *f = ui::Forms::instance<FrmImpostazioni>(); f->TabOpzioni->setCurrentIndex(6); return f; }},
+    {"FrmEstens", load<FrmEstens>},
+    {"FrmLDir", [] { auto *f = ui::Forms::instance<FrmLDir>(); f->ImpostaCartella(MainDb::CartellaDati); return f; }},
     {"FrmRicDoc", load<FrmRicDoc>},
     {"FrmGrid", load<FrmGrid>},
     {"FrmOpzVis", load<FrmOpzVis>},
