@@ -70,6 +70,10 @@ void scriviSetup(const QString &file, bool indicizzaChiavi)
 {
     db::Workspace ws = db::DBEngine::CreateWorkspace();
     db::Database d = ws.OpenDatabase(file, true);
+    // Older templates lack the table; the opening's upgrade would make it the same way.
+    d.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS Setup (Tpa integer, AttivaProtocollo "
+                             "integer, AutoProtocollo integer, SiKey integer)"),
+              QVariantList{}, db::dbFailOnError);
     d.Execute(QStringLiteral("DELETE FROM Setup"), QVariantList{}, db::dbFailOnError);
     d.Execute(QStringLiteral("INSERT INTO Setup (Tpa, AttivaProtocollo, AutoProtocollo, SiKey) "
                              "VALUES (3, 0, 0, ?)"),

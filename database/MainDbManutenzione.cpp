@@ -80,20 +80,33 @@ private:
     bool ok_;
 };
 
-std::int64_t righe(db::Database &d, const QString &tabella)
+// The schema name under which `d` holds `file`.
+QString schema(db::Database &d, const QString &file)
 {
-    db::Recordset rs = d.OpenRecordset(
-        QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QString(tabella).replace('"', "\"\"")),
-        QVariantList{}, db::dbOpenSnapshot);
+    const QString cercato = QFileInfo(file).canonicalFilePath();
+    db::Recordset rs =
+        d.OpenRecordset(QStringLiteral("PRAGMA database_list"), QVariantList{}, db::dbOpenSnapshot);
+    for (; !rs.EOF_(); rs.MoveNext())
+        if (QFileInfo(rs.value(2).toString()).canonicalFilePath() == cercato)
+            return QLatin1Char('"') + rs.value(1).toString() + QLatin1Char('"');
+    db::raise(db::err::CannotOpen, file);
+}
+
+std::int64_t righe(db::Database &d, const QString &schema, const QString &tabella)
+{
+    db::Recordset rs = d.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM %1.\"%2\"")
+                                           .arg(schema, QString(tabella).replace('"', "\"\"")),
+                                       QVariantList{}, db::dbOpenSnapshot);
     return rs.value(0).toLongLong();
 }
 
-QStringList tabelle(db::Database &d)
+QStringList tabelle(db::Database &d, const QString &schema)
 {
     QStringList out;
     db::Recordset rs = d.OpenRecordset(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                       "'sqlite_%'"),
+        QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                       "'sqlite_%'")
+            .arg(schema),
         QVariantList{}, db::dbOpenSnapshot);
     for (; !rs.EOF_(); rs.MoveNext())
         out << rs.value(0).toString();
@@ -112,17 +125,23 @@ void compattaAperto(db::Database &d, const QString &file)
     QFile::remove(nuovo);
     QFile::remove(nuovo + QStringLiteral("-journal"));
     try {
-        d.Execute(QStringLiteral("VACUUM INTO ?"), {nuovo}, db::dbFailOnError);
+        const QString origine = schema(d, file);
+        d.Execute(QStringLiteral("VACUUM %1 INTO ?").arg(origine), {nuovo}, db::dbFailOnError);
         {
             db::Workspace ws = db::DBEngine::CreateWorkspace();
             db::Database copia = ws.OpenDatabase(nuovo, false, true);
-            db::Recordset rs = copia.OpenRecordset(QStringLiteral("PRAGMA integrity_check"),
-                                                   QVariantList{}, db::dbOpenSnapshot);
+            const QString destinazione = schema(copia, nuovo);
+            db::Recordset rs = copia.OpenRecordset(
+                QStringLiteral("PRAGMA %1.integrity_check").arg(destinazione), QVariantList{},
+                db::dbOpenSnapshot);
             if (rs.EOF_() || rs.value(0).toString() != QLatin1String("ok"))
                 db::raiseText(db::err::Corrupt, nuovo);
             rs.Close();
-            for (const QString &t : tabelle(d))
-                if (righe(d, t) != righe(copia, t))
+            const QStringList nomi = tabelle(d, origine);
+            if (nomi != tabelle(copia, destinazione))
+                db::raiseText(db::err::Corrupt, nuovo);
+            for (const QString &t : nomi)
+                if (righe(d, origine, t) != righe(copia, destinazione, t))
                     db::raiseText(db::err::Corrupt, nuovo + QStringLiteral(": ") + t);
             copia.Close();
             ws.Close();
