@@ -36,6 +36,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -370,7 +371,9 @@ void FrmImpostazioni::Form_Load()
     caricaElenco();
     Frame2->setVisible(Generiche::ThumbnailAttivi);
     SettaPaginaProtocollo();
-    resize(sizeHint().expandedTo(QSize(ui::toPixels(7800), ui::toPixels(5200))));
+    // Wide enough for every visible tab's caption, in either language.
+    const int larghezza = TabOpzioni->tabBar()->sizeHint().width() + ui::toPixels(600);
+    resize(sizeHint().expandedTo(QSize(std::max(larghezza, ui::toPixels(7800)), ui::toPixels(5200))));
 }
 
 void FrmImpostazioni::SettaPaginaProtocollo()

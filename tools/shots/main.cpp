@@ -56,7 +56,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
-#include <QTabWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,10 +133,6 @@ const Window kWindows[] = {
      }},
     {"FrmTBookM", load<FrmTBookM>},
     {"FrmImpostazioni", load<FrmImpostazioni>},
-    {"FrmImpostazioni-2", [] { auto *f = ui::Forms::instance<FrmImpostazioni>(); f->TabOpzioni->setCurrentIndex(2); return f; }},
-    {"FrmImpostazioni-3", [] { auto *f = ui::Forms::instance<FrmImpostazioni>(); f->TabOpzioni->setCurrentIndex(3); return f; }},
-    {"FrmImpostazioni-5", [] { auto *f = ui::Forms::instance<FrmImpostazioni>(); f->TabOpzioni->setCurrentIndex(5); return f; }},
-    {"FrmImpostazioni-6", [] { auto *f = ui::Forms::instance<FrmImpostazioni>(); f->TabOpzioni->setCurrentIndex(6); return f; }},
     {"FrmEstens", load<FrmEstens>},
     {"FrmLDir", [] { auto *f = ui::Forms::instance<FrmLDir>(); f->ImpostaCartella(MainDb::CartellaDati); return f; }},
     {"FrmRicDoc", load<FrmRicDoc>},
