@@ -373,7 +373,9 @@ void FrmImpostazioni::Form_Load()
     SettaPaginaProtocollo();
     // Wide enough for every visible tab's caption, in either language.
     const int larghezza = TabOpzioni->tabBar()->sizeHint().width() + ui::toPixels(600);
-    resize(sizeHint().expandedTo(QSize(std::max(larghezza, ui::toPixels(7800)), ui::toPixels(5200))));
+    setMinimumSize(std::max(larghezza, ui::toPixels(7800)), ui::toPixels(5200));
+    if (outerWindow() != this)
+        outerWindow()->resize(outerWindow()->sizeHint());
 }
 
 void FrmImpostazioni::SettaPaginaProtocollo()
