@@ -510,6 +510,11 @@ void MdiMain::collegaComandi()
         {"mnuCopy", &MdiMain::mnuCopy_Click},
         {"mnuCut", &MdiMain::mnuCut_Click},
         {"mnuPaste", &MdiMain::mnuPaste_Click},
+        {"mnuCreadatabase", &MdiMain::mnuCreaDatabase_Click},
+        {"mnuEliminaDatabase", &MdiMain::mnuEliminaDatabase_Click},
+        {"mnuCercaDatabase", &MdiMain::mnucercadatabase_Click},
+        {"mnuImpDatabasecorr", &MdiMain::mnuImpDatabasecorr_Click},
+        {"mnuInfoDatabase", &MdiMain::mnuInfoDatabase_Click},
     };
     for (const auto &[nome, comando] : comandi) {
         QAction *voce = Menu(QString::fromLatin1(nome));

@@ -182,6 +182,11 @@ public:
     void mnuCopy_Click();
     void mnuCut_Click();
     void mnuPaste_Click();
+    void mnuCreaDatabase_Click();
+    void mnuEliminaDatabase_Click();
+    void mnucercadatabase_Click();
+    void mnuImpDatabasecorr_Click();
+    void mnuInfoDatabase_Click();
 
     // --- Picture toolbar and page box ---
     void Toolbar1_Click(int Index);

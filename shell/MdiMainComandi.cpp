@@ -35,9 +35,11 @@
 #include "search/ModQuery.h"
 #include "shell/Attesa.h"
 #include "shell/FrmImpostazioni.h"
+#include "shell/FrmStatus.h"
 #include "shell/GenericheArchivio.h"
 #include "shell/frmAbout.h"
 
+#include <QProgressBar>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -433,7 +435,19 @@ void MdiMain::MnuVolumi_Click()
 
 void MdiMain::MnuRicDizionario_Click()
 {
-    MainDb::RicostruisciDizionario();
+    // The progress window stays until the rebuild ends; its Cancel stops between documents.
+    FrmStatus *stato = nullptr;
+    MainDb::RicostruisciDizionario([&stato](int percento) {
+        if (!stato) {
+            stato = ui::Forms::instance<FrmStatus>();
+            stato->Show();
+        }
+        stato->Pbar->setValue(percento);
+        ui::DoEvents();
+        return stato->Cancella == 0;
+    });
+    if (stato)
+        stato->Unload();
 }
 
 void MdiMain::MnuRicostruzione_Click()

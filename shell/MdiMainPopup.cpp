@@ -18,6 +18,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
+#include "shell/FrmImpostazioni.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -341,4 +342,40 @@ void MdiMain::mnuCut_Click()
 void MdiMain::mnuPaste_Click()
 {
     LEAD::Incolla();
+}
+
+// --- The archive pop-up of the settings form's list ---
+
+namespace
+{
+template <class F> void suImpostazioni(F comando)
+{
+    if (auto *impostazioni = ui::Forms::loadedInstance<FrmImpostazioni>())
+        (impostazioni->*comando)();
+}
+} // namespace
+
+void MdiMain::mnuCreaDatabase_Click()
+{
+    suImpostazioni(&FrmImpostazioni::CreaArchivio);
+}
+
+void MdiMain::mnuEliminaDatabase_Click()
+{
+    suImpostazioni(&FrmImpostazioni::EliminaArchivio);
+}
+
+void MdiMain::mnucercadatabase_Click()
+{
+    suImpostazioni(&FrmImpostazioni::CercaArchivio);
+}
+
+void MdiMain::mnuImpDatabasecorr_Click()
+{
+    suImpostazioni(&FrmImpostazioni::ImpostaArchivioCorrente);
+}
+
+void MdiMain::mnuInfoDatabase_Click()
+{
+    suImpostazioni(&FrmImpostazioni::InfoArchivio);
 }

@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QVariant>
 
@@ -108,8 +109,8 @@ std::optional<QString> findKey(QSettings &s, const QString &keyPath)
     return group;
 }
 
-// The group path of a key, created with every missing parent.
-QString makeKey(QSettings &s, const QString &keyPath)
+// The group path of a key, created with every missing parent (marked, where keys carry marks).
+QString makeKey(QSettings &s, const QString &keyPath, bool marks)
 {
     QString group;
     for (const QString &part : splitPath(keyPath)) {
@@ -118,7 +119,7 @@ QString makeKey(QSettings &s, const QString &keyPath)
             child = escapeName(part);
         group = joinGroup(group, child);
         const QString mark = joinGroup(group, kKeyMark);
-        if (!s.contains(mark))
+        if (marks && !s.contains(mark))
             s.setValue(mark, QString());
     }
     return group;
@@ -170,27 +171,88 @@ bool commit(QSettings &s)
     return s.status() == QSettings::NoError;
 }
 
-// Opens the file of a root; the folder is made when it is missing.
+// Where a key lives: the program's own area (HKEY_CURRENT_USER\<kProgramArea>) is the file
+// Velmora.conf, its sections plain INI groups, with no key marks (a section exists while it
+// holds a value); every other key is a group path in the root's file, with its key mark.
+struct Place {
+    QString file;
+    QString keyPath; // within that file
+    bool marks = true;
+};
+
+Place place(Root root, const QString &keyPath)
+{
+    const QString area = QString::fromLatin1(kProgramArea);
+    if (root == Root::CurrentUser) {
+        const QStringList parts = splitPath(keyPath), areaParts = splitPath(area);
+        bool inArea = parts.size() >= areaParts.size();
+        for (qsizetype i = 0; inArea && i < areaParts.size(); ++i)
+            inArea = sameName(parts[i], areaParts[i]);
+        if (inArea)
+            return {programFile(), parts.mid(areaParts.size()).join(u'\\'), false};
+    }
+    return {rootFile(root), keyPath, true};
+}
+
+// Copies every value under `group` of the old file into the new one, keeping the group path.
+void copyGroup(QSettings &from, QSettings &to, const QString &group, const QString &target)
+{
+    from.beginGroup(group);
+    const QStringList keys = from.childKeys(), groups = from.childGroups();
+    from.endGroup();
+    for (const QString &k : keys)
+        if (k != kKeyMark)
+            to.setValue(joinGroup(target, k), from.value(joinGroup(group, k)));
+    for (const QString &g : groups)
+        copyGroup(from, to, joinGroup(group, g), joinGroup(target, g));
+}
+
+// Moves the program's area out of the root file of an older version into Velmora.conf, once:
+// the new file is written whole first, and only then is the area dropped from the old one.
+void migrateProgramArea()
+{
+    if (QFileInfo::exists(programFile()) || !QFileInfo::exists(rootFile(Root::CurrentUser)))
+        return;
+    QSettings old(rootFile(Root::CurrentUser), QSettings::IniFormat);
+    const auto area = findKey(old, QString::fromLatin1(kProgramArea));
+    if (!area)
+        return;
+    {
+        QSettings conf(programFile(), QSettings::IniFormat);
+        copyGroup(old, conf, *area, QString());
+        if (!commit(conf))
+            return;
+    }
+    old.remove(*area);
+    commit(old);
+}
+
+// Opens the file of a key; the folder is made when it is missing.
 class Hive
 {
 public:
-    explicit Hive(Root root) : settings_(prepare(root), QSettings::IniFormat) {}
+    explicit Hive(const Place &p) : marks_(p.marks), settings_(prepare(p), QSettings::IniFormat) {}
     QSettings &operator*() { return settings_; }
+    bool marks() const { return marks_; }
 
 private:
-    static QString prepare(Root root)
+    static QString prepare(const Place &p)
     {
         QDir().mkpath(configFolder());
-        return rootFile(root);
+        if (!p.marks)
+            migrateProgramArea();
+        return p.file;
     }
+    bool marks_;
     QSettings settings_;
 };
 
 std::optional<StoredValue> readValue(Root root, const QString &keyPath, const QString &valueName)
 {
-    Hive hive(root);
+    const Place p = place(root, keyPath);
+    Hive hive(p);
     QSettings &s = *hive;
-    const auto group = findKey(s, keyPath);
+    const auto group = findKey(s, p.keyPath);
     if (!group)
         return std::nullopt;
     const QString key = findChild(s, *group, valueName, true);
@@ -201,9 +263,10 @@ std::optional<StoredValue> readValue(Root root, const QString &keyPath, const QS
 
 bool writeValue(Root root, const QString &keyPath, const QString &valueName, const QString &stored)
 {
-    Hive hive(root);
+    const Place p = place(root, keyPath);
+    Hive hive(p);
     QSettings &s = *hive;
-    const QString group = makeKey(s, keyPath);
+    const QString group = makeKey(s, p.keyPath, p.marks);
     QString key = findChild(s, group, valueName, true);
     if (key.isEmpty())
         key = escapeName(valueName);
@@ -224,6 +287,11 @@ QString configFolder()
     if (!fromEnv.isEmpty())
         return fromEnv;
     return QDir::homePath() + QStringLiteral("/.config/Velmora");
+}
+
+QString programFile()
+{
+    return configFolder() + QStringLiteral("/Velmora.conf");
 }
 
 QString rootFile(Root root)
@@ -254,9 +322,10 @@ void deleteSetting(const QString &section, const QString &key)
 QList<QPair<QString, QString>> getAllSettings(const QString &section)
 {
     QList<QPair<QString, QString>> out;
-    Hive hive(Root::CurrentUser);
+    const Place p = place(Root::CurrentUser, sectionPath(section));
+    Hive hive(p);
     QSettings &s = *hive;
-    const auto group = findKey(s, sectionPath(section));
+    const auto group = findKey(s, p.keyPath);
     if (!group)
         return out;
     s.beginGroup(*group);
@@ -275,22 +344,25 @@ bool settingExists(const QString &section, const QString &key)
 
 bool keyExists(Root root, const QString &keyPath)
 {
-    Hive hive(root);
-    return findKey(*hive, keyPath).has_value();
+    const Place p = place(root, keyPath);
+    Hive hive(p);
+    return findKey(*hive, p.keyPath).has_value();
 }
 
 bool createKey(Root root, const QString &keyPath)
 {
-    Hive hive(root);
-    makeKey(*hive, keyPath);
+    const Place p = place(root, keyPath);
+    Hive hive(p);
+    makeKey(*hive, p.keyPath, p.marks);
     return commit(*hive);
 }
 
 bool deleteKey(Root root, const QString &keyPath)
 {
-    Hive hive(root);
+    const Place p = place(root, keyPath);
+    Hive hive(p);
     QSettings &s = *hive;
-    const auto group = findKey(s, keyPath);
+    const auto group = findKey(s, p.keyPath);
     if (!group || group->isEmpty())
         return false;
     s.remove(*group);
@@ -300,9 +372,10 @@ bool deleteKey(Root root, const QString &keyPath)
 QStringList subKeys(Root root, const QString &keyPath)
 {
     QStringList out;
-    Hive hive(root);
+    const Place p = place(root, keyPath);
+    Hive hive(p);
     QSettings &s = *hive;
-    const auto group = findKey(s, keyPath);
+    const auto group = findKey(s, p.keyPath);
     if (!group)
         return out;
     s.beginGroup(*group);
@@ -315,9 +388,10 @@ QStringList subKeys(Root root, const QString &keyPath)
 QStringList valueNames(Root root, const QString &keyPath)
 {
     QStringList out;
-    Hive hive(root);
+    const Place p = place(root, keyPath);
+    Hive hive(p);
     QSettings &s = *hive;
-    const auto group = findKey(s, keyPath);
+    const auto group = findKey(s, p.keyPath);
     if (!group)
         return out;
     s.beginGroup(*group);
@@ -362,9 +436,10 @@ bool writeDword(Root root, const QString &keyPath, const QString &valueName, qin
 
 bool deleteValue(Root root, const QString &keyPath, const QString &valueName)
 {
-    Hive hive(root);
+    const Place p = place(root, keyPath);
+    Hive hive(p);
     QSettings &s = *hive;
-    const auto group = findKey(s, keyPath);
+    const auto group = findKey(s, p.keyPath);
     if (!group)
         return false;
     const QString key = findChild(s, *group, valueName, true);

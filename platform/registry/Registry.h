@@ -2,8 +2,11 @@
 // HKEY_CURRENT_USER\Software\VB and VBA Program Settings\Velmora) and plain keys under
 // HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE.
 //
-// Storage: one INI file per root in the settings folder ($VELMORA_CONFIG_HOME, default
-// ~/.config/Velmora): HKEY_CURRENT_USER.ini and HKEY_LOCAL_MACHINE.ini. A key path
+// Storage: INI files in the settings folder ($VELMORA_CONFIG_HOME, default ~/.config/Velmora).
+// The program's own area is Velmora.conf, one a person can read and edit: its sections are plain
+// groups ([Opzioni], [Database], [Master]) and a missing value is a missing line, an empty one
+// "Key=". An area found in the HKEY_CURRENT_USER.ini of an older version is moved there once.
+// Every other key lives in HKEY_CURRENT_USER.ini or HKEY_LOCAL_MACHINE.ini. A key path
 // ("Software\VB and VBA Program Settings\Velmora\Opzioni") is a group path in that file; the
 // folder is read from the environment at every call and every call opens the file afresh, so
 // nothing is cached between calls (tests give each test its own folder).
@@ -15,7 +18,8 @@
 //   "Opzioni\Lingua"); a key or value keeps the spelling it was created with, and a later write
 //   with another spelling updates the existing one;
 // - a key exists on its own, without values: creating a key, or deleting its last value, leaves
-//   an empty key that reads as existing;
+//   an empty key that reads as existing (not so in the program's area, where a section exists
+//   while it holds a value or a subsection);
 // - values are typed: text (REG_SZ) or 32-bit integer (REG_DWORD). A text is stored exactly as
 //   given (blanks, commas, quotes, semicolons, line breaks, any Unicode), and a missing value
 //   stays distinct from an empty one.
@@ -38,8 +42,9 @@ inline constexpr const char *kProgramArea = "Software\\VB and VBA Program Settin
 
 // The settings folder: $VELMORA_CONFIG_HOME, else ~/.config/Velmora.
 QString configFolder();
-// The INI file that holds a root.
+// The INI file that holds a root, and the program's own settings file Velmora.conf.
 QString rootFile(Root root);
+QString programFile();
 
 // --- The settings store: sections of text values in the program's area ---
 

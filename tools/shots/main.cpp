@@ -48,7 +48,9 @@
 #include "shell/Attesa.h"
 #include "shell/FrmDialogScegli.h"
 #include "shell/FrmDirectory.h"
+#include "shell/FrmEstens.h"
 #include "shell/FrmImpostazioni.h"
+#include "shell/FrmLDir.h"
 #include "shell/FrmLogo.h"
 #include "shell/FrmStatus.h"
 #include "shell/Generiche.h"
@@ -139,6 +141,8 @@ const Window kWindows[] = {
      }},
     {"FrmTBookM", load<FrmTBookM>},
     {"FrmImpostazioni", load<FrmImpostazioni>},
+    {"FrmEstens", load<FrmEstens>},
+    {"FrmLDir", [] { auto *f = ui::Forms::instance<FrmLDir>(); f->ImpostaCartella(MainDb::CartellaDati); return f; }},
     {"FrmRicDoc", load<FrmRicDoc>},
     {"FrmGrid", load<FrmGrid>},
     {"FrmOpzVis", load<FrmOpzVis>},

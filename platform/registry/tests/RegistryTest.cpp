@@ -140,9 +140,9 @@ TEST(SettingsStore, DeleteValueAndSection)
     EXPECT_EQ(getSetting("MRU", "0", "none"), "none");
     EXPECT_EQ(getSetting("MRU", "1"), "0");
 
-    // The last value gone, the section itself stays, as a registry key does.
+    // The last value gone, the section goes with it: the settings file has no empty groups.
     deleteSetting("MRU", "1");
-    EXPECT_TRUE(
+    EXPECT_FALSE(
         keyExists(Root::CurrentUser, "Software\\VB and VBA Program Settings\\Velmora\\MRU"));
     EXPECT_TRUE(getAllSettings("MRU").isEmpty());
 
@@ -251,25 +251,34 @@ TEST(Registry, FollowsTheSettingsFolderAtEveryCall)
 {
     const QByteArray before = qgetenv("VELMORA_CONFIG_HOME");
     ASSERT_TRUE(saveSetting("Opzioni", "Lingua", " 0"));
-    EXPECT_TRUE(QFile::exists(before + "/HKEY_CURRENT_USER.ini"));
+    EXPECT_TRUE(QFile::exists(before + "/Velmora.conf"));
 
     QTemporaryDir other;
     qputenv("VELMORA_CONFIG_HOME", other.path().toUtf8() + "/nested/config");
     EXPECT_EQ(getSetting("Opzioni", "Lingua", "missing"), "missing");
     ASSERT_TRUE(saveSetting("Opzioni", "Lingua", " 5000"));
-    EXPECT_TRUE(QFile::exists(other.path() + "/nested/config/HKEY_CURRENT_USER.ini"));
+    EXPECT_TRUE(QFile::exists(other.path() + "/nested/config/Velmora.conf"));
 
     qputenv("VELMORA_CONFIG_HOME", before);
     EXPECT_EQ(getSetting("Opzioni", "Lingua"), " 0");
 }
 
+namespace
+{
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
 TEST(Registry, ReadsAFileWrittenByHand)
 {
     // A value with an unquoted comma, as a user would type it, reads back whole.
     QDir().mkpath(configFolder());
-    QFile f(rootFile(Root::CurrentUser));
+    QFile f(programFile());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Software/VB%20and%20VBA%20Program%20Settings/Velmora/Estensioni]\n"
+    f.write("[Estensioni]\n"
             "Ext1=abc,Formato ABC\n"
             "Ext2=\"x, y\"\n"
             "Ext3=\n");
@@ -278,4 +287,52 @@ TEST(Registry, ReadsAFileWrittenByHand)
     EXPECT_EQ(getSetting("Estensioni", "Ext2"), "x, y");
     EXPECT_EQ(getSetting("Estensioni", "Ext3", "VUOTO"), "");
     EXPECT_EQ(getSetting("Estensioni", "Ext4", "VUOTO"), "VUOTO");
+}
+
+TEST(Registry, TheProgramsAreaIsAPlainFileOfItsOwn)
+{
+    ASSERT_TRUE(saveSetting("Opzioni", "CartellaDir", "SI"));
+    ASSERT_TRUE(saveSetting("Database", "DbPath001", "/dati/archivio uno"));
+    ASSERT_TRUE(saveSetting("Database", "Appo", ""));
+    ASSERT_TRUE(writeDword(Root::CurrentUser, kMaster, "VolumeSize", 650));
+    ASSERT_TRUE(writeString(Root::CurrentUser, "Control Panel\\International", "sShortDate",
+                            "dd/MM/yyyy"));
+    const QByteArray conf = readAll(programFile());
+    for (const char *line : {"[Opzioni]", "CartellaDir=SI", "[Database]", "Appo=", "[Master]",
+                             "VolumeSize=dword:0000028a"})
+        EXPECT_TRUE(conf.contains(line)) << line << "\n" << conf.constData();
+    EXPECT_FALSE(conf.contains("%%")) << conf.constData();
+    EXPECT_FALSE(conf.contains("%20")) << conf.constData();
+    EXPECT_FALSE(conf.contains("International"));
+    EXPECT_TRUE(readAll(rootFile(Root::CurrentUser)).contains("International"));
+    EXPECT_FALSE(readAll(rootFile(Root::CurrentUser)).contains("Velmora"));
+    // Missing and empty stay apart without any mark.
+    EXPECT_EQ(getSetting("Database", "Appo", "none"), "");
+    EXPECT_EQ(getSetting("Database", "Master", "none"), "none");
+}
+
+TEST(Registry, MovesTheAreaOfAnOlderFileOnce)
+{
+    QDir().mkpath(configFolder());
+    QFile f(rootFile(Root::CurrentUser));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Control%20Panel]\n%%key=\n"
+            "[Control%20Panel/International]\n%%key=\nsShortDate=dd/MM/yyyy\n"
+            "[Software/VB%20and%20VBA%20Program%20Settings/Velmora/Opzioni]\n"
+            "%%key=\nLingua=\" 5000\"\nVuoto=\n"
+            "[Software/VB%20and%20VBA%20Program%20Settings/Velmora/Master]\n"
+            "%%key=\nVolumeSize=dword:0000000a\n");
+    f.close();
+    EXPECT_EQ(getSetting("Opzioni", "Lingua"), " 5000");
+    EXPECT_EQ(getSetting("Opzioni", "Vuoto", "missing"), "");
+    EXPECT_EQ(readDword(Root::CurrentUser, kMaster, "VolumeSize"), 10);
+    EXPECT_EQ(readString(Root::CurrentUser, "Control Panel\\International", "sShortDate"),
+              "dd/MM/yyyy");
+    EXPECT_FALSE(readAll(rootFile(Root::CurrentUser)).contains("Velmora"));
+    const QByteArray conf = readAll(programFile());
+    EXPECT_TRUE(conf.contains("[Opzioni]")) << conf.constData();
+    EXPECT_FALSE(conf.contains("%%")) << conf.constData();
+    // Once moved, a value written to the old file by an older version is not read again.
+    ASSERT_TRUE(saveSetting("Opzioni", "Lingua", " 0"));
+    EXPECT_EQ(getSetting("Opzioni", "Lingua"), " 0");
 }

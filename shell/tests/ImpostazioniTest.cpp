@@ -1,0 +1,194 @@
+// The settings form: OK stores every option in its stored form and the loader reads it back; a
+// refused OK and Esci change nothing; the archive list and its pop-up commands.
+#include "shell/tests/FinestraPrincipaleFixture.h"
+
+#include "common/Impostazioni.h"
+#include "database/ElencoArchivi.h"
+#include "database/GestioneArchivi.h"
+#include "imaging/LEAD.h"
+#include "mastering/MainApiVolumi.h"
+#include "protocol/ModDatiAgg.h"
+#include "shell/FrmEstens.h"
+#include "shell/FrmImpostazioni.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace finestra_principale_test;
+using velmora::test::script;
+
+namespace
+{
+
+class Impostazioni : public ProgrammaAvviato
+{
+protected:
+    FrmImpostazioni *apri()
+    {
+        main_ = avvia();
+        voce("MnuImpGenerali")->trigger();
+        auto *f = ui::Forms::loadedInstance<FrmImpostazioni>();
+        EXPECT_NE(f, nullptr);
+        return f;
+    }
+    static QString opzione(const char *k)
+    {
+        return registry::getSetting("Opzioni", QLatin1String(k), "missing");
+    }
+    MdiMain *main_ = nullptr;
+};
+
+TEST_F(Impostazioni, OkStoresEveryOptionAndTheLoaderReadsItBack)
+{
+    FrmImpostazioni *f = apri();
+    f->ChkOpzEst[1]->setChecked(!f->ChkOpzEst[1]->isChecked());
+    f->ChkBarraStato->setChecked(false);
+    f->ChkUndoImmagine->setChecked(true);
+    f->ChkCompatta[1]->setChecked(true);
+    f->ChkCripta[1]->setChecked(true);
+    f->optDimThumb[1]->setChecked(true);
+    f->chkAutoThumb->setChecked(true);
+    f->ChkVolumimult->setChecked(true);
+    f->TxtVolumeSize->setText("650");
+    f->MskAnno->setText("2031");
+    f->TxtSerie->setText("b");
+    const bool titolo = f->ChkOpzEst[1]->isChecked();
+    f->CmdOk->click();
+    EXPECT_EQ(ui::Forms::loadedInstance<FrmImpostazioni>(), nullptr);
+
+    EXPECT_EQ(opzione("FileTitolo"), titolo ? "SI" : "NO");
+    EXPECT_EQ(opzione("BarraStato"), "NO");
+    EXPECT_EQ(opzione("UndoImmagine"), "SI");
+    EXPECT_EQ(opzione("Compatta"), "2");
+    EXPECT_EQ(opzione("Crittografa"), "2");
+    EXPECT_EQ(opzione("DimThumb"), "80");
+    EXPECT_EQ(opzione("AutoThumb"), "SI");
+    EXPECT_EQ(ModDatiAgg::AnnoProtocollo, 2031);
+    EXPECT_EQ(ModDatiAgg::SerieProtocollo, "B");
+
+    // The loader gives back what the form stored.
+    MainDb::UndoImmagine = false;
+    MainDb::ModoCompressione = "1";
+    Generiche::DimThumb = 100;
+    Generiche::CaricaOpzioni();
+    EXPECT_TRUE(MainDb::UndoImmagine);
+    EXPECT_EQ(MainDb::ModoCompressione, "2");
+    EXPECT_EQ(MainDb::ModoCrittografia, "2");
+    EXPECT_EQ(Generiche::DimThumb, 80);
+    EXPECT_EQ(MainDb::ProponiTitolo, titolo);
+
+    // The settings file reads as plain INI.
+    QFile conf(registry::programFile());
+    ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+    const QByteArray testo = conf.readAll();
+    for (const char *riga : {"[Opzioni]", "Compatta=2", "[Database]", "[Master]", "DimThumb=80"})
+        EXPECT_TRUE(testo.contains(riga)) << riga << "\n" << testo.constData();
+    EXPECT_FALSE(testo.contains("%%"));
+}
+
+TEST_F(Impostazioni, ARefusedOkAndEsciChangeNothing)
+{
+    FrmImpostazioni *f = apri();
+    const QString compatta = opzione("Compatta");
+    const std::int32_t comprimi = MainApi::CompressTarget;
+    f->ChkCompatta[2]->setChecked(true);
+    f->ChkComprimi->setChecked(!f->ChkComprimi->isChecked());
+    f->MskAnno->setText("31"); // the year needs four digits
+    script().answerMsgBox(ui::vbOK);
+    f->CmdOk->click();
+    EXPECT_NE(ui::Forms::loadedInstance<FrmImpostazioni>(), nullptr);
+    EXPECT_EQ(opzione("Compatta"), compatta);
+    EXPECT_EQ(MainApi::CompressTarget, comprimi);
+
+    // The register switched on without a scope is refused too.
+    f->MskAnno->setText("2024");
+    f->ChkAttivaProtocollo->setChecked(true);
+    for (QRadioButton *o : f->OptNumera) {
+        o->setAutoExclusive(false);
+        o->setChecked(false);
+    }
+    script().answerMsgBox(ui::vbOK);
+    f->CmdOk->click();
+    EXPECT_EQ(script().last().text, MainApi::Testo(1054));
+    EXPECT_FALSE(ModDatiAgg::ProtocolloAttivo);
+
+    f->CmdAnnulla->click();
+    EXPECT_EQ(ui::Forms::loadedInstance<FrmImpostazioni>(), nullptr);
+    EXPECT_EQ(opzione("Compatta"), compatta);
+    EXPECT_EQ(MainApi::CompressTarget, comprimi);
+}
+
+TEST_F(Impostazioni, FileTypesAreAddedByTheDialogAndStoredWithoutGaps)
+{
+    FrmImpostazioni *f = apri();
+    registry::saveSetting("Estensioni", "Ext2", "old,Vecchio");
+    script().answerModal("FrmEstens", [](ui::FormBase &d) {
+        auto &e = static_cast<FrmEstens &>(d);
+        e.TxtEstensione->setText("ab");
+        e.TxtDesEstensione->setText("Corta");
+        e.CmdOk->click(); // two characters: nothing
+        e.TxtEstensione->setText("xyz");
+        e.CmdOk->click();
+        e.TxtEstensione->setText("xyz");
+        e.TxtDesEstensione->setText("Doppia");
+        script().answerMsgBox(ui::vbOK);
+        e.CmdOk->click(); // already listed: refused
+        e.CmdEsci->click();
+    });
+    f->CmdAggiungi_Click();
+    EXPECT_TRUE(f->CmbExt->itemText(f->CmbExt->count() - 1).startsWith("xyz,Corta"));
+    f->CmdOk->click();
+    EXPECT_TRUE(registry::getSetting("Estensioni", "Ext1").startsWith("xyz,Corta"));
+    EXPECT_EQ(registry::getSetting("Estensioni", "Ext2", "missing"), "");
+}
+
+TEST_F(Impostazioni, TheArchiveListAndItsPopupCommands)
+{
+    FrmImpostazioni *f = apri();
+    const QString altra = qEnvironmentVariable("VELMORA_DATA_HOME") + "/altro";
+    QDir().mkpath(altra);
+    QString c = altra;
+    ASSERT_TRUE(MainDb::CreaArchivio(c, false));
+    MainApi2::RegistraSlot(7, altra, "Altro", "0");
+    f->Unload();
+    f = ui::Forms::instance<FrmImpostazioni>();
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(f->IndiceCorrente, 1);
+    QTreeWidgetItem *altro = f->ListView1->topLevelItem(1);
+    EXPECT_EQ(altro->text(0), "Altro");
+
+    // Renaming in place stores the description.
+    altro->setText(0, "Rinominato");
+    EXPECT_EQ(registry::getSetting("Database", "DbDesc007"), "Rinominato");
+
+    // Make current, then remove the other one with its files.
+    f->ListView1_MouseDown(Qt::LeftButton, f->ListView1->visualItemRect(altro).center());
+    ASSERT_EQ(f->Evidenziato(), altro);
+    // The switch reopens the archive, which needs the explorer closed.
+    ui::Forms::find("FrmExplorer")->Unload();
+    main_->mnuImpDatabasecorr_Click();
+    EXPECT_EQ(registry::getSetting("Database", "Master"), altra);
+    EXPECT_FALSE(f->chkSiKey->isChecked());
+    QTreeWidgetItem *primo = f->ListView1->topLevelItem(0);
+    f->ListView1_MouseDown(Qt::LeftButton, f->ListView1->visualItemRect(primo).center());
+    const QString vecchia = MainDb::ElencoPathArchivi[1];
+    script().answerMsgBox(ui::vbNo);
+    main_->mnuEliminaDatabase_Click();
+    EXPECT_EQ(f->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(registry::getSetting("Database", "DbPath001", "missing"), "missing");
+    EXPECT_TRUE(QFile::exists(vecchia + "/velmora32.mdb"));
+
+    // Nothing under the press: the commands that need an entry do nothing.
+    f->ListView1_MouseDown(Qt::LeftButton, QPoint(5, 5000));
+    EXPECT_EQ(f->Evidenziato(), nullptr);
+    main_->mnuEliminaDatabase_Click();
+    f->CmdAnnulla->click();
+}
+
+} // namespace
