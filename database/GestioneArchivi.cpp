@@ -172,11 +172,11 @@ bool CreaArchivio(QString &Cartella, bool indicizzaChiavi)
         for (const QString &f : std::as_const(fatti))
             QFile::remove(f);
         QDir(indiceNuovo).removeRecursively();
-        const int numero = detail::numero(e);
+        const int numero = db::errorInfo(e).number;
         ui::MsgBox(numero == 70 ? testo(445)
                                 : testo(257) + QStringLiteral("  ") +
                                       QString::number(numero) + QLatin1Char(' ') +
-                                      detail::descrizione(e),
+                                      db::errorInfo(e).description,
                    ui::vbExclamation, kTitolo);
         return false;
     }

@@ -217,7 +217,7 @@ bool CompattaDatabase()
         } catch (const std::exception &e) {
             ok = false;
             attesa.reset();
-            ui::MsgBox(detail::descrizione(e), ui::vbOKOnly, kTitolo);
+            ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, kTitolo);
         }
     }
     UsoEsclusivo::condiviso();
@@ -238,7 +238,7 @@ void AzzeraIndiceFullText()
         if (creato)
             t.commit();
     } catch (const std::exception &e) {
-        ui::MsgBox(detail::descrizione(e), ui::vbOKOnly, kTitolo);
+        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, kTitolo);
     }
 }
 
@@ -261,7 +261,7 @@ void EliminaDeviceVuoti()
             t.commit();
         } catch (const std::exception &e) {
             eliminati = 0;
-            ui::MsgBox(detail::descrizione(e), ui::vbOKOnly, kTitolo);
+            ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, kTitolo);
             return;
         }
     }
@@ -305,7 +305,7 @@ void RicostruisciDizionario(const AvanzamentoRicostruzione &avanzamento)
                                  rs.value(2).toString(), nome(rs.value(3)), nome(rs.value(4)),
                                  nome(rs.value(5))});
     } catch (const std::exception &e) {
-        ui::MsgBox(detail::descrizione(e), ui::vbOKOnly, kTitolo);
+        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, kTitolo);
         return;
     }
     int scritti = 0, scartati = 0;
@@ -400,7 +400,7 @@ bool AllineaProgressivi()
             tutti = false;
             attesa.reset();
             ui::MsgBox((c.fallito ? testo(c.fallito) + QStringLiteral("\r\n") : QString()) +
-                           detail::descrizione(e),
+                           db::errorInfo(e).description,
                        ui::vbExclamation, kTitolo);
         }
     }
