@@ -40,7 +40,7 @@ FrmIndexTime::FrmIndexTime() : ui::Form(ui::FormKind::Window)
     riga->addStretch();
     riga->addWidget(Command1);
     colonna->addLayout(riga);
-    resize(ui::toPixels(5400), ui::toPixels(3000));
+    resize(ui::toPixels(7200), ui::toPixels(3000));
     connect(Command1, &QPushButton::clicked, this, &FrmIndexTime::Command1_Click);
 }
 

@@ -16,6 +16,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QLockFile>
 #include <QMutex>
 #include <QThread>
 
@@ -97,6 +98,9 @@ class Visore : public Accesso
 protected:
     void SetUp() override
     {
+        // Test programs run side by side on one session bus: one owner of the viewer's name at
+        // a time.
+        ASSERT_TRUE(turno_.lock());
         Accesso::SetUp();
         if (!QDBusConnection::sessionBus().isConnected())
             GTEST_SKIP() << "no session bus (run the tests inside dbus-run-session)";
@@ -106,6 +110,7 @@ protected:
         spegni();
         ui::Forms::reset();
         Accesso::TearDown();
+        turno_.unlock();
     }
 
     void accendi()
@@ -143,6 +148,7 @@ protected:
         risultati->SetFocus();
     }
 
+    QLockFile turno_{QDir::tempPath() + QStringLiteral("/velmora-test-vistoro.lock")};
     RegistroVisore *registro_ = nullptr;
     QDBusConnection bus_{QString()};
     QThread filo_;
