@@ -1,19 +1,32 @@
-// Stand-ins of document access until its own issue builds it.
-#include "access/MainApi.h"
+// Stand-ins of the roads that end in windows not built yet: the volume dialog and the
+// relocation dialogs answer as their Cancel does; the preview, the image windows and the
+// printouts' viewer and printing do nothing.
+#include "access/StatoAccesso.h"
 
-#include "platform/system/SystemErrors.h"
-
-namespace MainApi
+namespace Accesso::Segnaposto
 {
 
-bool AccediDocumento(std::int32_t &, const QString &, QString *)
+bool SelezionaUnita(QString &, const QString &, const QString &, const QString &, const QString &)
 {
     return false;
 }
 
-int ControllaFile(const QString &Percorso, bool)
+EsitoRilocalizzazione Rilocalizza(StatoAccesso &)
 {
-    return velmora::system::fileExistenceCode(Percorso);
+    return EsitoRilocalizzazione::Rinuncia;
 }
 
-} // namespace MainApi
+void Anteprima(const QString &, const QString &) {}
+
+int NumeroPagine(const QString &)
+{
+    return 0;
+}
+
+void ApriImmagine(const QString &, const QString &, int, int) {}
+
+void ApriTestoStampa(const QString &, const QString &, const QString &) {}
+
+void StampaFileTesto(const QString &, const QString &, const QString &) {}
+
+} // namespace Accesso::Segnaposto

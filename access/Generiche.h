@@ -4,8 +4,15 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class QListWidget;
+
+namespace velmora::automation
+{
+class DocumentClient;
+}
 
 namespace Generiche
 {
@@ -29,5 +36,13 @@ void GestisciMru(const QString &Operazione, std::int32_t CodDocumento,
 // more; then lets the engine release its read locks.
 void VisualizzaDaHistory(int Indice);
 void StampaDaHistory(int Indice);
+
+// The documents opened in the Vistoro viewer, from index 1 to NumVisoriDocumento; each keeps its
+// window in the viewer for the program's life.
+extern std::vector<std::unique_ptr<velmora::automation::DocumentClient>> VisoriDocumento;
+extern std::int16_t NumVisoriDocumento;
+// Creates one viewer document and makes the handshake on its Position (the four values of the
+// setting Vistoro\Handshake). False, with the count unchanged, when the viewer cannot be reached.
+bool CreaVisoreDocumento();
 
 } // namespace Generiche

@@ -116,4 +116,26 @@ int fileExistenceCode(const QString &path)
     return isDir ? ErrorAccessDenied : ErrorSuccess;
 }
 
+int fileStatusCode(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return ErrorFileNotFound;
+    int code = 0;
+    const QString local = resolvePath(path, &code);
+    if (code != 0)
+        return code;
+    struct stat st;
+    if (::stat(QFile::encodeName(local).constData(), &st) != 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) {
+            const QString folder = QFileInfo(local).absolutePath();
+            if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+                return ErrorPathNotFound;
+            return ErrorFileNotFound;
+        }
+        return systemErrorFromErrno(err);
+    }
+    return S_ISREG(st.st_mode) ? ErrorSuccess : ErrorFileNotFound;
+}
+
 } // namespace velmora::system

@@ -45,4 +45,10 @@ int systemErrorFromErrno(int err);
 // 53 network share not reachable ...). "//host/share/..." names are resolved first.
 int fileExistenceCode(const QString &path);
 
+// The existence test of a stored document's file: looks at the file without opening it. 0 for a
+// regular file; 2 for anything else (a folder, a device, a pipe) and for a missing file, 3 when
+// its folder is missing, 5 when a folder on the way may not be searched, 53 for a share that is
+// not mounted ...
+int fileStatusCode(const QString &path);
+
 } // namespace velmora::system

@@ -1,5 +1,6 @@
 #include "platform/system/Volumes.h"
 
+#include "platform/system/ShareMount.h"
 #include "platform/system/Shares.h"
 #include "platform/system/SystemErrors.h"
 
@@ -433,6 +434,9 @@ QString resolvePath(const QString &path, int *errorCode)
             inMount = remainderUnder(inMount, loc->volume.pathInUnit, Qt::CaseInsensitive)
                           .value_or(QString());
         local = joinUnitPath(loc->volume.mountPoint, inMount);
+    } else if (const QString folder = gvfsShareFolder(n.host, n.share); !folder.isEmpty()) {
+        // A share the user mounted through GVfs.
+        local = joinUnitPath(folder, n.rest);
     } else {
         code = ErrorBadNetPath;
     }

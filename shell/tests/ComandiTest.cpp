@@ -93,6 +93,8 @@ TEST_F(ProgrammaAvviato, TheHistoryListsTheOpenedDocumentsThatStillExist)
         slotVisto = lista->item(2)->data(Qt::UserRole).toInt();
         QTest::mouseClick(f.control<QPushButton>(QStringLiteral("CmdVisualizza")), Qt::LeftButton);
     });
+    // The document has no storage unit: document access says so.
+    script().answerMsgBox(ui::vbOK);
     QTest::mouseClick(main->Toolbar1[5], Qt::LeftButton, {}, QPoint(5, 5));
 
     EXPECT_EQ(mostrate, (QStringList{"Contratto d'affitto", "", "Fattura 12"}));

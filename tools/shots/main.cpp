@@ -12,9 +12,13 @@
 //     { "FrmNuova", load<FrmNuova> },
 // or, for a window whose caller fills it before showing it, a lambda that loads and fills it.
 // This file is the only one that knows the program's windows and headers.
+#include "access/FrmAvvisa.h"
 #include "access/FrmGsDocum.h"
 #include "access/FrmHistory.h"
+#include "access/FrmIndexTime.h"
 #include "access/Generiche.h"
+#include "access/MainApi.h"
+#include "access/PassWord.h"
 #include "catalogue/FrmAutori.h"
 #include "catalogue/FrmBookMark.h"
 #include "catalogue/FrmCartelle.h"
@@ -264,6 +268,21 @@ const Window kWindows[] = {
     {"frmToolbar", load<frmToolbar>},
     {"WizardScanner", load<WizardScanner>},
     {"FrmPraxo", load<FrmPraxo>},
+    {"FrmAvvisa", load<FrmAvvisa>},
+    {"PassWord",
+     [] {
+         auto *f = ui::Forms::instance<PassWord>();
+         f->LblVerificaPassword->hide();
+         f->TxtVerifica->hide();
+         return f;
+     }},
+    {"FrmIndexTime",
+     [] {
+         MainApi2::ApriAvanzamento(MainDb::CartellaDati +
+                                       QStringLiteral("/lettere/offerta 2024.pdf"),
+                                   MainApi::Testo(644));
+         return ui::Forms::loadedInstance<FrmIndexTime>();
+     }},
 };
 
 const struct {

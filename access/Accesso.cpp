@@ -1,0 +1,262 @@
+// The one road from a document code and an action letter to the document's file.
+#include "access/MainApi.h"
+#include "access/StatoAccesso.h"
+
+#include "common/MainApi.h"
+#include "common/Percorsi.h"
+#include "common/StatoModuli.h"
+#include "database/EventiArchivio.h"
+#include "database/MainDb.h"
+#include "platform/db/Transaction.h"
+#include "platform/system/Volumes.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Screen.h"
+
+#include <QSet>
+
+#include <exception>
+#include <optional>
+
+namespace MainApi2
+{
+// Where a volume of each type was last found by the automatic search, for the program's life.
+struct UltimaUnita {
+    QString CD;
+    QString RE;
+};
+UltimaUnita UltimaUnitaPerTipo;
+} // namespace MainApi2
+
+namespace
+{
+
+const bool azzerato = StatoModuli::registra([] {
+    MainApi2::UltimaUnitaPerTipo = {};
+    Accesso::strade() = Accesso::stradePredefinite();
+});
+
+// The delete service finds a document's file through this access, installed at every opening.
+const QMetaObject::Connection localizzatore =
+    QObject::connect(&EventiArchivio::istanza(), &EventiArchivio::archivioAperto, [] {
+        MainDb::ImpostaLocalizzatoreFile([](std::int32_t codice, QString &percorso) {
+            return MainApi::AccediDocumento(codice, QStringLiteral("C"), &percorso);
+        });
+    });
+
+// Codes after which the share is connected again, and codes that end the access as not found.
+const QSet<int> kRiconnessione = {5, 51, 53, 59, 64, 65, 66, 67};
+const QSet<int> kNonTrovato = {1,  4,  5,  8,  9,  10, 11, 19, 23, 24, 27, 29,
+                               30, 31, 32, 33, 34, 35, 36, 57, 59, 60, 64};
+
+bool copiaCollegata(const QString &provenienza)
+{
+    return provenienza == QLatin1String("LPRAX") || provenienza == QLatin1String("LSCAN") ||
+           provenienza == QLatin1String("LESTE");
+}
+
+std::optional<std::int32_t> padreDi(std::int32_t figlio)
+{
+    db::Recordset rs = MainDb::DbAppoggio.OpenRecordset(
+        QStringLiteral("SELECT cdpadre FROM TLink WHERE cdfiglio = ?"), QVariantList{figlio},
+        db::dbOpenSnapshot);
+    if (rs.EOF_())
+        return std::nullopt;
+    return rs.value(0).toInt();
+}
+
+QString campo(db::Recordset &rs, const char *nome)
+{
+    return rs.value(QLatin1String(nome)).toString().trimmed();
+}
+
+// The working type of a unit with a blank stored type.
+QString tipoDriveDi(const QString &unita)
+{
+    if (velmora::system::driveTypeOfUnit(unita) == velmora::system::DriveFixed)
+        return QStringLiteral("FI");
+    // A unit named after this computer is its own disk; a blank name is not looked for.
+    const QString nome = MainApi::NomeComputer.trimmed();
+    if (!nome.isEmpty() && unita.contains(nome, Qt::CaseInsensitive))
+        return QStringLiteral("FI");
+    return QStringLiteral("NE");
+}
+
+enum class Fine { Trovato, NonTrovato, NuovoPassaggio };
+
+// The check loop of one unit pass.
+Fine controlla(StatoAccesso &s)
+{
+    for (;;) {
+        if (s.Esito == 0)
+            return Fine::Trovato;
+        bool riloca = false;
+        if (kRiconnessione.contains(s.Esito)) {
+            if (!MainApi::ConnettiRete(s.Unita)) {
+                riloca = true;
+            } else {
+                ui::WaitCursor attesa;
+                s.Esito = MainApi::ControllaFile(s.PercorsoCompleto, true);
+                if (s.Esito == 0)
+                    return Fine::Trovato;
+            }
+        }
+        if (!riloca && s.TipoDrive != QLatin1String("CD") && s.TipoDrive != QLatin1String("RE") &&
+            kNonTrovato.contains(s.Esito))
+            return Fine::NonTrovato;
+        switch (Accesso::strade().Rilocalizza(s)) {
+        case EsitoRilocalizzazione::Rinuncia:
+            return Fine::NonTrovato;
+        case EsitoRilocalizzazione::NuovoPassaggio:
+            return Fine::NuovoPassaggio;
+        case EsitoRilocalizzazione::NuovoTest:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+namespace MainApi
+{
+
+bool AccediDocumento(std::int32_t &CodDocumento, const QString &Azione, QString *Percorso)
+{
+    try {
+        db::Recordset &rs = MainDb::RsDocumenti;
+        StatoAccesso s;
+        s.Azione = Azione;
+        s.CodDocumento = CodDocumento;
+        // Links are followed keeping the documents visited, so a cycle ends.
+        QSet<std::int32_t> visitati;
+        for (;;) {
+            rs.setIndex(QStringLiteral("PrimaryKey"));
+            rs.Seek(QStringLiteral("="), s.CodDocumento);
+            if (rs.NoMatch()) {
+                ui::MsgBox(Testo(248), ui::vbOKOnly, ui::ProductName);
+                return false;
+            }
+            const QString provenienza = campo(rs, "provenienza");
+            if (Azione == QLatin1String("A") &&
+                (provenienza == QLatin1String("ESTER") || provenienza == QLatin1String("LESTE")))
+                return false;
+            if (!copiaCollegata(provenienza))
+                break;
+            if (Azione == QLatin1String("C"))
+                return true;
+            visitati.insert(s.CodDocumento);
+            const std::optional<std::int32_t> padre = padreDi(s.CodDocumento);
+            if (!padre || visitati.contains(*padre)) {
+                ui::MsgBox(Testo(1017), ui::vbInformation, ui::ProductName);
+                return true;
+            }
+            s.CodDocumento = *padre;
+            CodDocumento = *padre;
+        }
+        s.CdUnita = rs.value(QStringLiteral("cdunita")).toInt();
+        s.PathDocumento =
+            Generiche::NormalizzaPercorso(rs.value(QStringLiteral("path")).toString());
+        if (s.PathDocumento.startsWith(QLatin1Char('/')))
+            s.PathDocumento.remove(0, 1);
+        s.Titolo = campo(rs, "titolo");
+
+        db::Recordset &dev = MainDb::RsDevice;
+        dev.setIndex(QStringLiteral("PrimaryKey"));
+        dev.Seek(QStringLiteral("="), s.CdUnita);
+        if (dev.NoMatch()) {
+            ui::MsgBox(Testo(240), ui::vbOKOnly, ui::ProductName);
+            return false;
+        }
+        s.Unita = campo(dev, "unita");
+        s.Etichetta = campo(dev, "label");
+        s.ProvenienzaDevice = campo(dev, "provenienza");
+        s.TipoDevice = campo(dev, "tipo");
+        s.Descrizione = campo(dev, "descrizione");
+        if (s.TipoDevice == QLatin1String("CD") && Azione == QLatin1String("D")) {
+            ui::MsgBox(Testo(336), ui::vbInformation, ui::ProductName);
+            return true;
+        }
+
+        for (Fine fine = Fine::NuovoPassaggio; fine != Fine::Trovato;) {
+            if (s.TipoDevice == QLatin1String("CD") || s.TipoDevice == QLatin1String("RE")) {
+                if (!Generiche::LocalizzaVolume(s.Unita, s.PathDocumento, s.TipoDevice, s.Titolo,
+                                                s.Descrizione))
+                    return false;
+                s.TipoDrive = s.TipoDevice;
+            } else if (s.TipoDevice.isEmpty()) {
+                s.TipoDrive = tipoDriveDi(s.Unita);
+            }
+            {
+                ui::WaitCursor attesa;
+                s.CodiceDrive = LeggiInfoUnita(s.Unita, false).toInt();
+            }
+            s.PercorsoCompleto = velmora::system::joinUnitPath(s.Unita, s.PathDocumento);
+            {
+                ui::WaitCursor attesa;
+                s.Esito = ControllaFile(s.PercorsoCompleto, true);
+            }
+            fine = controlla(s);
+            if (fine == Fine::NonTrovato)
+                return false;
+        }
+
+        // The dialogs may have moved the recordset: the action works on the document's row.
+        rs.setIndex(QStringLiteral("PrimaryKey"));
+        rs.Seek(QStringLiteral("="), s.CodDocumento);
+        if (rs.NoMatch()) {
+            ui::MsgBox(Testo(248), ui::vbOKOnly, ui::ProductName);
+            return false;
+        }
+        if (!Generiche::EseguiAzione(Azione, s.PercorsoCompleto, s.TipoDrive))
+            return false;
+        if (Percorso)
+            *Percorso = s.PercorsoCompleto;
+        return true;
+    } catch (const std::exception &e) {
+        ui::MsgBox(db::errorInfo(e).description);
+        return false;
+    }
+}
+
+} // namespace MainApi
+
+namespace Generiche
+{
+
+bool LocalizzaVolume(QString &Unita, const QString &PathDocumento, const QString &TipoDevice,
+                     const QString &Titolo, const QString &Descrizione)
+{
+    const bool cd = TipoDevice == QLatin1String("CD");
+    if (cd || TipoDevice == QLatin1String("RE")) {
+        QString &ultima = cd ? MainApi2::UltimaUnitaPerTipo.CD : MainApi2::UltimaUnitaPerTipo.RE;
+        auto contiene = [&](const QString &unita) {
+            return MainApi::ControllaFile(velmora::system::joinUnitPath(unita, PathDocumento),
+                                          false) == 0;
+        };
+        if (!ultima.trimmed().isEmpty() && contiene(ultima.trimmed())) {
+            Unita = ultima.trimmed();
+            return true;
+        }
+        // The survey's list, or the workstation's units of the type when it has not run.
+        QStringList elenco = cd ? MainApi::UnitaCdRom : MainApi::UnitaRimovibili;
+        if (elenco.isEmpty()) {
+            for (const velmora::system::Volume &v : velmora::system::volumesOfType(
+                     cd ? velmora::system::DriveCdRom : velmora::system::DriveRemovable))
+                elenco << v.mountPoint;
+        }
+        for (const QString &unita : std::as_const(elenco)) {
+            if (contiene(unita.trimmed())) {
+                Unita = unita.trimmed();
+                ultima = Unita;
+                return true;
+            }
+        }
+    }
+    return Accesso::strade().SelezionaUnita(Unita, PathDocumento, TipoDevice, Titolo, Descrizione);
+}
+
+EsitoRilocalizzazione RilocalizzaDocumento(StatoAccesso &Stato)
+{
+    return Accesso::strade().Rilocalizza(Stato);
+}
+
+} // namespace Generiche

@@ -1,0 +1,95 @@
+// The action step: acts on a located file by the action letter and the document's provenance,
+// then stamps the date of last reading.
+#include "access/Generiche.h"
+#include "access/MainApi.h"
+#include "access/StatoAccesso.h"
+
+#include "common/MainApi.h"
+#include "database/MainDb.h"
+#include "database/Riprova.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDate>
+#include <QFile>
+
+#include <exception>
+#include <stdexcept>
+
+namespace
+{
+
+// One short update after the action: no edit is held on the row while the action's dialogs are
+// open. A lock held by another program asks the retry question.
+void timbraLettura(std::int32_t codice)
+{
+    for (;;) {
+        try {
+            db::Transaction t(MainDb::SpazioLavoro);
+            MainDb::DbArchivio.Execute(
+                QStringLiteral("UPDATE Tdocumenti SET dtultlettura = ? WHERE coddocumento = ?"),
+                {QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), codice});
+            t.commit();
+            return;
+        } catch (const std::exception &e) {
+            if (!Generiche::RiprovaSeBloccato(db::errorInfo(e).number))
+                throw;
+        }
+    }
+}
+
+void elimina(const QString &percorso)
+{
+    QFile file(percorso);
+    if (!file.remove())
+        throw std::runtime_error(file.errorString().toStdString());
+}
+
+} // namespace
+
+namespace Generiche
+{
+
+bool EseguiAzione(const QString &Azione, const QString &Percorso, const QString &TipoDrive)
+{
+    std::int32_t codice = 0;
+    try {
+        db::Recordset &rs = MainDb::RsDocumenti;
+        codice = rs.value(QStringLiteral("coddocumento")).toInt();
+        const QString provenienza = rs.value(QStringLiteral("provenienza")).toString().trimmed();
+        const QString titolo = rs.value(QStringLiteral("titolo")).toString().trimmed();
+        const bool esterno = provenienza == QLatin1String("ESTER");
+        QString percorso = Percorso;
+        QString tipo = TipoDrive;
+        auto apri = [&](const QString &modo) {
+            GestisciMru(QStringLiteral("I"), codice);
+            MainApi::ApriPerProvenienza(percorso, provenienza, codice, tipo, modo);
+        };
+        if (Azione == QLatin1String("C")) {
+        } else if (Azione == QLatin1String("D")) {
+            elimina(percorso);
+        } else if (Azione == QLatin1String("A")) {
+            Accesso::strade().Anteprima(
+                provenienza == QLatin1String("SCANN") ? percorso : QString(), titolo);
+        } else if (Azione == QLatin1String("V")) {
+            apri(Azione);
+        } else if ((Azione == QLatin1String("S") || Azione == QLatin1String("W")) && esterno) {
+            apri(Azione);
+        } else if (Azione == QLatin1String("S") && provenienza == QLatin1String("PRAXO")) {
+            Accesso::strade().StampaFileTesto(percorso, provenienza, tipo);
+        } else if (Azione == QLatin1String("S")) {
+            ui::MsgBox(MainApi::Testo(465), ui::vbInformation, ui::ProductName);
+        } else if (Azione == QLatin1String("W")) {
+            MainApi::ApriPerProvenienza(percorso, provenienza, codice, tipo, Azione);
+        } else if (esterno) {
+            apri(Azione);
+        }
+        timbraLettura(codice);
+        return true;
+    } catch (const std::exception &e) {
+        ui::MsgBox(db::errorInfo(e).description, ui::vbInformation, ui::ProductName);
+        return false;
+    }
+}
+
+} // namespace Generiche

@@ -1,0 +1,87 @@
+// The working state of one document access, the volume search and the relocation step that read
+// and change it, and the roads that lead out of document access into other windows and programs.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+struct StatoAccesso {
+    std::int32_t CodDocumento = 0;
+    QString Azione;
+    std::int32_t CdUnita = 0;
+    QString PathDocumento; // inside the unit, without a leading "/"
+    QString Titolo;
+    QString Unita; // a mount point, "//host/share", or the folder where a volume was found
+    QString Etichetta;
+    QString ProvenienzaDevice;
+    QString TipoDevice; // the unit row's tipo
+    QString TipoDrive;  // "CD", "RE", "FI", "NE" or blank
+    QString Descrizione;
+    int CodiceDrive = 0;
+    QString PercorsoCompleto; // Unita and PathDocumento joined by one "/"
+    int Esito = 0;            // the last existence test
+};
+
+// How the relocation step ends: give up, test the (changed) path again, or a new unit pass.
+enum class EsitoRilocalizzazione { Rinuncia, NuovoTest, NuovoPassaggio };
+
+namespace Generiche
+{
+
+// Finds the folder that holds a CD ("CD") or removable ("RE") volume now: the one where a volume
+// of the type was last found, then every unit of the type; when none holds the file, the user is
+// asked (FrmSelUnita). True when `Unita` holds a unit to use.
+bool LocalizzaVolume(QString &Unita, const QString &PathDocumento, const QString &TipoDevice,
+                     const QString &Titolo, const QString &Descrizione);
+// The relocation step of a file that was not found.
+EsitoRilocalizzazione RilocalizzaDocumento(StatoAccesso &Stato);
+// Acts on the located file of the current row of MainDb::RsDocumenti, then stamps the row's
+// dtultlettura with one short update. False after a failure (its description shown).
+bool EseguiAzione(const QString &Azione, const QString &Percorso, const QString &TipoDrive);
+
+} // namespace Generiche
+
+namespace Accesso
+{
+
+// The roads that end in other windows and programs. Each is the other side's entry point, or a
+// placeholder until that side is built; tests install recording ones.
+struct Strade {
+    // The volume dialog FrmSelUnita: true with `Unita` set when the user chose a unit.
+    std::function<bool(QString &Unita, const QString &PathDocumento, const QString &TipoDevice,
+                       const QString &Titolo, const QString &Descrizione)>
+        SelezionaUnita;
+    // The relocation dialogs FrmPercorso and FrmCambioDev.
+    std::function<EsitoRilocalizzazione(StatoAccesso &)> Rilocalizza;
+    // The floating preview (FrmPreview::MostraFile, an empty path clears it) and its caption.
+    std::function<void(const QString &Percorso, const QString &Titolo)> Anteprima;
+    // The image windows: the page count of a file (0 when unknown) and a new window on a page.
+    std::function<int(const QString &File)> NumeroPagine;
+    std::function<void(const QString &Titolo, const QString &File, int Pagine, int Pagina)>
+        ApriImmagine;
+    // The printouts' text viewer frmBigFoot and their printing.
+    std::function<void(const QString &File, const QString &Provenienza, const QString &Tipo)>
+        ApriTestoStampa;
+    std::function<void(const QString &Percorso, const QString &Provenienza,
+                       const QString &TipoDrive)>
+        StampaFileTesto;
+    // The desktop: open ("OPEN") or print ("PRINT") a file, answering 31 when its type has no
+    // program for the verb, 2 when the file is missing, more than 32 on success; start a program
+    // with its arguments (false when it cannot start).
+    std::function<int(const QString &Percorso, const QString &Verbo)> ShellExecute;
+    std::function<bool(const QString &Programma, const QStringList &Argomenti)> Avvia;
+};
+
+// The roads in use; a reset between tests puts the program's own back.
+Strade &strade();
+Strade stradePredefinite();
+
+// The desktop's program for plain text (the stand-in for WordPad), its folder's "kwp/kwp"
+// template viewer.
+QString ProgrammaTesto();
+QString VisoreModelli();
+
+} // namespace Accesso

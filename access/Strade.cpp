@@ -1,0 +1,173 @@
+// The roads out of document access: the desktop's programs and printing, and the entry points of
+// the other windows (stand-ins in AccessSegnaposto.cpp until those windows are built).
+#include "access/StatoAccesso.h"
+
+#include "common/Folders.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <poppler-qt6.h>
+
+namespace Accesso
+{
+
+namespace Segnaposto
+{
+bool SelezionaUnita(QString &, const QString &, const QString &, const QString &, const QString &);
+EsitoRilocalizzazione Rilocalizza(StatoAccesso &);
+void Anteprima(const QString &, const QString &);
+int NumeroPagine(const QString &);
+void ApriImmagine(const QString &, const QString &, int, int);
+void ApriTestoStampa(const QString &, const QString &, const QString &);
+void StampaFileTesto(const QString &, const QString &, const QString &);
+} // namespace Segnaposto
+
+namespace
+{
+
+// The desktop's default program for a type, as a desktop entry name; empty when none.
+QString programmaPredefinito(const QString &tipo)
+{
+    QProcess xdg;
+    xdg.start(QStringLiteral("xdg-mime"),
+              {QStringLiteral("query"), QStringLiteral("default"), tipo});
+    if (!xdg.waitForFinished(5000) || xdg.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(xdg.readAllStandardOutput()).trimmed();
+}
+
+// Prints every page on the default printer; false when the printer cannot be used.
+template <class Disegna> bool stampaPagine(int pagine, Disegna disegna)
+{
+    QPrinter stampante(QPrinter::HighResolution);
+    if (!stampante.isValid() || pagine <= 0)
+        return false;
+    QPainter pittore;
+    if (!pittore.begin(&stampante))
+        return false;
+    for (int i = 0; i < pagine; ++i) {
+        if (i > 0)
+            stampante.newPage();
+        const QImage img = disegna(i, stampante.resolution());
+        const QRect area = pittore.viewport();
+        QSize misura = img.size();
+        misura.scale(area.size(), Qt::KeepAspectRatio);
+        pittore.drawImage(QRect(area.topLeft(), misura), img);
+    }
+    return pittore.end();
+}
+
+// Our own printing of PDF, images and plain text: 42 printed, 31 no print for this type.
+int stampa(const QString &percorso)
+{
+    const QMimeType tipo = QMimeDatabase().mimeTypeForFile(percorso);
+    bool stampato = false;
+    if (tipo.inherits(QStringLiteral("application/pdf"))) {
+        std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(percorso);
+        if (!pdf || pdf->isLocked())
+            return 31;
+        stampato = stampaPagine(pdf->numPages(), [&](int i, int dpi) {
+            std::unique_ptr<Poppler::Page> pagina = pdf->page(i);
+            return pagina ? pagina->renderToImage(dpi, dpi) : QImage();
+        });
+    } else if (tipo.name().startsWith(QLatin1String("image/"))) {
+        QImageReader lettore(percorso);
+        const int pagine = std::max(1, lettore.imageCount());
+        stampato = stampaPagine(pagine, [&](int i, int) {
+            lettore.jumpToImage(i);
+            return lettore.read();
+        });
+    } else if (tipo.inherits(QStringLiteral("text/plain"))) {
+        QFile file(percorso);
+        QPrinter stampante(QPrinter::HighResolution);
+        if (!file.open(QIODevice::ReadOnly) || !stampante.isValid())
+            return 31;
+        const QByteArray dati = file.readAll();
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString testo = utf8(dati);
+        if (utf8.hasError())
+            testo = QStringDecoder(QStringDecoder::Latin1)(dati);
+        QTextDocument documento;
+        documento.setPlainText(testo);
+        documento.print(&stampante);
+        stampato = true;
+    }
+    return stampato ? 42 : 31;
+}
+
+int shellExecute(const QString &percorso, const QString &verbo)
+{
+    if (!QFileInfo(percorso).isFile())
+        return 2;
+    if (verbo == QLatin1String("PRINT"))
+        return stampa(percorso);
+    const QString tipo = QMimeDatabase().mimeTypeForFile(percorso).name();
+    if (programmaPredefinito(tipo).isEmpty())
+        return 31;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(percorso)) ? 42 : 31;
+}
+
+bool avvia(const QString &programma, const QStringList &argomenti)
+{
+    return QProcess::startDetached(programma, argomenti);
+}
+
+} // namespace
+
+Strade stradePredefinite()
+{
+    return Strade{Segnaposto::SelezionaUnita,
+                  Segnaposto::Rilocalizza,
+                  Segnaposto::Anteprima,
+                  Segnaposto::NumeroPagine,
+                  Segnaposto::ApriImmagine,
+                  Segnaposto::ApriTestoStampa,
+                  Segnaposto::StampaFileTesto,
+                  shellExecute,
+                  avvia};
+}
+
+Strade &strade()
+{
+    static Strade s = stradePredefinite();
+    return s;
+}
+
+QString ProgrammaTesto()
+{
+    // The program of the desktop entry for plain text: the first word of its Exec line.
+    const QString voce = programmaPredefinito(QStringLiteral("text/plain"));
+    const QString file = voce.isEmpty()
+                             ? QString()
+                             : QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                      QStringLiteral("applications/") + voce);
+    QFile desktop(file);
+    if (!file.isEmpty() && desktop.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!desktop.atEnd()) {
+            const QString riga = QString::fromUtf8(desktop.readLine()).trimmed();
+            if (!riga.startsWith(QLatin1String("Exec=")))
+                continue;
+            const QStringList parole = QProcess::splitCommand(riga.mid(5));
+            if (!parole.isEmpty())
+                return parole.first();
+        }
+    }
+    return QStringLiteral("xdg-open");
+}
+
+QString VisoreModelli()
+{
+    return common::programFolder() + QStringLiteral("/kwp/kwp");
+}
+
+} // namespace Accesso
