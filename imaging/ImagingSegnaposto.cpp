@@ -28,6 +28,8 @@ void Incolla() {}
 
 void Ottimizza() {}
 
+void MostraStampa() {}
+
 } // namespace LEAD
 
 Viewer::Viewer() : FinestraSegnaposto(ui::FormKind::MdiChild) {}

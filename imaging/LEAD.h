@@ -44,5 +44,7 @@ void CopiaTaglia(bool Taglia);
 void Incolla();
 // Dithering on, bitonal scaling and palette display off on the active image.
 void Ottimizza();
+// Shows the image print dialog of the active image window, which prints its image.
+void MostraStampa();
 
 } // namespace LEAD
