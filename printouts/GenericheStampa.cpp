@@ -14,6 +14,8 @@ namespace Generiche
 void ImpostaStampante(QPainter &Stampante, bool Compresso, std::optional<bool> Cerchio)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
     font.setPointSizeF(Compresso ? 5.5 : 8.5);
     Stampante.setFont(font);
     if (Cerchio && Stampante.device()) {
