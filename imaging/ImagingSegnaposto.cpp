@@ -21,6 +21,8 @@ void CopiaTaglia(bool) {}
 
 void Incolla() {}
 
+void MostraStampa() {}
+
 } // namespace LEAD
 
 frmToolbar::frmToolbar() : FinestraSegnaposto(ui::FormKind::Window)

@@ -151,5 +151,7 @@ void SalvaImmagine();
 void CopiaTaglia(bool Taglia);
 // Pastes the clipboard image into the active image window.
 void Incolla();
+// Shows the image print dialog of the active image window, which prints its image.
+void MostraStampa();
 
 } // namespace LEAD

@@ -1,12 +1,41 @@
 // FrmPraxo: the import window of the management suite's print archive, a child window of the main
-// window. The printouts issue fills it.
+// window. The user picks the data file with "Sfoglia" (its unit is examined then) and starts the
+// import with OK; a run that returns true closes the window.
 #pragma once
 
-#include "common/FinestraSegnaposto.h"
+#include "platform/ui/CommonDialog.h"
+#include "platform/ui/Forms.h"
 
-class FrmPraxo : public FinestraSegnaposto
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class FrmPraxo : public ui::Form
 {
     Q_OBJECT
 public:
-    FrmPraxo() : FinestraSegnaposto(ui::FormKind::MdiChild) {}
+    FrmPraxo();
+
+    QLabel *Label1 = nullptr;
+    QLineEdit *TxtPercorso = nullptr;
+    QPushButton *CmdPercorso = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QLabel *LblUnita = nullptr, *LblDsUnita = nullptr;
+    QLabel *LblTipoDrv = nullptr, *LblDsTipoDrv = nullptr;
+    QLabel *LblLabel = nullptr, *LblDsLabel = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    QPushButton *CmdOk = nullptr;
+    QPushButton *CmdAnnulla = nullptr;
+    ui::CommonDialog CmdFile;
+
+    void CmdPercorso_Click();
+    void CmdOk_Click();
+    void cmdHelp_Click();
+    void CmdAnnulla_Click();
+
+protected:
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Unload(int &Cancel) override;
 };

@@ -2,6 +2,7 @@
 #include "printouts/Generiche.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -12,7 +13,7 @@ namespace Generiche
 
 void ImpostaStampante(QPainter &Stampante, bool Compresso, std::optional<bool> Cerchio)
 {
-    QFont font(QStringLiteral("Courier New"));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPointSizeF(Compresso ? 5.5 : 8.5);
@@ -22,6 +23,7 @@ void ImpostaStampante(QPainter &Stampante, bool Compresso, std::optional<bool> C
         const double twip = std::max(1.0, Stampante.device()->logicalDpiX() / 1440.0);
         Stampante.save();
         Stampante.setPen(QPen(Qt::black));
+        Stampante.setBrush(Qt::black);
         Stampante.drawEllipse(QPointF(twip, twip), twip, twip);
         Stampante.restore();
     }

@@ -288,7 +288,7 @@ TEST(Printing, TextPrintoutsUseASmallFixedPitchFont)
     QPainter painter(&page);
     Generiche::ImpostaStampante(painter, true);
     EXPECT_DOUBLE_EQ(painter.font().pointSizeF(), 5.5);
-    EXPECT_EQ(painter.font().family(), QStringLiteral("Courier New"));
+    EXPECT_TRUE(painter.font().fixedPitch()); // the system's fixed-pitch font
     Generiche::ImpostaStampante(painter, false);
     EXPECT_DOUBLE_EQ(painter.font().pointSizeF(), 8.5);
     auto marked = [&page] {

@@ -44,7 +44,12 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Interaction.h"
+#include "printouts/FrmInput.h"
+#include "printouts/FrmOpzStampa.h"
 #include "printouts/FrmPraxo.h"
+#include "printouts/FrmTOpz.h"
+#include "printouts/FrmTrova.h"
+#include "printouts/frmBigFoot.h"
 #include "search/FrmGrid.h"
 #include "search/FrmOpzVis.h"
 #include "search/FrmRicDoc.h"
@@ -71,6 +76,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 
 #include <cstdio>
@@ -283,6 +290,28 @@ const Window kWindows[] = {
                                    MainApi::Testo(644));
          return ui::Forms::loadedInstance<FrmIndexTime>();
      }},
+    {"frmBigFoot",
+     [] {
+         auto *f = ui::Forms::create<frmBigFoot>();
+         f->TxtFile->setPlainText(QStringLiteral("LIBRO GIORNALE 1998\n\n  01/01/1998  Apertura"));
+         f->Show();
+         ui::Forms::instance<FrmTrova>()->Show();
+         return f;
+     }},
+    {"FrmTrova", load<FrmTrova>},
+    {"FrmOpzStampa", load<FrmOpzStampa>},
+    {"FrmTOpz",
+     [] {
+         auto *f = ui::Forms::instance<FrmTOpz>();
+         f->LblSit->setText(QStringLiteral(
+             "Documento letto : C1 CLIENTE UNO\nScegliere 'Ok' per allineare la cartella a \n"
+             "quella selezionata.\nScegliere 'NUOVO' per creare una nuova cartella\n"
+             "con codice NUOVO \nScegliere 'Salta' per non memorizzare i documenti\n"));
+         f->FrmStory->addItems({QStringLiteral("C1-CLIENTE 1"), QStringLiteral("C1-CLIENTE UNO")});
+         f->FrmStory->setCurrentRow(0);
+         return f;
+     }},
+    {"FrmInput", load<FrmInput>},
 };
 
 const struct {

@@ -1,0 +1,150 @@
+#include "printouts/FrmPraxo.h"
+
+#include "access/MainApi.h"
+#include "common/MainApi.h"
+#include "common/Menu.h"
+#include "common/TastiDialogo.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Screen.h"
+#include "printouts/MainApi2.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FrmPraxo::FrmPraxo() : ui::Form(ui::FormKind::MdiChild)
+{
+    auto etichetta = [](QWidget *genitore, const char *nome) {
+        auto *l = new QLabel(genitore);
+        l->setObjectName(QLatin1String(nome));
+        return l;
+    };
+    auto bottone = [this](const char *nome) {
+        auto *b = new QPushButton(this);
+        b->setObjectName(QLatin1String(nome));
+        return b;
+    };
+    Label1 = etichetta(this, "Label1");
+    TxtPercorso = new QLineEdit(this);
+    TxtPercorso->setObjectName(QStringLiteral("TxtPercorso"));
+    TxtPercorso->setReadOnly(true);
+    TxtPercorso->setMaxLength(90);
+    CmdPercorso = bottone("CmdPercorso");
+    CmdPercorso->setText(QStringLiteral("&Sfoglia"));
+    CmdPercorso->setToolTip(QStringLiteral("Sfoglia"));
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    LblUnita = etichetta(Frame1, "LblUnita");
+    LblDsUnita = etichetta(Frame1, "LblDsUnita");
+    LblTipoDrv = etichetta(Frame1, "LblTipoDrv");
+    LblDsTipoDrv = etichetta(Frame1, "LblDsTipoDrv");
+    LblLabel = etichetta(Frame1, "LblLabel");
+    LblDsLabel = etichetta(Frame1, "LblDsLabel");
+    auto *unita = new QGridLayout(Frame1);
+    unita->addWidget(LblUnita, 0, 0);
+    unita->addWidget(LblDsUnita, 0, 1);
+    unita->addWidget(LblTipoDrv, 1, 0);
+    unita->addWidget(LblDsTipoDrv, 1, 1);
+    unita->addWidget(LblLabel, 2, 0);
+    unita->addWidget(LblDsLabel, 2, 1);
+    unita->setColumnStretch(1, 1);
+    cmdHelp = bottone("cmdHelp");
+    cmdHelp->setText(QStringLiteral("?"));
+    CmdOk = bottone("CmdOk");
+    CmdAnnulla = bottone("CmdAnnulla");
+
+    auto *colonna = new QVBoxLayout(this);
+    auto *percorso = new QHBoxLayout;
+    percorso->addWidget(Label1);
+    percorso->addWidget(TxtPercorso, 1);
+    percorso->addWidget(CmdPercorso);
+    colonna->addLayout(percorso);
+    colonna->addWidget(Frame1);
+    auto *riga = new QHBoxLayout;
+    riga->addWidget(cmdHelp);
+    riga->addStretch();
+    riga->addWidget(CmdOk);
+    riga->addWidget(CmdAnnulla);
+    colonna->addLayout(riga);
+    setMinimumWidth(ui::toPixels(6600));
+
+    connect(CmdPercorso, &QPushButton::clicked, this, &FrmPraxo::CmdPercorso_Click);
+    connect(CmdOk, &QPushButton::clicked, this, &FrmPraxo::CmdOk_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, &FrmPraxo::cmdHelp_Click);
+    connect(CmdAnnulla, &QPushButton::clicked, this, &FrmPraxo::CmdAnnulla_Click);
+    new TastiDialogo(this, CmdOk, CmdAnnulla);
+    CmdFile.InitDir = QDir::homePath();
+}
+
+void FrmPraxo::Form_Load()
+{
+    setCaption(MainApi::Testo(166));
+    Label1->setText(MainApi::Testo(470));
+    Frame1->setTitle(MainApi::Testo(232));
+    LblUnita->setText(MainApi::Testo(610));
+    LblTipoDrv->setText(MainApi::Testo(592));
+    LblLabel->setText(MainApi::Testo(399));
+    CmdOk->setText(MainApi::Testo(74));
+    CmdAnnulla->setText(MainApi::Testo(44));
+}
+
+void FrmPraxo::Form_Activate()
+{
+    Generiche::AggiornaMenu(QStringLiteral("A"), this);
+    CmdFile.Flags = ui::cdlOFNFileMustExist;
+}
+
+void FrmPraxo::Form_Unload(int &)
+{
+    Generiche::AggiornaMenu(QStringLiteral("D"), this);
+}
+
+void FrmPraxo::CmdPercorso_Click()
+{
+    // The dialog starts in the folder of the last data file chosen (the home folder at first),
+    // showing the suite's data files; Cancel leaves the path as it was.
+    try {
+        CmdFile.Filter = QStringLiteral("dati*|dati*|") + MainApi::Testo(705);
+        CmdFile.FilterIndex = 1;
+        CmdFile.FileName.clear();
+        CmdFile.CancelError = true;
+        CmdFile.ShowOpen();
+        const QString scelto = CmdFile.FileName;
+        CmdFile.InitDir = QFileInfo(scelto).absolutePath();
+        TxtPercorso->setText(scelto);
+        TxtPercorso->setText(MainApi::LeggiInfoUnita(scelto, true).toString());
+    } catch (const std::exception &) {
+    }
+}
+
+void FrmPraxo::CmdOk_Click()
+{
+    if (TxtPercorso->text().trimmed().isEmpty()) {
+        ui::MsgBox(QStringLiteral("Scegliere un percorso valido tramite \nil bottone 'Sfoglia'.\n"
+                                  "Scegliere il bottone '?' per avere \nmaggiori informazioni."),
+                   ui::vbInformation, ui::ProductName);
+        return;
+    }
+    if (MainApi2::ImportaStampe(TxtPercorso->text()))
+        Unload();
+}
+
+void FrmPraxo::cmdHelp_Click()
+{
+    ui::MsgBox(QStringLiteral("Questa procedura acquisisce i dati generati da \nSorvane di Melvaris "
+                              "o uno dei suoi moduli \n(KTV7, MX7, LB7).\n\nUTILIZZO:\nAttraverso "
+                              "il bottone 'Sfoglia' scegliere il file\ngenerato da Sorvane e "
+                              "proseguire premendo 'OK'"),
+               ui::vbInformation, ui::ProductName);
+}
+
+void FrmPraxo::CmdAnnulla_Click()
+{
+    Unload();
+}

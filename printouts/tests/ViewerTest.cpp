@@ -1,0 +1,150 @@
+// The plain-text viewer and its find dialog, driven by their control names.
+#include "printouts/tests/FinestreFixture.h"
+
+#include "common/FinestreAperte.h"
+#include "printouts/FrmTrova.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace finestre_test;
+
+namespace
+{
+
+void trova(const QString &testo)
+{
+    auto *dialogo = ui::Forms::instance<FrmTrova>();
+    dialogo->Show();
+    dialogo->TxtTrova->setText(testo);
+    QTest::mouseClick(dialogo->CmdTrovaSuccessivo, Qt::LeftButton);
+}
+
+} // namespace
+
+TEST_F(Finestre, FormFeedsShowAsLineBreaksAndTheFileStaysAsItWas)
+{
+    const QByteArray contenuto = "pagina uno\r\n\fpagina due\r\nfine\f";
+    const QString percorso = file(QStringLiteral("stampa.txt"), contenuto);
+    frmBigFoot *v = viewer(percorso);
+    EXPECT_EQ(v->Caption(), percorso);
+    EXPECT_EQ(v->TxtFile->toPlainText(), QStringLiteral("pagina uno\n\npagina due\nfine\n"));
+    QFile f(percorso);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), contenuto);
+    EXPECT_EQ(v->control<QAction>(QStringLiteral("mnuTrovasucc"))->text(),
+              QStringLiteral("Find next"));
+
+    // An empty File leaves the window empty.
+    auto *vuoto = ui::Forms::create<frmBigFoot>();
+    vuoto->OpenFile();
+    EXPECT_TRUE(vuoto->TxtFile->toPlainText().isEmpty());
+}
+
+TEST_F(Finestre, FindAndFindNextWalkTheTextAndStartAgainAfterTheEnd)
+{
+    frmBigFoot *v = viewer(file(QStringLiteral("ab.txt"), "ab ab"));
+    // Find next before any find does nothing.
+    v->mnuTrovasucc->trigger();
+    EXPECT_EQ(v->Foundpos, 0);
+
+    struct Passo {
+        bool dacapo; // Find (from the start) or find next
+        int posizione; // the selection's start, -1 for the end-of-search box
+    };
+    const Passo passi[] = {{true, 0}, {false, 3}, {false, -1}, {false, 0}, {true, 0}};
+    for (const Passo &p : passi) {
+        if (p.posizione < 0)
+            script().answerMsgBox(ui::vbOK);
+        if (p.dacapo)
+            trova(QStringLiteral("ab"));
+        else
+            v->mnuTrovasucc->trigger();
+        if (p.posizione < 0) {
+            EXPECT_EQ(script().last().text, QStringLiteral("End of the search"));
+            EXPECT_EQ(v->Foundpos, 0);
+        } else {
+            EXPECT_EQ(v->TxtFile->textCursor().selectionStart(), p.posizione);
+            EXPECT_EQ(v->Foundpos, p.posizione + 2);
+        }
+    }
+    EXPECT_FALSE(ui::Forms::instance<FrmTrova>()->Visible()); // hidden after each find
+
+    // The dialog's initial blank searches for a blank.
+    ui::Forms::unload<FrmTrova>();
+    auto *dialogo = ui::Forms::instance<FrmTrova>();
+    EXPECT_EQ(dialogo->TxtTrova->text(), QStringLiteral(" "));
+    QTest::mouseClick(dialogo->CmdTrovaSuccessivo, Qt::LeftButton);
+    EXPECT_EQ(v->Foundpos, 3);
+
+    // Not found: 457 and Foundpos back to 0.
+    script().answerMsgBox(ui::vbOK);
+    trova(QStringLiteral("zz"));
+    EXPECT_EQ(script().last().text, QStringLiteral("Word not found"));
+    EXPECT_EQ(v->Foundpos, 0);
+}
+
+TEST_F(Finestre, UpperCaseAndWholeWordsAreTheViewersOwnFlags)
+{
+    frmBigFoot *v = viewer(file(QStringLiteral("casi.txt"), "Abete abetaia abete"));
+    auto *dialogo = ui::Forms::instance<FrmTrova>();
+    dialogo->Show();
+    dialogo->chkMaiusc->click();
+    EXPECT_EQ(v->OptionSearch, frmBigFoot::Maiuscole);
+    trova(QStringLiteral("abete"));
+    EXPECT_EQ(v->TxtFile->textCursor().selectionStart(), 14);
+
+    // Closed and opened again the box is unchecked, yet the viewer still matches case.
+    QTest::mouseClick(dialogo->CmdAnnulla, Qt::LeftButton);
+    dialogo = ui::Forms::instance<FrmTrova>();
+    EXPECT_FALSE(dialogo->chkMaiusc->isChecked());
+    trova(QStringLiteral("abete"));
+    EXPECT_EQ(v->TxtFile->textCursor().selectionStart(), 14);
+    dialogo = ui::Forms::instance<FrmTrova>();
+    dialogo->chkMaiusc->click();
+    dialogo->chkMaiusc->click();
+    EXPECT_EQ(v->OptionSearch, 0);
+    trova(QStringLiteral("abet"));
+    EXPECT_EQ(v->TxtFile->textCursor().selectionStart(), 0);
+    dialogo->chkParolIntere->click();
+    v->Foundpos = 1;
+    script().answerMsgBox(ui::vbOK);
+    v->mnuTrovasucc->trigger(); // "abet" is no whole word anywhere after the start
+    EXPECT_EQ(script().last().text, QStringLiteral("End of the search"));
+}
+
+TEST_F(Finestre, TwoViewersKeepTheirOwnSearchesAndKeysAreNeverReused)
+{
+    frmBigFoot *primo = viewer(file(QStringLiteral("uno.txt"), "uno due uno"));
+    frmBigFoot *secondo = viewer(file(QStringLiteral("due.txt"), "tre tre"));
+    EXPECT_EQ(primo->numero, QStringLiteral("T1"));
+    EXPECT_EQ(secondo->numero, QStringLiteral("T2"));
+    trova(QStringLiteral("tre"));
+    primo->SetFocus();
+    trova(QStringLiteral("uno"));
+    EXPECT_EQ(primo->StringaCercata, QStringLiteral("uno"));
+    EXPECT_EQ(secondo->StringaCercata, QStringLiteral("tre"));
+    secondo->mnuTrovasucc->trigger();
+    EXPECT_EQ(secondo->Foundpos, 7);
+    primo->mnuTrovasucc->trigger();
+    EXPECT_EQ(primo->Foundpos, 11);
+
+    primo->MnuEsci->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Generiche::FinestreAperte.contains(QStringLiteral("T1")));
+    EXPECT_EQ(viewer(QString())->numero, QStringLiteral("T3"));
+}
+
+TEST_F(Finestre, TheFindDialogDoesNothingWithoutAnActiveTextViewer)
+{
+    auto *dialogo = ui::Forms::instance<FrmTrova>();
+    dialogo->Show();
+    dialogo->TxtTrova->setText(QStringLiteral("x"));
+    dialogo->chkMaiusc->click();
+    QTest::mouseClick(dialogo->CmdTrovaSuccessivo, Qt::LeftButton);
+    EXPECT_TRUE(dialogo->Visible()); // no viewer: nothing searched, nothing shown
+    EXPECT_TRUE(script().shown().isEmpty());
+}
