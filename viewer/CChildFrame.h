@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 
 class QMenu;

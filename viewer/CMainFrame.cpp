@@ -198,6 +198,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    disconnect(mdi_, nullptr, this, nullptr);
     qDeleteAll(menu128_);
     qDeleteAll(menu129_);
 }
