@@ -306,7 +306,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<Source> openSource(const QString &path, QString *error)
+namespace
+{
+
+std::unique_ptr<Source> openAnySource(const QString &path, QString *error)
 {
     auto fail = [error](const QString &why) -> std::unique_ptr<Source> {
         if (error) {
@@ -346,6 +349,25 @@ std::unique_ptr<Source> openSource(const QString &path, QString *error)
         return std::make_unique<TextSource>(std::move(x.text));
     }
     }
+}
+
+} // namespace
+
+std::unique_ptr<Source> openSource(const QString &path, QString *error)
+{
+    // A damaged file may make a library throw: it is a file that cannot be shown.
+    try {
+        return openAnySource(path, error);
+    } catch (const std::exception &e) {
+        if (error) {
+            *error = QString::fromLocal8Bit(e.what());
+        }
+    } catch (...) {
+        if (error) {
+            *error = QStringLiteral("The file cannot be shown: %1").arg(path);
+        }
+    }
+    return nullptr;
 }
 
 bool canShow(const QString &path)
