@@ -279,6 +279,14 @@ TEST_F(RealProgram, DrivenAsTheMainProgramAndAsAStranger)
     EXPECT_FALSE(probe.getFileName(name));
 }
 
+TEST_F(RealProgram, NoProgramInTheFolderGivesNoDocument)
+{
+    QString error;
+    EXPECT_FALSE(automation::createDocument(dir_.path(), &error, conn_));
+    EXPECT_TRUE(error.contains(QStringLiteral("missing"))) << error.toStdString();
+    EXPECT_FALSE(automation::viewerRunning(conn_));
+}
+
 TEST(RealProgramStart, WithoutASwitchWritesTheServiceFileAndEnds)
 {
     QTemporaryDir data;
