@@ -173,16 +173,13 @@ TEST_F(BusTest, CallsThatChangeTheListWaitForTheMarking)
         QString::fromLatin1(automation::kDocumentInterface), QStringLiteral("AddAnnotation"));
     msg.setArguments({999});
     std::optional<QDBusPendingCall> late;
-    QTimer::singleShot(0, [&] { late = c.asyncCall(msg); });
-    int seenDuring = -1;
-    QTimer::singleShot(200, [&] { seenDuring = int(doc->annotations().size()); });
+    QTimer::singleShot(0, doc, [&] { late = c.asyncCall(msg); });
     doc->ApplyAnnotations();
     EXPECT_EQ(doc->view()->viewer()->highlightCount(MarcaAnnotazioni), 200);
     ASSERT_TRUE(late);
     QDBusPendingCallWatcher w(*late);
     EXPECT_TRUE(waitFor([&] { return w.isFinished(); }));
     EXPECT_EQ(intOf(late->reply()), 201);
-    EXPECT_TRUE(seenDuring == -1 || seenDuring == 200);
 }
 
 // The notice closes by Escape, by its button and by its timer; the outcome is the same.

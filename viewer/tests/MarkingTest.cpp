@@ -102,7 +102,7 @@ TEST_F(MarkingTest, ProgressBarFrom101Entries)
             doc->addAnnotation(i);
         }
         bool seen = false;
-        QTimer::singleShot(0, [&] { seen = progress() != nullptr; });
+        QTimer::singleShot(0, doc, [&] { seen = progress() != nullptr; });
         doc->ApplyAnnotations();
         EXPECT_EQ(seen, n > 100) << n;
         EXPECT_FALSE(progress()) << n << ": removed at the end";
@@ -124,8 +124,8 @@ TEST_F(MarkingTest, WindowClosedDuringTheMarkingClosesAfterIt)
         doc->addAnnotation(i);
     }
     int marked = -1;
-    QTimer::singleShot(0, [&] { doc->frame()->close(); });
-    QTimer::singleShot(1, [&] {
+    QTimer::singleShot(0, doc, [&] { doc->frame()->close(); });
+    QTimer::singleShot(1, doc, [&] {
         if (alive) {
             marked = doc->view()->viewer()->highlightCount(MarcaAnnotazioni);
         }
@@ -150,8 +150,8 @@ TEST_F(MarkingTest, QuitDuringTheMarkingStopsItThenQuits)
     }
     QPointer<CVistoroDoc> alive(doc);
     bool ended = false;
-    QTimer::singleShot(0, [&] {
-        QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, doc, [&] {
+        QTimer::singleShot(0, doc, [&] {
             QCoreApplication::quit();
             EXPECT_TRUE(alive) << "the marking holds the document while quitting";
         });
