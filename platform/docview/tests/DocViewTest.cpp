@@ -1,0 +1,120 @@
+// Our viewer layer: the text is the full-text engine's text, every character has its place, find
+// with its options, highlights and stepping, and files it cannot show.
+#include "platform/docview/DocumentView.h"
+#include "platform/fulltext/TextExtractor.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace docview;
+
+namespace
+{
+
+class DocViewTest : public ::testing::Test
+{
+protected:
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir_.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    QString pdf(const QStringList &pages)
+    {
+        const QString path = dir_.filePath(QStringLiteral("d.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        QPainter p(&printer);
+        for (int i = 0; i < pages.size(); ++i) {
+            if (i) {
+                printer.newPage();
+            }
+            p.drawText(QRect(200, 200, 4000, 3000), Qt::TextWordWrap, pages[i]);
+        }
+        return path;
+    }
+    QTemporaryDir dir_;
+    DocumentView view_;
+};
+
+} // namespace
+
+TEST_F(DocViewTest, TextIsTheEnginesAndEveryCharacterHasAPlace)
+{
+    const QString path = pdf({QStringLiteral("Prima pagina, parole."), QStringLiteral("Seconda.")});
+    ASSERT_TRUE(view_.openFile(path));
+    EXPECT_EQ(view_.pageCount(), 2);
+    EXPECT_EQ(view_.text(), velmora::fulltext::extractText(path).text);
+    const qsizetype second = view_.text().indexOf(QStringLiteral("Seconda"));
+    int page = -1;
+    QRectF r;
+    ASSERT_TRUE(view_.characterPlace(second, page, r));
+    EXPECT_EQ(page, 1);
+    EXPECT_GT(r.width(), 0);
+    ASSERT_TRUE(view_.characterPlace(0, page, r));
+    EXPECT_EQ(page, 0);
+    EXPECT_FALSE(view_.characterPlace(view_.text().size(), page, r));
+
+    const QString text = write(QStringLiteral("t.txt"), "caf\xE8\r\nseconda riga");
+    ASSERT_TRUE(view_.openFile(text));
+    EXPECT_EQ(view_.text(), velmora::fulltext::extractText(text).text);
+    EXPECT_TRUE(view_.text().startsWith(QStringLiteral("caf\u00E8")));
+    ASSERT_TRUE(view_.characterPlace(view_.text().indexOf(QStringLiteral("riga")), page, r));
+}
+
+TEST_F(DocViewTest, FindWithCaseOriginAndDirection)
+{
+    ASSERT_TRUE(view_.openFile(write(QStringLiteral("t.txt"), "Alfa beta ALFA gamma alfa")));
+    EXPECT_TRUE(view_.find({QStringLiteral("alfa"), Case::Ignore, Origin::Start, Direction::Forward}));
+    EXPECT_EQ(view_.selectionStart(), 0);
+    EXPECT_TRUE(view_.findNext());
+    EXPECT_EQ(view_.selectionStart(), 10);
+    EXPECT_TRUE(view_.find({QStringLiteral("alfa"), Case::Match, Origin::Current, Direction::Forward}));
+    EXPECT_EQ(view_.selectionStart(), 21);
+    EXPECT_FALSE(view_.findNext());
+    EXPECT_TRUE(view_.find({QStringLiteral("ALFA"), Case::Match, Origin::End, Direction::Backward}));
+    EXPECT_EQ(view_.selectionStart(), 10);
+    EXPECT_FALSE(view_.find({QString(), Case::Ignore, Origin::Start, Direction::Forward}));
+    view_.selectAll();
+    EXPECT_TRUE(view_.canCopy());
+    EXPECT_EQ(view_.selectedText(), view_.text());
+}
+
+TEST_F(DocViewTest, HighlightsStepByMarkAndSayNoneThatWay)
+{
+    ASSERT_TRUE(view_.openFile(write(QStringLiteral("t.txt"), "uno due tre quattro")));
+    view_.addHighlight(8, 11, 7);
+    view_.addHighlight(0, 3, 7);
+    view_.addHighlight(4, 7, 9); // another mark
+    EXPECT_EQ(view_.highlightCount(7), 2);
+    ASSERT_TRUE(view_.gotoHighlight(Goto::First, 7));
+    EXPECT_EQ(view_.currentHighlight().first, 0);
+    ASSERT_TRUE(view_.gotoHighlight(Goto::Next, 7));
+    EXPECT_EQ(view_.currentHighlight().first, 8);
+    EXPECT_FALSE(view_.gotoHighlight(Goto::Next, 7));
+    ASSERT_TRUE(view_.gotoHighlight(Goto::Last, 7));
+    view_.clearHighlights(7);
+    EXPECT_EQ(view_.highlightCount(7), 0);
+    EXPECT_EQ(view_.highlightCount(9), 1);
+}
+
+TEST_F(DocViewTest, FilesItCannotShowLeaveTheViewEmpty)
+{
+    EXPECT_FALSE(view_.openFile(dir_.filePath(QStringLiteral("missing.pdf"))));
+    EXPECT_FALSE(view_.openFile(write(QStringLiteral("bad.pdf"), "%PDF-1.4 nonsense")));
+    EXPECT_FALSE(view_.openFile(write(QStringLiteral("bad.tif"), "II*\0garbage")));
+    EXPECT_FALSE(view_.isOpen());
+    EXPECT_EQ(view_.displayMenu(), nullptr);
+    ASSERT_TRUE(view_.openFile(write(QStringLiteral("t.txt"), "testo")));
+    ASSERT_TRUE(view_.displayMenu());
+    EXPECT_EQ(view_.displayMenu()->actions().first()->data().toInt(), 36000);
+}

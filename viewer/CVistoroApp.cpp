@@ -1,0 +1,250 @@
+#include "viewer/CVistoroApp.h"
+
+#include "common/Folders.h"
+#include "platform/automation/DocumentServer.h"
+#include "platform/automation/VistoroBus.h"
+#include "platform/registry/Registry.h"
+#include "viewer/CChildFrame.h"
+#include "viewer/CMainFrame.h"
+#include "viewer/CVistoroDoc.h"
+#include "viewer/CVistoroView.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QTranslator>
+
+namespace vistoro
+{
+
+namespace
+{
+
+const QString SezioneSettings = QStringLiteral("Vistoro\\Settings");
+const QString SezioneRecenti = QStringLiteral("Vistoro\\Recent File List");
+constexpr int Recenti = 4;
+
+} // namespace
+
+CVistoroApp *CVistoroApp::instance_ = nullptr;
+
+CVistoroApp::CVistoroApp()
+{
+    instance_ = this;
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+CVistoroApp::~CVistoroApp()
+{
+    ExitInstance();
+    if (instance_ == this) {
+        instance_ = nullptr;
+    }
+}
+
+CVistoroApp *CVistoroApp::instance()
+{
+    return instance_;
+}
+
+CMainFrame *CVistoroApp::mainFrame() const
+{
+    return mainFrame_;
+}
+
+bool CVistoroApp::isServeSwitch(const QString &arg)
+{
+    if (arg.size() < 2 || (arg[0] != QLatin1Char('/') && arg[0] != QLatin1Char('-'))) {
+        return false;
+    }
+    const QString name = arg.mid(1);
+    return name.compare(QLatin1String("Embedding"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("Automation"), Qt::CaseInsensitive) == 0;
+}
+
+bool CVistoroApp::InitInstance(const QStringList &args, QDBusConnection bus)
+{
+    // The translation file is taken only from the program folder, by its full path.
+    const QString lang = common::programFolder() + QStringLiteral("/VSLANG.DLL");
+    if (QFileInfo(lang).isFile()) {
+        auto t = std::make_unique<QTranslator>();
+        if (t->load(lang) && QCoreApplication::installTranslator(t.get())) {
+            translator_ = std::move(t);
+        }
+    }
+
+    mainFrame_ = new CMainFrame;
+    const QRect r = readWindowRect();
+    mainFrame_->setGeometry(r);
+
+    const bool serve = std::any_of(args.begin(), args.end(), &CVistoroApp::isServeSwitch);
+    if (!serve) {
+        automation::writeServiceFile(QCoreApplication::applicationFilePath());
+        return false;
+    }
+    server_ = new automation::DocumentServer(
+        [this](bool flag) -> automation::DocumentTarget * { return newDocument(flag); },
+        bus, this);
+    connect(server_, &automation::DocumentServer::busLost, this, [this] {
+        if (quitWhenUnused_) {
+            QCoreApplication::quit();
+        }
+    });
+    return server_->start();
+}
+
+int CVistoroApp::ExitInstance()
+{
+    for (CVistoroDoc *d : std::as_const(documents_)) {
+        d->disconnect(this);
+    }
+    documents_.clear();
+    delete server_;
+    server_ = nullptr;
+    delete mainFrame_;
+    if (translator_) {
+        QCoreApplication::removeTranslator(translator_.get());
+        translator_.reset();
+    }
+    return 0;
+}
+
+void CVistoroApp::setAuthorised(bool on)
+{
+    authorised_ = on;
+    Q_EMIT stateChanged();
+}
+
+CVistoroDoc *CVistoroApp::newDocument(bool authorised)
+{
+    if (!mainFrame_) {
+        return nullptr;
+    }
+    auto *doc = new CVistoroDoc(authorised, this);
+    auto *frame = new CChildFrame(doc);
+    auto *view = new CVistoroView(doc, frame);
+    frame->setWidget(view);
+    doc->attach(frame, view);
+    mainFrame_->mdiArea()->addSubWindow(frame);
+    frame->hide();
+    documents_.append(doc);
+    connect(doc, &QObject::destroyed, this, [this, doc] { documentGone(doc); });
+    connect(doc, &CVistoroDoc::changed, this, &CVistoroApp::stateChanged);
+    return doc;
+}
+
+CVistoroDoc *CVistoroApp::openDocumentFile(const QString &path)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    for (CVistoroDoc *d : std::as_const(documents_)) {
+        if (d->pathName() == full && d->view() && d->view()->viewer()->isOpen()) {
+            d->activate();
+            return d;
+        }
+    }
+    CVistoroDoc *doc = newDocument(authorised_);
+    if (!doc->OnOpenDocument(full)) {
+        doc->OnCloseDocument();
+        return nullptr;
+    }
+    doc->setPath(full, QFileInfo(full).fileName());
+    addRecentFile(full);
+    doc->activate();
+    return doc;
+}
+
+void CVistoroApp::closeAllDocuments()
+{
+    const QList<CVistoroDoc *> docs = documents_;
+    for (CVistoroDoc *d : docs) {
+        d->OnCloseDocument();
+    }
+}
+
+void CVistoroApp::documentGone(CVistoroDoc *doc)
+{
+    documents_.removeAll(doc);
+    Q_EMIT stateChanged();
+    if (quitWhenUnused_ && documents_.isEmpty() && mainFrame_ && !mainFrame_->isVisible()) {
+        QCoreApplication::quit();
+    }
+}
+
+bool CVistoroApp::marking() const
+{
+    return std::any_of(documents_.begin(), documents_.end(),
+                       [](CVistoroDoc *d) { return d->isBusy(); });
+}
+
+void CVistoroApp::markingEnded()
+{
+    if (quitRequested_ && !marking()) {
+        quitRequested_ = false;
+        QCoreApplication::quit();
+    }
+}
+
+bool CVistoroApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && marking()) {
+        quitRequested_ = true;
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- the profile --------------------------------------------------------------------------------
+
+QRect CVistoroApp::readWindowRect()
+{
+    auto value = [](const char *name, int fallback) {
+        bool ok = false;
+        const int v =
+            registry::getSetting(SezioneSettings, QString::fromLatin1(name)).toInt(&ok);
+        return ok ? v : fallback;
+    };
+    const int bottom = value("bottom", 402), right = value("right", 602);
+    const int top = value("top", 2), left = value("left", 2);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void CVistoroApp::writeWindowRect(const QRect &r)
+{
+    registry::saveSetting(SezioneSettings, QStringLiteral("left"), QString::number(r.left()));
+    registry::saveSetting(SezioneSettings, QStringLiteral("top"), QString::number(r.top()));
+    registry::saveSetting(SezioneSettings, QStringLiteral("bottom"),
+                          QString::number(r.top() + r.height()));
+    registry::saveSetting(SezioneSettings, QStringLiteral("right"),
+                          QString::number(r.left() + r.width()));
+}
+
+QStringList CVistoroApp::recentFiles()
+{
+    QStringList out;
+    for (int i = 1; i <= Recenti; ++i) {
+        const QString f = registry::getSetting(SezioneRecenti, QStringLiteral("File%1").arg(i));
+        if (!f.isEmpty()) {
+            out.append(f);
+        }
+    }
+    return out;
+}
+
+void CVistoroApp::addRecentFile(const QString &path)
+{
+    QStringList list = recentFiles();
+    list.removeIf([&path](const QString &f) { return f.compare(path) == 0; });
+    list.prepend(path);
+    for (int i = 0; i < Recenti; ++i) {
+        const QString key = QStringLiteral("File%1").arg(i + 1);
+        if (i < list.size()) {
+            registry::saveSetting(SezioneRecenti, key, list[i]);
+        } else {
+            registry::deleteSetting(SezioneRecenti, key);
+        }
+    }
+    Q_EMIT stateChanged();
+}
+
+} // namespace vistoro
