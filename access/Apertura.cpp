@@ -1,6 +1,7 @@
 // Opening a located file by its provenance: the desktop's programs, the image and text windows,
 // the template viewer and the Vistoro viewer with the active window's full-text hits marked.
 #include "access/Generiche.h"
+#include "platform/automation/VistoroBus.h"
 #include "access/MainApi.h"
 #include "access/StatoAccesso.h"
 
@@ -37,22 +38,10 @@ const bool azzerato = StatoModuli::registra([] {
     NumVisoriDocumento = 0;
 });
 
-// The viewer's handshake: four values of the setting Vistoro\Handshake, "x,y,x1,y1".
+// The viewer's handshake: the four values both programs read from the same setting.
 velmora::automation::ViewerPosition strettaDiMano()
 {
-    static const QString predefinita = QStringLiteral("1997,1383,38,8043");
-    QStringList parti =
-        registry::getSetting(QStringLiteral("Vistoro"), QStringLiteral("Handshake"), predefinita)
-            .split(QLatin1Char(','));
-    bool ok = parti.size() == 4;
-    qint32 v[4] = {};
-    for (int i = 0; ok && i < 4; ++i)
-        v[i] = parti.at(i).trimmed().toInt(&ok);
-    if (!ok) {
-        parti = predefinita.split(QLatin1Char(','));
-        for (int i = 0; i < 4; ++i)
-            v[i] = parti.at(i).toInt();
-    }
+    const automation::Handshake v = automation::handshake();
     return {v[0], v[1], v[2], v[3]};
 }
 

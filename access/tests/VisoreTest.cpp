@@ -1,5 +1,6 @@
 // Viewing through the Vistoro automation against a recording Document service on the session
 // bus: the handshake, the file name, the hits of the active window's criterion, or the window.
+#include "platform/automation/VistoroBus.h"
 #include "access/tests/AccessoFixture.h"
 
 #include "access/Generiche.h"
@@ -154,7 +155,10 @@ protected:
     QThread filo_;
 };
 
-const QString kStretta = QStringLiteral("Set Position 1997,1383,38,8043");
+const QString kStretta = [] {
+    const automation::Handshake h = automation::handshake();
+    return QStringLiteral("Set Position %1,%2,%3,%4").arg(h[0]).arg(h[1]).arg(h[2]).arg(h[3]);
+}();
 
 } // namespace
 

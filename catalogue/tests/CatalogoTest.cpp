@@ -572,6 +572,7 @@ TEST_F(Cataloghi, BookmarksAreAddedShownOpenedAndALeftoverOneCanBeRemoved)
 
     // Viewing the selected bookmark's document closes the window.
     b->DbGridBook->selectRow(0);
+    script().answerMsgBox(ui::vbOK); // the test's documents lie on no storage unit
     b->CmdVisualizza->click();
     EXPECT_FALSE(b->isLoaded());
     // With an empty list the window stays.
