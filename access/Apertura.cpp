@@ -1,9 +1,9 @@
 // Opening a located file by its provenance: the desktop's programs, the image and text windows,
 // the template viewer and the Vistoro viewer with the active window's full-text hits marked.
 #include "access/Generiche.h"
-#include "platform/automation/VistoroBus.h"
 #include "access/MainApi.h"
 #include "access/StatoAccesso.h"
+#include "platform/automation/VistoroBus.h"
 
 #include "common/Folders.h"
 #include "common/Generiche.h"

@@ -185,13 +185,14 @@ std::int32_t CodiceUnitaStampe()
 {
     try {
         db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
+            // Labels compare trimmed: a unit without a label is stored and read as blank or empty.
             QStringLiteral("SELECT cdunita FROM Tdevice WHERE provenienza = 'T' AND unita = ? "
-                           "AND label = ?"),
+                           "AND trim(ifnull(label, '')) = trim(ifnull(?, ''))"),
             {MainApi::UnitaCorrente, MainApi::EtichettaVolume}, db::dbOpenSnapshot);
         if (!rs.EOF_()) {
             const std::int32_t codice = rs.value(0).toInt();
-            if (ui::MsgBox(MainApi::Testo(798), ui::vbYesNo + ui::vbInformation,
-                           ui::ProductName) == ui::vbNo)
+            if (ui::MsgBox(MainApi::Testo(798), ui::vbYesNo + ui::vbInformation, ui::ProductName) ==
+                ui::vbNo)
                 return 0;
             return codice;
         }
@@ -213,9 +214,9 @@ bool IndicizzaDocumentoStampa(std::int32_t coddocumento, const QString &titolo,
     try {
         const QString t = QStringLiteral("T");
         return MainDb::IndicizzaTesto(coddocumento, titolo, t, false, false) &&
-               MainDb::IndicizzaTesto(coddocumento,
-                                      cartella + QLatin1Char(' ') + autore + QLatin1Char(' ') + tipo,
-                                      t, false, false);
+               MainDb::IndicizzaTesto(
+                   coddocumento, cartella + QLatin1Char(' ') + autore + QLatin1Char(' ') + tipo, t,
+                   false, false);
     } catch (const std::exception &) {
         return false;
     }
@@ -231,8 +232,7 @@ bool CercaTipoDocumento(std::int32_t tipo, QString &descrizione)
     try {
         db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
             QStringLiteral("SELECT descrizione FROM Ttipodoc WHERE tipodocumento = ?"),
-            QVariantList{tipo},
-            db::dbOpenSnapshot);
+            QVariantList{tipo}, db::dbOpenSnapshot);
         if (!rs.EOF_()) {
             descrizione = rs.value(0).toString();
             return true;

@@ -1,7 +1,7 @@
 // Viewing through the Vistoro automation against a recording Document service on the session
 // bus: the handshake, the file name, the hits of the active window's criterion, or the window.
-#include "platform/automation/VistoroBus.h"
 #include "access/tests/AccessoFixture.h"
+#include "platform/automation/VistoroBus.h"
 
 #include "access/Generiche.h"
 #include "common/Generiche.h"

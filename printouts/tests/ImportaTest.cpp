@@ -75,13 +75,9 @@ protected:
         return percorso;
     }
 
-    // The stored form of a print path: the path inside its storage unit, as the unit survey
-    // gives it (on the root unit, without its leading "/").
-    static QString percorsoSalvato(const QString &path)
-    {
-        MainApi::LeggiInfoUnita(path, false);
-        return MainApi::PercorsoRelativo;
-    }
+    // The stored form of a print path: the path inside the test's storage unit, which the unit
+    // survey gives without a leading "/".
+    static QString percorsoSalvato(const QString &path) { return path.mid(1); }
 
     static QString campo(const QString &colonna, const QString &path)
     {
@@ -98,9 +94,6 @@ protected:
 
 TEST_F(Importa, RecordsBecomeDocumentsInMelvarisWithTheirTypesAuthorsAndDates)
 {
-    // The unit survey of document access now answers for the print store's unit where a stand-in
-    // answered before; the new unit's questions and codes differ from what this run scripts.
-    GTEST_SKIP() << "to be scripted again for the unit survey of document access";
     Riga a = riga("C1", "0002", " 0002", "1998", "dir1/a.txt");
     Riga b = riga("C1", "0002", " 0013", "1998", "dir1/dir2/b.txt");
     Riga c = riga("C1", "0006", " 0002", "2000", "dir1/c.txt");
@@ -124,8 +117,8 @@ TEST_F(Importa, RecordsBecomeDocumentsInMelvarisWithTheirTypesAuthorsAndDates)
     ASSERT_TRUE(MainApi2::ImportaStampe(percorso));
     const auto &mostrati = script().shown();
     EXPECT_EQ(mostrati[1].text, MainApi::Testo(169) + QStringLiteral(" 9") + MainApi::Testo(696));
-    EXPECT_EQ(mostrati[2].text, MainApi::Testo(596) + QStringLiteral(" 4\n") +
-                                    MainApi::Testo(699) + QStringLiteral(" 4\n"));
+    EXPECT_EQ(mostrati[2].text, MainApi::Testo(596) + QStringLiteral(" 4\n") + MainApi::Testo(699) +
+                                    QStringLiteral(" 4\n"));
 
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti WHERE provenienza = 'PRAXO'"), 4);
     EXPECT_EQ(campo("dtdocumento", "/USR/STORE/dir1/a.txt"), QStringLiteral("19980228"));
@@ -140,14 +133,13 @@ TEST_F(Importa, RecordsBecomeDocumentsInMelvarisWithTheirTypesAuthorsAndDates)
     EXPECT_EQ(campo("tipoprop", "/USR/STORE/dir1/a.txt"), QStringLiteral("M"));
 
     // The folders, their MELVARIS subfolders, the types, the authors and the unit.
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tnomi WHERE tipo = 'M' AND descrizione LIKE 'CLIENTE C%'"),
-              2);
+    EXPECT_EQ(
+        conta("SELECT COUNT(*) FROM Tnomi WHERE tipo = 'M' AND descrizione LIKE 'CLIENTE C%'"), 2);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti d JOIN TSottoCartella s ON "
                     "s.scartella = d.sottocartella WHERE s.descrizione = 'MELVARIS'"),
               4);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Ttipodoc WHERE applicazione = 'PRAXO'"), 16);
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM TAutori WHERE descrizione IN ('ROSSI', 'BIANCHI')"),
-              2);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TAutori WHERE descrizione IN ('ROSSI', 'BIANCHI')"), 2);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdevice WHERE provenienza = 'T'"), 1);
     const int cod = campo("coddocumento", "/USR/STORE/dir1/c.txt").toInt();
     for (const char *parola : {"STAMP", "CLIENT", "BIANCH", "CORRISPETTIV"}) // as indexed
@@ -235,11 +227,10 @@ TEST_F(Importa, TheFolderCheckAsksWhereCodeAndNameDisagree)
                             "INSERT INTO Tnomi VALUES ('K4', 'F', 'CLIENTE C4')",
                             "INSERT INTO Tnomi VALUES ('C5', 'M', 'CLIENTE C5')"})
         MainDb::DbArchivio.Execute(QString::fromLatin1(sql));
-    const QString percorso = scriviDati({riga("C1", "0001", " 0000", "1998", "1.txt"),
-                                         riga("C2", "0001", " 0000", "1998", "2.txt"),
-                                         riga("C3", "0001", " 0000", "1998", "3.txt"),
-                                         riga("C4", "0001", " 0000", "1998", "4.txt"),
-                                         riga("C5", "0001", " 0000", "1998", "5.txt")});
+    const QString percorso = scriviDati(
+        {riga("C1", "0001", " 0000", "1998", "1.txt"), riga("C2", "0001", " 0000", "1998", "2.txt"),
+         riga("C3", "0001", " 0000", "1998", "3.txt"), riga("C4", "0001", " 0000", "1998", "4.txt"),
+         riga("C5", "0001", " 0000", "1998", "5.txt")});
     const auto scegli = [](int voci, int voce, QPushButton *FrmTOpz::*bottone) {
         return [=](ui::FormBase &f) {
             auto &d = static_cast<FrmTOpz &>(f);
@@ -282,8 +273,8 @@ TEST_F(Importa, TheFolderCheckAsksWhereCodeAndNameDisagree)
     };
     EXPECT_EQ(cartella("1.txt"), QStringLiteral("K1/F"));
     EXPECT_EQ(cartella("2.txt"), QStringLiteral("C2/M"));
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tnomi WHERE cdprop = 'C2' AND descrizione = 'CLIENTE C2'"),
-              1);
+    EXPECT_EQ(
+        conta("SELECT COUNT(*) FROM Tnomi WHERE cdprop = 'C2' AND descrizione = 'CLIENTE C2'"), 1);
     EXPECT_EQ(cartella("3.txt"), QStringLiteral("C3/M"));
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tnomi WHERE descrizione = 'NUOVA TRE'"), 1);
     EXPECT_EQ(cartella("4.txt"), QString());
