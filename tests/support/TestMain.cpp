@@ -21,6 +21,8 @@ public:
         const QString config = dir_->filePath(QStringLiteral("config"));
         qputenv("VELMORA_DATA_HOME", data.toUtf8());
         qputenv("VELMORA_CONFIG_HOME", config.toUtf8());
+        // Programs a test starts (the viewer's registration) write their desktop files here too.
+        qputenv("XDG_DATA_HOME", dir_->filePath(QStringLiteral("xdg-data")).toUtf8());
         velmora::test::resetBetweenTests();
     }
     void OnTestEnd(const ::testing::TestInfo &) override
