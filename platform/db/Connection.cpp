@@ -12,8 +12,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <fcntl.h>
 #include <cmath>
+#include <fcntl.h>
 #include <limits>
 #include <unistd.h>
 
@@ -202,17 +202,16 @@ void Connection::placeScratch(const QString &databasePath)
     QDir().mkpath(folder);
     // Made under another name, locked, then given its name: a file with the scratch name is
     // always either held or its owner's leftover.
-    QByteArray tmpl = QFile::encodeName(
-        folder + QStringLiteral("/new-%1-XXXXXX").arg(::getpid()));
+    QByteArray tmpl = QFile::encodeName(folder + QStringLiteral("/new-%1-XXXXXX").arg(::getpid()));
     const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0)
         return; // a read-only folder: the temporary folder's scratch file stays
     const QString made = QFile::decodeName(tmpl);
-    const QString name = folder + QStringLiteral("/%1%2-%3")
-                                      .arg(kScratchPrefix)
-                                      .arg(::getpid())
-                                      .arg(QRandomGenerator::system()->generate64(), 16, 16,
-                                           QLatin1Char('0'));
+    const QString name =
+        folder + QStringLiteral("/%1%2-%3")
+                     .arg(kScratchPrefix)
+                     .arg(::getpid())
+                     .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     if (!lockOwner(fd) || ::rename(tmpl.constData(), QFile::encodeName(name).constData()) != 0) {
         ::close(fd);
         QFile::remove(made);

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,10 +101,9 @@ TEST_F(ScratchTest, LeftoversGoOnceTheirOwnerIsGone)
         Database d = ws.OpenDatabase(a);
         const QStringList files = scratchFiles(dir_.path());
         EXPECT_EQ(files.size(), 2); // the live child's and ours
-        EXPECT_FALSE(files.join(QLatin1Char(' '))
-                         .contains(QStringLiteral("scratch-%1-").arg(dead)));
-        EXPECT_TRUE(files.join(QLatin1Char(' '))
-                        .contains(QStringLiteral("scratch-%1-").arg(live)));
+        EXPECT_FALSE(
+            files.join(QLatin1Char(' ')).contains(QStringLiteral("scratch-%1-").arg(dead)));
+        EXPECT_TRUE(files.join(QLatin1Char(' ')).contains(QStringLiteral("scratch-%1-").arg(live)));
         d.Close();
         ws.Close();
     }
@@ -116,4 +117,95 @@ TEST_F(ScratchTest, LeftoversGoOnceTheirOwnerIsGone)
         ws.Close();
     }
     EXPECT_TRUE(scratchFiles(dir_.path()).isEmpty());
+}
+
+// --- A power cut in the middle of a commit over two files ---
+
+
+namespace
+{
+
+// A file-system layer over the default one that kills the process at the first sync of the
+// main archive file once armed: the moment the first file of a commit is written in place.
+sqlite3_vfs *realVfs = nullptr;
+sqlite3_vfs shimVfs;
+sqlite3_io_methods shimMethods;
+const sqlite3_io_methods *realMethods = nullptr;
+bool armed = false;
+
+int shimSync(sqlite3_file *f, int flags)
+{
+    if (armed)
+        ::raise(SIGKILL);
+    return realMethods->xSync(f, flags);
+}
+
+int shimOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags)
+{
+    const int rc = realVfs->xOpen(realVfs, name, f, flags, outFlags);
+    if (rc == SQLITE_OK && name && (flags & SQLITE_OPEN_MAIN_DB) &&
+        QByteArray(name).endsWith("/a.mdb") && f->pMethods) {
+        realMethods = f->pMethods;
+        shimMethods = *realMethods;
+        shimMethods.xSync = shimSync;
+        f->pMethods = &shimMethods;
+    }
+    return rc;
+}
+
+void installShim()
+{
+    realVfs = sqlite3_vfs_find(nullptr);
+    shimVfs = *realVfs;
+    shimVfs.zName = "velmora-powercut";
+    shimVfs.xOpen = shimOpen;
+    sqlite3_vfs_register(&shimVfs, 1);
+}
+
+} // namespace
+
+TEST_F(ScratchTest, CommitCutAtTheArchiveSyncIsInBothFilesOrInNone)
+{
+    const QString a = makeDatabase(QStringLiteral("a.mdb"), {"CREATE TABLE T (N INTEGER)"});
+    const QString b = makeDatabase(QStringLiteral("b.mdb"), {"CREATE TABLE U (N INTEGER)"});
+    const QString tmp = path(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(tmp));
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+        installShim();
+        try {
+            auto *ws = new Workspace(DBEngine::CreateWorkspace());
+            Database da = ws->OpenDatabase(a);
+            Database db_ = ws->OpenDatabase(b);
+            ws->BeginTrans();
+            da.Execute(QStringLiteral("INSERT INTO T VALUES (1)"), dbFailOnError);
+            db_.Execute(QStringLiteral("INSERT INTO U VALUES (1)"), dbFailOnError);
+            armed = true;
+            ws->CommitTrans();
+        } catch (...) {
+        }
+        _exit(3); // not reached when the cut came
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    QDir(tmp).removeRecursively(); // as a reboot empties the temporary folder
+
+    Workspace ws = DBEngine::CreateWorkspace();
+    Database da = ws.OpenDatabase(a);
+    Database db_ = ws.OpenDatabase(b);
+    const int inA =
+        da.OpenRecordset(QStringLiteral("SELECT count(*) FROM T")).Fields(0).Value().toInt();
+    const int inB =
+        db_.OpenRecordset(QStringLiteral("SELECT count(*) FROM U")).Fields(0).Value().toInt();
+    EXPECT_EQ(inA, inB);
+    db_.Close();
+    da.Close();
+    ws.Close();
+    // The dead child's scratch file and super-journal went once its journals were rolled back.
+    EXPECT_TRUE(QDir(path(QStringLiteral(".velmora-journal")))
+                    .entryList(QDir::Files | QDir::Hidden)
+                    .isEmpty());
 }
