@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <limits>
 #include <unistd.h>
 
@@ -54,10 +55,10 @@ const QString kJournalFolder = QStringLiteral(".velmora-journal");
 const QString kScratchPrefix = QStringLiteral("scratch-");
 
 // The owner lock on byte 0 of a scratch file: SQLite's own locks lie far beyond it.
-bool lockOwner(int fd)
+bool lockOwner(int fd, short type = F_WRLCK)
 {
     struct flock fl = {};
-    fl.l_type = F_WRLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = 0;
     fl.l_len = 1;
@@ -67,6 +68,18 @@ bool lockOwner(int fd)
         if (errno != EINTR)
             return false;
     }
+}
+
+// True when the owner of a scratch file is gone: its lock is free. A read lock probes it, so
+// that another user's program, which may only read our file, tells a live owner too.
+bool ownerGone(const QString &scratch)
+{
+    const int fd = ::open(QFile::encodeName(scratch).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool gone = lockOwner(fd, F_RDLCK);
+    ::close(fd);
+    return gone;
 }
 
 // True when a journal names `superJournal` and still holds a transaction to roll back.
@@ -104,13 +117,7 @@ void removeLeftovers(const QString &folder)
         const QString scratch = dir.filePath(base);
         if (ours.contains(scratch))
             continue;
-        bool gone = true;
-        const int fd = ::open(QFile::encodeName(scratch).constData(), O_RDWR | O_CLOEXEC);
-        if (fd >= 0) {
-            gone = lockOwner(fd);
-            ::close(fd);
-        }
-        if (!gone)
+        if (!ownerGone(scratch))
             continue;
         const QString path = dir.filePath(name);
         if (name.startsWith(base + QStringLiteral("-mj")) && namedByHotJournal(path))
@@ -131,12 +138,8 @@ void removeLeftovers(const QString &folder)
             kept = kept || QFileInfo::exists(dir.filePath(other));
         if (kept)
             continue;
-        const int fd = ::open(QFile::encodeName(scratch).constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (lockOwner(fd))
+        if (ownerGone(scratch))
             QFile::remove(scratch);
-        ::close(fd);
     }
 }
 
@@ -212,6 +215,7 @@ void Connection::placeScratch(const QString &databasePath)
                      .arg(kScratchPrefix)
                      .arg(::getpid())
                      .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    ::fchmod(fd, 0644); // readable to other users' programs, which probe its lock
     if (!lockOwner(fd) || ::rename(tmpl.constData(), QFile::encodeName(name).constData()) != 0) {
         ::close(fd);
         QFile::remove(made);
