@@ -8,8 +8,13 @@
 #include <QLocale>
 #include <QUrl>
 
+#include <QRandomGenerator>
+
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <limits>
 #include <unistd.h>
 
@@ -41,6 +46,101 @@ QString userTablesSql(const QString &schema)
     return QStringLiteral("SELECT name FROM %1sqlite_master WHERE type IN ('table','view') "
                           "AND name NOT LIKE 'sqlite%' AND name NOT LIKE 'vm\\_%' ESCAPE '\\'")
         .arg(schema);
+}
+
+// The hidden folder beside an archive that holds the scratch main files of the programs that
+// have it open, and so the super-journals of their commits: on the archive's own file system,
+// where a reboot keeps them and every program opening the archive finds them.
+const QString kJournalFolder = QStringLiteral(".velmora-journal");
+const QString kScratchPrefix = QStringLiteral("scratch-");
+
+// The owner lock on byte 0 of a scratch file: SQLite's own locks lie far beyond it.
+bool lockOwner(int fd, short type = F_WRLCK)
+{
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &fl) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// True when the owner of a scratch file is gone: its lock is free. A read lock probes it, so
+// that another user's program, which may only read our file, tells a live owner too.
+bool ownerGone(const QString &scratch)
+{
+    const int fd = ::open(QFile::encodeName(scratch).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool gone = lockOwner(fd, F_RDLCK);
+    ::close(fd);
+    return gone;
+}
+
+// True when a journal names `superJournal` and still holds a transaction to roll back.
+bool namedByHotJournal(const QString &superJournal)
+{
+    QFile f(superJournal);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> children = f.readAll().split('\0');
+    for (const QByteArray &child : children) {
+        if (child.isEmpty())
+            continue;
+        QFile j(QFile::decodeName(child));
+        if (j.exists() && j.size() > 0)
+            return true;
+    }
+    return false;
+}
+
+// Removes the scratch files, journals and super-journals of programs that are gone. Runs after
+// the file beside them was read, so SQLite has rolled its hot journal back; a super-journal that
+// a hot journal of a file not yet opened still names stays until SQLite rolls that one back.
+void removeLeftovers(const QString &folder)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        return;
+    QStringList ours;
+    for (Connection *c : liveConnections())
+        ours << c->scratchPath();
+    const QStringList names = dir.entryList({kScratchPrefix + QStringLiteral("*")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QString base = name.section(QLatin1Char('-'), 0, 2); // scratch-<pid>-<random>
+        const QString scratch = dir.filePath(base);
+        if (ours.contains(scratch))
+            continue;
+        if (!ownerGone(scratch))
+            continue;
+        const QString path = dir.filePath(name);
+        if (name.startsWith(base + QStringLiteral("-mj")) && namedByHotJournal(path))
+            continue;
+        if (name != base)
+            QFile::remove(path);
+    }
+    // The scratch files last: while one is there, its super-journals are recognised as its.
+    for (const QString &name : names) {
+        if (name.count(QLatin1Char('-')) != 2)
+            continue;
+        const QString scratch = dir.filePath(name);
+        if (ours.contains(scratch))
+            continue;
+        bool kept = false;
+        for (const QString &other : dir.entryList({name + QStringLiteral("-*")},
+                                                  QDir::Files | QDir::Hidden | QDir::System))
+            kept = kept || QFileInfo::exists(dir.filePath(other));
+        if (kept)
+            continue;
+        if (ownerGone(scratch))
+            QFile::remove(scratch);
+    }
 }
 
 } // namespace
@@ -96,6 +196,54 @@ Connection::Connection(WorkspaceImpl *w) : ws(w)
     liveConnections().append(this);
 }
 
+void Connection::placeScratch(const QString &databasePath)
+{
+    if (scratchPlaced_ || !attachments.empty() || inTransaction())
+        return;
+    scratchPlaced_ = true;
+    const QString folder = QFileInfo(databasePath).absoluteDir().filePath(kJournalFolder);
+    QDir().mkpath(folder);
+    // Made under another name, locked, then given its name: a file with the scratch name is
+    // always either held or its owner's leftover.
+    QByteArray tmpl = QFile::encodeName(folder + QStringLiteral("/new-%1-XXXXXX").arg(::getpid()));
+    const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0)
+        return; // a read-only folder: the temporary folder's scratch file stays
+    const QString made = QFile::decodeName(tmpl);
+    const QString name =
+        folder + QStringLiteral("/%1%2-%3")
+                     .arg(kScratchPrefix)
+                     .arg(::getpid())
+                     .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    ::fchmod(fd, 0644); // readable to other users' programs, which probe its lock
+    if (!lockOwner(fd) || ::rename(tmpl.constData(), QFile::encodeName(name).constData()) != 0) {
+        ::close(fd);
+        QFile::remove(made);
+        return;
+    }
+    sqlite3 *fresh = nullptr;
+    try {
+        fresh = openHandle(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                                     SQLITE_OPEN_NOMUTEX)
+                    .release();
+    } catch (...) {
+    }
+    flushCache();
+    if (!fresh || sqlite3_close(db) != SQLITE_OK) {
+        if (fresh)
+            sqlite3_close(fresh);
+        QFile::remove(name);
+        ::close(fd);
+        return;
+    }
+    QFile::remove(scratch_);
+    QFile::remove(scratch_ + QStringLiteral("-journal"));
+    db = fresh;
+    scratch_ = name;
+    scratchLock_ = fd;
+    epoch++;
+}
+
 Connection::~Connection()
 {
     liveConnections().removeAll(this);
@@ -111,8 +259,10 @@ Connection::~Connection()
         sqlite3_close_v2(db);
     }
     attachments.clear(); // releases the side locks
-    QFile::remove(scratch_);
     QFile::remove(scratch_ + QStringLiteral("-journal"));
+    QFile::remove(scratch_);
+    if (scratchLock_ >= 0)
+        ::close(scratchLock_);
 }
 
 void Connection::setBusyTimeout(int ms)
@@ -184,6 +334,7 @@ Attachment *Connection::attach(const QString &path, bool exclusive, bool readOnl
         raiseText(err::CannotOpen,
                   errorText(err::CannotOpen, path) +
                       QStringLiteral(" (a file cannot be opened inside a transaction)"));
+    placeScratch(path);
     auto a = std::make_unique<Attachment>();
     a->conn = this;
     a->path = path;
@@ -215,6 +366,8 @@ Attachment *Connection::attach(const QString &path, bool exclusive, bool readOnl
         const QString q = quoteName(raw->alias);
         // Reading the schema tells a database from any other file.
         exec(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(q));
+        // The file's hot journal is rolled back now: leftovers of programs gone may go.
+        removeLeftovers(QFileInfo(path).absoluteDir().filePath(kJournalFolder));
         // A page cache that holds a large archive's indexes.
         exec(QStringLiteral("PRAGMA %1.cache_size = -32768").arg(q));
         if (!readOnly) {

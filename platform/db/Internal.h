@@ -209,9 +209,13 @@ public:
         raiseSqlite(db, rc, context);
     }
     void setBusyTimeout(int ms);
+    const QString &scratchPath() const { return scratch_; }
 
 private:
     QString scratch_;
+    int scratchLock_ = -1;      // holds the scratch file's owner lock while it lies in an archive folder
+    bool scratchPlaced_ = false; // the first file opened has chosen the scratch file's folder
+    void placeScratch(const QString &databasePath);
     QHash<QString, StatementPtr> cache_;
     int nextAlias_ = 1;
     void detachNow(Attachment *a);
