@@ -9,4 +9,9 @@ class FrmRicDoc : public ui::Form
     Q_OBJECT
 public:
     FrmRicDoc();
+
+    // What the search engine asks of the dialog: show "search within the result" once a
+    // search has shown results, and show the dialog again, modal, when a search found nothing.
+    void MostraSubRicerca(bool Visibile);
+    void MostraDiNuovo();
 };

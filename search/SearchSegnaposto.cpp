@@ -20,3 +20,9 @@ FrmRicDoc::FrmRicDoc() : ui::Form(ui::FormKind::Dialog)
 {
     setObjectName(QStringLiteral("FrmRicDoc"));
 }
+
+void FrmGrid::AttivaForm(std::int32_t) {}
+
+void FrmRicDoc::MostraSubRicerca(bool) {}
+
+void FrmRicDoc::MostraDiNuovo() {}
