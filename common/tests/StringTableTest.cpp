@@ -13,8 +13,7 @@ namespace
 // The source folder's resources: the quotes the extraction found and the texts chosen by hand.
 QString sourceResources()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-           QStringLiteral("/../../resources/strings/");
+    return QStringLiteral(VELMORA_SOURCE_DIR "/resources/strings/");
 }
 
 QString unescape(const QString &text)
