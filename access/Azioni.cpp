@@ -20,22 +20,20 @@ namespace
 {
 
 // One short update after the action: no edit is held on the row while the action's dialogs are
-// open. A lock held by another program asks the retry question.
+// open. A lock held by another program rolls it back and asks the retry question.
 void timbraLettura(std::int32_t codice)
 {
-    for (;;) {
-        try {
-            db::Transaction t(MainDb::SpazioLavoro);
+    db::ErrorInfo errore;
+    const auto esito = Generiche::RiprovaSeBloccato(
+        [&] {
             MainDb::DbArchivio.Execute(
                 QStringLiteral("UPDATE Tdocumenti SET dtultlettura = ? WHERE coddocumento = ?"),
                 {QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), codice});
-            t.commit();
-            return;
-        } catch (const std::exception &e) {
-            if (!Generiche::RiprovaSeBloccato(db::errorInfo(e).number))
-                throw;
-        }
-    }
+            return true;
+        },
+        &errore);
+    if (esito != Generiche::EsitoUnita::Fatto)
+        throw db::Error(errore.number, errore.description);
 }
 
 void elimina(const QString &percorso)

@@ -8,6 +8,8 @@
 //   Add         add one document row (inside a transaction)
 //   Update      find a document, read a field and store it changed (inside a transaction)
 //   Walk        the next row in key order (layer: MoveNext; direct: stepping one cursor)
+//   WalkQuery   the next row of a query (layer: MoveNext on a snapshot; direct: stepping it)
+// At the end the ratio of each layer time to the direct time of the same run is printed.
 // The direct code uses the same files, pragmas and collation as the layer.
 #include "platform/db/Db.h"
 
@@ -18,7 +20,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -492,6 +498,88 @@ void Walk_Direct(benchmark::State &state)
 }
 BENCHMARK(Walk_Direct)->Iterations(30000);
 
+// A walk over a query's rows (layer: MoveNext on a snapshot; direct: stepping the same query),
+// the recordset opened again whenever it is spent, as a list window does.
+const char *kQuery = "SELECT * FROM Tdocumenti WHERE cdautore < 40 ORDER BY cdautore, dtcreazione";
+
+void WalkQuery_Layer(benchmark::State &state)
+{
+    db::Database d = db::DBEngine::OpenDatabase(filledFile());
+    db::Recordset rs = d.OpenRecordset(QString::fromLatin1(kQuery), db::dbOpenSnapshot);
+    for (auto _ : state) {
+        rs.MoveNext();
+        if (rs.EOF_())
+            rs = d.OpenRecordset(QString::fromLatin1(kQuery), db::dbOpenSnapshot);
+        benchmark::DoNotOptimize(rs(QStringLiteral("coddocumento")).Value());
+    }
+}
+BENCHMARK(WalkQuery_Layer)->Iterations(30000);
+
+void WalkQuery_Direct(benchmark::State &state)
+{
+    Direct c(filledFile());
+    sqlite3_stmt *s = c.prepare(kQuery);
+    Row row;
+    for (auto _ : state) {
+        if (sqlite3_step(s) != SQLITE_ROW) {
+            sqlite3_reset(s);
+            sqlite3_step(s);
+        }
+        loadRow(s, row);
+        benchmark::DoNotOptimize(row);
+    }
+    sqlite3_reset(s);
+}
+BENCHMARK(WalkQuery_Direct)->Iterations(30000);
+
+// Prints the runs as usual and keeps their times, so that the ratios of the layer to the direct
+// statements of the same run come at the end.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                times_.emplace_back(r.benchmark_name(), r.GetAdjustedCPUTime());
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void printRatios() const
+    {
+        std::printf("\n%-28s %12s %12s %8s\n", "operation", "layer", "direct", "ratio");
+        for (const auto &[name, layer] : times_) {
+            const auto at = name.find("_Layer");
+            if (at == std::string::npos)
+                continue;
+            std::string direct = name;
+            direct.replace(at, 6, "_Direct");
+            for (const auto &[other, time] : times_)
+                if (other == direct) {
+                    std::string op = name;
+                    op.erase(at, 6);
+                    const auto it = op.find("/iterations");
+                    if (it != std::string::npos)
+                        op.erase(it);
+                    std::printf("%-28s %12.1f %12.1f %8.2f\n", op.c_str(), layer, time,
+                                time > 0 ? layer / time : 0.0);
+                }
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, double>> times_;
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

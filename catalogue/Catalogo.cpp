@@ -9,24 +9,15 @@ namespace Catalogo
 
 Esito InTransazione(const std::function<bool()> &Passi, db::ErrorInfo *Errore)
 {
-    for (;;) {
-        db::ErrorInfo errore;
-        try {
-            db::Transaction t(MainDb::SpazioLavoro);
-            if (!Passi())
-                return Esito::Rifiutato;
-            t.commit();
-            return Esito::Fatto;
-        } catch (const std::exception &e) {
-            errore = db::errorInfo(e);
-        }
-        // The transaction is gone by now: the question waits with nothing held.
-        if (Generiche::RiprovaSeBloccato(errore.number))
-            continue;
-        if (Errore)
-            *Errore = errore;
-        return Esito::Errore;
+    switch (Generiche::RiprovaSeBloccato(Passi, Errore)) {
+    case Generiche::EsitoUnita::Fatto:
+        return Esito::Fatto;
+    case Generiche::EsitoUnita::Rifiutato:
+        return Esito::Rifiutato;
+    case Generiche::EsitoUnita::Errore:
+        break;
     }
+    return Esito::Errore;
 }
 
 QVariant Valore(const QString &Sql, const QVariantList &Parametri)

@@ -7,6 +7,7 @@
 #include "common/MainApi.h"
 #include "common/MainDbOpzioni.h"
 #include "common/VbNumbers.h"
+#include "platform/db/Dao.h"
 #include "platform/registry/Registry.h"
 
 #include <exception>
@@ -286,6 +287,15 @@ void CaricaOpzioni()
         [] { registry::saveSetting(kOpzioni, QStringLiteral("Rel."), QStringLiteral("2-32")); });
     guarded([] {
         registry::saveSetting(kOpzioni, QStringLiteral("Vers."), QString::number(VELMORA_REVISION));
+    });
+    // How long a change waits for another program's lock on the archive before the lock
+    // question (milliseconds, Opzioni\AttesaBlocco): long enough for another workstation's
+    // commit over several files, short enough that the question does not seem to hang.
+    guarded([] {
+        const double ms = vb::Val(setting(kOpzioni, QStringLiteral("AttesaBlocco"),
+                                          QString::number(db::DBEngine::kDefaultBusyTimeout)));
+        db::DBEngine::setBusyTimeout(ms >= 0 && ms <= 600000 ? int(ms)
+                                                             : db::DBEngine::kDefaultBusyTimeout);
     });
     AttesaAutomazione = 15000;
     ModoRisultati = 2;

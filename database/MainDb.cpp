@@ -144,7 +144,7 @@ const bool registrato = StatoModuli::registra([] {
     chiudiTutto();
     RimuoviCartellaPrivata();
     db::DBEngine::Workspaces(0).Close();
-    db::DBEngine::setBusyTimeout(1500);
+    db::DBEngine::setBusyTimeout(db::DBEngine::kDefaultBusyTimeout);
     PathDatabase.clear();
     PathAppo.clear();
     PathIndiceFullText.clear();

@@ -116,9 +116,9 @@ bool CollegaTabelleAppo();
 // --- Code counters (tprogressivi) ---
 
 // The next code of counter `lettera` (either case); a missing row is created with 0, so the first
-// code is 1. Runs in the caller's transaction. A lock held by another program asks the retry
-// question (Generiche::RiprovaSeBloccato) and Yes tries the step again. 0 when no code could be
-// taken, after a message.
+// code is 1. Runs in the caller's transaction. Inside a unit of work (Generiche::RiprovaSeBloccato)
+// a lock held by another program goes on to the unit, which rolls back and asks; elsewhere it is
+// a failure like any other. 0 when no code could be taken, after a message.
 std::int32_t ProssimoProgressivo(const QString &lettera);
 // Raises counter `lettera` to `valore`. False (counter unchanged) when the letter has no row, the
 // value is not above the counter, or on error (after a message).

@@ -7,6 +7,7 @@
 #include "common/TextWidth.h"
 #include "database/EventiArchivio.h"
 #include "database/MainDbInterno.h"
+#include "database/Riprova.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -30,32 +31,40 @@ void aggiornaExplorer(bool noRefresh)
         Q_EMIT EventiArchivio::istanza().catalogoCambiato();
 }
 
-// The creating services' pattern: a transaction of their own, a code of `lettera`, the row
-// written by `scrivi`, commit. On a failure the transaction is rolled back and `errore` tells the
-// user; the result is 0 then (also when no code could be taken: the counter has spoken).
+// The creating services' pattern: a unit of work of their own (a savepoint of the caller's), a
+// code of `lettera`, the row written by `scrivi`, commit. A lock conflict rolls back and asks
+// once (or goes on to the caller's unit); on any other failure `errore` tells the user; the
+// result is 0 then (also when no code could be taken: the counter has spoken).
 template <typename Scrivi, typename Errore>
 std::int32_t creaConCodice(const QString &lettera, db::Recordset *rs, Scrivi scrivi, Errore errore)
 {
-    try {
-        db::Transaction transazione(SpazioLavoro);
-        const std::int32_t codice = ProssimoProgressivo(lettera);
-        if (codice == 0)
-            return 0;
-        scrivi(codice);
-        transazione.commit();
+    std::int32_t codice = 0;
+    db::ErrorInfo info;
+    const Generiche::EsitoUnita esito = Generiche::RiprovaSeBloccato(
+        [&] {
+            try {
+                codice = ProssimoProgressivo(lettera);
+                if (codice == 0)
+                    return false;
+                scrivi(codice);
+                return true;
+            } catch (...) {
+                if (rs)
+                    annullaModifica(*rs); // the pending row goes with the rollback
+                throw;
+            }
+        },
+        &info);
+    if (esito == Generiche::EsitoUnita::Fatto)
         return codice;
-    } catch (const std::exception &e) {
-        // The transaction has rolled back; the pending row goes, then the user is told.
-        if (rs)
-            annullaModifica(*rs);
-        errore(e);
-        return 0;
-    }
+    if (esito == Generiche::EsitoUnita::Errore)
+        errore(db::Error(info.number, info.description));
+    return 0;
 }
 
 void mostraErrore(const std::exception &e)
 {
-    ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+    Generiche::Avvisa(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
 }
 
 } // namespace
@@ -76,7 +85,7 @@ bool NuovaCartella(QString &cdprop, QString &tipo, const QString &descrizione)
         },
         [](const std::exception &e) {
             if (db::errorInfo(e).number == db::err::DuplicateKey)
-                ui::MsgBox(MainApi::Testo(201), ui::vbExclamation, ui::ProductName);
+                Generiche::Avvisa(MainApi::Testo(201), ui::vbExclamation, ui::ProductName);
             else
                 mostraErrore(e);
         });
@@ -134,11 +143,11 @@ std::int32_t NuovoVolume(const QString &unita, const QString &label, QString &de
             if (!risposta)
                 return 0;
             if (risposta->trimmed().isEmpty()) {
-                ui::MsgBox(MainApi::Testo(615), ui::vbExclamation, ui::ProductName);
+                Generiche::Avvisa(MainApi::Testo(615), ui::vbExclamation, ui::ProductName);
                 continue;
             }
             if (common::charCount(risposta->trimmed()) > 255) {
-                ui::MsgBox(MainApi::Testo(176), ui::vbOKOnly, ui::ProductName);
+                Generiche::Avvisa(MainApi::Testo(176), ui::vbOKOnly, ui::ProductName);
                 proposta = *risposta;
                 continue;
             }
@@ -175,10 +184,10 @@ std::int32_t NuovaSottoCartella(const QString &descrizione, const QString &tipo,
                 db::dbFailOnError);
         },
         [](const std::exception &e) {
-            ui::MsgBox(db::errorInfo(e).number == db::err::DuplicateKey
-                           ? MainApi::Testo(213)
-                           : db::errorInfo(e).description,
-                       ui::vbInformation, ui::ProductName);
+            Generiche::Avvisa(db::errorInfo(e).number == db::err::DuplicateKey
+                                  ? MainApi::Testo(213)
+                                  : db::errorInfo(e).description,
+                              ui::vbInformation, ui::ProductName);
         });
     if (codice != 0)
         aggiornaExplorer(noRefresh);
@@ -194,11 +203,13 @@ std::int32_t CodicePercorso(const QString &percorso)
         if (!RsPercorsi.NoMatch())
             return RsPercorsi.value(QStringLiteral("cdpercorso")).toInt();
     } catch (const std::exception &e) {
+        if (Generiche::ConflittoDellUnita(e))
+            throw;
         mostraErrore(e);
         return 0;
     }
     if (common::charCount(path) > 250) {
-        ui::MsgBox(MainApi::Testo(173), ui::vbInformation, ui::ProductName);
+        Generiche::Avvisa(MainApi::Testo(173), ui::vbInformation, ui::ProductName);
         return 0;
     }
     const std::int32_t codice = creaConCodice(
@@ -209,7 +220,9 @@ std::int32_t CodicePercorso(const QString &percorso)
             RsPercorsi(QStringLiteral("percorso")) = path;
             RsPercorsi.Update();
         },
-        [](const std::exception &e) { ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly); });
+        [](const std::exception &e) {
+            Generiche::Avvisa(db::errorInfo(e).description, ui::vbOKOnly);
+        });
     try {
         RsPercorsi.setIndex(kPrimaryKey);
     } catch (const std::exception &) {
@@ -225,22 +238,22 @@ namespace
 bool modificaSottoCartella(const QString &sql, const QVariantList &parametri)
 {
     ui::WaitCursor attesa;
-    try {
-        bool trovata = false;
-        {
-            db::Transaction transazione(SpazioLavoro);
+    bool trovata = false;
+    db::ErrorInfo errore;
+    const Generiche::EsitoUnita esito = Generiche::RiprovaSeBloccato(
+        [&] {
             DbArchivio.Execute(sql, parametri, db::dbFailOnError);
             trovata = DbArchivio.RecordsAffected() != 0;
-            if (trovata)
-                transazione.commit();
-        }
-        if (!trovata)
-            ui::MsgBox(MainApi::Testo(503), ui::vbInformation, ui::ProductName);
-        return trovata;
-    } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbInformation, ui::ProductName);
+            return trovata;
+        },
+        &errore);
+    if (esito == Generiche::EsitoUnita::Errore) {
+        Generiche::Avvisa(errore.description, ui::vbInformation, ui::ProductName);
         return false;
     }
+    if (!trovata)
+        Generiche::Avvisa(MainApi::Testo(503), ui::vbInformation, ui::ProductName);
+    return trovata;
 }
 
 } // namespace

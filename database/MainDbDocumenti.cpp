@@ -10,6 +10,7 @@
 #include "database/DbFullTextCatalog.h"
 #include "database/FileDaEliminare.h"
 #include "database/MainDbInterno.h"
+#include "database/Riprova.h"
 #include "platform/db/Transaction.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "platform/ui/Dialogs.h"
@@ -58,7 +59,7 @@ bool localizzaNelleUnita(std::int32_t coddocumento, QString &percorso)
     RsDocumenti.setIndex(kPrimaryKey);
     RsDocumenti.Seek(QStringLiteral("="), coddocumento);
     if (RsDocumenti.NoMatch()) {
-        ui::MsgBox(MainApi::Testo(248), ui::vbOKOnly);
+        Generiche::Avvisa(MainApi::Testo(248), ui::vbOKOnly);
         return false;
     }
     const QVariant cdunita = RsDocumenti.value(QStringLiteral("cdunita"));
@@ -67,7 +68,7 @@ bool localizzaNelleUnita(std::int32_t coddocumento, QString &percorso)
     RsDevice.setIndex(kPrimaryKey);
     RsDevice.Seek(QStringLiteral("="), cdunita);
     if (RsDevice.NoMatch()) {
-        ui::MsgBox(MainApi::Testo(240), ui::vbOKOnly);
+        Generiche::Avvisa(MainApi::Testo(240), ui::vbOKOnly);
         return false;
     }
     QString unita =
@@ -78,7 +79,7 @@ bool localizzaNelleUnita(std::int32_t coddocumento, QString &percorso)
         path.remove(0, 1);
     const QString pieno = unita + QLatin1Char('/') + path;
     if (!QFileInfo(pieno).isFile()) {
-        ui::MsgBox(MainApi::Testo(285) + QLatin1Char('\n') + pieno, ui::vbInformation);
+        Generiche::Avvisa(MainApi::Testo(285) + QLatin1Char('\n') + pieno, ui::vbInformation);
         return false;
     }
     percorso = pieno;
@@ -140,11 +141,14 @@ std::int32_t InserisciDocumento(const QString &cdprop, const QString &tipoprop,
                                 QString &nomefile, bool mostraErrori)
 {
     if (common::charCount(path.trimmed()) > 250) {
-        ui::MsgBox(MainApi::Testo(361), ui::vbInformation, ui::ProductName);
+        Generiche::Avvisa(MainApi::Testo(361), ui::vbInformation, ui::ProductName);
         return 0;
     }
+    // Without the path's code nothing is taken: a refused insert costs no code and no question.
+    if (cdpercorso == 0)
+        return 0;
     const std::int32_t codice = ProssimoProgressivo(QStringLiteral("D"));
-    if (cdpercorso == 0 || codice == 0)
+    if (codice == 0)
         return 0;
     db::Recordset *rs = &RsDocumenti;
     try {
@@ -178,8 +182,10 @@ std::int32_t InserisciDocumento(const QString &cdprop, const QString &tipoprop,
         return codice;
     } catch (const std::exception &e) {
         annullaModifica(*rs);
+        if (Generiche::ConflittoDellUnita(e))
+            throw; // the unit rolls back, then asks
         if (mostraErrori)
-            ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+            Generiche::Avvisa(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
         return 0;
     }
 }
@@ -200,19 +206,21 @@ bool AggiornaDocumento(std::int32_t coddocumento, const QString &titolo, const Q
         }
         db::DBEngine::Idle(db::dbFreeLocks);
     };
-    try {
-        rs = DbArchivio.OpenRecordset(QStringLiteral("Tdocumenti"), db::dbOpenTable, 0,
-                                      db::dbPessimistic);
-        rs.setIndex(kPrimaryKey);
-        rs.Seek(QStringLiteral("="), coddocumento);
-        if (rs.NoMatch()) {
-            fine();
-            return false;
-        }
-        // The messages come after the rollback: nothing is held while they wait.
-        int messaggio = 0;
-        {
-            db::Transaction transazione(SpazioLavoro);
+    // One unit of work: a lock of another program rolls it back, asks, and Yes runs it again.
+    // The messages come after the rollback: nothing is held while they wait.
+    int messaggio = 0;
+    bool trovato = true;
+    const Generiche::EsitoUnita esito = Generiche::RiprovaSeBloccato([&] {
+        messaggio = 0;
+        try {
+            rs = DbArchivio.OpenRecordset(QStringLiteral("Tdocumenti"), db::dbOpenTable, 0,
+                                          db::dbPessimistic);
+            rs.setIndex(kPrimaryKey);
+            rs.Seek(QStringLiteral("="), coddocumento);
+            if (rs.NoMatch()) {
+                trovato = false;
+                return false;
+            }
             rs.Edit();
             if (!IndicizzaTesto(coddocumento, commento, QStringLiteral("C"), true, true)) {
                 messaggio = 481;
@@ -232,26 +240,24 @@ bool AggiornaDocumento(std::int32_t coddocumento, const QString &titolo, const Q
                     }
                 }
             }
-            if (messaggio == 0) {
-                rs(QStringLiteral("titolo")) = titolo;
-                rs(QStringLiteral("cdautore")) = cdautore;
-                rs(QStringLiteral("tipodocumento")) = tipodocumento;
-                rs.Update();
-                transazione.commit();
-            } else {
+            if (messaggio != 0) {
                 annullaModifica(rs);
+                return false;
             }
+            rs(QStringLiteral("titolo")) = titolo;
+            rs(QStringLiteral("cdautore")) = cdautore;
+            rs(QStringLiteral("tipodocumento")) = tipodocumento;
+            rs.Update();
+            return true;
+        } catch (...) {
+            annullaModifica(rs);
+            throw;
         }
-        fine();
-        if (messaggio != 0) {
-            ui::MsgBox(MainApi::Testo(messaggio), ui::vbOKOnly);
-            return false;
-        }
-        return true;
-    } catch (const std::exception &) {
-        fine();
-        return false;
-    }
+    });
+    fine();
+    if (esito == Generiche::EsitoUnita::Rifiutato && trovato && messaggio != 0)
+        Generiche::Avvisa(MainApi::Testo(messaggio), ui::vbOKOnly);
+    return esito == Generiche::EsitoUnita::Fatto;
 }
 
 void ImpostaLocalizzatoreFile(LocalizzatoreFile l)
@@ -268,7 +274,7 @@ bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFul
         RsDocumenti.setIndex(kPrimaryKey);
         RsDocumenti.Seek(QStringLiteral("="), coddocumento);
         if (RsDocumenti.NoMatch()) {
-            ui::MsgBox(MainApi::Testo(248), ui::vbOKOnly);
+            Generiche::Avvisa(MainApi::Testo(248), ui::vbOKOnly);
             return false;
         }
         QString provenienza;
@@ -292,8 +298,8 @@ bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFul
             motore = std::make_unique<MotoreFullText>();
             motore->Collega(CatalogoFullText());
             if (!motore->Disponibile() || !motore->ApriIndice(PathIndiceFullText)) {
-                ui::MsgBox(MainApi::Testo(494) + motore->lastMessage(), ui::vbInformation,
-                           ui::ProductName);
+                Generiche::Avvisa(MainApi::Testo(494) + motore->lastMessage(), ui::vbInformation,
+                                  ui::ProductName);
                 motore->Rilascia();
                 return false;
             }
@@ -302,7 +308,7 @@ bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFul
         // The file is found and set aside before any row goes; a file on a CD stays.
         if (cancellaFile) {
             if (tipoUnita(coddocumento) == QLatin1String("CD")) {
-                ui::MsgBox(MainApi::Testo(336), ui::vbInformation, ui::ProductName);
+                Generiche::Avvisa(MainApi::Testo(336), ui::vbInformation, ui::ProductName);
             } else {
                 QString percorso;
                 std::int32_t codice = coddocumento;
@@ -315,21 +321,29 @@ bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFul
             }
         }
 
-        {
-            db::Transaction transazione(SpazioLavoro);
-            if (!EliminaRecordDocumento(coddocumento, copia, figli)) {
-                if (motore)
-                    motore->Rilascia();
-                return false; // the rows roll back, the file comes back with `file`
-            }
-            if (motore) {
-                qint32 entry = 0;
-                QString nessunPercorso, messaggio;
-                motore->CercaDocumento(coddocumento, entry, nessunPercorso, messaggio);
-                if (entry > 0 && !motore->RimuoviDocumento(entry))
-                    throw std::runtime_error(motore->lastMessage().toStdString());
-            }
-            transazione.commit();
+        // One unit of work: a lock of another program rolls the rows back, asks, and Yes deletes
+        // them again; the file stays set aside meanwhile and comes back on No.
+        db::ErrorInfo errore;
+        const Generiche::EsitoUnita esito = Generiche::RiprovaSeBloccato(
+            [&] {
+                if (!EliminaRecordDocumento(coddocumento, copia, figli))
+                    return false; // the rows roll back, the file comes back with `file`
+                if (motore) {
+                    qint32 entry = 0;
+                    QString nessunPercorso, messaggio;
+                    motore->CercaDocumento(coddocumento, entry, nessunPercorso, messaggio);
+                    if (entry > 0 && !motore->RimuoviDocumento(entry))
+                        throw std::runtime_error(motore->lastMessage().toStdString());
+                }
+                return true;
+            },
+            &errore);
+        if (esito == Generiche::EsitoUnita::Errore)
+            throw db::Error(errore.number, errore.description);
+        if (esito != Generiche::EsitoUnita::Fatto) {
+            if (motore)
+                motore->Rilascia();
+            return false;
         }
         if (file)
             file->elimina();
@@ -342,8 +356,8 @@ bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFul
     } catch (const std::exception &e) {
         if (motore)
             motore->Rilascia();
-        ui::MsgBox(MainApi::Testo(494) + db::errorInfo(e).description, ui::vbInformation,
-                   ui::ProductName);
+        Generiche::Avvisa(MainApi::Testo(494) + db::errorInfo(e).description, ui::vbInformation,
+                          ui::ProductName);
         return false;
     }
 }
@@ -378,9 +392,11 @@ bool EliminaRecordDocumento(std::int32_t coddocumento, bool comeFiglio, bool con
         transazione.commit();
         return true;
     } catch (const std::exception &e) {
+        if (Generiche::ConflittoDellUnita(e))
+            throw; // the unit rolls back, then asks
         // Rolled back when the scope ended; then the user is told.
-        ui::MsgBox(errore.isEmpty() ? db::errorInfo(e).description : errore, ui::vbOKOnly,
-                   ui::ProductName);
+        Generiche::Avvisa(errore.isEmpty() ? db::errorInfo(e).description : errore, ui::vbOKOnly,
+                          ui::ProductName);
         return false;
     }
 }

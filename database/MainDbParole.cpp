@@ -9,6 +9,7 @@
 #include "common/Termini.h"
 #include "common/TextWidth.h"
 #include "database/MainDbInterno.h"
+#include "database/Riprova.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
@@ -57,7 +58,7 @@ std::int32_t codiceOAggiungi(const QString &parola)
         return codice;
     codice = ProssimoProgressivo(QStringLiteral("P"));
     if (codice == 0) {
-        ui::MsgBox(MainApi::Testo(479), ui::vbOKOnly, ui::ProductName);
+        Generiche::Avvisa(MainApi::Testo(479), ui::vbOKOnly, ui::ProductName);
         return 0;
     }
     RsParole.AddNew();
@@ -151,7 +152,9 @@ bool IndicizzaTesto(std::int32_t coddocumento, const QString &testo, const QStri
         annullaModifica(RsParole);
         annullaModifica(RsCollegamenti);
         annullaModifica(RsCommenti);
-        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly);
+        if (Generiche::ConflittoDellUnita(e))
+            throw; // the unit rolls back, then asks
+        Generiche::Avvisa(db::errorInfo(e).description, ui::vbOKOnly);
         return false;
     }
 }
@@ -246,7 +249,9 @@ bool ReindicizzaDescrizione(const QString &vecchia, const QString &nuova,
         annullaModifica(RsParole);
         annullaModifica(RsCollegamenti);
         db::DBEngine::Idle(db::dbFreeLocks);
-        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, ui::ProductName);
+        if (Generiche::ConflittoDellUnita(e))
+            throw; // the unit rolls back, then asks
+        Generiche::Avvisa(db::errorInfo(e).description, ui::vbOKOnly, ui::ProductName);
         return false;
     }
 }

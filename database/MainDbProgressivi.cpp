@@ -1,6 +1,7 @@
 // The code counters of tprogressivi: one row per letter, the last code handed out. The counter row
-// is changed inside the caller's transaction, so a rollback gives the code back; a row locked by
-// another program asks the retry question, step by step.
+// is changed inside the caller's transaction, so a rollback gives the code back. A row locked by
+// another program ends the caller's unit of work, which rolls back and asks the retry question
+// with nothing held.
 #include "database/MainDb.h"
 
 #include "database/MainDbInterno.h"
@@ -12,68 +13,42 @@
 namespace MainDb
 {
 
-namespace
-{
-
-// Runs one step; a lock of another program asks whether to try again, and Yes runs the step
-// again. Any other failure, or No, goes on to the caller.
-template <typename Step> void passo(Step step)
-{
-    for (;;) {
-        try {
-            step();
-            return;
-        } catch (const db::Error &e) {
-            detail::annullaModifica(RsProgressivi);
-            if (!Generiche::RiprovaSeBloccato(e.Number()))
-                throw;
-        }
-    }
-}
-
-} // namespace
-
 std::int32_t ProssimoProgressivo(const QString &lettera)
 {
     const QString l = lettera.toUpper();
     const QString kTipo = QStringLiteral("tipo");
     const QString kProgressivo = QStringLiteral("progressivo");
     try {
-        passo([&] {
-            RsProgressivi.setIndex(QStringLiteral("PrimaryKey"));
-            RsProgressivi.Seek(QStringLiteral("="), l);
-        });
+        RsProgressivi.setIndex(QStringLiteral("PrimaryKey"));
+        RsProgressivi.Seek(QStringLiteral("="), l);
         if (RsProgressivi.NoMatch()) {
-            passo([&] {
-                try {
-                    RsProgressivi.AddNew();
-                    RsProgressivi(kTipo) = l;
-                    RsProgressivi(kProgressivo) = 0;
-                    RsProgressivi.Update();
-                } catch (const db::Error &e) {
-                    // Another program made the row meanwhile: use it.
-                    if (e.Number() != db::err::DuplicateKey)
-                        throw;
-                    detail::annullaModifica(RsProgressivi);
-                }
-            });
-            passo([&] { RsProgressivi.Seek(QStringLiteral("="), l); });
+            try {
+                RsProgressivi.AddNew();
+                RsProgressivi(kTipo) = l;
+                RsProgressivi(kProgressivo) = 0;
+                RsProgressivi.Update();
+            } catch (const db::Error &e) {
+                // Another program made the row meanwhile: use it.
+                if (e.Number() != db::err::DuplicateKey)
+                    throw;
+                detail::annullaModifica(RsProgressivi);
+            }
+            RsProgressivi.Seek(QStringLiteral("="), l);
             if (RsProgressivi.NoMatch())
                 db::raise(db::err::NoCurrentRecord);
         }
-        qint64 nuovo = 0;
-        passo([&] {
-            RsProgressivi.Edit();
-            nuovo = RsProgressivi.value(kProgressivo).toLongLong() + 1;
-            if (nuovo > std::numeric_limits<std::int32_t>::max())
-                db::raise(db::err::NumericOverflow);
-            RsProgressivi(kProgressivo) = nuovo;
-            RsProgressivi.Update();
-        });
+        RsProgressivi.Edit();
+        const qint64 nuovo = RsProgressivi.value(kProgressivo).toLongLong() + 1;
+        if (nuovo > std::numeric_limits<std::int32_t>::max())
+            db::raise(db::err::NumericOverflow);
+        RsProgressivi(kProgressivo) = nuovo;
+        RsProgressivi.Update();
         return std::int32_t(nuovo);
     } catch (const std::exception &e) {
         detail::annullaModifica(RsProgressivi);
-        ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+        if (Generiche::ConflittoDellUnita(e))
+            throw; // the unit rolls back, then asks
+        Generiche::Avvisa(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
         return 0;
     }
 }
@@ -95,7 +70,7 @@ bool ImpostaProgressivo(std::int32_t valore, const QString &lettera)
         return true;
     } catch (const std::exception &e) {
         detail::annullaModifica(RsProgressivi);
-        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly);
+        Generiche::Avvisa(db::errorInfo(e).description, ui::vbOKOnly);
         return false;
     }
 }

@@ -98,12 +98,13 @@ TEST_F(Archivio, AFailedDeletionLeavesFileAndRowsAsTheyWere)
     const std::int32_t cod = archivia(rel, "Alfa", "commento");
     ASSERT_NE(cod, 0);
 
-    // Another program holds the archive's write lock: the rows cannot go, nor the file.
+    // Another program holds the archive's write lock: the question, No, one message; the rows
+    // cannot go, nor the file.
     db::Workspace altro = db::DBEngine::CreateWorkspace();
     db::Database d2 = altro.OpenDatabase(MainDb::PathDatabase);
     altro.BeginTrans();
     d2.Execute("UPDATE tprogressivi SET progressivo = progressivo");
-    script().answerMsgBox(ui::vbOK);
+    script().answerMsgBox(ui::vbNo).answerMsgBox(ui::vbOK);
     bool cancellaFile = true;
     EXPECT_FALSE(MainDb::EliminaDocumento(cod, cancellaFile, false));
     altro.Rollback();

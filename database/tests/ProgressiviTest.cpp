@@ -1,5 +1,5 @@
 // The code counters: first codes, letters in either case, codes given back by a rollback, raising
-// a counter, and the retry question when another connection holds the lock.
+// a counter, and the retry question of a unit of work when another connection holds the lock.
 #include "database/tests/ArchivioFixture.h"
 
 #include "platform/ui/Interaction.h"
@@ -63,44 +63,64 @@ TEST_F(Archivio, ACounterIsOnlyEverRaised)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM tprogressivi WHERE tipo = 'Z'"), 0);
 }
 
-TEST_F(Archivio, ALockHeldByAnotherConnectionAsksAndYesRetries)
+TEST_F(Archivio, ALockHeldByAnotherConnectionRollsTheUnitBackAsksOnceAndYesRunsItAgain)
 {
     apri();
-    MainDb::ProssimoProgressivo("D");
-    const int before = contatore("D");
+    MainDb::ProssimoProgressivo("A");
+    const int before = contatore("A");
 
     db::Workspace altro = db::DBEngine::CreateWorkspace();
     db::Database d2 = altro.OpenDatabase(MainDb::PathDatabase);
     altro.BeginTrans();
-    d2.Execute("UPDATE tprogressivi SET progressivo = progressivo WHERE tipo = 'D'");
+    d2.Execute("UPDATE tprogressivi SET progressivo = progressivo WHERE tipo = 'A'");
 
     InterazioneConAzione interazione;
-    int domande = 0;
     interazione.prima = [&](const ui::MsgBoxRequest &r) {
-        if (!r.prompt.startsWith(MainApi::Testo(694)))
-            return;
-        // The first question finds the lock still held; at the second the other program ends.
-        if (++domande == 2)
+        // Nothing of this program is held while the question waits: the other commits now.
+        EXPECT_EQ(MainDb::SpazioLavoro.TransactionLevel(), 0);
+        if (r.prompt.startsWith(MainApi::Testo(694)))
             altro.CommitTrans();
     };
-    interazione.answerMsgBox(ui::vbYes).answerMsgBox(ui::vbYes);
+    interazione.answerMsgBox(ui::vbYes);
     ui::setInteraction(&interazione);
-    const std::int32_t code = MainDb::ProssimoProgressivo("D");
+    const std::int32_t code = MainDb::NuovoAutore("Rossi");
     ui::setInteraction(&script());
     interazione.verify();
 
-    EXPECT_EQ(domande, 2);
-    EXPECT_EQ(code, before + 1);
+    ASSERT_EQ(interazione.shown().size(), 1);
     EXPECT_TRUE(interazione.shown().at(0).text.endsWith("3260)"))
         << interazione.shown().at(0).text.toStdString();
     EXPECT_EQ(interazione.shown().at(0).buttons & 7, ui::vbYesNo);
-    EXPECT_EQ(contatore("D"), before + 1);
+    EXPECT_EQ(code, before + 1);
+    EXPECT_EQ(contatore("A"), before + 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TAutori WHERE descrizione = 'Rossi'"), 1);
     altro.Close();
 }
 
 TEST_F(Archivio, ALockAnsweredNoGivesNoCodeAndLeavesTheCounter)
 {
     apri();
+    MainDb::ProssimoProgressivo("A");
+    const int before = contatore("A");
+    db::Workspace altro = db::DBEngine::CreateWorkspace();
+    db::Database d2 = altro.OpenDatabase(MainDb::PathDatabase);
+    altro.BeginTrans();
+    d2.Execute("UPDATE tprogressivi SET progressivo = progressivo WHERE tipo = 'A'");
+
+    // The question, then one message.
+    script().answerMsgBox(ui::vbNo).answerMsgBox(ui::vbOK);
+    EXPECT_EQ(MainDb::NuovoAutore("Rossi"), 0);
+    EXPECT_EQ(script().shown().size(), 2);
+    EXPECT_EQ(script().last().buttons & 0x70, ui::vbExclamation);
+    altro.Rollback();
+    altro.Close();
+    EXPECT_EQ(contatore("A"), before);
+    EXPECT_EQ(MainDb::ProssimoProgressivo("A"), before + 1);
+}
+
+TEST_F(Archivio, ALockMetInsideACallersOwnTransactionAsksNothing)
+{
+    apri();
     MainDb::ProssimoProgressivo("D");
     const int before = contatore("D");
     db::Workspace altro = db::DBEngine::CreateWorkspace();
@@ -108,12 +128,15 @@ TEST_F(Archivio, ALockAnsweredNoGivesNoCodeAndLeavesTheCounter)
     altro.BeginTrans();
     d2.Execute("UPDATE tprogressivi SET progressivo = progressivo WHERE tipo = 'D'");
 
-    script().answerMsgBox(ui::vbNo).answerMsgBox(ui::vbOK);
-    EXPECT_EQ(MainDb::ProssimoProgressivo("D"), 0);
-    EXPECT_EQ(script().shown().size(), 2);
-    EXPECT_EQ(script().last().buttons & 0x70, ui::vbExclamation);
+    // Outside a unit of work a question would wait with the caller's transaction open: the
+    // counter reports the lock once and gives no code.
+    script().answerMsgBox(ui::vbOK);
+    {
+        db::Transaction t(MainDb::SpazioLavoro);
+        EXPECT_EQ(MainDb::ProssimoProgressivo("D"), 0);
+    }
+    EXPECT_EQ(script().shown().size(), 1);
     altro.Rollback();
     altro.Close();
     EXPECT_EQ(contatore("D"), before);
-    EXPECT_EQ(MainDb::ProssimoProgressivo("D"), before + 1);
 }

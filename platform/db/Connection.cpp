@@ -14,8 +14,8 @@
 #include <climits>
 #include <cmath>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db::detail
@@ -53,6 +53,9 @@ QString userTablesSql(const QString &schema)
 // where a reboot keeps them and every program opening the archive finds them.
 const QString kJournalFolder = QStringLiteral(".velmora-journal");
 const QString kScratchPrefix = QStringLiteral("scratch-");
+// A scratch file is made under this prefix, locked, then renamed: a file of this name whose lock
+// is free belongs to a program killed before its rename.
+const QString kNewPrefix = QStringLiteral("new-");
 
 // The owner lock on byte 0 of a scratch file: SQLite's own locks lie far beyond it.
 bool lockOwner(int fd, short type = F_WRLCK)
@@ -82,18 +85,43 @@ bool ownerGone(const QString &scratch)
     return gone;
 }
 
-// True when a journal names `superJournal` and still holds a transaction to roll back.
+// True when a journal names `superJournal` and still holds a transaction to roll back, as SQLite
+// reads one: it begins with the journal's magic (a journal whose header was never synced is not
+// hot) and ends with the super-journal's name. The journals of scratch main files are passed
+// over: a scratch file is never written, and nobody opens it again to roll its journal back.
 bool namedByHotJournal(const QString &superJournal)
 {
+    static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
     QFile f(superJournal);
     if (!f.open(QIODevice::ReadOnly))
         return false;
+    const QByteArray superName = QFile::encodeName(superJournal);
+    const QString folder = QFileInfo(superJournal).absolutePath();
     const QList<QByteArray> children = f.readAll().split('\0');
     for (const QByteArray &child : children) {
         if (child.isEmpty())
             continue;
-        QFile j(QFile::decodeName(child));
-        if (j.exists() && j.size() > 0)
+        const QString path = QFile::decodeName(child);
+        if (QFileInfo(path).absolutePath() == folder &&
+            QFileInfo(path).fileName().startsWith(kScratchPrefix))
+            continue;
+        QFile j(path);
+        if (!j.open(QIODevice::ReadOnly) || j.size() < 28 || j.read(8) != magic)
+            continue;
+        // The tail: the name, its length (4 bytes, big-endian), a checksum (4), the magic (8).
+        if (!j.seek(j.size() - 16))
+            continue;
+        const QByteArray tail = j.read(16);
+        if (tail.size() != 16 || tail.mid(8) != magic)
+            continue; // it names no super-journal
+        const quint32 len = quint32(quint8(tail[0])) << 24 | quint32(quint8(tail[1])) << 16 |
+                            quint32(quint8(tail[2])) << 8 | quint32(quint8(tail[3]));
+        if (len == 0 || qint64(len) + 16 > j.size() || !j.seek(j.size() - 16 - len))
+            continue;
+        QByteArray named = j.read(len);
+        if (const qsizetype nul = named.indexOf('\0'); nul >= 0)
+            named.truncate(nul);
+        if (named == superName)
             return true;
     }
     return false;
@@ -110,6 +138,12 @@ void removeLeftovers(const QString &folder)
     QStringList ours;
     for (Connection *c : liveConnections())
         ours << c->scratchPath();
+    // Scratch files never renamed. A live owner holds the lock from just after making the file;
+    // one caught in between finds its file gone at the rename and makes another.
+    for (const QString &name : dir.entryList({kNewPrefix + QStringLiteral("*")},
+                                             QDir::Files | QDir::Hidden | QDir::System))
+        if (ownerGone(dir.filePath(name)))
+            QFile::remove(dir.filePath(name));
     const QStringList names = dir.entryList({kScratchPrefix + QStringLiteral("*")},
                                             QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
@@ -205,22 +239,34 @@ void Connection::placeScratch(const QString &databasePath)
     QDir().mkpath(folder);
     // Made under another name, locked, then given its name: a file with the scratch name is
     // always either held or its owner's leftover.
-    QByteArray tmpl = QFile::encodeName(folder + QStringLiteral("/new-%1-XXXXXX").arg(::getpid()));
-    const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0)
-        return; // a read-only folder: the temporary folder's scratch file stays
-    const QString made = QFile::decodeName(tmpl);
-    const QString name =
-        folder + QStringLiteral("/%1%2-%3")
-                     .arg(kScratchPrefix)
-                     .arg(::getpid())
-                     .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-    ::fchmod(fd, 0644); // readable to other users' programs, which probe its lock
-    if (!lockOwner(fd) || ::rename(tmpl.constData(), QFile::encodeName(name).constData()) != 0) {
-        ::close(fd);
-        QFile::remove(made);
-        return;
+    int fd = -1;
+    QString name;
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        QByteArray tmpl = QFile::encodeName(folder + QLatin1Char('/') + kNewPrefix +
+                                            QStringLiteral("%1-XXXXXX").arg(::getpid()));
+        const int made = mkostemp(tmpl.data(), O_CLOEXEC);
+        if (made < 0)
+            return; // a read-only folder: the temporary folder's scratch file stays
+        name =
+            folder + QStringLiteral("/%1%2-%3")
+                         .arg(kScratchPrefix)
+                         .arg(::getpid())
+                         .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        ::fchmod(made, 0644); // readable to other users' programs, which probe its lock
+        if (lockOwner(made) &&
+            ::rename(tmpl.constData(), QFile::encodeName(name).constData()) == 0) {
+            fd = made;
+            break;
+        }
+        // Another program's opening took the file for a dead one's before it was locked.
+        const bool taken = errno == ENOENT;
+        ::close(made);
+        ::unlink(tmpl.constData());
+        if (!taken)
+            return;
     }
+    if (fd < 0)
+        return;
     sqlite3 *fresh = nullptr;
     try {
         fresh = openHandle(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
@@ -469,7 +515,7 @@ void Connection::sync()
     while (applied < ws->level) {
         const int next = applied + 1;
         if (next == 1 && !editLock)
-            exec(QStringLiteral("BEGIN"));
+            exec(QStringLiteral("BEGIN IMMEDIATE")); // the write lock now, after the busy wait
         else
             exec(QStringLiteral("SAVEPOINT vm%1").arg(next));
         applied = next;

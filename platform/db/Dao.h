@@ -19,9 +19,13 @@
 //
 // Transactions. Workspace::BeginTrans nests: the outermost level is the real SQLite transaction
 // (rollback journal, synchronous FULL, atomic across attached files), inner levels are
-// savepoints, and a rollback of an outer level undoes what inner levels committed. SQLite locks
-// whole files: a writer waits up to DBEngine::busyTimeout() for another program's lock and then
-// fails with 3260 (3186 when adding a row), which the program's retry question handles.
+// savepoints, and a rollback of an outer level undoes what inner levels committed. The real
+// transaction begins at the first statement after BeginTrans and takes the files' write lock
+// then (BEGIN IMMEDIATE), so a conflict with another program shows before any change. SQLite
+// locks whole files: a writer waits up to DBEngine::busyTimeout() for another program's lock and
+// then fails with 3260 (3186 when adding a row), which the program's retry question handles. A
+// commit that meets another program's read waits the same time for it to end and then fails
+// with 3260, the transaction still open. Reads outside a transaction hold no lock between calls.
 //
 // Opening. Shared opens take a shared lock on the file's lock file ("<file>-lock"); an exclusive
 // open takes it exclusively and also SQLite's exclusive lock, so it fails (3045) while anyone has
@@ -364,7 +368,9 @@ public:
     static void Idle(int options = 0);
 
     // How long a statement waits for another program's lock before failing with 3260 (ms,
-    // default 1500).
+    // default kDefaultBusyTimeout). The program sets it from its settings when it opens an
+    // archive.
+    static constexpr int kDefaultBusyTimeout = 5000;
     static void setBusyTimeout(int milliseconds);
     static int busyTimeout();
 };

@@ -14,7 +14,7 @@ namespace detail
 
 namespace
 {
-int g_busyTimeout = 1500;
+int g_busyTimeout = DBEngine::kDefaultBusyTimeout;
 std::shared_ptr<WorkspaceImpl> &defaultWorkspace()
 {
     static std::shared_ptr<WorkspaceImpl> ws;

@@ -213,7 +213,7 @@ public:
 
 private:
     QString scratch_;
-    int scratchLock_ = -1;      // holds the scratch file's owner lock while it lies in an archive folder
+    int scratchLock_ = -1; // holds the scratch file's owner lock while it lies in an archive folder
     bool scratchPlaced_ = false; // the first file opened has chosen the scratch file's folder
     void placeScratch(const QString &databasePath);
     QHash<QString, StatementPtr> cache_;
@@ -396,6 +396,37 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     void dropStatements();
     QVector<int> identity;       // table-type: column i is the table's column i
     bool fetch(sqlite3_stmt *s); // reads the statement's next row as the current one
+    // Rows after the current one in the index's order, read ahead by a forward walk in one short
+    // read (the statement is reset at once: no read lock stays between calls). Valid while
+    // nothing was written or rolled back on the connection, the index is the same, the current
+    // row is the one the page follows, and, outside a transaction, for a short while (another
+    // program may write meanwhile).
+    struct Page {
+        QVector<RawCell> cells; // ncols per row
+        QByteArray bytes;
+        QVector<int> start; // per row: its first byte in `bytes`, and one past the last row's
+        QVector<qint64> rowids;
+        int next = 0;
+        int index = -2;
+        qint64 after = 0; // the rowid of the row the page continues
+        quint64 changes = 0;
+        quint64 generation = 0;
+        qint64 readAt = 0; // steady clock, ms
+        int size = 0;      // rows asked for by the last read: grows as the walk goes on
+        int count() const { return int(rowids.size()); }
+        void clear()
+        {
+            cells.resize(0);
+            bytes.resize(0);
+            start.resize(0);
+            rowids.resize(0);
+            next = 0;
+        }
+    } page;
+    // The page's next row as the current one; `fresh`: the page was just read for this move.
+    bool nextFromPage(bool fresh = false);
+    void readPage(sqlite3_stmt *s, int limitParam); // fills the page from a statement
+    int readRows(sqlite3_stmt *s, int max);         // appends up to `max` rows to the page
     void moveTable(int op);
     void refreshCurrent();
     void takeEditLock(Attachment *a, const QString &qualifiedTable, const QString &anyColumn);

@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 
 #include <climits>
+#include <ctime>
 
 namespace db
 {
@@ -34,7 +35,23 @@ enum Op : quint64 {
     OpExists,
     OpNextRowid,
     OpPrevRowid,
+    OpPageSame,
+    OpPageGroup,
+    OpPageRowid,
 };
+
+// A forward walk reads ahead this many rows at first, twice as many at each following read, up
+// to the most; outside a transaction a page read ahead serves for this long.
+constexpr int kFirstPage = 16;
+constexpr int kLargestPage = 256;
+constexpr qint64 kPageLifetimeMs = 500;
+
+qint64 steadyMs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 // Key: op (5 bits), index + 1 (8 bits), key count or comparison (8 bits), a mask of up to 40
 // columns. Wider masks do not fit: then the statement is cached by its text.
@@ -149,6 +166,7 @@ void RecordsetImpl::close()
     }
     tableLockShared = tableLockExclusive = false;
     rows.clear();
+    page = Page();
 }
 
 const QVector<QVariant> &RecordsetImpl::current()
@@ -314,6 +332,82 @@ bool RecordsetImpl::fetch(sqlite3_stmt *s)
     return false;
 }
 
+int RecordsetImpl::readRows(sqlite3_stmt *s, int max)
+{
+    const int n = int(columns->cols.size());
+    int got = 0;
+    while (got < max) {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            conn->fail(rc);
+        if (page.start.isEmpty())
+            page.start.append(int(page.bytes.size()));
+        const int base = int(page.cells.size());
+        page.cells.resize(base + n);
+        const int rowStart = page.start.last();
+        for (int i = 0; i < n; ++i) {
+            RawCell &c = page.cells[base + i];
+            c.type = sqlite3_column_type(s, i);
+            switch (c.type) {
+            case SQLITE_INTEGER:
+                c.i = sqlite3_column_int64(s, i);
+                break;
+            case SQLITE_FLOAT:
+                c.d = sqlite3_column_double(s, i);
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const char *p = c.type == SQLITE_TEXT
+                                    ? reinterpret_cast<const char *>(sqlite3_column_text(s, i))
+                                    : static_cast<const char *>(sqlite3_column_blob(s, i));
+                c.len = sqlite3_column_bytes(s, i);
+                c.off = int(page.bytes.size()) - rowStart;
+                page.bytes.append(p, c.len);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        page.rowids.append(sqlite3_column_int64(s, n));
+        page.start.append(int(page.bytes.size()));
+        ++got;
+    }
+    return got;
+}
+
+bool RecordsetImpl::nextFromPage(bool fresh)
+{
+    if (page.next >= page.count())
+        return false;
+    if (!fresh) {
+        if (page.index != index || page.after != rowid || !onRow || deleted ||
+            page.generation != db->ws->generation ||
+            page.changes != quint64(sqlite3_total_changes64(conn->db)))
+            return false;
+        if (!conn->inTransaction() && steadyMs() - page.readAt > kPageLifetimeMs)
+            return false;
+    }
+    const int n = int(columns->cols.size());
+    const int k = page.next++;
+    raw.resize(n);
+    values.resize(n);
+    ready.fill(false, n);
+    std::copy(page.cells.cbegin() + k * n, page.cells.cbegin() + (k + 1) * n, raw.begin());
+    const int from = page.start[k];
+    rawBytes = page.bytes.mid(from, page.start[k + 1] - from);
+    rowid = page.rowids[k];
+    page.after = rowid;
+    onRow = true;
+    deleted = false;
+    bof = eof = false;
+    fetchedChanges = page.changes;
+    fetchedGeneration = page.generation;
+    return true;
+}
+
 namespace
 {
 
@@ -326,7 +420,7 @@ struct Sql {
         return QStringLiteral("SELECT ") + r.table.info->selectList + QStringLiteral(" FROM ") +
                r.table.qualified;
     }
-    QString order(bool desc) const
+    QString order(bool desc, const QString &limit = QStringLiteral("1")) const
     {
         QStringList parts;
         if (const IndexInfo *i = ix())
@@ -334,7 +428,7 @@ struct Sql {
                 parts << col(c) + (desc ? QStringLiteral(" DESC") : QString());
         parts << (desc ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
         return QStringLiteral(" ORDER BY ") + parts.join(QLatin1Char(',')) +
-               QStringLiteral(" LIMIT 1");
+               QStringLiteral(" LIMIT ") + limit;
     }
     // Key column k equals parameter ?k+1 (or is Null).
     QString eq(int k, quint64 nulls) const
@@ -428,6 +522,36 @@ void RecordsetImpl::moveTable(int op)
             return moveTable(OpLast);
         raise(err::NoCurrentRecord);
     }
+    // A forward walk takes its rows from the page read ahead, and reads the next page when
+    // that is spent.
+    if (forward && nextFromPage())
+        return;
+    const bool paged = forward && (!ix || ix->columns.size() <= kMaskBits);
+    if (paged) {
+        const bool goingOn = page.index == index && page.after == rowid && page.size > 0 &&
+                             page.next >= page.count() && page.count() > 0;
+        page.clear();
+        page.size = goingOn ? qMin(page.size * 2, kLargestPage) : kFirstPage;
+        page.index = index;
+        page.after = rowid;
+        page.changes = quint64(sqlite3_total_changes64(conn->db));
+        page.generation = db->ws->generation;
+        page.readAt = steadyMs();
+    }
+    if (!ix && paged) {
+        {
+            Statement s = stmt(makeKey(OpPageRowid, -1, 0, 0), [&] {
+                return q.select() + QStringLiteral(" WHERE rowid > ?1") +
+                       q.order(false, QStringLiteral("?2"));
+            });
+            sqlite3_bind_int64(s, 1, rowid);
+            sqlite3_bind_int(s, 2, page.size);
+            readRows(s, page.size);
+        }
+        if (!nextFromPage(true))
+            atEnd(true);
+        return;
+    }
     if (!ix) {
         const quint64 o = forward ? OpNextRowid : OpPrevRowid;
         Statement s = stmt(makeKey(o, -1, 0, 0), [&] {
@@ -454,6 +578,33 @@ void RecordsetImpl::moveTable(int op)
                 bindColumn(s, k + 1, ix->columns[k]);
     };
     const bool plain = nulls == 0 && (forward || !ix->nullable) && n <= kMaskBits;
+    if (plain && paged) {
+        int got = 0;
+        if (!ix->unique) {
+            // Rows with the same key come in rowid order, then the keys after it.
+            Statement s = stmt(makeKey(OpPageSame, index, n, 0), [&] {
+                return q.select() + QStringLiteral(" WHERE ") + q.allEq(n, 0) +
+                       QStringLiteral(" AND rowid > ?%1").arg(n + 1) +
+                       q.order(false, QStringLiteral("?%1").arg(n + 2));
+            });
+            bindKeys(s);
+            sqlite3_bind_int64(s, n + 1, rowid);
+            sqlite3_bind_int(s, n + 2, page.size);
+            got = readRows(s, page.size);
+        }
+        if (got < page.size) {
+            Statement s = stmt(makeKey(OpPageGroup, index, n, 0), [&] {
+                return q.select() + QStringLiteral(" WHERE ") + q.rowValue(n, ">") +
+                       q.order(false, QStringLiteral("?%1").arg(n + 1));
+            });
+            bindKeys(s);
+            sqlite3_bind_int(s, n + 1, page.size - got);
+            readRows(s, page.size - got);
+        }
+        if (!nextFromPage(true))
+            atEnd(true);
+        return;
+    }
     if (plain) {
         if (!ix->unique) {
             // Rows with the same key come in rowid order.
@@ -521,7 +672,7 @@ void RecordsetImpl::takeEditLock(Attachment *a, const QString &qualifiedTable,
     conn->sync();
     bool begun = false;
     if (!conn->inTransaction()) {
-        conn->exec(QStringLiteral("BEGIN"));
+        conn->exec(QStringLiteral("BEGIN IMMEDIATE"));
         conn->editLock = true;
         conn->editLockRelease = false;
         begun = true;

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,18 +110,36 @@ TEST_F(ScratchTest, LeftoversGoOnceTheirOwnerIsGone)
     }
     kill(live, SIGKILL);
     waitpid(live, &status, 0);
+    // A program killed between making its scratch file and naming it left "new-" files: the one
+    // whose lock is free goes; one still locked (its owner about to rename it) stays.
+    const QString journal = path(QStringLiteral(".velmora-journal"));
+    QFile dropped(journal + QStringLiteral("/new-%1-aBcDeF").arg(dead));
+    ASSERT_TRUE(dropped.open(QIODevice::WriteOnly));
+    dropped.close();
+    const int held =
+        ::open(QFile::encodeName(journal + QStringLiteral("/new-1-hElDxx")).constData(),
+               O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_len = 1;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &fl), 0);
     {
         Workspace ws = DBEngine::CreateWorkspace();
         Database d = ws.OpenDatabase(a);
         EXPECT_EQ(scratchFiles(dir_.path()).size(), 1); // ours only
+        EXPECT_EQ(QDir(journal).entryList({QStringLiteral("new-*")}, QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("new-1-hElDxx")});
         d.Close();
         ws.Close();
     }
     EXPECT_TRUE(scratchFiles(dir_.path()).isEmpty());
+    ::close(held);
+    QFile::remove(journal + QStringLiteral("/new-1-hElDxx"));
 }
 
 // --- A power cut in the middle of a commit over two files ---
-
 
 namespace
 {
@@ -205,7 +224,11 @@ TEST_F(ScratchTest, CommitCutAtTheArchiveSyncIsInBothFilesOrInNone)
     da.Close();
     ws.Close();
     // The dead child's scratch file and super-journal went once its journals were rolled back.
-    EXPECT_TRUE(QDir(path(QStringLiteral(".velmora-journal")))
-                    .entryList(QDir::Files | QDir::Hidden)
-                    .isEmpty());
+    const QStringList left =
+        QDir(path(QStringLiteral(".velmora-journal"))).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString() << " / "
+                                << QDir(dir_.path())
+                                       .entryList(QDir::Files | QDir::Hidden)
+                                       .join(QLatin1Char(' '))
+                                       .toStdString();
 }

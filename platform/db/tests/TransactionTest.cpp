@@ -1,6 +1,9 @@
 // Transactions, locks and opening modes, between two connections of this process and between
 // two processes.
+#include "platform/db/TextCompare.h"
 #include "platform/db/tests/DbFixture.h"
+
+#include <sqlite3.h>
 
 #include <QFile>
 
@@ -334,14 +337,20 @@ TEST_F(Transactions, ScopeWhoseCommitFailedRollsBackQuietly)
     {
         Transaction t(a);
         nextCode(ra, "T");
-        b.BeginTrans();
-        EXPECT_EQ(counter(db2, "T"), 999); // a reader in a transaction: the commit cannot write
+        // Another program keeps a read open in a transaction: the commit waits, then fails.
+        sqlite3 *reader = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file_).constData(), &reader), SQLITE_OK);
+        detail::registerTextFunctions(reader);
+        ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM tprogressivi", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
         EXPECT_EQ(errorOf([&] { t.commit(); }), err::Locked);
         EXPECT_TRUE(t.isActive());
         EXPECT_EQ(a.TransactionLevel(), 1);
+        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
     }
     EXPECT_EQ(a.TransactionLevel(), 0);
-    b.CommitTrans();
     EXPECT_EQ(committedCounter(file_), 999);
     EXPECT_EQ(nextCode(ra, "T"), 1000); // the file is free again
 

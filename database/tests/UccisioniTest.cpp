@@ -1,0 +1,323 @@
+// The program killed at random moments: a worker process inserts documents with keywords,
+// comments, thumbnails and export rows, deletes documents with their files and takes codes, each
+// in a unit of work over several files, and is killed with SIGKILL again and again. After every
+// kill the archive is checked once as it is and once with the temporary folder emptied (as a
+// reboot leaves it): every file passes SQLite's integrity check, the archive opens through the
+// program's own opening, every document's file exists, every row of a document's belongs to a
+// document, every counter lies above the codes it gave, and nothing of the dead program is left.
+#include "database/tests/ArchivioFixture.h"
+
+#include "database/Riprova.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <iostream>
+
+using namespace archivio_test;
+
+namespace
+{
+
+const char *kLavoratore = "VELMORA_LAVORATORE";
+constexpr int kUccisioni = 100;
+
+// The worker's own unit root: its documents' files lie under it.
+QString radiceDocumenti(const QString &home)
+{
+    return home + QStringLiteral("/docs");
+}
+
+// Copies a folder tree (hidden files too), keeping file times out of it.
+bool copiaAlbero(const QString &da, const QString &a)
+{
+    QDir().mkpath(a);
+    QDirIterator it(da, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        const QString rel = QDir(da).relativeFilePath(p);
+        const QFileInfo fi(p);
+        if (fi.isDir()) {
+            QDir().mkpath(a + QLatin1Char('/') + rel);
+        } else if (!QFile::copy(p, a + QLatin1Char('/') + rel)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// SQLite's integrity check of one file, read on a connection of its own.
+QString integrita(const QString &file)
+{
+    sqlite3 *d = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &d, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(d);
+        return QStringLiteral("cannot open");
+    }
+    db::detail::registerTextFunctions(d);
+    QString esito;
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(d, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(s) == SQLITE_ROW)
+            esito += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    } else {
+        esito = QString::fromUtf8(sqlite3_errmsg(d));
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(d);
+    return esito;
+}
+
+} // namespace
+
+// The worker: runs only when started by the test below, and works until it is killed.
+TEST(Lavoratore, Lavora)
+{
+    const QString env = qEnvironmentVariable(kLavoratore);
+    if (env.isEmpty())
+        GTEST_SKIP() << "started only as the worker of the crash test";
+    const QString home = env.section(QLatin1Char('|'), 0, 0);
+    const int giro = env.section(QLatin1Char('|'), 1, 1).toInt();
+    Generiche::CaricaOpzioni();
+    MainApi::BaseLingua = 0;
+    db::DBEngine::setBusyTimeout(2000);
+    MainDb::CartellaDati = home + QStringLiteral("/archivio");
+    MainDb::CartellaAppo = home + QStringLiteral("/appo");
+    ASSERT_TRUE(MainDb::ApriDatabase());
+    const QString radice = radiceDocumenti(home);
+
+    // The unit root, registered once.
+    std::int32_t unita =
+        Archivio::valore(MainDb::DbArchivio, QStringLiteral("SELECT MIN(cdunita) FROM Tdevice"))
+            .toInt();
+    if (unita == 0) {
+        QString descr = QStringLiteral("Documenti");
+        unita = MainDb::NuovoVolume(radice, QStringLiteral(" "), descr, QStringLiteral("FI"),
+                                    QStringLiteral("A"), 0);
+    }
+    ASSERT_NE(unita, 0);
+    std::cout << "pronto" << std::endl;
+
+    QRandomGenerator caso(quint32(giro) * 7919u + 1);
+    for (int n = 0;; ++n) {
+        const int scelta = int(caso.bounded(10));
+        if (scelta < 6) {
+            // Intake: the file first, then one unit over the archive, thumbnail and export
+            // files.
+            const QString cartella = QStringLiteral("g%1").arg(giro % 7);
+            const QString nome = QStringLiteral("d%1-%2.txt").arg(giro).arg(n);
+            const QString relativo = cartella + QLatin1Char('/') + nome;
+            QDir().mkpath(radice + QLatin1Char('/') + cartella);
+            QFile f(radice + QLatin1Char('/') + relativo);
+            if (!f.open(QIODevice::WriteOnly))
+                continue;
+            f.write("contenuto del documento");
+            f.close();
+            Generiche::RiprovaSeBloccato([&] {
+                std::int32_t cdpercorso = MainDb::CodicePercorso(cartella + QLatin1Char('/'));
+                QString nomeFile = nome;
+                const std::int32_t cod = MainDb::InserisciDocumento(
+                    QStringLiteral("0"), QStringLiteral("F"), 0, relativo, 0, 0,
+                    QStringLiteral("Fattura %1 marzo").arg(n), QDate(2024, 3, 5), QDate(2024, 6, 7),
+                    unita, QStringLiteral("ESTER"), cdpercorso, nomeFile);
+                if (cod == 0)
+                    return false;
+                if (!MainDb::IndicizzaTesto(cod, QStringLiteral("commento %1 per la prova").arg(n),
+                                            QStringLiteral("C"), false, false) ||
+                    !MainDb::IndicizzaTesto(cod, QStringLiteral("Fattura %1 marzo").arg(n),
+                                            QStringLiteral("T"), false, false))
+                    return false;
+                MainDb::DbAppoggio.Execute(
+                    QStringLiteral("INSERT INTO Immagini (CODICE, IMMAGINE, DESCRIZIONE) VALUES "
+                                   "(?, ?, ?)"),
+                    {cod, QByteArray(2048, 'x'), nome}, db::dbFailOnError);
+                MainDb::DbAppoggio.Execute(
+                    QStringLiteral("INSERT INTO EXPORT (coddocumento) VALUES (?)"), {cod},
+                    db::dbFailOnError);
+                return true;
+            });
+        } else if (scelta < 9) {
+            // A deletion with its file.
+            const std::int32_t cod =
+                Archivio::valore(MainDb::DbArchivio,
+                                 QStringLiteral("SELECT coddocumento FROM Tdocumenti ORDER BY "
+                                                "random() LIMIT 1"))
+                    .toInt();
+            if (cod == 0)
+                continue;
+            bool cancellaFile = true;
+            MainDb::EliminaDocumento(cod, cancellaFile, false);
+        } else {
+            // Codes: an author takes one.
+            MainDb::NuovoAutore(QStringLiteral("Autore %1 %2").arg(giro).arg(n));
+        }
+    }
+}
+
+class Uccisioni : public Archivio
+{
+protected:
+    // Checks the archive after a kill through the program's own opening; adds what is wrong.
+    void controlla(QStringList &guasti)
+    {
+        // The opening rolls back what the dead program left half done; the files are checked
+        // after it.
+        if (!MainDb::ApriDatabase()) {
+            guasti << QStringLiteral("the archive does not open");
+            return;
+        }
+        for (const char *f : {"velmora32.mdb", "Service.mdb", "thumb32.mdb"}) {
+            const QString esito = integrita(dati + QLatin1Char('/') + QLatin1String(f));
+            if (esito != QLatin1String("ok"))
+                guasti << QStringLiteral("%1: %2").arg(QLatin1String(f), esito);
+        }
+        // Every document's file exists.
+        {
+            db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
+                QStringLiteral("SELECT d.path, u.unita FROM Tdocumenti d JOIN Tdevice u ON "
+                               "u.cdunita = d.cdunita"),
+                db::dbOpenSnapshot);
+            for (; !rs.EOF_(); rs.MoveNext()) {
+                const QString p = rs.value(1).toString().trimmed() + QLatin1Char('/') +
+                                  rs.value(0).toString().trimmed();
+                if (!QFileInfo::exists(p))
+                    guasti << QStringLiteral("missing file %1").arg(p);
+            }
+        }
+        auto nessuna = [&](const QString &cosa, db::Database d, const QString &sql) {
+            const int n = valore(d, sql).toInt();
+            if (n != 0)
+                guasti << QStringLiteral("%1: %2").arg(cosa).arg(n);
+        };
+        const QString orfani = QStringLiteral(
+            "SELECT COUNT(*) FROM %1 WHERE %2 NOT IN (SELECT coddocumento FROM Tdocumenti)");
+        nessuna("orphan keywords", MainDb::DbArchivio,
+                orfani.arg(QStringLiteral("Tcollegamenti"), QStringLiteral("coddocumento")));
+        nessuna("orphan comments", MainDb::DbArchivio,
+                orfani.arg(QStringLiteral("Tcommenti"), QStringLiteral("coddocumento")));
+        nessuna("orphan paths", MainDb::DbArchivio,
+                orfani.arg(QStringLiteral("TPathDocumenti"), QStringLiteral("coddocumento")));
+        nessuna("orphan exports", MainDb::DbAppoggio,
+                orfani.arg(QStringLiteral("EXPORT"), QStringLiteral("coddocumento")));
+        nessuna("orphan thumbnails", MainDb::DbAppoggio,
+                orfani.arg(QStringLiteral("Immagini"), QStringLiteral("CODICE")));
+        nessuna("documents without their path", MainDb::DbArchivio,
+                QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE coddocumento NOT IN "
+                               "(SELECT coddocumento FROM TPathDocumenti)"));
+        // Every counter lies above the codes it gave.
+        const QList<QPair<QString, QString>> contatori = {
+            {QStringLiteral("D"), QStringLiteral("SELECT MAX(coddocumento) FROM Tdocumenti")},
+            {QStringLiteral("P"), QStringLiteral("SELECT MAX(codParola) FROM Tparole")},
+            {QStringLiteral("F"), QStringLiteral("SELECT MAX(cdpercorso) FROM Tpercorsi")},
+            {QStringLiteral("A"), QStringLiteral("SELECT MAX(cdautore) FROM TAutori")},
+            {QStringLiteral("V"), QStringLiteral("SELECT MAX(cdunita) FROM Tdevice")},
+        };
+        for (const auto &[lettera, sql] : contatori) {
+            const int massimo = valore(MainDb::DbArchivio, sql).toInt();
+            const int contatore = valore(MainDb::DbArchivio,
+                                         QStringLiteral("SELECT progressivo FROM tprogressivi "
+                                                        "WHERE tipo = ?"),
+                                         {lettera})
+                                      .toInt();
+            if (contatore < massimo)
+                guasti << QStringLiteral("counter %1 at %2 below %3")
+                              .arg(lettera)
+                              .arg(contatore)
+                              .arg(massimo);
+        }
+        // Nothing of the dead program is left: no scratch file, super-journal or journal but
+        // this program's own, no set-aside file, no deletion note.
+        const QString mio = QStringLiteral("scratch-%1-").arg(::getpid());
+        for (const QString &n : QDir(dati + QStringLiteral("/.velmora-journal"))
+                                    .entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (!n.startsWith(mio))
+                guasti << QStringLiteral("left in the journal folder: %1").arg(n);
+        if (!QDir(dati + QStringLiteral("/.velmora-deletions"))
+                 .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                 .isEmpty())
+            guasti << QStringLiteral("a deletion note is left");
+        QDirIterator it(radiceDocumenti(home), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString p = it.next();
+            if (p.contains(QStringLiteral(".velmora-del-")))
+                guasti << QStringLiteral("a set-aside file is left: %1").arg(p);
+        }
+        MainDb::ChiudiDatabase();
+    }
+};
+
+TEST_F(Uccisioni, NothingIsLostWhenTheProgramIsKilledAtAnyMoment)
+{
+    const QString tmp = home + QStringLiteral("/tmp");
+    QDir().mkpath(tmp);
+    QDir().mkpath(radiceDocumenti(home));
+    const QString copia = home + QStringLiteral("-copia");
+    QRandomGenerator caso(20241214);
+    int uccisioni = 0;
+    QStringList guasti;
+    QElapsedTimer tempo;
+    tempo.start();
+    for (int giro = 0; uccisioni < kUccisioni && guasti.isEmpty(); ++giro) {
+        QProcess lavoratore;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kLavoratore), QStringLiteral("%1|%2").arg(home).arg(giro));
+        env.insert(QStringLiteral("TMPDIR"), tmp);
+        lavoratore.setProcessEnvironment(env);
+        lavoratore.start(QStringLiteral("/proc/self/exe"),
+                         {QStringLiteral("--gtest_filter=Lavoratore.Lavora")});
+        ASSERT_TRUE(lavoratore.waitForStarted(10000));
+        bool pronto = false;
+        QElapsedTimer attesa;
+        attesa.start();
+        while (!pronto && attesa.elapsed() < 20000 && lavoratore.state() == QProcess::Running) {
+            lavoratore.waitForReadyRead(100);
+            while (lavoratore.canReadLine())
+                pronto = pronto || lavoratore.readLine().trimmed() == "pronto";
+        }
+        ASSERT_TRUE(pronto) << lavoratore.readAllStandardOutput().toStdString();
+        // A random moment of its work.
+        QThread::msleep(caso.bounded(20, 250));
+        ::kill(pid_t(lavoratore.processId()), SIGKILL);
+        lavoratore.waitForFinished(10000);
+        ++uccisioni;
+
+        // The state the kill left, kept for the second check.
+        QDir(copia).removeRecursively();
+        ASSERT_TRUE(copiaAlbero(home, copia));
+
+        // As it is.
+        controlla(guasti);
+        for (QString &g : guasti)
+            g = QStringLiteral("kill %1, as left: %2").arg(uccisioni).arg(g);
+        if (!guasti.isEmpty())
+            break;
+
+        // With the temporary folder emptied, as after a reboot.
+        QDir(home).removeRecursively();
+        ASSERT_TRUE(copiaAlbero(copia, home));
+        QDir(tmp).removeRecursively();
+        QDir().mkpath(tmp);
+        QStringList secondi;
+        controlla(secondi);
+        for (const QString &g : std::as_const(secondi))
+            guasti << QStringLiteral("kill %1, temporary folder emptied: %2").arg(uccisioni).arg(g);
+    }
+    QDir(copia).removeRecursively();
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(uccisioni, kUccisioni);
+    // Work was done between the kills.
+    apri();
+    EXPECT_GT(conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")) +
+                  conta(QStringLiteral("SELECT progressivo FROM tprogressivi WHERE tipo = 'D'")),
+              0);
+    std::cout << "kills: " << uccisioni << ", " << tempo.elapsed() << " ms" << std::endl;
+}
