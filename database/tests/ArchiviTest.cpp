@@ -144,8 +144,8 @@ TEST_F(Archivi, RemoveDeletesOnlyTheArchivesFilesAndItsSlotValues)
     EXPECT_EQ(MainDb::FileArchivio(nuovo), QStringList{});
     EXPECT_TRUE(QFile::exists(nuovo + "/mio.txt"));
     EXPECT_TRUE(QFile::exists(dati + "/velmora32.mdb")); // the link was not followed
-    for (const char *k :
-         {"DbPath005", "DbDesc005", "DbKey005", "AnnoCorrente005", "SerieCorrente005"})
+    for (const char *k : {"DbPath005", "DbDesc005", "DbKey005", "AnnoCorrente005",
+                          "SerieCorrente005"})
         EXPECT_EQ(setting(k), "missing") << k;
     EXPECT_EQ(MainDb::ElencoPathArchivi[5], "*");
 
@@ -175,8 +175,7 @@ protected:
         for (int i = 0; i < n; ++i)
             MainDb::DbArchivio.Execute(
                 "INSERT INTO Tdocumenti (coddocumento, titolo, path) VALUES (?, ?, ?)",
-                {1000 + i, QStringLiteral("Documento %1").arg(i),
-                 QStringLiteral("a/%1.txt").arg(i)},
+                {1000 + i, QStringLiteral("Documento %1").arg(i), QStringLiteral("a/%1.txt").arg(i)},
                 db::dbFailOnError);
         MainDb::SpazioLavoro.CommitTrans();
     }
