@@ -11,21 +11,22 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <sqlite3.h>
 
 #include <csignal>
 #include <iostream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace archivio_test;
 
 namespace
 {
 
-const char *kLavoratore = "VELMORA_LAVORATORE";
 constexpr int kUccisioni = 100;
 
 // The worker's own unit root: its documents' files lie under it.
@@ -78,20 +79,20 @@ QString integrita(const QString &file)
 
 } // namespace
 
-// The worker: runs only when started by the test below, and works until it is killed.
-TEST(Lavoratore, Lavora)
+namespace
 {
-    const QString env = qEnvironmentVariable(kLavoratore);
-    if (env.isEmpty())
-        GTEST_SKIP() << "started only as the worker of the crash test";
-    const QString home = env.section(QLatin1Char('|'), 0, 0);
-    const int giro = env.section(QLatin1Char('|'), 1, 1).toInt();
+
+// The worker, in a process of its own forked from the test with nothing open: opens the archive
+// through the program's own opening, says so on `pronto`, and works until it is killed.
+[[noreturn]] void lavora(const QString &home, int giro, int pronto)
+{
     Generiche::CaricaOpzioni();
     MainApi::BaseLingua = 0;
     db::DBEngine::setBusyTimeout(2000);
     MainDb::CartellaDati = home + QStringLiteral("/archivio");
     MainDb::CartellaAppo = home + QStringLiteral("/appo");
-    ASSERT_TRUE(MainDb::ApriDatabase());
+    if (!MainDb::ApriDatabase())
+        std::_Exit(2);
     const QString radice = radiceDocumenti(home);
 
     // The unit root, registered once.
@@ -103,8 +104,11 @@ TEST(Lavoratore, Lavora)
         unita = MainDb::NuovoVolume(radice, QStringLiteral(" "), descr, QStringLiteral("FI"),
                                     QStringLiteral("A"), 0);
     }
-    ASSERT_NE(unita, 0);
-    std::cout << "pronto" << std::endl;
+    if (unita == 0)
+        std::_Exit(3);
+    const char si = 1;
+    if (::write(pronto, &si, 1) != 1)
+        std::_Exit(4);
 
     QRandomGenerator caso(quint32(giro) * 7919u + 1);
     for (int n = 0;; ++n) {
@@ -161,6 +165,8 @@ TEST(Lavoratore, Lavora)
         }
     }
 }
+
+} // namespace
 
 class Uccisioni : public Archivio
 {
@@ -252,47 +258,67 @@ protected:
                 guasti << QStringLiteral("a set-aside file is left: %1").arg(p);
         }
         MainDb::ChiudiDatabase();
+        db::DBEngine::Workspaces(0).Close();
     }
 };
 
 TEST_F(Uccisioni, NothingIsLostWhenTheProgramIsKilledAtAnyMoment)
 {
+    // A kill leaves the page cache as it was, so the archive may lie in memory: the test then
+    // waits on no disk.
+    QTemporaryDir memoria(QStringLiteral("/dev/shm/velmora-kill-XXXXXX"));
+    if (memoria.isValid()) {
+        home = memoria.path();
+        dati = home + QStringLiteral("/archivio");
+        appo = home + QStringLiteral("/appo");
+        ASSERT_TRUE(QDir().mkpath(dati));
+        ASSERT_TRUE(QDir().mkpath(appo));
+        copia("vuoto32.mdb", "velmora32.mdb");
+        copia("svuoto.mdb", "Service.mdb");
+        copia("Thumb32.mdb", "thumb32.mdb");
+        MainDb::CartellaDati = dati;
+        MainDb::CartellaAppo = appo;
+    }
     const QString tmp = home + QStringLiteral("/tmp");
     QDir().mkpath(tmp);
     QDir().mkpath(radiceDocumenti(home));
-    const QString copia = home + QStringLiteral("-copia");
+    const QString copiaHome = home + QStringLiteral("-copia");
     QRandomGenerator caso(20241214);
     int uccisioni = 0;
     QStringList guasti;
     QElapsedTimer tempo;
     tempo.start();
     for (int giro = 0; uccisioni < kUccisioni && guasti.isEmpty(); ++giro) {
-        QProcess lavoratore;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QLatin1String(kLavoratore), QStringLiteral("%1|%2").arg(home).arg(giro));
-        env.insert(QStringLiteral("TMPDIR"), tmp);
-        lavoratore.setProcessEnvironment(env);
-        lavoratore.start(QStringLiteral("/proc/self/exe"),
-                         {QStringLiteral("--gtest_filter=Lavoratore.Lavora")});
-        ASSERT_TRUE(lavoratore.waitForStarted(10000));
-        bool pronto = false;
-        QElapsedTimer attesa;
-        attesa.start();
-        while (!pronto && attesa.elapsed() < 20000 && lavoratore.state() == QProcess::Running) {
-            lavoratore.waitForReadyRead(100);
-            while (lavoratore.canReadLine())
-                pronto = pronto || lavoratore.readLine().trimmed() == "pronto";
+        // Nothing of the archive is open here while the worker is made.
+        int canale[2];
+        ASSERT_EQ(::pipe(canale), 0);
+        const pid_t lavoratore = ::fork();
+        ASSERT_GE(lavoratore, 0);
+        if (lavoratore == 0) {
+            ::close(canale[0]);
+            qputenv("TMPDIR", QFile::encodeName(tmp));
+            try {
+                lavora(home, giro, canale[1]);
+            } catch (...) {
+            }
+            std::_Exit(1);
         }
-        ASSERT_TRUE(pronto) << lavoratore.readAllStandardOutput().toStdString();
+        ::close(canale[1]);
+        char si = 0;
+        const bool pronto = ::read(canale[0], &si, 1) == 1;
+        ::close(canale[0]);
+        ASSERT_TRUE(pronto) << "the worker did not open the archive";
         // A random moment of its work.
         QThread::msleep(caso.bounded(20, 250));
-        ::kill(pid_t(lavoratore.processId()), SIGKILL);
-        lavoratore.waitForFinished(10000);
+        ::kill(lavoratore, SIGKILL);
+        int stato = 0;
+        ASSERT_EQ(::waitpid(lavoratore, &stato, 0), lavoratore);
+        ASSERT_TRUE(WIFSIGNALED(stato)) << "the worker ended by itself: " << stato;
         ++uccisioni;
 
         // The state the kill left, kept for the second check.
-        QDir(copia).removeRecursively();
-        ASSERT_TRUE(copiaAlbero(home, copia));
+        QDir(copiaHome).removeRecursively();
+        ASSERT_TRUE(copiaAlbero(home, copiaHome));
 
         // As it is.
         controlla(guasti);
@@ -303,7 +329,7 @@ TEST_F(Uccisioni, NothingIsLostWhenTheProgramIsKilledAtAnyMoment)
 
         // With the temporary folder emptied, as after a reboot.
         QDir(home).removeRecursively();
-        ASSERT_TRUE(copiaAlbero(copia, home));
+        ASSERT_TRUE(copiaAlbero(copiaHome, home));
         QDir(tmp).removeRecursively();
         QDir().mkpath(tmp);
         QStringList secondi;
@@ -311,13 +337,18 @@ TEST_F(Uccisioni, NothingIsLostWhenTheProgramIsKilledAtAnyMoment)
         for (const QString &g : std::as_const(secondi))
             guasti << QStringLiteral("kill %1, temporary folder emptied: %2").arg(uccisioni).arg(g);
     }
-    QDir(copia).removeRecursively();
+    QDir(copiaHome).removeRecursively();
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(uccisioni, kUccisioni);
-    // Work was done between the kills.
+    // Work was done between the kills: documents taken in and deleted, codes taken.
     apri();
-    EXPECT_GT(conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")) +
-                  conta(QStringLiteral("SELECT progressivo FROM tprogressivi WHERE tipo = 'D'")),
-              0);
+    const int documenti = conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti"));
+    const int dati = conta(QStringLiteral("SELECT progressivo FROM tprogressivi WHERE tipo = 'D'"));
+    const int autori = conta(QStringLiteral("SELECT COUNT(*) FROM TAutori"));
+    EXPECT_GT(dati, documenti); // some were deleted
+    EXPECT_GT(documenti, 0);
+    EXPECT_GT(autori, 0);
+    std::cout << "documents: " << documenti << " of " << dati << ", authors: " << autori
+              << std::endl;
     std::cout << "kills: " << uccisioni << ", " << tempo.elapsed() << " ms" << std::endl;
 }
