@@ -345,6 +345,8 @@ int RecordsetImpl::readRows(sqlite3_stmt *s, int max)
         if (page.start.isEmpty())
             page.start.append(int(page.bytes.size()));
         const int base = int(page.cells.size());
+        if (page.cells.capacity() < base + n)
+            page.cells.reserve(qMax(qsizetype(base + n), 2 * page.cells.capacity()));
         page.cells.resize(base + n);
         const int rowStart = page.start.last();
         for (int i = 0; i < n; ++i) {
