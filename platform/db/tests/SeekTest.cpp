@@ -169,6 +169,49 @@ TEST_F(Seek, SeesRowsAddedAndChangedElsewhereWhileOpen)
     EXPECT_EQ(rs.RecordCount(), 6);
 }
 
+TEST_F(Seek, AWalkReadAheadInPagesKeepsTheIndexOrderAndSeesChangesMadeMeanwhile)
+{
+    // Far more rows than a page, with many alike keys: pages end inside runs of one key.
+    Workspace ws = DBEngine::Workspaces(0);
+    ws.BeginTrans();
+    for (int i = 100; i < 1300; ++i)
+        d_.Execute(QStringLiteral("INSERT INTO Tdocumenti VALUES (?, ?, ?, 'x')"),
+                   {i, i % 7, QStringLiteral("2024%1").arg(i % 3, 4, 10, QLatin1Char('0'))},
+                   dbFailOnError);
+    ws.CommitTrans();
+    QList<int> expected;
+    {
+        Recordset q = d_.OpenRecordset(QStringLiteral("SELECT coddocumento FROM Tdocumenti ORDER "
+                                                      "BY cdautore, dtcreazione, rowid"),
+                                       dbOpenSnapshot);
+        for (; !q.EOF_(); q.MoveNext())
+            expected << q(0).Value().toInt();
+    }
+    Recordset rs = d_.OpenRecordset(QStringLiteral("Tdocumenti"));
+    rs.setIndex(QStringLiteral("Index2"));
+    rs.MoveFirst();
+    EXPECT_EQ(walk(rs), expected);
+
+    // Half-way through, a row is added after the current one and a later one changed: the walk
+    // meets both as they are now.
+    rs.MoveFirst();
+    for (int i = 0; i < 40; ++i)
+        rs.MoveNext();
+    d_.Execute(QStringLiteral("INSERT INTO Tdocumenti VALUES (5000, 6, '20991231', 'nuovo')"),
+               dbFailOnError);
+    d_.Execute(QStringLiteral("UPDATE Tdocumenti SET titolo = 'cambiato' WHERE coddocumento = "
+                              "1299"),
+               dbFailOnError);
+    bool nuovo = false, cambiato = false;
+    for (; !rs.EOF_(); rs.MoveNext()) {
+        nuovo = nuovo || rs("coddocumento").Value().toInt() == 5000;
+        if (rs("coddocumento").Value().toInt() == 1299)
+            cambiato = rs("titolo").Value().toString() == QStringLiteral("cambiato");
+    }
+    EXPECT_TRUE(nuovo);
+    EXPECT_TRUE(cambiato);
+}
+
 TEST_F(Seek, NullKeysTakeTheirPlaceFirst)
 {
     d_.Execute(QStringLiteral("INSERT INTO Tdocumenti (coddocumento) VALUES (10)"));
