@@ -10,7 +10,7 @@
 #include "common/MainApi.h"
 #include "common/StatoModuli.h"
 #include "database/MainDb.h"
-#include "platform/automation/DocumentClient.h"
+#include "platform/automation/VistoroClient.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
@@ -26,7 +26,7 @@
 namespace Generiche
 {
 
-std::vector<std::unique_ptr<velmora::automation::DocumentClient>> VisoriDocumento(1);
+std::vector<std::unique_ptr<automation::VistoroDocument>> VisoriDocumento(1);
 std::int16_t NumVisoriDocumento = 0;
 
 namespace
@@ -38,13 +38,6 @@ const bool azzerato = StatoModuli::registra([] {
     NumVisoriDocumento = 0;
 });
 
-// The viewer's handshake: the four values both programs read from the same setting.
-velmora::automation::ViewerPosition strettaDiMano()
-{
-    const automation::Handshake v = automation::handshake();
-    return {v[0], v[1], v[2], v[3]};
-}
-
 } // namespace
 
 bool CreaVisoreDocumento()
@@ -52,9 +45,11 @@ bool CreaVisoreDocumento()
     ++NumVisoriDocumento;
     if (int(VisoriDocumento.size()) <= NumVisoriDocumento)
         VisoriDocumento.resize(NumVisoriDocumento + 1);
-    auto visore = velmora::automation::DocumentClient::create();
-    velmora::automation::ViewerPosition posizione;
-    if (!visore || !visore->position(posizione) || !visore->setPosition(strettaDiMano())) {
+    // The viewer is started from our own program folder when no program owns its name, so both
+    // share the environment and the settings folder.
+    auto visore = automation::createDocument(Accesso::strade().CartellaVisore(), nullptr,
+                                             automation::viewerBus());
+    if (!visore || !visore->handshake()) {
         --NumVisoriDocumento;
         return false;
     }
@@ -98,7 +93,7 @@ bool visualizza(const QString &Percorso)
         ui::MsgBox(Testo(1018), ui::vbExclamation, ui::ProductName);
         return true;
     }
-    velmora::automation::DocumentClient &visore =
+    automation::VistoroDocument &visore =
         *Generiche::VisoriDocumento[Generiche::NumVisoriDocumento];
     const QString criterio = criterioAttivo();
     QList<qint32> parole;

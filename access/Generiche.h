@@ -9,9 +9,9 @@
 
 class QListWidget;
 
-namespace velmora::automation
+namespace automation
 {
-class DocumentClient;
+class VistoroDocument;
 }
 
 namespace Generiche
@@ -39,10 +39,12 @@ void StampaDaHistory(int Indice);
 
 // The documents opened in the Vistoro viewer, from index 1 to NumVisoriDocumento; each keeps its
 // window in the viewer for the program's life.
-extern std::vector<std::unique_ptr<velmora::automation::DocumentClient>> VisoriDocumento;
+extern std::vector<std::unique_ptr<automation::VistoroDocument>> VisoriDocumento;
 extern std::int16_t NumVisoriDocumento;
-// Creates one viewer document and makes the handshake on its Position (the four values of the
-// setting Vistoro\Handshake). False, with the count unchanged, when the viewer cannot be reached.
+// Creates one viewer document, starting the viewer program (Vistoro /Embedding, from the program
+// folder) when no program owns its bus name, and makes the handshake on its Position (the four
+// values of the setting Vistoro\Handshake). False, with the count unchanged, when the viewer
+// cannot be reached.
 bool CreaVisoreDocumento();
 
 } // namespace Generiche

@@ -75,6 +75,16 @@ void PassWord::Form_Load()
     CmdOk->setDefault(true);
 }
 
+Generiche::RispostaPassword PassWord::ChiediNuova()
+{
+    PassWord *dialogo = ui::Forms::create<PassWord>();
+    dialogo->Show(ui::vbModal);
+    Generiche::RispostaPassword r{dialogo->LastCommand == QLatin1String("OK"),
+                                  dialogo->TxtPassword->text(), dialogo->TxtVerifica->text()};
+    dialogo->Unload();
+    return r;
+}
+
 void PassWord::CmdOk_Click()
 {
     LastCommand = QStringLiteral("OK");

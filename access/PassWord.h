@@ -1,7 +1,8 @@
 // PassWord: the password dialog of document protection. For decryption the verification box
-// and its label are hidden.
+// and its label are hidden; choosing a password shows both.
 #pragma once
 
+#include "common/Utilita.h"
 #include "platform/ui/Forms.h"
 
 class QLabel;
@@ -23,6 +24,10 @@ public:
     QPushButton *CmdAnnulla = nullptr;
     QPushButton *CmdOk = nullptr;
     QString LastCommand;
+
+    // Choosing a password: the dialog modal with both boxes; whether OK was chosen and the two
+    // boxes' texts. The program installs it as the password question's dialog at start-up.
+    static Generiche::RispostaPassword ChiediNuova();
 
     void CmdOk_Click();
     void CmdAnnulla_Click();

@@ -73,6 +73,9 @@ struct Strade {
     // with its arguments (false when it cannot start).
     std::function<int(const QString &Percorso, const QString &Verbo)> ShellExecute;
     std::function<bool(const QString &Programma, const QStringList &Argomenti)> Avvia;
+    // The folder the viewer program Vistoro is started from when no program owns its bus name:
+    // the program folder.
+    std::function<QString()> CartellaVisore;
 };
 
 // The roads in use; a reset between tests puts the program's own back.

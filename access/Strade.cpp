@@ -134,7 +134,8 @@ Strade stradePredefinite()
                   Segnaposto::ApriTestoStampa,
                   Segnaposto::StampaFileTesto,
                   shellExecute,
-                  avvia};
+                  avvia,
+                  [] { return common::programFolder(); }};
 }
 
 Strade &strade()

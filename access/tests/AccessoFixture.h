@@ -111,6 +111,9 @@ protected:
                             argomenti.join(QLatin1Char('|'));
             return true;
         };
+        // No viewer program to start: viewing ends in its failure road unless a test gives one.
+        const QString senzaVisore = home + QStringLiteral("/senza-visore");
+        s.CartellaVisore = [senzaVisore] { return senzaVisore; };
     }
 
     // Where a file of the share is put before the share is mounted.

@@ -40,12 +40,15 @@ DocumentServer::DocumentServer(Factory factory, QDBusConnection bus, QObject *pa
     watcher_ = new QDBusServiceWatcher(this);
     watcher_->setConnection(bus_);
     watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
-    connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this,
-            &DocumentServer::callerLeft);
+    connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &DocumentServer::callerLeft);
 }
 
 DocumentServer::~DocumentServer()
 {
+    // A server whose bus never connected (or is gone) has nothing to take back.
+    if (!bus_.isConnected()) {
+        return;
+    }
     for (DocumentObject *o : std::as_const(objects_)) {
         bus_.unregisterObject(o->path());
     }
@@ -159,9 +162,8 @@ QVariantList DocumentObject::run(bool waits,
 
 QString DocumentObject::FileName()
 {
-    const QVariantList r = run(false, [](DocumentTarget &t) {
-        return QVariantList{t.getFileName()};
-    });
+    const QVariantList r =
+        run(false, [](DocumentTarget &t) { return QVariantList{t.getFileName()}; });
     return r.isEmpty() ? QString() : r[0].toString();
 }
 
@@ -229,9 +231,8 @@ void DocumentObject::MoveWindow(int x, int y, int cx, int cy, bool repaint)
 
 int DocumentObject::AddAnnotation(int word)
 {
-    const QVariantList r = run(true, [word](DocumentTarget &t) {
-        return QVariantList{t.addAnnotation(word)};
-    });
+    const QVariantList r =
+        run(true, [word](DocumentTarget &t) { return QVariantList{t.addAnnotation(word)}; });
     return r.isEmpty() ? -1 : r[0].toInt();
 }
 

@@ -9,11 +9,35 @@
 #include <QProcess>
 #include <QThread>
 
+#include <optional>
+
 namespace automation
 {
 
-VistoroDocument::VistoroDocument(const QString &path, QDBusConnection bus)
-    : path_(path), bus_(bus)
+namespace
+{
+std::optional<QDBusConnection> &busInUse()
+{
+    static std::optional<QDBusConnection> bus;
+    return bus;
+}
+} // namespace
+
+QDBusConnection viewerBus()
+{
+    return busInUse() ? *busInUse() : QDBusConnection::sessionBus();
+}
+
+void setViewerBus(const QDBusConnection &bus)
+{
+    if (bus.isConnected()) {
+        busInUse() = bus;
+    } else {
+        busInUse().reset();
+    }
+}
+
+VistoroDocument::VistoroDocument(const QString &path, QDBusConnection bus) : path_(path), bus_(bus)
 {
 }
 

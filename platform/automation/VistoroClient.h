@@ -49,6 +49,12 @@ private:
     QString error_;
 };
 
+// The bus the main program reaches the viewer on: the user's session bus. A test puts a private bus
+// of its own in its place; an unconnected connection (QDBusConnection(QString())) puts the session
+// bus back.
+QDBusConnection viewerBus();
+void setViewerBus(const QDBusConnection &bus);
+
 // True when a program owns the viewer's bus name.
 bool viewerRunning(QDBusConnection bus = QDBusConnection::sessionBus());
 
@@ -59,8 +65,8 @@ bool ensureViewer(const QString &programFolder, QString *error = nullptr,
                   QDBusConnection bus = QDBusConnection::sessionBus());
 
 // Creates a document in the viewer (starting it when needed); nullptr when it cannot be reached.
-std::unique_ptr<VistoroDocument> createDocument(const QString &programFolder,
-                                                QString *error = nullptr,
-                                                QDBusConnection bus = QDBusConnection::sessionBus());
+std::unique_ptr<VistoroDocument>
+createDocument(const QString &programFolder, QString *error = nullptr,
+               QDBusConnection bus = QDBusConnection::sessionBus());
 
 } // namespace automation

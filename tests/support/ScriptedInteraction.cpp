@@ -184,6 +184,15 @@ ScriptedInteraction &ScriptedInteraction::answerModal(const QString &formName,
     return queue(a);
 }
 
+ScriptedInteraction &ScriptedInteraction::showCustom(const QString &name)
+{
+    Answer a;
+    a.kind = DialogKind::Custom;
+    a.name = name;
+    a.show = true;
+    return queue(a);
+}
+
 ScriptedInteraction &ScriptedInteraction::answerCustom(const QString &name, const QVariant &value)
 {
     Answer a;
@@ -419,6 +428,8 @@ QVariant ScriptedInteraction::custom(const ui::CustomRequest &request)
     std::optional<Answer> a = take(DialogKind::Custom, request.name);
     if (!a || a->cancel)
         return QVariant();
+    if (a->show && request.show)
+        return request.show();
     return a->value;
 }
 

@@ -82,6 +82,9 @@ public:
     ScriptedInteraction &answerModal(const QString &formName,
                                      std::function<void(ui::FormBase &)> act);
     ScriptedInteraction &answerCustom(const QString &name, const QVariant &value);
+    // The custom dialog is shown as the program shows it (its `show` runs), so the forms it
+    // shows take the answers queued after this one.
+    ScriptedInteraction &showCustom(const QString &name);
     // The next dialog, whatever its kind, is dismissed: Cancel (or No, Abort, OK where the
     // message box has no Cancel), the empty text, no file, no folder; a modal form is closed
     // with its close box.
@@ -125,6 +128,7 @@ private:
         QString name;
         QVariant value;
         std::function<void(ui::FormBase &)> act;
+        bool show = false; // a custom dialog shown for real
     };
     ScriptedInteraction &queue(Answer a);
     // The answer for a dialog just shown (already recorded), or nothing after a failure.

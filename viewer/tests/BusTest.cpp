@@ -222,12 +222,7 @@ protected:
     }
     void TearDown() override
     {
-        if (conn_.interface()) {
-            const auto pid = conn_.interface()->servicePid(QString::fromLatin1(automation::kService));
-            if (pid.isValid()) {
-                bus_.own(pid.value());
-            }
-        }
+        bus_.ownOwnerOf(QString::fromLatin1(automation::kService), conn_);
     }
     PrivateBus bus_;
     QDBusConnection conn_{QString()};

@@ -4,10 +4,10 @@
 #include "platform/image/ImageControl.h"
 
 #include <QCoreApplication>
-#include <QDBusPendingCall>
-#include <QDBusPendingCallWatcher>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QPainter>
@@ -15,8 +15,6 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
 
 namespace vistoro::test
 {
@@ -62,48 +60,6 @@ void makeTiff(const QString &path, int pages)
     }
 }
 
-// ---- the private bus ----------------------------------------------------------------------------
-
-PrivateBus::PrivateBus()
-{
-    daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                   QStringLiteral("--print-address=1")});
-    if (!daemon_.waitForStarted(5000)) {
-        return;
-    }
-    while (daemon_.waitForReadyRead(5000)) {
-        if (daemon_.canReadLine()) {
-            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-            break;
-        }
-    }
-}
-
-PrivateBus::~PrivateBus()
-{
-    for (const QString &n : std::as_const(names_)) {
-        QDBusConnection::disconnectFromBus(n);
-    }
-    for (qint64 pid : std::as_const(pids_)) {
-        ::kill(pid_t(pid), SIGKILL);
-    }
-    daemon_.terminate();
-    daemon_.waitForFinished(3000);
-}
-
-QDBusConnection PrivateBus::connect(const QString &name)
-{
-    names_.append(name);
-    return QDBusConnection::connectToBus(address_, name);
-}
-
-void PrivateBus::disconnect(const QString &name)
-{
-    names_.removeAll(name);
-    QDBusConnection::disconnectFromBus(name);
-}
-
 QDBusMessage pumpedCall(QDBusConnection bus, const QString &path, const QString &interface,
                         const QString &member, const QVariantList &args)
 {
@@ -121,8 +77,7 @@ QDBusMessage pumpedCall(QDBusConnection bus, const QString &path, const QString 
 QDBusMessage docCall(QDBusConnection bus, const QString &path, const QString &member,
                      const QVariantList &args)
 {
-    return pumpedCall(bus, path, QString::fromLatin1(automation::kDocumentInterface), member,
-                      args);
+    return pumpedCall(bus, path, QString::fromLatin1(automation::kDocumentInterface), member, args);
 }
 
 QString createDoc(QDBusConnection bus)

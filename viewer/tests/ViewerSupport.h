@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/automation/VistoroBus.h"
+#include "tests/support/PrivateBus.h"
 #include "viewer/CVistoroApp.h"
 
 #include <QDBusConnection>
@@ -26,27 +27,7 @@ void makeText1252(const QString &path, const QString &text);
 // A TIFF of `pages` pages.
 void makeTiff(const QString &path, int pages);
 
-// A bus daemon of the test's own, ended with the object; programs the test starts on it are ended
-// too (by their process ids).
-class PrivateBus
-{
-public:
-    PrivateBus();
-    ~PrivateBus();
-    bool ok() const { return !address_.isEmpty(); }
-    QString address() const { return address_; }
-    // A new connection of its own (a caller with its own unique name).
-    QDBusConnection connect(const QString &name);
-    void disconnect(const QString &name);
-    // Remembers a process to end at the end.
-    void own(qint64 pid) { pids_.append(pid); }
-
-private:
-    QProcess daemon_;
-    QString address_;
-    QStringList names_;
-    QList<qint64> pids_;
-};
+using velmora::test::PrivateBus;
 
 // Calls a member and lets the program run until the answer comes.
 QDBusMessage pumpedCall(QDBusConnection bus, const QString &path, const QString &interface,
