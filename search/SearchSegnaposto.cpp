@@ -2,7 +2,9 @@
 // search dialog.
 #include "common/FinestreAperte.h"
 #include "common/Menu.h"
+#include "search/Attesa.h"
 #include "search/FrmGrid.h"
+#include "search/FrmQueryTv.h"
 #include "search/FrmRicDoc.h"
 
 void FrmGrid::Form_Activate()
@@ -26,3 +28,15 @@ void FrmGrid::AttivaForm(std::int32_t) {}
 void FrmRicDoc::MostraSubRicerca(bool) {}
 
 void FrmRicDoc::MostraDiNuovo() {}
+
+// The result tree's stand-in: it only leaves the list of result windows when it closes.
+void FrmQueryTv::AttivaForm()
+{
+    ui::Forms::unload<Attesa>();
+}
+
+void FrmQueryTv::Form_Unload(int &)
+{
+    if (!numero.isEmpty())
+        Generiche::RimuoviFinestra(numero);
+}

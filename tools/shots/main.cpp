@@ -54,7 +54,7 @@
 #include "search/FrmOpzVis.h"
 #include "search/FrmRicDoc.h"
 #include "shell/ArchivioPredefinito.h"
-#include "shell/Attesa.h"
+#include "search/Attesa.h"
 #include "shell/FrmDialogScegli.h"
 #include "shell/FrmDirectory.h"
 #include "shell/FrmEstens.h"
