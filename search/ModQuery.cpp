@@ -193,6 +193,7 @@ void MostraRisultati(std::int32_t Conteggio)
         if (Generiche::ModoRisultati != 3)
             albero->numero = numero;
         albero->temp = Generiche::ModoRisultati == 3 ? QStringLiteral("EXPORT") : TempCorrente;
+        albero->Annotazione = Generiche::CriterioFullText;
         albero->TotRec = Conteggio;
         albero->AttivaForm();
         albero->Move(albero->Left(), albero->Top(), 3800, 3800);
