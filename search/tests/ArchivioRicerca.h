@@ -65,7 +65,7 @@ public:
     DocumentoProva documento(std::int32_t cod) const;
 
     // The archive's content.
-    static const int NumeroGenerati = 300; // documents generated, before their linked copies
+    static constexpr int NumeroGenerati = 300; // documents generated, before their linked copies
     QList<DocumentoProva> documenti;
 
     // Catalogue codes. Folders: "10" of kind "F" ("Fatture") and of kind "M" ("Mastro fatture"),
