@@ -61,17 +61,19 @@ protected:
         return codiciTabella(g->temp);
     }
 
-    // Runs a search that must find nothing: text 420, no window.
+    // Runs a search that must find nothing: text 420, no window, the search dialog again.
     void nienteTrovato(const CriteriRicerca &c)
     {
         const qsizetype prima = griglie().size();
         const int messaggi = int(script().shown().size());
         script().answerMsgBox(ui::vbOK);
+        script().answerModal(QStringLiteral("FrmRicDoc"), [](ui::FormBase &) {});
         ModQuery::EseguiRicerca(c);
         EXPECT_EQ(griglie().size(), prima) << "no result window";
-        ASSERT_EQ(script().shown().size(), messaggi + 1);
-        EXPECT_EQ(script().last().text, MainApi::Testo(420));
-        EXPECT_EQ(script().last().buttons & 0x70, ui::vbInformation);
+        ASSERT_EQ(script().shown().size(), messaggi + 2);
+        EXPECT_EQ(script().shown().at(messaggi).text, MainApi::Testo(420));
+        EXPECT_EQ(script().shown().at(messaggi).buttons & 0x70, ui::vbInformation);
+        EXPECT_EQ(script().last().name, QStringLiteral("FrmRicDoc"));
         EXPECT_EQ(ui::Forms::loadedInstance<Attesa>(), nullptr);
     }
 
