@@ -179,6 +179,7 @@ void MostraRisultati(std::int32_t Conteggio)
         griglia->numero = numero;
         griglia->Move(griglia->Left(), 0);
         griglia->temp = TempCorrente;
+        griglia->Annotazione = Generiche::CriterioFullText;
         griglia->AttivaForm(Conteggio);
         griglia->Move(griglia->Left(), griglia->Top(), 7500, 5950);
         griglia->Show();
