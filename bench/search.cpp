@@ -4,12 +4,14 @@
 // its first rows read:
 //   Ricerca/Motore   ModQuery::EseguiRicerca and the grid's first rows
 //   Ricerca/Query    one SELECT with the same conditions, its first rows read
+#include "common/Generiche.h"
 #include "common/Impostazioni.h"
 #include "common/MainApi.h"
 #include "database/CartellaPrivata.h"
 #include "database/MainDb.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Screen.h"
 #include "search/FrmGrid.h"
 #include "search/ModQuery.h"
 
