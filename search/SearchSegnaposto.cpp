@@ -1,28 +1,16 @@
-// Stand-ins of the search windows until the document search is built: the result grid and the
-// search dialog.
+// Stand-ins of the search until the result tree is built.
 #include "common/FinestreAperte.h"
-#include "common/Menu.h"
-#include "search/FrmGrid.h"
-#include "search/FrmRicDoc.h"
+#include "search/Attesa.h"
+#include "search/FrmQueryTv.h"
 
-void FrmGrid::Form_Activate()
+// The result tree's stand-in: it only leaves the list of result windows when it closes.
+void FrmQueryTv::AttivaForm()
 {
-    Generiche::AggiornaMenu(QStringLiteral("A"), this);
+    ui::Forms::unload<Attesa>();
 }
 
-void FrmGrid::Form_Unload(int &)
+void FrmQueryTv::Form_Unload(int &)
 {
-    Generiche::RimuoviFinestra(numero);
-    Generiche::AggiornaMenu(QStringLiteral("D"), this);
+    if (!numero.isEmpty())
+        Generiche::RimuoviFinestra(numero);
 }
-
-FrmRicDoc::FrmRicDoc() : ui::Form(ui::FormKind::Dialog)
-{
-    setObjectName(QStringLiteral("FrmRicDoc"));
-}
-
-void FrmGrid::AttivaForm(std::int32_t) {}
-
-void FrmRicDoc::MostraSubRicerca(bool) {}
-
-void FrmRicDoc::MostraDiNuovo() {}

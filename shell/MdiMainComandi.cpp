@@ -33,7 +33,7 @@
 #include "search/FrmOpzVis.h"
 #include "search/FrmRicDoc.h"
 #include "search/ModQuery.h"
-#include "shell/Attesa.h"
+#include "search/Attesa.h"
 #include "shell/FrmImpostazioni.h"
 #include "shell/FrmStatus.h"
 #include "shell/GenericheArchivio.h"

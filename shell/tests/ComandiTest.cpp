@@ -10,7 +10,7 @@
 #include "catalogue/FrmTBookM.h"
 #include "catalogue/FrmTipoDoc.h"
 #include "explorer/FrmExplorer.h"
-#include "shell/Attesa.h"
+#include "search/Attesa.h"
 #include "shell/ImmagineToolbar.h"
 
 #include <QLabel>

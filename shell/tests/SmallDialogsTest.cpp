@@ -3,7 +3,6 @@
 #include "shell/tests/FinestraPrincipaleFixture.h"
 
 #include "catalogue/FrmTBookM.h"
-#include "shell/Attesa.h"
 #include "shell/FrmDialogScegli.h"
 #include "shell/FrmDirectory.h"
 #include "shell/FrmStatus.h"
@@ -137,21 +136,6 @@ TEST_F(Dialoghi, TheProgressWindowKeepsItsCancelFlagAndLivesInsideTheMainWindow)
     EXPECT_EQ(ui::Forms::loadedInstance<FrmStatus>(), nullptr);
     // Loaded again, the flag starts over.
     EXPECT_EQ(ui::Forms::instance<FrmStatus>()->Cancella, 0);
-}
-
-TEST_F(Dialoghi, TheWaitBoxTurnsItsPictureEveryQuarterSecondWhileShown)
-{
-    Attesa *attesa = ui::Forms::instance<Attesa>();
-    EXPECT_FALSE(attesa->Timer1->isActive());
-    attesa->Show();
-    EXPECT_TRUE(attesa->Timer1->isActive());
-    EXPECT_EQ(attesa->Timer1->interval(), 250);
-    const int fase = attesa->Fase();
-    QSignalSpy scatti(attesa->Timer1, &QTimer::timeout);
-    ASSERT_TRUE(scatti.wait(2000));
-    EXPECT_EQ(attesa->Fase(), (fase + 1) % 8);
-    attesa->Hide();
-    EXPECT_FALSE(attesa->Timer1->isActive());
 }
 
 TEST_F(Dialoghi, TheNewDirectoryDialogTellsWhetherTheUserConfirmed)

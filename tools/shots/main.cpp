@@ -53,8 +53,10 @@
 #include "search/FrmGrid.h"
 #include "search/FrmOpzVis.h"
 #include "search/FrmRicDoc.h"
+#include "search/FrmTxtEsteso.h"
+#include "search/ModQuery.h"
 #include "shell/ArchivioPredefinito.h"
-#include "shell/Attesa.h"
+#include "search/Attesa.h"
 #include "shell/FrmDialogScegli.h"
 #include "shell/FrmDirectory.h"
 #include "shell/FrmEstens.h"
@@ -78,6 +80,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QProgressBar>
 
 #include <cstdio>
@@ -95,7 +98,18 @@ template <class T> ui::FormBase *load()
 struct Window {
     const char *name; // the class name, and the pictures' name
     std::function<ui::FormBase *()> open;
+    const char *part = nullptr; // for several pictures of one window: added to the name
 };
+
+// The search dialog on one of its tabs.
+std::function<ui::FormBase *()> ricercaSuScheda(int scheda)
+{
+    return [scheda] {
+        auto *f = ui::Forms::instance<FrmRicDoc>();
+        f->SSTab1->setCurrentIndex(scheda);
+        return f;
+    };
+}
 
 // Every window, loaded (not shown) as its callers load it.
 const Window kWindows[] = {
@@ -154,8 +168,30 @@ const Window kWindows[] = {
     {"FrmImpostazioni", load<FrmImpostazioni>},
     {"FrmEstens", load<FrmEstens>},
     {"FrmLDir", [] { auto *f = ui::Forms::instance<FrmLDir>(); f->ImpostaCartella(MainDb::CartellaDati); return f; }},
-    {"FrmRicDoc", load<FrmRicDoc>},
-    {"FrmGrid", load<FrmGrid>},
+    {"FrmRicDoc", ricercaSuScheda(0), "0"},
+    {"FrmRicDoc", ricercaSuScheda(1), "1"},
+    {"FrmRicDoc", ricercaSuScheda(2), "2"},
+    {"FrmRicDoc", ricercaSuScheda(3), "3"},
+    {"FrmGrid",
+     [] {
+         // A result of every document, as the search leaves one in the work database.
+         MainDb::DbAppoggio.Execute(
+             QStringLiteral("CREATE TABLE IF NOT EXISTS Temp1 (coddocumento LONG NOT NULL "
+                            "PRIMARY KEY, Hits LONG)"));
+         MainDb::DbAppoggio.Execute(QStringLiteral(
+             "INSERT OR IGNORE INTO Temp1 (coddocumento) SELECT coddocumento FROM Tdocumenti"));
+         auto *f = ui::Forms::create<FrmGrid>();
+         f->numero = QStringLiteral("1");
+         f->temp = QStringLiteral("Temp1");
+         f->AttivaForm(ModQuery::ContaRecord(QStringLiteral("Temp1")));
+         return f;
+     }},
+    {"FrmTxtEsteso",
+     [] {
+         auto *f = ui::Forms::instance<FrmTxtEsteso>();
+         f->TxtCommento->setPlainText(QStringLiteral("Manutenzione impianto, pagata con bonifico"));
+         return f;
+     }},
     {"FrmOpzVis", load<FrmOpzVis>},
     {"FrmGsDocum", load<FrmGsDocum>},
     {"FrmCartelle",
@@ -500,8 +536,10 @@ int main(int argc, char **argv)
         }
         for (int w = 0; w < kCount; ++w) {
             shots::Shot &shot = sheet[w * int(std::size(kLanguages)) + l];
-            shot.name =
-                QLatin1String(kWindows[w].name) + QLatin1Char('-') + QLatin1String(language.suffix);
+            shot.name = QLatin1String(kWindows[w].name) + QLatin1Char('-');
+            if (kWindows[w].part)
+                shot.name += QLatin1String(kWindows[w].part) + QLatin1Char('-');
+            shot.name += QLatin1String(language.suffix);
             ok = shoot(kWindows[w], out.filePath(shot.name + QStringLiteral(".png")), shot.image) &&
                  ok;
         }

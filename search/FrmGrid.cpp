@@ -1,0 +1,567 @@
+#include "search/FrmGrid.h"
+
+#include "access/FrmGsDocum.h"
+#include "access/MainApi.h"
+#include "common/Date.h"
+#include "common/FinestreAperte.h"
+#include "common/Generiche.h"
+#include "common/MainApi.h"
+#include "common/MainDbOpzioni.h"
+#include "common/Menu.h"
+#include "database/MainDb.h"
+#include "platform/db/RecordsetModel.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Screen.h"
+#include "search/FrmTxtEsteso.h"
+#include "search/ModQuery.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace
+{
+
+QString testo(int id)
+{
+    return MainApi::Testo(id);
+}
+
+template <class T> T *crea(QWidget *genitore, const QString &nome)
+{
+    auto *w = new T(genitore);
+    w->setObjectName(nome);
+    return w;
+}
+
+const QString kDataVuota = QStringLiteral("00-00-0000");
+
+// A stored yyyymmdd date as dd-mm-yyyy; "00-00-0000" for a Null or empty one.
+QString dataMostrata(const QVariant &v)
+{
+    if (v.isNull() || v.toString().trimmed().isEmpty())
+        return kDataVuota;
+    return Generiche::FormattaData(v.toString(), QStringLiteral("-"));
+}
+
+QString testoCampo(const db::Recordset &rs, const QString &campo)
+{
+    const QVariant v = rs.value(campo);
+    return v.isNull() ? QString() : v.toString();
+}
+
+// The result table's name as it may stand in the query: a quoted identifier.
+QString tabella(const QString &nome)
+{
+    return QLatin1Char('"') +
+           QString(nome.trimmed()).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+} // namespace
+
+FrmGrid::FrmGrid() : ui::Form(ui::FormKind::MdiChild)
+{
+    setObjectName(QStringLiteral("FrmGrid"));
+    auto *principale = new QVBoxLayout(this);
+
+    auto *testa = new QHBoxLayout;
+    PnlOrdinamento = crea<QLabel>(this, QStringLiteral("PnlOrdinamento"));
+    PnlDesOrdinamento = crea<QLabel>(this, QStringLiteral("PnlDesOrdinamento"));
+    PnlDesOrdinamento->setFrameShape(QFrame::Panel);
+    PnlDesOrdinamento->setFrameShadow(QFrame::Sunken);
+    PanelSposta = crea<QWidget>(this, QStringLiteral("PanelSposta"));
+    auto *sposta = new QHBoxLayout(PanelSposta);
+    sposta->setContentsMargins(0, 0, 0, 0);
+    PnlDsMaxRec = crea<QLabel>(PanelSposta, QStringLiteral("PnlDsMaxRec"));
+    PnlMax = crea<QLabel>(PanelSposta, QStringLiteral("PnlMax"));
+    PnlMax->setFrameShape(QFrame::Panel);
+    PnlMax->setFrameShadow(QFrame::Sunken);
+    PnlMax->setMinimumWidth(ui::toPixels(900));
+    PnlMax->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sposta->addWidget(PnlDsMaxRec);
+    sposta->addWidget(PnlMax);
+    testa->addWidget(PnlOrdinamento);
+    testa->addWidget(PnlDesOrdinamento, 1);
+    testa->addSpacing(ui::toPixels(400));
+    testa->addWidget(PanelSposta);
+    principale->addLayout(testa);
+
+    GridTrovati = crea<QTableView>(this, QStringLiteral("GridTrovati"));
+    GridTrovati->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridTrovati->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridTrovati->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridTrovati->verticalHeader()->setDefaultSectionSize(GridTrovati->fontMetrics().height() + 6);
+    GridTrovati->horizontalHeader()->setSectionsClickable(true);
+    GridTrovati->installEventFilter(this);
+    principale->addWidget(GridTrovati, 1);
+    DbQuery = new db::RecordsetModel(this);
+    DbQuery->setObjectName(QStringLiteral("DbQuery"));
+    GridTrovati->setModel(DbQuery);
+    connect(GridTrovati->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int logico) {
+                GridTrovati_HeadClick(GridTrovati->horizontalHeader()->visualIndex(logico));
+            });
+    connect(GridTrovati->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &attuale) {
+                if (inRiposizionamento_ || !attuale.isValid())
+                    return;
+                DbQuery->setCurrentRow(attuale.row());
+                DbQuery_Reposition();
+            });
+
+    TxtCommento = crea<QPlainTextEdit>(this, QStringLiteral("TxtCommento"));
+    TxtCommento->setReadOnly(true);
+    TxtCommento->setBackgroundRole(QPalette::Button);
+    TxtCommento->setFixedHeight(ui::toPixels(700));
+    TxtCommento->viewport()->installEventFilter(this);
+    principale->addWidget(TxtCommento);
+
+    // The detail panel: it only displays.
+    Frame1 = crea<QGroupBox>(this, QStringLiteral("Frame1"));
+    Frame1->setEnabled(false);
+    auto *g = new QGridLayout(Frame1);
+    g->setVerticalSpacing(2);
+    auto box = [&](const char *nome, int lunghezza = 0) {
+        auto *t = crea<QLineEdit>(Frame1, QLatin1String(nome));
+        t->setReadOnly(true);
+        if (lunghezza)
+            t->setMaxLength(lunghezza);
+        return t;
+    };
+    auto etichetta = [&]() {
+        auto *l = crea<QLabel>(Frame1, QStringLiteral("Label%1").arg(Etichette.size() + 1));
+        Etichette << l;
+        return l;
+    };
+    MskNrProtocollo = box("MskNrProtocollo");
+    TxtSerie = box("TxtSerie", 1);
+    MskAnno = box("MskAnno");
+    DocNumero_TB = box("DocNumero_TB", 9);
+    DocSerie_TB = box("DocSerie_TB", 1);
+    DocData_MEB = box("DocData_MEB");
+    DocUbicazione_TB = box("DocUbicazione_TB");
+    MskDtEmesso = box("MskDtEmesso");
+    TxtDestinatario = box("TxtDestinatario");
+    MskDtRicevuto = box("MskDtRicevuto");
+    TxtMittente = box("TxtMittente");
+    TxtNote = box("TxtNote");
+    for (QLineEdit *corta : {TxtSerie, DocSerie_TB})
+        corta->setFixedWidth(ui::toPixels(350));
+    for (QLineEdit *data : {MskAnno, DocData_MEB, MskDtEmesso, MskDtRicevuto})
+        data->setFixedWidth(ui::toPixels(1200));
+    // Row 0: protocol number, series, year; document number, series, date.
+    g->addWidget(etichetta(), 0, 0);
+    auto *protocollo = new QHBoxLayout;
+    protocollo->addWidget(MskNrProtocollo, 1);
+    protocollo->addWidget(TxtSerie);
+    protocollo->addWidget(MskAnno);
+    g->addLayout(protocollo, 0, 1);
+    g->addWidget(etichetta(), 0, 2);
+    auto *numeroDoc = new QHBoxLayout;
+    numeroDoc->addWidget(DocNumero_TB, 1);
+    numeroDoc->addWidget(DocSerie_TB);
+    g->addLayout(numeroDoc, 0, 3);
+    g->addWidget(etichetta(), 0, 4);
+    g->addWidget(DocData_MEB, 0, 5);
+    // Row 1: location.
+    g->addWidget(etichetta(), 1, 0);
+    g->addWidget(DocUbicazione_TB, 1, 1, 1, 5);
+    // Rows 2 and 3: issued and recipient, received and sender.
+    g->addWidget(etichetta(), 2, 0);
+    g->addWidget(MskDtEmesso, 2, 1, Qt::AlignLeft);
+    g->addWidget(etichetta(), 2, 2);
+    g->addWidget(TxtDestinatario, 2, 3, 1, 3);
+    g->addWidget(etichetta(), 3, 0);
+    g->addWidget(MskDtRicevuto, 3, 1, Qt::AlignLeft);
+    g->addWidget(etichetta(), 3, 2);
+    g->addWidget(TxtMittente, 3, 3, 1, 3);
+    // Row 4: note.
+    g->addWidget(etichetta(), 4, 0);
+    g->addWidget(TxtNote, 4, 1, 1, 5);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 2);
+    principale->addWidget(Frame1);
+
+    PannelloBottoni = crea<QWidget>(this, QStringLiteral("PannelloBottoni"));
+    auto *pulsanti = new QHBoxLayout(PannelloBottoni);
+    pulsanti->setContentsMargins(0, 0, 0, 0);
+    auto pulsante = [&](const char *nome, void (FrmGrid::*azione)()) {
+        auto *b = crea<QPushButton>(PannelloBottoni, QLatin1String(nome));
+        b->setAutoDefault(false);
+        pulsanti->addWidget(b);
+        connect(b, &QPushButton::clicked, this, azione);
+        return b;
+    };
+    CmdVisualizza = pulsante("CmdVisualizza", &FrmGrid::CmdVisualizza_Click);
+    cmdModifica = pulsante("cmdModifica", &FrmGrid::cmdModifica_Click);
+    CmdStampa = pulsante("CmdStampa", &FrmGrid::CmdStampa_Click);
+    CmdVaria = pulsante("CmdVaria", &FrmGrid::CmdVaria_Click);
+    CmdCancella = pulsante("CmdCancella", &FrmGrid::CmdCancella_Click);
+    CmdOk = pulsante("CmdOk", &FrmGrid::CmdOk_Click);
+    CmdVisualizza->setDefault(true);
+    principale->addWidget(PannelloBottoni);
+    resize(ui::toPixels(7500), ui::toPixels(5950));
+}
+
+void FrmGrid::Form_Load()
+{
+    Annotazione = Generiche::CriterioFullText;
+    setCaption(testo(539));
+    CmdOk->setText(testo(44));
+    CmdVisualizza->setText(testo(113));
+    CmdCancella->setText(testo(30));
+    CmdVaria->setText(testo(60));
+    CmdStampa->setText(testo(102));
+    cmdModifica->setText(testo(898));
+    PnlOrdinamento->setText(testo(452));
+    PnlDsMaxRec->setText(testo(41));
+    const int etichette[] = {842, 843, 223, 844, 862, 846, 860, 848, 849};
+    for (int i = 0; i < Etichette.size(); ++i)
+        Etichette[i]->setText(testo(etichette[i]));
+    query_.clear();
+}
+
+void FrmGrid::Form_Activate()
+{
+    Generiche::AggiornaMenu(QStringLiteral("A"), this);
+    ModQuery::NumTempCorrente = std::int16_t(numero.trimmed().toInt());
+    GridTrovati->setFocus();
+}
+
+void FrmGrid::Form_Unload(int &Cancel)
+{
+    Q_UNUSED(Cancel);
+    try {
+        Generiche::RimuoviFinestra(numero);
+    } catch (const std::exception &) {
+    }
+    Generiche::AggiornaMenu(QStringLiteral("D"), this);
+    DbQuery->setRecordset(db::Recordset());
+    Generiche::CodDocumentoCorrente = 0;
+}
+
+// --- The query ---
+
+void FrmGrid::AttivaForm(std::int32_t Max)
+{
+    PnlMax->setText(QString::number(Max));
+    campi_.clear();
+    const QString elenco = MainDb::CampiGriglia.trimmed() + QLatin1Char(',');
+    QString sql = QStringLiteral("SELECT DISTINCT Tdocumenti.coddocumento");
+    QString joins;
+    for (int i = elenco.indexOf(QLatin1Char(',')); i >= 0;
+         i = elenco.indexOf(QLatin1Char(','), i + 1))
+        AttivaForm2(elenco.mid(std::max(0, i - 2), std::min(i, 2)), sql, joins);
+    query_ = sql + QStringLiteral(" FROM Tdocumenti") + joins + QStringLiteral(" JOIN ") +
+             tabella(temp) + QStringLiteral(" ON ") + tabella(temp) +
+             QStringLiteral(".coddocumento = Tdocumenti.coddocumento");
+    AttivaQuery(query_, 0);
+}
+
+void FrmGrid::AttivaForm2(const QString &Indice, QString &SqlString, QString &Joins)
+{
+    bool numerico = false;
+    const int n = Indice.trimmed().toInt(&numerico);
+    if (!numerico || n < 1 || n > MainDb::NumeroCampi || campi_.contains(n))
+        return;
+    campi_ << n;
+    if (!MainDb::CampiSelect[n].trimmed().isEmpty())
+        SqlString += QLatin1Char(',') + MainDb::CampiSelect[n];
+    // Each field's join once: two fields of one table bring one join each, never the same twice.
+    if (!MainDb::CampiJoin[n].trimmed().isEmpty() && !Joins.contains(MainDb::CampiJoin[n]))
+        Joins += MainDb::CampiJoin[n];
+}
+
+void FrmGrid::AttivaQuery(const QString &Query, int order)
+{
+    QString sql = Query;
+    if (order != 99 && order >= 0 && order < campi_.size()) {
+        const QString titolo = MainDb::CampiTitolo[campi_[order]];
+        for (int n = 1; n <= MainDb::NumeroCampi; ++n) {
+            if (MainDb::CampiTitolo[n] == titolo) {
+                sql += QStringLiteral(" ORDER BY ") + MainDb::CampiOrdinamento[n] +
+                       QStringLiteral(", Tdocumenti.coddocumento");
+                PnlDesOrdinamento->setText(MainDb::CampiTitolo[n]);
+                break;
+            }
+        }
+    }
+    inRiposizionamento_ = true;
+    DbQuery->setRecordset(MainDb::DbAppoggio.OpenRecordset(sql, db::dbOpenSnapshot));
+    mostraColonne();
+    inRiposizionamento_ = false;
+    selezionaRiga(0);
+}
+
+void FrmGrid::mostraColonne()
+{
+    QHeaderView *testa = GridTrovati->horizontalHeader();
+    for (int c = 0; c < DbQuery->columnCount(); ++c)
+        GridTrovati->setColumnHidden(c, true);
+    for (int i = 0; i < campi_.size(); ++i) {
+        const int n = campi_[i];
+        const int c = DbQuery->fieldColumn(MainDb::CampiDataField[n]);
+        if (c < 0)
+            continue;
+        DbQuery->setHeader(c, MainDb::CampiTitolo[n]);
+        GridTrovati->setColumnHidden(c, false);
+        testa->moveSection(testa->visualIndex(c), i);
+        GridTrovati->setColumnWidth(c, ui::toPixels(MainDb::CampiLarghezza[n]));
+    }
+}
+
+void FrmGrid::selezionaRiga(int riga)
+{
+    if (riga < 0 || riga >= DbQuery->rowCount()) {
+        GridTrovati->clearSelection();
+        TxtCommento->clear();
+        if (DbQuery->rowCount() == 0) {
+            Generiche::CodDocumentoCorrente = 0;
+            RiempiDati();
+        }
+        return;
+    }
+    inRiposizionamento_ = true;
+    GridTrovati->setCurrentIndex(DbQuery->index(riga, 0));
+    inRiposizionamento_ = false;
+    DbQuery->setCurrentRow(riga);
+    DbQuery_Reposition();
+}
+
+void FrmGrid::GridTrovati_HeadClick(int ColIndex)
+{
+    if (!query_.isEmpty())
+        AttivaQuery(query_, ColIndex);
+}
+
+// --- The current row ---
+
+int FrmGrid::Righe() const
+{
+    return DbQuery->rowCount();
+}
+
+std::int32_t FrmGrid::CodiceCorrente() const
+{
+    const int riga = DbQuery->currentRow();
+    if (riga < 0)
+        return 0;
+    return DbQuery->data(DbQuery->index(riga, 0)).toInt();
+}
+
+void FrmGrid::Reverse()
+{
+    const int riga = DbQuery->currentRow();
+    if (riga < 0)
+        return;
+    GridTrovati->selectionModel()->select(
+        DbQuery->index(riga, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void FrmGrid::DbQuery_Reposition()
+{
+    RiempiDati();
+    Reverse();
+    const std::int32_t codice = CodiceCorrente();
+    Generiche::CodDocumentoCorrente = codice;
+    TxtCommento->clear();
+    if (codice == 0)
+        return;
+    try {
+        ui::WaitCursor attesa;
+        QString commento;
+        MainDb::LeggiCommento(codice, commento);
+        TxtCommento->setPlainText(commento);
+    } catch (const std::exception &) {
+    }
+}
+
+void FrmGrid::RiempiDati()
+{
+    const std::int32_t codice = CodiceCorrente();
+    // Document date.
+    DocData_MEB->setText(kDataVuota);
+    try {
+        db::Recordset &documenti = MainDb::RsDocumenti;
+        documenti.setIndex(QStringLiteral("PrimaryKey"));
+        documenti.Seek(QStringLiteral("="), codice);
+        if (!documenti.NoMatch())
+            DocData_MEB->setText(dataMostrata(documenti.value(QStringLiteral("dtdocumento"))));
+    } catch (const std::exception &) {
+    }
+    // Additional data.
+    for (QLineEdit *t :
+         {DocNumero_TB, DocSerie_TB, DocUbicazione_TB, TxtDestinatario, TxtMittente, TxtNote})
+        t->clear();
+    MskDtEmesso->setText(kDataVuota);
+    MskDtRicevuto->setText(kDataVuota);
+    try {
+        db::Recordset rs = MainDb::DbAppoggio.OpenRecordset(
+            QStringLiteral("SELECT * FROM Dati_Aggiuntivi WHERE coddocumento = ?"),
+            QVariantList{codice}, db::dbOpenSnapshot);
+        if (!rs.EOF_()) {
+            const QString numeroDoc = testoCampo(rs, QStringLiteral("Numero_Documento"));
+            DocNumero_TB->setText(numeroDoc.left(9).trimmed());
+            DocSerie_TB->setText(numeroDoc.mid(9, 1));
+            DocUbicazione_TB->setText(testoCampo(rs, QStringLiteral("Ubicazione_Documento")));
+            MskDtEmesso->setText(dataMostrata(rs.value(QStringLiteral("Data_Emissione"))));
+            MskDtRicevuto->setText(dataMostrata(rs.value(QStringLiteral("Data_ricezione"))));
+            TxtDestinatario->setText(testoCampo(rs, QStringLiteral("Destinatario")));
+            TxtMittente->setText(testoCampo(rs, QStringLiteral("Mittente")));
+            TxtNote->setText(testoCampo(rs, QStringLiteral("Nota")));
+        }
+        rs.Close();
+    } catch (const std::exception &) {
+    }
+    // Protocol entry.
+    MskNrProtocollo->clear();
+    TxtSerie->clear();
+    MskAnno->setText(QStringLiteral("0"));
+    try {
+        db::Recordset rs = MainDb::DbAppoggio.OpenRecordset(
+            QStringLiteral("SELECT Protocollo, Anno, Serie FROM Protocolli WHERE coddocumento = ?"),
+            QVariantList{codice}, db::dbOpenSnapshot);
+        if (!rs.EOF_()) {
+            MskNrProtocollo->setText(testoCampo(rs, QStringLiteral("Protocollo")).trimmed());
+            MskAnno->setText(testoCampo(rs, QStringLiteral("Anno")).trimmed());
+            TxtSerie->setText(testoCampo(rs, QStringLiteral("Serie")));
+        }
+        rs.Close();
+    } catch (const std::exception &) {
+    }
+}
+
+// --- Commands ---
+
+void FrmGrid::CmdVisualizza_Click()
+{
+    std::int32_t codice = CodiceCorrente();
+    if (codice == 0)
+        return;
+    try {
+        MainApi::AccediDocumento(codice, QStringLiteral("W"));
+    } catch (const std::exception &) {
+    }
+    db::DBEngine::Idle(db::dbFreeLocks);
+}
+
+void FrmGrid::cmdModifica_Click()
+{
+    std::int32_t codice = CodiceCorrente();
+    if (codice == 0)
+        return;
+    try {
+        MainApi::AccediDocumento(codice, QStringLiteral("V"));
+    } catch (const std::exception &) {
+    }
+    db::DBEngine::Idle(db::dbFreeLocks);
+}
+
+void FrmGrid::CmdStampa_Click()
+{
+    std::int32_t codice = CodiceCorrente();
+    if (codice == 0)
+        return;
+    try {
+        MainApi::AccediDocumento(codice, QStringLiteral("S"));
+    } catch (const std::exception &) {
+    }
+    db::DBEngine::Idle(db::dbFreeLocks);
+}
+
+void FrmGrid::CmdVaria_Click()
+{
+    const std::int32_t codice = CodiceCorrente();
+    if (codice == 0)
+        return;
+    FrmGsDocum *dialogo = ui::Forms::instance<FrmGsDocum>();
+    dialogo->PrendiDocum(codice);
+    dialogo->Show(ui::vbModal);
+}
+
+void FrmGrid::CmdCancella_Click()
+{
+    const std::int32_t codice = CodiceCorrente();
+    if (codice == 0)
+        return;
+    const int risposta =
+        ui::MsgBox(testo(557), ui::vbYesNoCancel + ui::vbQuestion, ui::ProductName);
+    if (risposta == ui::vbCancel)
+        return;
+    bool cancellaFile = risposta == ui::vbYes;
+    bool fatto = false;
+    try {
+        fatto = MainDb::EliminaDocumento(codice, cancellaFile, true);
+    } catch (const std::exception &e) {
+        ui::MsgBox(testo(269) + QString::fromUtf8(e.what()), ui::vbOKOnly, ui::ProductName);
+    }
+    if (fatto) {
+        // The row after the deleted one keeps its place; past the last row the first is current.
+        int dopo = DbQuery->currentRow() + 1;
+        if (dopo >= DbQuery->rowCount())
+            dopo = -1;
+        inRiposizionamento_ = true;
+        DbQuery->requery();
+        mostraColonne();
+        inRiposizionamento_ = false;
+        // The deleted row is gone, so the row after it now stands at its place.
+        const int riga = (dopo > 0 && dopo - 1 < DbQuery->rowCount()) ? dopo - 1 : 0;
+        selezionaRiga(riga);
+        PnlMax->setText(QString::number(PnlMax->text().toInt() - 1));
+    }
+    Generiche::CodDocumentoCorrente = 0;
+    db::DBEngine::Idle(db::dbFreeLocks);
+}
+
+void FrmGrid::CmdOk_Click()
+{
+    Unload();
+}
+
+void FrmGrid::TxtCommento_DblClick()
+{
+    if (TxtCommento->toPlainText().isEmpty())
+        return;
+    FrmTxtEsteso *esteso = ui::Forms::instance<FrmTxtEsteso>();
+    esteso->TxtCommento->setPlainText(TxtCommento->toPlainText().left(10000));
+    esteso->TxtCommento->setReadOnly(true);
+    esteso->Show(ui::vbModal);
+}
+
+void FrmGrid::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        CmdOk_Click();
+        return;
+    }
+    ui::Form::keyPressEvent(e);
+}
+
+bool FrmGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == GridTrovati && event->type() == QEvent::KeyRelease) {
+        const int tasto = static_cast<QKeyEvent *>(event)->key();
+        if (tasto == Qt::Key_Up || tasto == Qt::Key_Down)
+            Reverse();
+    } else if (watched == GridTrovati && event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        CmdOk_Click();
+        return true;
+    } else if (TxtCommento && watched == TxtCommento->viewport() &&
+               event->type() == QEvent::MouseButtonDblClick) {
+        TxtCommento_DblClick();
+        return true;
+    }
+    return ui::Form::eventFilter(watched, event);
+}

@@ -1,0 +1,26 @@
+// What the search engine's files share and no one else uses.
+#pragma once
+
+#include "search/ModQuery.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+
+namespace ModQuery::interno
+{
+
+// "Temp" + the number.
+QString NomeTemp(std::int16_t numero);
+// A failure's text in a message box with the product's title and no icon.
+void MostraErrore(const std::exception &e);
+// A stage's result after storing `sql` in a new table: its count and the table, which is the
+// last one made when the store got that far.
+EsitoStadio Memorizza(const QString &sql, const QVariantList &parametri);
+// The SELECT of a stage's documents (no row for a stage that stored nothing).
+QString Codici(const EsitoStadio &esito);
+// Joins two SELECTs of coddocumento by an operator (0 and, 1 or); an empty one leaves the other.
+QString Unisci(const QString &a, int operatore, const QString &b);
+
+} // namespace ModQuery::interno

@@ -1,0 +1,424 @@
+// A whole search: the stages combined by the two operators, sub-searches, the result windows, and
+// the module's other lists (all documents, linked documents).
+#include "common/FinestreAperte.h"
+#include "platform/ui/Dialogs.h"
+#include "search/Attesa.h"
+#include "search/FrmGrid.h"
+#include "search/FrmQueryTv.h"
+#include "search/ModQuery.h"
+#include "search/tests/ArchivioRicerca.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace ricerca_test
+{
+
+using velmora::test::script;
+
+namespace
+{
+
+using Condizione = std::function<bool(const DocumentoProva &)>;
+
+class Ricerca : public ArchivioRicerca
+{
+protected:
+    void SetUp() override
+    {
+        ArchivioRicerca::SetUp();
+        Generiche::ModoRisultati = 2;
+    }
+
+    static QList<FrmGrid *> griglie()
+    {
+        QList<FrmGrid *> l;
+        for (ui::FormBase *f : ui::Forms::findAll(QStringLiteral("FrmGrid")))
+            if (auto *g = dynamic_cast<FrmGrid *>(f))
+                l << g;
+        return l;
+    }
+
+    // Runs a search that must show a grid; its documents.
+    QSet<std::int32_t> cerca(const CriteriRicerca &c)
+    {
+        const qsizetype prima = griglie().size();
+        ModQuery::EseguiRicerca(c);
+        const QList<FrmGrid *> dopo = griglie();
+        EXPECT_EQ(dopo.size(), prima + 1) << "a result window";
+        if (dopo.size() != prima + 1)
+            return {};
+        FrmGrid *g = dopo.last();
+        // The window carries the number of the table it shows, and stands in the list of
+        // result windows under it.
+        EXPECT_EQ(g->temp, QStringLiteral("Temp") + g->numero);
+        EXPECT_EQ(g->temp, ModQuery::TempCorrente);
+        EXPECT_TRUE(Generiche::FinestreAperte.contains(g->numero));
+        EXPECT_TRUE(ModQuery::SubRicercaAttiva);
+        EXPECT_EQ(ui::Forms::loadedInstance<Attesa>(), nullptr) << "the wait box is gone";
+        return codiciTabella(g->temp);
+    }
+
+    // Runs a search that must find nothing: text 420, no window, the search dialog again.
+    void nienteTrovato(const CriteriRicerca &c)
+    {
+        const qsizetype prima = griglie().size();
+        const int messaggi = int(script().shown().size());
+        script().answerMsgBox(ui::vbOK);
+        script().answerModal(QStringLiteral("FrmRicDoc"), [](ui::FormBase &) {});
+        ModQuery::EseguiRicerca(c);
+        EXPECT_EQ(griglie().size(), prima) << "no result window";
+        ASSERT_EQ(script().shown().size(), messaggi + 2);
+        EXPECT_EQ(script().shown().at(messaggi).text, MainApi::Testo(420));
+        EXPECT_EQ(script().shown().at(messaggi).buttons & 0x70, ui::vbInformation);
+        EXPECT_EQ(script().last().name, QStringLiteral("FrmRicDoc"));
+        EXPECT_EQ(ui::Forms::loadedInstance<Attesa>(), nullptr);
+    }
+
+    static void chiavi(CriteriRicerca &c)
+    {
+        c.cartella = "10";
+        c.tipoCartella = "F";
+    }
+    static bool inChiavi(const DocumentoProva &d) { return d.cdprop == "10" && d.tipoprop == "F"; }
+    static bool conParola(const DocumentoProva &d) { return d.parole.contains("contratto"); }
+};
+
+struct Combinazione {
+    const char *nome;
+    std::function<void(CriteriRicerca &)> imposta;
+    Condizione atteso; // empty: nothing found
+};
+
+} // namespace
+
+TEST_F(Ricerca, CombinesTheStagesByTheTwoOperators)
+{
+    auto con = [](int opChiavi, int opFullText, bool k, const char *parola) {
+        return [=](CriteriRicerca &c) {
+            if (k)
+                chiavi(c);
+            if (parola)
+                c.parole[0] = QLatin1String(parola);
+            c.operatoreChiavi = opChiavi;
+            c.operatoreFullText = opFullText;
+        };
+    };
+    auto senzaCopie = [](Condizione f) {
+        return [f](const DocumentoProva &d) { return !d.collegato() && f(d); };
+    };
+    const Condizione e = [](const DocumentoProva &d) { return inChiavi(d) && conParola(d); };
+    const Condizione o = [](const DocumentoProva &d) { return inChiavi(d) || conParola(d); };
+    const QList<Combinazione> casi = {
+        {"keys and words, AND AND", con(0, 0, true, "contratto"), senzaCopie(e)},
+        {"keys and words, AND OR", con(0, 1, true, "contratto"), senzaCopie(e)},
+        {"keys or words, OR AND", con(1, 0, true, "contratto"), senzaCopie(o)},
+        {"keys or words, OR OR", con(1, 1, true, "contratto"), senzaCopie(o)},
+        {"words alone, AND", con(0, 0, false, "contratto"), senzaCopie(conParola)},
+        {"words alone, OR", con(1, 1, false, "contratto"), senzaCopie(conParola)},
+        {"keys alone, AND", con(0, 0, true, nullptr), senzaCopie(inChiavi)},
+        {"keys alone, OR", con(1, 0, true, nullptr), senzaCopie(inChiavi)},
+        {"words finding none, AND", con(0, 0, true, "inesistente"), {}},
+        {"words finding none, OR", con(1, 0, true, "inesistente"), senzaCopie(inChiavi)},
+        {"words alone finding none, OR", con(1, 1, false, "inesistente"), {}},
+        {"keys finding none, AND",
+         [](CriteriRicerca &c) {
+             c.cartella = "99";
+             c.tipoCartella = "F";
+             c.parole[0] = "contratto";
+         },
+         {}},
+        {"keys finding none, OR",
+         [](CriteriRicerca &c) {
+             c.cartella = "99";
+             c.tipoCartella = "F";
+             c.parole[0] = "contratto";
+             c.operatoreChiavi = 1;
+         },
+         senzaCopie(conParola)},
+        {"catalogue and protocol stages both hold",
+         [](CriteriRicerca &c) {
+             chiavi(c);
+             c.annoDa = c.annoA = 2024;
+         },
+         [](const DocumentoProva &d) { return inChiavi(d) && d.anno == 2024; }},
+        {"protocol stage and words, OR",
+         [](CriteriRicerca &c) {
+             c.mittente = "comune di milano*";
+             c.parole[0] = "ordine";
+             c.operatoreChiavi = 1;
+         },
+         senzaCopie([](const DocumentoProva &d) {
+             return d.mittente.startsWith("Comune di Milano") || d.parole.contains("ordine");
+         })},
+        {"a catalogue stage finding none stops the protocol stage",
+         [](CriteriRicerca &c) {
+             c.cartella = "99";
+             c.tipoCartella = "F";
+             c.annoDa = c.annoA = 2024;
+         },
+         {}},
+        {"linked copies when asked for",
+         [](CriteriRicerca &c) {
+             c.parole[0] = "contratto";
+             c.collegati = true;
+         },
+         conParola},
+        {"a full-text criterion alone is no criterion yet",
+         [](CriteriRicerca &c) { c.fullText = "contratto"; },
+         {}},
+        {"no criterion at all", [](CriteriRicerca &) {}, {}},
+    };
+    for (const Combinazione &caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        CriteriRicerca c;
+        caso.imposta(c);
+        ModQuery::SubRicercaAttiva = false; // as the dialog's search button does
+        if (caso.atteso) {
+            const QSet<std::int32_t> atteso = dove(caso.atteso);
+            ASSERT_FALSE(atteso.isEmpty());
+            EXPECT_EQ(cerca(c), atteso);
+        } else {
+            nienteTrovato(c);
+        }
+    }
+}
+
+TEST_F(Ricerca, ANewSearchFindingNothingNeverShowsTheEarlierResult)
+{
+    CriteriRicerca prima;
+    chiavi(prima);
+    EXPECT_EQ(cerca(prima),
+              dove([](const DocumentoProva &d) { return inChiavi(d) && !d.collegato(); }));
+    const QString tabella = ModQuery::TempCorrente;
+
+    // Its only criterion finds nothing, with an operator OR that lets a stage without
+    // criterion count as found.
+    CriteriRicerca dopo;
+    dopo.parole[0] = "inesistente";
+    dopo.operatoreChiavi = 1;
+    dopo.operatoreFullText = 1;
+    ModQuery::SubRicercaAttiva = false;
+    nienteTrovato(dopo);
+    // The earlier result stays current for a sub-search.
+    EXPECT_EQ(ModQuery::TempCorrente, tabella);
+}
+
+TEST_F(Ricerca, ASubSearchNarrowsTheGridActivatedLast)
+{
+    CriteriRicerca a;
+    chiavi(a);
+    const QSet<std::int32_t> primo = cerca(a);
+    FrmGrid *griglia1 = griglie().last();
+    CriteriRicerca b;
+    b.parole[0] = "ordine";
+    cerca(b);
+
+    // The first grid is activated again: its table becomes current.
+    ModQuery::NumTempCorrente = std::int16_t(griglia1->numero.toInt());
+    CriteriRicerca sub;
+    sub.modo = "S";
+    sub.parole[0] = "contratto";
+    EXPECT_EQ(cerca(sub),
+              dove([&](const DocumentoProva &d) { return primo.contains(d.cod) && conParola(d); }));
+
+    // A sub-search without criterion keeps all of the table being narrowed.
+    ModQuery::NumTempCorrente = std::int16_t(griglia1->numero.toInt());
+    CriteriRicerca tutto;
+    tutto.modo = "S";
+    EXPECT_EQ(cerca(tutto), primo);
+
+    // A sub-search by a key stage, OR words: still within the narrowed table.
+    ModQuery::NumTempCorrente = std::int16_t(griglia1->numero.toInt());
+    CriteriRicerca oppure;
+    oppure.modo = "S";
+    oppure.tipoDocumento = QString::number(tipoFattura);
+    oppure.parole[0] = "preventivo";
+    oppure.operatoreChiavi = 1;
+    EXPECT_EQ(cerca(oppure), dove([&](const DocumentoProva &d) {
+                  return primo.contains(d.cod) &&
+                         (d.tipodocumento == tipoFattura || d.parole.contains("preventivo"));
+              }));
+
+    // One that finds nothing leaves the narrowed table current.
+    ModQuery::NumTempCorrente = std::int16_t(griglia1->numero.toInt());
+    CriteriRicerca niente;
+    niente.modo = "S";
+    niente.parole[0] = "inesistente";
+    nienteTrovato(niente);
+    EXPECT_EQ(ModQuery::NumTempCorrente, griglia1->numero.toInt());
+}
+
+TEST_F(Ricerca, TreeModeOpensAResultTree)
+{
+    Generiche::ModoRisultati = 1;
+    CriteriRicerca c;
+    chiavi(c);
+    ModQuery::EseguiRicerca(c);
+    const QList<ui::FormBase *> alberi = ui::Forms::findAll(QStringLiteral("FrmQueryTv"));
+    ASSERT_EQ(alberi.size(), 1);
+    auto *albero = dynamic_cast<FrmQueryTv *>(alberi.first());
+    EXPECT_EQ(albero->temp, ModQuery::TempCorrente);
+    EXPECT_EQ(albero->numero, QString::number(ModQuery::NumTempCorrente));
+    EXPECT_EQ(albero->TotRec,
+              dove([](const DocumentoProva &d) { return inChiavi(d) && !d.collegato(); }).size());
+    EXPECT_TRUE(Generiche::FinestreAperte.contains(albero->numero));
+    albero->Unload();
+    EXPECT_FALSE(Generiche::FinestreAperte.contains(albero->numero));
+}
+
+TEST_F(Ricerca, ShowsAllBurntOrPreMasteringDocuments)
+{
+    // Every document.
+    ModQuery::MostraTutti();
+    ASSERT_EQ(griglie().size(), 1);
+    EXPECT_EQ(codiciTabella(griglie().last()->temp),
+              dove([](const DocumentoProva &) { return true; }));
+
+    // The burnt ones, in a tree: none yet.
+    Generiche::ModoRisultati = 4;
+    script().answerMsgBox(ui::vbOK);
+    ModQuery::MostraTutti();
+    EXPECT_EQ(script().last().text, MainApi::Testo(435));
+    EXPECT_EQ(script().last().buttons & 0x70, ui::vbExclamation);
+    EXPECT_TRUE(ui::Forms::findAll(QStringLiteral("FrmQueryTv")).isEmpty());
+    const std::int32_t a = documenti[5].cod, b = documenti[9].cod;
+    MainDb::DbArchivio.Execute(
+        QStringLiteral("UPDATE Tdocumenti SET masterizzato = 'M' WHERE coddocumento IN (?, ?)"),
+        {a, b});
+    ModQuery::MostraTutti();
+    QList<ui::FormBase *> alberi = ui::Forms::findAll(QStringLiteral("FrmQueryTv"));
+    ASSERT_EQ(alberi.size(), 1);
+    auto *albero = dynamic_cast<FrmQueryTv *>(alberi.last());
+    EXPECT_EQ(codiciTabella(albero->temp), (QSet<std::int32_t>{a, b}));
+    EXPECT_EQ(albero->TotRec, 2);
+    EXPECT_FALSE(Generiche::FinestreAperte.contains(albero->numero)) << "mode 4 is not listed";
+
+    // The pre-mastering list: empty, then two documents.
+    Generiche::ModoRisultati = 3;
+    script().answerMsgBox(ui::vbOK);
+    ModQuery::MostraTutti();
+    EXPECT_EQ(script().last().text, MainApi::Testo(435));
+    MainDb::DbAppoggio.Execute(QStringLiteral("INSERT INTO EXPORT (coddocumento) VALUES (?)"),
+                               QVariantList{a});
+    MainDb::DbAppoggio.Execute(QStringLiteral("INSERT INTO EXPORT (coddocumento) VALUES (?)"),
+                               QVariantList{b});
+    ModQuery::MostraTutti();
+    alberi = ui::Forms::findAll(QStringLiteral("FrmQueryTv"));
+    ASSERT_EQ(alberi.size(), 2);
+    albero = dynamic_cast<FrmQueryTv *>(alberi.last());
+    EXPECT_EQ(albero->temp, QStringLiteral("EXPORT"));
+    EXPECT_EQ(albero->TotRec, 2);
+    EXPECT_TRUE(albero->numero.isEmpty());
+}
+
+TEST_F(Ricerca, ShowsAParentOrItsLinkedCopies)
+{
+    const DocumentoProva copia =
+        documento(*dove([](const DocumentoProva &d) { return d.collegato(); }).begin());
+    ModQuery::MostraCollegati(copia.cod, QStringLiteral("O"));
+    ASSERT_EQ(griglie().size(), 1);
+    EXPECT_EQ(codiciTabella(griglie().last()->temp), QSet<std::int32_t>{copia.padre});
+
+    ModQuery::MostraCollegati(copia.padre, QStringLiteral("l"));
+    ASSERT_EQ(griglie().size(), 2);
+    EXPECT_EQ(codiciTabella(griglie().last()->temp),
+              dove([&](const DocumentoProva &d) { return d.padre == copia.padre; }));
+
+    // "O" for a document that is no copy, "L" for one without copies: text 1023.
+    for (const char *lettera : {"O", "L"}) {
+        script().answerMsgBox(ui::vbOK);
+        ModQuery::MostraCollegati(documenti[1].cod, QLatin1String(lettera));
+        EXPECT_EQ(script().last().text, MainApi::Testo(1023));
+        EXPECT_EQ(script().last().buttons & 0x70, ui::vbInformation);
+    }
+    EXPECT_EQ(griglie().size(), 2);
+    // Any other letter does nothing.
+    const std::int16_t contatore = ModQuery::ContatoreTemp;
+    ModQuery::MostraCollegati(copia.cod, QStringLiteral("X"));
+    EXPECT_EQ(ModQuery::ContatoreTemp, contatore);
+}
+
+TEST_F(Ricerca, StoresResultTablesAndCountsRows)
+{
+    const QString sql = QStringLiteral("SELECT coddocumento FROM Tdocumenti WHERE cdprop = ?");
+    EXPECT_EQ(ModQuery::InserisciInTemp(sql, {QStringLiteral("11")}),
+              dove([](const DocumentoProva &d) { return d.cdprop == "11"; }).size());
+    EXPECT_EQ(ModQuery::ContatoreTemp, 1);
+    EXPECT_EQ(ModQuery::TempCorrente, QStringLiteral("Temp1"));
+    EXPECT_EQ(ModQuery::ContaRecord(QStringLiteral("Temp1")),
+              dove([](const DocumentoProva &d) { return d.cdprop == "11"; }).size());
+    // Appending skips the codes the table holds already and counts only the new ones.
+    EXPECT_EQ(ModQuery::InserisciInTemp(sql, {QStringLiteral("11")}, true), 0);
+    EXPECT_EQ(ModQuery::InserisciInTemp(sql, {QStringLiteral("12")}, true),
+              dove([](const DocumentoProva &d) { return d.cdprop == "12"; }).size());
+    EXPECT_EQ(ModQuery::ContatoreTemp, 1);
+    // A new table that receives nothing does not become current.
+    EXPECT_EQ(ModQuery::InserisciInTemp(sql, {QStringLiteral("99")}), 0);
+    EXPECT_EQ(ModQuery::ContatoreTemp, 2);
+    EXPECT_EQ(ModQuery::TempCorrente, QStringLiteral("Temp1"));
+    EXPECT_EQ(ModQuery::ContaRecord(QStringLiteral("Temp2")), 0);
+    EXPECT_EQ(ModQuery::ContaRecord(QStringLiteral("SELECT * FROM Temp1 WHERE coddocumento < 0")),
+              0);
+    EXPECT_EQ(ModQuery::ContaRecord(QStringLiteral("NonCe")), 0);
+    EXPECT_EQ(script().shown().size(), 0);
+
+    // A failing statement shows its text and stores nothing.
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_EQ(ModQuery::InserisciInTemp(QStringLiteral("SELECT coddocumento FROM NonCe")), 0);
+    EXPECT_FALSE(script().last().text.isEmpty());
+    EXPECT_EQ(script().last().title, ui::ProductName);
+
+    // The counter is 16 bits: at its top no table can be made.
+    ModQuery::ContatoreTemp = 32767;
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_EQ(ModQuery::InserisciInTemp(sql, {QStringLiteral("11")}), 0);
+    EXPECT_EQ(script().last().text, QStringLiteral("Overflow"));
+    EXPECT_EQ(ModQuery::ContatoreTemp, 32767);
+}
+
+TEST(ModelloLike, TypedWildcardsBecomeTheDatabasesAndEverythingElseMatchesItself)
+{
+    const struct {
+        const char *testo, *modello;
+    } casi[] = {{"abc", "abc"},     {"a*c", "a%c"},     {"a?c", "a_c"}, {"50%", "50\\%"},
+                {"50_a", "50\\_a"}, {"a\\b", "a\\\\b"}, {"*x?", "%x_"}, {"", ""}};
+    for (const auto &c : casi)
+        EXPECT_EQ(ModQuery::ModelloLike(QString::fromUtf8(c.testo)), QString::fromUtf8(c.modello))
+            << c.testo;
+    EXPECT_TRUE(ModQuery::HaJolly("a*"));
+    EXPECT_TRUE(ModQuery::HaJolly("?"));
+    EXPECT_FALSE(ModQuery::HaJolly("50%_"));
+}
+
+TEST(AttesaTest, LoadsWithItsCaptionAndTurnsFourFramesWhileEventsRun)
+{
+    Attesa *attesa = ui::Forms::instance<Attesa>();
+    EXPECT_EQ(attesa->Caption(), MainApi::Testo(521));
+    EXPECT_TRUE(attesa->Timer1->isActive());
+    EXPECT_EQ(attesa->Timer1->interval(), 250);
+    attesa->setCaption(QStringLiteral("Preparazione"));
+    attesa->Show();
+    EXPECT_EQ(attesa->Caption(), QStringLiteral("Preparazione")) << "the caller's caption stays";
+    // The first tick shows the first frame; then they follow in a cycle.
+    const QLabel *fotogrammi[] = {attesa->Picture4, attesa->Picture5, attesa->Picture6,
+                                  attesa->Picture7, attesa->Picture4};
+    for (const QLabel *atteso : fotogrammi) {
+        attesa->Timer1_Timer();
+        EXPECT_EQ(attesa->Pic->pixmap().toImage(), atteso->pixmap().toImage());
+    }
+    EXPECT_EQ(attesa->Fotogramma(), 1);
+    // The timer runs while pending events run without user input.
+    QSignalSpy scatti(attesa->Timer1, &QTimer::timeout);
+    QElapsedTimer t;
+    t.start();
+    while (scatti.isEmpty() && t.elapsed() < 2000)
+        Attesa::LasciaScorrere();
+    EXPECT_FALSE(scatti.isEmpty());
+    attesa->Unload();
+    EXPECT_FALSE(attesa->Timer1->isActive());
+}
+
+} // namespace ricerca_test
