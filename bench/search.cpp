@@ -13,10 +13,12 @@
 #include "search/FrmGrid.h"
 #include "search/ModQuery.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -115,10 +117,15 @@ void Motore(benchmark::State &state)
     for (auto _ : state) {
         ModQuery::SubRicercaAttiva = false;
         ModQuery::EseguiRicerca(c);
-        righe = primeRighe(QStringLiteral("SELECT d.coddocumento, d.titolo, d.dtdocumento FROM ") +
-                           ModQuery::TempCorrente +
-                           QStringLiteral(" AS r JOIN Tdocumenti AS d ON d.coddocumento = "
-                                          "r.coddocumento ORDER BY d.titolo"));
+        // The grid the search opened, its first rows read as its view paints them.
+        righe = 0;
+        const QList<ui::FormBase *> griglie = ui::Forms::findAll(QStringLiteral("FrmGrid"));
+        if (auto *g = griglie.isEmpty() ? nullptr : dynamic_cast<FrmGrid *>(griglie.last())) {
+            QAbstractItemModel *m = g->GridTrovati->model();
+            for (int r = 0; r < m->rowCount() && r < kPrimeRighe; ++r, ++righe)
+                for (int c = 0; c < m->columnCount(); ++c)
+                    benchmark::DoNotOptimize(m->data(m->index(r, c)));
+        }
         state.PauseTiming();
         for (ui::FormBase *f : ui::Forms::findAll(QStringLiteral("FrmGrid")))
             f->Unload();

@@ -179,6 +179,7 @@ void MostraRisultati(std::int32_t Conteggio)
         griglia->numero = numero;
         griglia->Move(griglia->Left(), 0);
         griglia->temp = TempCorrente;
+        griglia->Annotazione = Generiche::CriterioFullText;
         griglia->AttivaForm(Conteggio);
         griglia->Move(griglia->Left(), griglia->Top(), 7500, 5950);
         griglia->Show();
@@ -193,6 +194,7 @@ void MostraRisultati(std::int32_t Conteggio)
         if (Generiche::ModoRisultati != 3)
             albero->numero = numero;
         albero->temp = Generiche::ModoRisultati == 3 ? QStringLiteral("EXPORT") : TempCorrente;
+        albero->Annotazione = Generiche::CriterioFullText;
         albero->TotRec = Conteggio;
         albero->AttivaForm();
         albero->Move(albero->Left(), albero->Top(), 3800, 3800);

@@ -175,7 +175,10 @@ void ArchivioRicerca::genera()
             d.parole << QStringLiteral("case");
         if (i % 50 == 7 || i % 50 == 17)
             d.parole << QStringLiteral("invoice");
+        // The documents indexed in English hold that word alone.
         d.inglese = i % 50 == 7;
+        if (d.inglese)
+            d.parole = QStringList{QStringLiteral("invoice")};
         if (i == 42)
             d.parole << parolaLunga();
         if (d.parole.isEmpty())
@@ -224,6 +227,11 @@ void ArchivioRicerca::genera()
             copia.anno = 0;
             copia.serie.clear();
             copia.datiAggiuntivi = false;
+            copia.numeroDocumento.clear();
+            copia.emissione.clear();
+            copia.ricezione.clear();
+            copia.mittente.clear();
+            copia.destinatario.clear();
             archivia(copia);
             if (HasFatalFailure())
                 break;

@@ -301,8 +301,10 @@ TEST_F(Ricerca, ShowsAllBurntOrPreMasteringDocuments)
     script().answerMsgBox(ui::vbOK);
     ModQuery::MostraTutti();
     EXPECT_EQ(script().last().text, MainApi::Testo(435));
-    MainDb::DbAppoggio.Execute(QStringLiteral("INSERT INTO EXPORT (coddocumento) VALUES (?)"), {a});
-    MainDb::DbAppoggio.Execute(QStringLiteral("INSERT INTO EXPORT (coddocumento) VALUES (?)"), {b});
+    MainDb::DbAppoggio.Execute(QStringLiteral("INSERT INTO EXPORT (coddocumento) VALUES (?)"),
+                               QVariantList{a});
+    MainDb::DbAppoggio.Execute(QStringLiteral("INSERT INTO EXPORT (coddocumento) VALUES (?)"),
+                               QVariantList{b});
     ModQuery::MostraTutti();
     alberi = ui::Forms::findAll(QStringLiteral("FrmQueryTv"));
     ASSERT_EQ(alberi.size(), 2);

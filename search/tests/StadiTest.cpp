@@ -326,11 +326,11 @@ TEST_F(Stadi, TheProtocolStageSelectsByEntryAndAdditionalData)
          [](const DocumentoProva &d) { return d.protocollo != 0 && d.anno == 2023; }},
         {"a lone year with a sender",
          [](CriteriRicerca &c) {
-             c.annoDa = c.annoA = 2024;
+             c.annoDa = c.annoA = 2023;
              c.mittente = "comune di milano";
          },
          [](const DocumentoProva &d) {
-             return d.anno == 2024 && d.mittente == "Comune di Milano";
+             return d.anno == 2023 && d.mittente == "Comune di Milano";
          }},
         {"a document number with its series letter",
          [](CriteriRicerca &c) { c.numeroDa = c.numeroA = "000000008A"; },
