@@ -98,6 +98,7 @@ FrmGrid::FrmGrid() : ui::Form(ui::FormKind::MdiChild)
     principale->addLayout(testa);
 
     GridTrovati = crea<QTableView>(this, QStringLiteral("GridTrovati"));
+    PnlDsMaxRec->setBuddy(GridTrovati);
     GridTrovati->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridTrovati->setSelectionMode(QAbstractItemView::SingleSelection);
     GridTrovati->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -156,50 +157,54 @@ FrmGrid::FrmGrid() : ui::Form(ui::FormKind::MdiChild)
     MskDtRicevuto = box("MskDtRicevuto");
     TxtMittente = box("TxtMittente");
     TxtNote = box("TxtNote");
+    MskNrProtocollo->setMinimumWidth(ui::toPixels(1000));
+    DocNumero_TB->setMinimumWidth(ui::toPixels(1000));
     for (QLineEdit *corta : {TxtSerie, DocSerie_TB})
         corta->setFixedWidth(ui::toPixels(350));
     for (QLineEdit *data : {MskAnno, DocData_MEB, MskDtEmesso, MskDtRicevuto})
         data->setFixedWidth(ui::toPixels(1200));
-    // Row 0: protocol number, series, year; document number, series, date.
-    g->addWidget(etichetta(), 0, 0);
+    // Labels are made in the order of their texts (see Form_Load).
+    QLabel *lProtocollo = etichetta(), *lNumero = etichetta(), *lData = etichetta(),
+           *lUbicazione = etichetta(), *lEmesso = etichetta(), *lDestinatario = etichetta(),
+           *lRicevuto = etichetta(), *lMittente = etichetta(), *lNote = etichetta();
     auto *protocollo = new QHBoxLayout;
     protocollo->addWidget(MskNrProtocollo, 1);
     protocollo->addWidget(TxtSerie);
     protocollo->addWidget(MskAnno);
-    g->addLayout(protocollo, 0, 1);
-    g->addWidget(etichetta(), 0, 2);
     auto *numeroDoc = new QHBoxLayout;
     numeroDoc->addWidget(DocNumero_TB, 1);
     numeroDoc->addWidget(DocSerie_TB);
-    g->addLayout(numeroDoc, 0, 3);
-    g->addWidget(etichetta(), 0, 4);
-    g->addWidget(DocData_MEB, 0, 5);
-    // Row 1: location.
-    g->addWidget(etichetta(), 1, 0);
-    g->addWidget(DocUbicazione_TB, 1, 1, 1, 5);
-    // Rows 2 and 3: issued and recipient, received and sender.
-    g->addWidget(etichetta(), 2, 0);
+    g->addWidget(lProtocollo, 0, 0);
+    g->addLayout(protocollo, 0, 1);
+    g->addWidget(lData, 0, 2);
+    g->addWidget(DocData_MEB, 0, 3, Qt::AlignLeft);
+    g->addWidget(lNumero, 1, 0);
+    g->addLayout(numeroDoc, 1, 1);
+    g->addWidget(lUbicazione, 1, 2);
+    g->addWidget(DocUbicazione_TB, 1, 3);
+    g->addWidget(lEmesso, 2, 0);
     g->addWidget(MskDtEmesso, 2, 1, Qt::AlignLeft);
-    g->addWidget(etichetta(), 2, 2);
-    g->addWidget(TxtDestinatario, 2, 3, 1, 3);
-    g->addWidget(etichetta(), 3, 0);
+    g->addWidget(lDestinatario, 2, 2);
+    g->addWidget(TxtDestinatario, 2, 3);
+    g->addWidget(lRicevuto, 3, 0);
     g->addWidget(MskDtRicevuto, 3, 1, Qt::AlignLeft);
-    g->addWidget(etichetta(), 3, 2);
-    g->addWidget(TxtMittente, 3, 3, 1, 3);
-    // Row 4: note.
-    g->addWidget(etichetta(), 4, 0);
-    g->addWidget(TxtNote, 4, 1, 1, 5);
+    g->addWidget(lMittente, 3, 2);
+    g->addWidget(TxtMittente, 3, 3);
+    g->addWidget(lNote, 4, 0);
+    g->addWidget(TxtNote, 4, 1, 1, 3);
     g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 2);
+    g->setColumnStretch(3, 1);
     principale->addWidget(Frame1);
 
     PannelloBottoni = crea<QWidget>(this, QStringLiteral("PannelloBottoni"));
-    auto *pulsanti = new QHBoxLayout(PannelloBottoni);
+    // Two rows of three, so every caption fits the window's width in either language.
+    auto *pulsanti = new QGridLayout(PannelloBottoni);
     pulsanti->setContentsMargins(0, 0, 0, 0);
     auto pulsante = [&](const char *nome, void (FrmGrid::*azione)()) {
         auto *b = crea<QPushButton>(PannelloBottoni, QLatin1String(nome));
         b->setAutoDefault(false);
-        pulsanti->addWidget(b);
+        const int i = PannelloBottoni->findChildren<QPushButton *>().size() - 1;
+        pulsanti->addWidget(b, i / 3, i % 3);
         connect(b, &QPushButton::clicked, this, azione);
         return b;
     };
@@ -211,6 +216,7 @@ FrmGrid::FrmGrid() : ui::Form(ui::FormKind::MdiChild)
     CmdOk = pulsante("CmdOk", &FrmGrid::CmdOk_Click);
     CmdVisualizza->setDefault(true);
     principale->addWidget(PannelloBottoni);
+    setMinimumWidth(ui::toPixels(7500));
     resize(ui::toPixels(7500), ui::toPixels(5950));
 }
 

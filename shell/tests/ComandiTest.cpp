@@ -11,6 +11,8 @@
 #include "catalogue/FrmTipoDoc.h"
 #include "explorer/FrmExplorer.h"
 #include "search/Attesa.h"
+#include "search/FrmGrid.h"
+#include "search/FrmRicDoc.h"
 #include "shell/ImmagineToolbar.h"
 
 #include <QLabel>
@@ -340,4 +342,38 @@ TEST_F(ProgrammaAvviato, CommandsThatOnlyTellTheUser)
     // The about box, modal, with the main window as owner.
     script().answerModal(QStringLiteral("frmAbout"), [](ui::FormBase &f) { f.Unload(); });
     voce("mnuAbout")->trigger();
+}
+
+TEST_F(ProgrammaAvviato, TheSearchCommandsShowTheDialogAndTheResultsAsGridOrTree)
+{
+    MdiMain *main = avvia();
+    // The archive opening loaded the search dialog, hidden.
+    auto *ricerca = ui::Forms::loadedInstance<FrmRicDoc>();
+    ASSERT_NE(ricerca, nullptr);
+    EXPECT_FALSE(ricerca->Visible());
+    // F6 shows it modal.
+    script().answerModal(QStringLiteral("FrmRicDoc"), [](ui::FormBase &f) {
+        f.control<QPushButton>(QStringLiteral("CmdAnnulla"))->click();
+    });
+    voce("MnuRicDocumenti")->trigger();
+    EXPECT_EQ(script().last().name, QStringLiteral("FrmRicDoc"));
+
+    // Show all, as a grid (the toolbar's grid button) and as a tree (its tree button).
+    MainDb::DbArchivio.Execute(
+        QStringLiteral("INSERT INTO Tdocumenti (coddocumento, cdprop, tipoprop, sottocartella, "
+                       "cdunita, cdautore, tipodocumento, titolo, dtdocumento) VALUES (7, '0', "
+                       "'F', 0, 0, 0, 0, 'Unico', '20240101')"),
+        {}, db::dbFailOnError);
+    main->Toolbar1_Click(8);
+    voce("MnuvisTutti")->trigger();
+    const QList<ui::FormBase *> griglie = ui::Forms::findAll(QStringLiteral("FrmGrid"));
+    ASSERT_EQ(griglie.size(), 1);
+    auto *griglia = static_cast<FrmGrid *>(griglie.first());
+    EXPECT_EQ(griglia->Righe(), 1);
+    EXPECT_EQ(griglia->CodiceCorrente(), 7);
+    EXPECT_EQ(ui::Forms::loadedInstance<Attesa>(), nullptr);
+    main->Toolbar1_Click(9);
+    voce("MnuvisTutti")->trigger();
+    EXPECT_EQ(ui::Forms::findAll(QStringLiteral("FrmQueryTv")).size(), 1);
+    EXPECT_EQ(ui::Forms::findAll(QStringLiteral("FrmGrid")).size(), 1);
 }

@@ -184,6 +184,7 @@ const Window kWindows[] = {
          f->numero = QStringLiteral("1");
          f->temp = QStringLiteral("Temp1");
          f->AttivaForm(ModQuery::ContaRecord(QStringLiteral("Temp1")));
+         f->Move(f->Left(), 0, 7500, 5950);
          return f;
      }},
     {"FrmTxtEsteso",
