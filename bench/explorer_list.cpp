@@ -50,7 +50,7 @@ bool preparaArchivio(const QString &radice)
     db::Transaction t(MainDb::SpazioLavoro);
     MainDb::DbArchivio.Execute(
         QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) VALUES ('1', 'F', 'Grande')"),
-        {}, db::dbFailOnError);
+        QVariantList{}, db::dbFailOnError);
     for (int i = 1; i <= kDocumenti; ++i)
         MainDb::DbArchivio.Execute(
             QStringLiteral("INSERT INTO Tdocumenti (coddocumento, cdprop, tipoprop, sottocartella, "

@@ -148,7 +148,7 @@ void FrmExplorer::AttivaExplorer()
                            "JOIN TSottoCartella ON Tnomi.cdprop = TSottoCartella.cartella AND "
                            "Tnomi.tipo = TSottoCartella.tipo ORDER BY Tnomi.descrizione, "
                            "TSottoCartella.descrizione"),
-            {}, db::dbOpenSnapshot);
+            QVariantList{}, db::dbOpenSnapshot);
         for (; !rs.EOF_(); rs.MoveNext()) {
             Riga r{rs.value(0).toString(), rs.value(1).toString().trimmed(), rs.value(2).toString(),
                    rs.value(3), rs.value(4)};
@@ -275,14 +275,14 @@ bool FrmExplorer::TreeView1_AfterLabelEdit(const QString &NewString)
         if (n.Nodo == u'S') {
             db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
                 QStringLiteral("SELECT descrizione FROM TSottoCartella WHERE scartella = ?"),
-                {n.SottoCartella}, db::dbOpenSnapshot);
+                QVariantList{n.SottoCartella}, db::dbOpenSnapshot);
             if (rs.EOF_())
                 return false;
             nomeVecchio = rs.value(0).toString();
         } else {
             db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
                 QStringLiteral("SELECT descrizione FROM Tnomi WHERE cdprop = ? AND tipo = ?"),
-                {n.Cartella, n.Tipo}, db::dbOpenSnapshot);
+                QVariantList{n.Cartella, n.Tipo}, db::dbOpenSnapshot);
             if (rs.EOF_())
                 return false;
             nomeVecchio = rs.value(0).toString();
@@ -317,12 +317,12 @@ bool FrmExplorer::TreeView1_AfterLabelEdit(const QString &NewString)
         db::Transaction transazione(MainDb::SpazioLavoro);
         MainDb::DbArchivio.Execute(
             QStringLiteral("UPDATE Tnomi SET descrizione = ? WHERE cdprop = ? AND tipo = ?"),
-            {NewString, n.Cartella, n.Tipo}, db::dbFailOnError);
+            QVariantList{NewString, n.Cartella, n.Tipo}, db::dbFailOnError);
         if (!MainDb::ReindicizzaDescrizione(
                 nomeVecchio, NewString,
                 QStringLiteral(
                     "SELECT coddocumento FROM Tdocumenti WHERE cdprop = ? AND tipoprop = ?"),
-                {n.Cartella, n.Tipo})) {
+                QVariantList{n.Cartella, n.Tipo})) {
             transazione.rollback();
             ui::MsgBox(MainApi::Testo(509), ui::vbInformation, kTitolo);
             return false;

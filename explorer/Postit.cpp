@@ -127,23 +127,23 @@ bool SalvaThumbnail(const QString &Percorso, std::int32_t Codice, const QString 
             return false;
         dati.append('\0');
         db::Recordset esiste = MainDb::DbAppoggio.OpenRecordset(
-            QStringLiteral("SELECT CODICE FROM Immagini WHERE CODICE = ?"), {Codice},
+            QStringLiteral("SELECT CODICE FROM Immagini WHERE CODICE = ?"), QVariantList{Codice},
             db::dbOpenSnapshot);
         if (!esiste.EOF_()) {
             if (Descrizione.isEmpty())
                 MainDb::DbAppoggio.Execute(
                     QStringLiteral("UPDATE Immagini SET IMMAGINE = ? WHERE CODICE = ?"),
-                    {dati, Codice}, db::dbFailOnError);
+                    QVariantList{dati, Codice}, db::dbFailOnError);
             else
                 MainDb::DbAppoggio.Execute(
                     QStringLiteral(
                         "UPDATE Immagini SET IMMAGINE = ?, DESCRIZIONE = ? WHERE CODICE = ?"),
-                    {dati, Descrizione, Codice}, db::dbFailOnError);
+                    QVariantList{dati, Descrizione, Codice}, db::dbFailOnError);
         } else {
             MainDb::DbAppoggio.Execute(
                 QStringLiteral(
                     "INSERT INTO Immagini (CODICE, IMMAGINE, DESCRIZIONE) VALUES (?, ?, ?)"),
-                {Codice, dati, Descrizione}, db::dbFailOnError);
+                QVariantList{Codice, dati, Descrizione}, db::dbFailOnError);
         }
         return true;
     } catch (const std::exception &) {
@@ -155,7 +155,7 @@ bool EliminaThumbnail(std::int32_t Codice)
 {
     try {
         MainDb::DbAppoggio.Execute(QStringLiteral("DELETE FROM Immagini WHERE CODICE = ?"),
-                                   {Codice}, db::dbFailOnError);
+                                   QVariantList{Codice}, db::dbFailOnError);
         return true;
     } catch (const std::exception &) {
         return false;
@@ -165,7 +165,7 @@ bool EliminaThumbnail(std::int32_t Codice)
 std::int32_t DocumentoPadre(std::int32_t Codice)
 {
     db::Recordset rs = MainDb::DbAppoggio.OpenRecordset(
-        QStringLiteral("SELECT cdpadre FROM TLink WHERE cdfiglio = ?"), {Codice},
+        QStringLiteral("SELECT cdpadre FROM TLink WHERE cdfiglio = ?"), QVariantList{Codice},
         db::dbOpenSnapshot);
     return rs.EOF_() ? 0 : rs.value(0).toInt();
 }
@@ -173,7 +173,7 @@ std::int32_t DocumentoPadre(std::int32_t Codice)
 QImage LeggiThumbnail(std::int32_t Codice)
 {
     db::Recordset rs = MainDb::DbAppoggio.OpenRecordset(
-        QStringLiteral("SELECT IMMAGINE FROM Immagini WHERE CODICE = ?"), {Codice},
+        QStringLiteral("SELECT IMMAGINE FROM Immagini WHERE CODICE = ?"), QVariantList{Codice},
         db::dbOpenSnapshot);
     if (rs.EOF_())
         return QImage();

@@ -119,6 +119,9 @@ protected:
     // types and documents.
     void riempi()
     {
+        // The codes below stay clear of the counters' next codes.
+        esegui("INSERT INTO tprogressivi (tipo, progressivo) VALUES ('C', 100)");
+        esegui("INSERT INTO tprogressivi (tipo, progressivo) VALUES ('S', 100)");
         cartella("1", "F", "Fatture");
         cartella("1", "M", "Contratti");
         cartella("2", "F", "Una cartella dal nome molto lungo oltre");
@@ -461,7 +464,7 @@ TEST_F(Explorer, FoldersAndSubfoldersAreAddedAndRenamedByTheirCodes)
     f->AggiungiCartella();
 }
 
-TEST(Miniature, AThumbnailKeepsItsProportionsAndNeverASideBelowOnePixel)
+TEST(Riduzione, AThumbnailKeepsItsProportionsAndNeverASideBelowOnePixel)
 {
     struct Caso {
         QSize pagina, attesa;
