@@ -32,6 +32,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -86,6 +87,26 @@ int testoBottone(const QString &chiave)
     };
     return testi.value(chiave, 0);
 }
+
+} // namespace
+
+namespace
+{
+
+// The list's type, year and date columns are centred.
+class ColonneCentrate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *opzione, const QModelIndex &indice) const override
+    {
+        QStyledItemDelegate::initStyleOption(opzione, indice);
+        if (indice.column() != 0 && indice.column() != 2)
+            opzione->displayAlignment = Qt::AlignCenter;
+    }
+};
 
 } // namespace
 
@@ -144,6 +165,7 @@ FrmExplorer::FrmExplorer() : ui::Form(ui::FormKind::MdiChild)
     ListView1->setColumnCount(0);
     ListView1->header()->setSortIndicatorShown(true);
     ListView1->header()->setSectionsClickable(true);
+    ListView1->setItemDelegate(new ColonneCentrate(ListView1));
     IconeView1 = new QListView(pila);
     IconeView1->setObjectName(QStringLiteral("IconeView1"));
     IconeView1->setModel(ListView1->model());

@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QStatusBar>
@@ -200,7 +201,9 @@ void FrmExplorer::AttivaExplorer()
             intestazioni << MainApi::Testo(t);
         ListView1->setHeaderLabels(intestazioni);
         for (int i = 0; i < 7; ++i) {
-            ListView1->setColumnWidth(i, std::max(ui::toPixels(larghezze[i]), 40));
+            // At least as wide as its header, so that no header text is cut.
+            ListView1->setColumnWidth(
+                i, std::max(ui::toPixels(larghezze[i]), ListView1->header()->sectionSizeHint(i)));
             if (i != 0 && i != 2)
                 ListView1->headerItem()->setTextAlignment(i, Qt::AlignCenter);
         }

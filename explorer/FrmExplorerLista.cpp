@@ -14,12 +14,14 @@
 #include "platform/ui/Screen.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <exception>
 
 namespace
@@ -103,8 +105,6 @@ QTreeWidgetItem *voceDa(const db::Recordset &rs)
         it = icone.insert(posizione, Postit::Icona(posizione));
     voce->setIcon(0, *it);
     voce->setData(0, Qt::UserRole + 3, posizione);
-    for (int c : {1, 3, 4, 5, 6})
-        voce->setTextAlignment(c, Qt::AlignCenter);
     return voce;
 }
 
@@ -170,10 +170,17 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
 
     QList<QTreeWidgetItem *> voci;
     auto mostra = [this, &voci](bool ordina) {
+        // Sorted by title before they go into the list: one insertion, no re-sorting of the
+        // model (the same order as a click on the title's header gives).
+        if (ordina)
+            std::stable_sort(voci.begin(), voci.end(),
+                             [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+                                 return a->text(0) < b->text(0);
+                             });
         ListView1->addTopLevelItems(voci);
         voci.clear();
         if (ordina)
-            ListView1->sortItems(0, Qt::AscendingOrder);
+            ListView1->header()->setSortIndicator(0, Qt::AscendingOrder);
         ListView1->setUpdatesEnabled(true);
         IconeView1->setUpdatesEnabled(true);
     };
@@ -298,7 +305,7 @@ void FrmExplorer::ImpostaVista(int Tipo)
     case VistaIconeGrandi:
         IconeView1->setViewMode(QListView::IconMode);
         IconeView1->setIconSize(QSize(32, 32));
-        IconeView1->setGridSize(QSize(96, 64));
+        IconeView1->setGridSize(QSize(110, 80));
         IconeView1->setWordWrap(true);
         IconeView1->setFlow(QListView::LeftToRight);
         IconeView1->setWrapping(true);
