@@ -177,15 +177,10 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
                              [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
                                  return a->text(0) < b->text(0);
                              });
-        // The list is hidden while its items go in, as while it was filled.
-        QWidget *pila = ListView1->parentWidget();
-        const bool visibile = pila->isVisible();
-        pila->setVisible(false);
         ListView1->addTopLevelItems(voci);
         voci.clear();
         if (ordina)
             ListView1->header()->setSortIndicator(0, Qt::AscendingOrder);
-        pila->setVisible(visibile);
         ListView1->setUpdatesEnabled(true);
         IconeView1->setUpdatesEnabled(true);
     };
