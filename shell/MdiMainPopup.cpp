@@ -180,6 +180,10 @@ void MdiMain::MnuVariaDocumentoD_Click()
             return;
         QWidget *controllo = attiva->widget()->focusWidget();
         auto *elenco = qobject_cast<QTreeWidget *>(controllo);
+        // The explorer's document list, whatever of it has the focus (its tree, its icon view).
+        const bool explorer = attiva->Name().toUpper() == QLatin1String("FRMEXPLORER");
+        if (explorer)
+            controllo = elenco = attiva->control<QTreeWidget>(QStringLiteral("ListView1"));
         if (!elenco && !qobject_cast<QListWidget *>(controllo))
             elenco = attiva->control<QTreeWidget>(QStringLiteral("ListView1"));
         QTreeWidgetItem *voce = elenco ? elenco->currentItem() : nullptr;
