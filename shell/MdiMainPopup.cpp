@@ -89,6 +89,11 @@ void MdiMain::mnuInternet_Click()
 
 void MdiMain::mnuModCS_Click()
 {
+    // The explorer stores the new name when the edit ends.
+    if (auto *explorer = finestraAttiva<FrmExplorer>()) {
+        explorer->ModificaNodo();
+        return;
+    }
     QTreeWidget *albero = alberoDi(ActiveForm());
     if (albero && albero->currentItem())
         albero->editItem(albero->currentItem(), 0);
@@ -175,6 +180,10 @@ void MdiMain::MnuVariaDocumentoD_Click()
             return;
         QWidget *controllo = attiva->widget()->focusWidget();
         auto *elenco = qobject_cast<QTreeWidget *>(controllo);
+        // The explorer's document list, whatever of it has the focus (its tree, its icon view).
+        const bool explorer = attiva->Name().toUpper() == QLatin1String("FRMEXPLORER");
+        if (explorer)
+            controllo = elenco = attiva->control<QTreeWidget>(QStringLiteral("ListView1"));
         if (!elenco && !qobject_cast<QListWidget *>(controllo))
             elenco = attiva->control<QTreeWidget>(QStringLiteral("ListView1"));
         QTreeWidgetItem *voce = elenco ? elenco->currentItem() : nullptr;

@@ -98,7 +98,7 @@ TEST_F(ProgrammaAvviato, DeletingASubfolderFromTheTreeAsksAndRefusesWhatItMustNo
     script().answerMsgBox(ui::vbOK);
     voce("mnuEliminaCS")->trigger();
     EXPECT_EQ(script().last().text, MainApi::Testo(350));
-    EXPECT_EQ(albero->topLevelItem(0)->child(0)->childCount(), 3);
+    EXPECT_EQ(cartella->childCount(), 3);
 
     albero->setCurrentItem(nodoVuota);
     script().answerMsgBox(ui::vbNo);

@@ -269,6 +269,7 @@ TEST_F(ProgrammaAvviato, AnArchiveThatCannotBeOpenedLeavesTheArchiveMenusOffAndT
     imposta("Database", "Master", rotto);
     imposta("Database", "Appo", rotto);
     script().answerMsgBox(ui::vbOK); // the opening tells why it failed
+    script().answerMsgBox(ui::vbOK); // the explorer has no folders to show
 
     MdiMain *main = avvia();
 
