@@ -244,6 +244,11 @@ TEST_F(Cataloghi, FoldersAreAddedChangedAndDeletedAndTheFixedAndUsedOnesRefused)
     aggiungi(QStringLiteral("Contratti"), QStringLiteral("1"));
     aggiungi(QStringLiteral("fatture"), QString(), true);
     EXPECT_EQ(mostrato(), testo(141));
+    // A typed code left blank is refused with the engine's error; nothing is stored.
+    aggiungi(QStringLiteral("Senza codice"), QStringLiteral("   "), true);
+    EXPECT_EQ(mostrato(), db::errorText(db::err::RequiredField, QStringLiteral("cdprop")) +
+                              QStringLiteral(" 3314"));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tnomi WHERE descrizione = 'Senza codice'"), 0);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tnomi WHERE cdprop = '1' AND tipo = 'F' AND "
                     "descrizione = 'Fatture'"),
               1);
