@@ -84,11 +84,15 @@ protected:
     // `campi` hold `chiave` when given.
     void Rileggi(int riga);
     void RileggiSu(const QStringList &campi, const QVariantList &chiave);
-    // A check that refuses a delete: when `Sql` gives a row, text `Testo` says why.
+    // A check that refuses a delete: when `Sql` gives a row, text `Testo` says why. `Lavoro`:
+    // the query reads the archive through the work database's links. `Indietro`: after the
+    // refusal the previous row becomes current, as after a No.
     struct Verifica {
         QString Sql;
         QVariantList Parametri;
         int Testo;
+        bool Lavoro = false;
+        bool Indietro = false;
     };
     // Deletes the current row: refused by the first check that finds a row, then asked (text
     // 675 with `icona`); the checks run again inside the delete's own transaction, so nothing

@@ -71,8 +71,11 @@ void FrmAutori::CmdCancella_Click()
             QStringLiteral("SELECT 1 FROM Tdocumenti WHERE cdautore > ? LIMIT 1"), {codice});
     } catch (const std::exception &) {
     }
-    CancellaRiga(
-        {{QStringLiteral("SELECT 1 FROM Tdocumenti WHERE cdautore = ? LIMIT 1"), {codice}, 196}},
-        alti ? 0 : ui::vbQuestion, QStringLiteral("DELETE FROM TAutori WHERE cdautore = ?"),
-        {codice}, 195);
+    CancellaRiga({{QStringLiteral("SELECT 1 FROM Tdocumenti WHERE cdautore = ? LIMIT 1"),
+                   {codice},
+                   196,
+                   false,
+                   true}},
+                 alti ? 0 : ui::vbQuestion,
+                 QStringLiteral("DELETE FROM TAutori WHERE cdautore = ?"), {codice}, 195);
 }

@@ -74,9 +74,10 @@ void FrmCartelle::CmdCancella_Click()
     CancellaRiga(
         {{QStringLiteral("SELECT 1 FROM TSottoCartella WHERE cartella = ? AND tipo = ? LIMIT 1"),
           chiave, 277},
-         {QStringLiteral("SELECT 1 FROM Tdocumenti WHERE cdprop = ? AND tipoprop = ? LIMIT 1"),
+         {QStringLiteral("SELECT 1 FROM TDocumenti WHERE cdprop = ? AND tipoprop = ? LIMIT 1"),
           {cdprop.trimmed(), tipo.trimmed()},
-          275}},
+          275,
+          true}},
         ui::vbQuestion, QStringLiteral("DELETE FROM Tnomi WHERE cdprop = ? AND tipo = ?"), chiave,
         194, true);
 }

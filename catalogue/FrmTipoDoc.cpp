@@ -70,7 +70,9 @@ void FrmTipoDoc::CmdCancella_Click()
     }
     CancellaRiga({{QStringLiteral("SELECT 1 FROM Tdocumenti WHERE tipodocumento = ? LIMIT 1"),
                    {codice},
-                   196}},
+                   196,
+                   false,
+                   true}},
                  ui::vbQuestion, QStringLiteral("DELETE FROM Ttipodoc WHERE tipodocumento = ?"),
                  {codice}, 195);
 }
