@@ -308,6 +308,19 @@ void ElencoCatalogo::RileggiSu(const QStringList &campi, const QVariantList &chi
     Rileggi(0);
 }
 
+void ElencoCatalogo::ModificaConDialogo(ui::Form *dialogo, bool pronto, const QString &Fase,
+                                        const QStringList &campi, const QVariantList &chiave)
+{
+    if (pronto)
+        dialogo->Show(ui::vbModal);
+    if (dialogo->isLoaded())
+        dialogo->Unload();
+    if (Fase == QLatin1String("A"))
+        Rileggi(0);
+    else
+        RileggiSu(campi, chiave);
+}
+
 void ElencoCatalogo::Trova()
 {
     FrmOpzRicerca *opzioni = ui::Forms::instance<FrmOpzRicerca>();

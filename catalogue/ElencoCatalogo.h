@@ -84,6 +84,11 @@ protected:
     // `campi` hold `chiave` when given.
     void Rileggi(int riga);
     void RileggiSu(const QStringList &campi, const QVariantList &chiave);
+    // The tail of adding ("A") and changing: shows the edit dialog when `pronto` (Azione
+    // prepared it), unloads it, and reads the list again, from its first row after an add, on
+    // the row whose `campi` hold `chiave` after a change.
+    void ModificaConDialogo(ui::Form *dialogo, bool pronto, const QString &Fase,
+                            const QStringList &campi, const QVariantList &chiave);
     // A check that refuses a delete: when `Sql` gives a row, text `Testo` says why. `Lavoro`:
     // the query reads the archive through the work database's links. `Indietro`: after the
     // refusal the previous row becomes current, as after a No.

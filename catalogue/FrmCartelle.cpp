@@ -50,14 +50,8 @@ void FrmCartelle::GestisciRecord(const QString &Fase)
         aggiunta
             ? dialogo->Azione(Fase, QString(), QString(), QStringLiteral(" "))
             : dialogo->Azione(Fase, cdprop, Campo(QStringLiteral("descrizione")).toString(), tipo);
-    if (pronto)
-        dialogo->Show(ui::vbModal);
-    if (dialogo->isLoaded())
-        dialogo->Unload();
-    if (aggiunta)
-        Rileggi(0);
-    else
-        RileggiSu({QStringLiteral("cdprop"), QStringLiteral("tipo")}, {cdprop, tipo});
+    ModificaConDialogo(dialogo, pronto, Fase, {QStringLiteral("cdprop"), QStringLiteral("tipo")},
+                       {cdprop, tipo});
 }
 
 void FrmCartelle::CmdCancella_Click()

@@ -49,14 +49,9 @@ void FrmTipoDoc::GestisciRecord(const QString &Fase)
     }
     FrmgsTipoDoc *dialogo = ui::Forms::instance<FrmgsTipoDoc>();
     dialogo->setCaption(MainApi::Testo(aggiunta ? 647 : 662));
-    if (dialogo->Azione(Fase, codice, Campo(QStringLiteral("shdescrizione")).toString()))
-        dialogo->Show(ui::vbModal);
-    if (dialogo->isLoaded())
-        dialogo->Unload();
-    if (aggiunta)
-        Rileggi(0);
-    else
-        RileggiSu({QStringLiteral("tipodocumento")}, {codice});
+    const bool pronto =
+        dialogo->Azione(Fase, codice, Campo(QStringLiteral("shdescrizione")).toString());
+    ModificaConDialogo(dialogo, pronto, Fase, {QStringLiteral("tipodocumento")}, {codice});
 }
 
 void FrmTipoDoc::CmdCancella_Click()
