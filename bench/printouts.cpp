@@ -12,6 +12,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Interaction.h"
 #include "printouts/MainApi2.h"
+#include "printouts/VistaTesto.h"
 #include "printouts/frmBigFoot.h"
 #include "shell/Generiche.h"
 
@@ -19,7 +20,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -188,7 +188,7 @@ void ApriTesto50MB(benchmark::State &state)
             auto *v = ui::Forms::create<frmBigFoot>();
             v->File = percorso;
             v->OpenFile();
-            benchmark::DoNotOptimize(v->TxtFile->document()->characterCount());
+            benchmark::DoNotOptimize(v->TxtFile->righe());
             state.PauseTiming();
             ui::Forms::unload(v);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

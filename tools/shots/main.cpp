@@ -49,6 +49,7 @@
 #include "printouts/FrmPraxo.h"
 #include "printouts/FrmTOpz.h"
 #include "printouts/FrmTrova.h"
+#include "printouts/VistaTesto.h"
 #include "printouts/frmBigFoot.h"
 #include "search/FrmGrid.h"
 #include "search/FrmOpzVis.h"
