@@ -10,6 +10,8 @@
 //
 // Adding a window: include its header below and add one line to kWindows,
 //     { "FrmNuova", load<FrmNuova> },
+// and one more line for each further picture of the same window (a page, a state), naming it:
+//     { "FrmNuova", [] { ...; return f; }, "FrmNuova-2" },
 // or, for a window whose caller fills it before showing it, a lambda that loads and fills it.
 // This file is the only one that knows the program's windows and headers.
 #include "access/FrmAvvisa.h"
@@ -80,6 +82,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTabWidget>
 
 #include <cstdio>
 #include <functional>
@@ -96,7 +99,18 @@ template <class T> ui::FormBase *load()
 struct Window {
     const char *name; // the class name, and the pictures' name
     std::function<ui::FormBase *()> open;
+    const char *picture = nullptr; // the pictures' name when not the class name (a page)
 };
+
+// The settings form on its page `n`.
+std::function<ui::FormBase *()> settingsPage(int n)
+{
+    return [n] {
+        auto *f = ui::Forms::instance<FrmImpostazioni>();
+        f->TabOpzioni->setCurrentIndex(n);
+        return f;
+    };
+}
 
 // Every window, loaded (not shown) as its callers load it.
 const Window kWindows[] = {
@@ -153,6 +167,10 @@ const Window kWindows[] = {
      }},
     {"FrmTBookM", load<FrmTBookM>},
     {"FrmImpostazioni", load<FrmImpostazioni>},
+    {"FrmImpostazioni", settingsPage(2), "FrmImpostazioni-2"},
+    {"FrmImpostazioni", settingsPage(3), "FrmImpostazioni-3"},
+    {"FrmImpostazioni", settingsPage(5), "FrmImpostazioni-5"},
+    {"FrmImpostazioni", settingsPage(6), "FrmImpostazioni-6"},
     {"FrmEstens", load<FrmEstens>},
     {"FrmLDir", [] { auto *f = ui::Forms::instance<FrmLDir>(); f->ImpostaCartella(MainDb::CartellaDati); return f; }},
     {"FrmRicDoc", load<FrmRicDoc>},
@@ -501,8 +519,8 @@ int main(int argc, char **argv)
         }
         for (int w = 0; w < kCount; ++w) {
             shots::Shot &shot = sheet[w * int(std::size(kLanguages)) + l];
-            shot.name =
-                QLatin1String(kWindows[w].name) + QLatin1Char('-') + QLatin1String(language.suffix);
+            const char *picture = kWindows[w].picture ? kWindows[w].picture : kWindows[w].name;
+            shot.name = QLatin1String(picture) + QLatin1Char('-') + QLatin1String(language.suffix);
             ok = shoot(kWindows[w], out.filePath(shot.name + QStringLiteral(".png")), shot.image) &&
                  ok;
         }
