@@ -111,11 +111,15 @@ void Paging_Convert(benchmark::State &state)
     for (auto _ : state) {
         for (int p = 0; p < kPagine; ++p) {
             QProcess c;
-            c.start(programma,
-                    {f + QStringLiteral("[%1]").arg(p), QStringLiteral("ppm:/dev/null")});
+            c.start(programma, {f + QStringLiteral("[%1]").arg(p), QStringLiteral("null:")});
             c.waitForFinished(-1);
-            if (c.exitStatus() != QProcess::NormalExit || c.exitCode() != 0)
-                state.SkipWithError("convert failed");
+            if (c.exitStatus() != QProcess::NormalExit || c.exitCode() != 0) {
+                state.SkipWithError(qPrintable(
+                    QStringLiteral("convert failed on page %1: %2")
+                        .arg(p)
+                        .arg(QString::fromLocal8Bit(c.readAllStandardError().left(300)))));
+                return;
+            }
         }
     }
     perPagina(state, t);

@@ -33,10 +33,26 @@ VistaTesto::VistaTesto(QWidget *parent) : QAbstractScrollArea(parent)
 
 void VistaTesto::setPlainText(const QString &testo)
 {
-    testo_ = testo;
-    if (testo_.contains(QLatin1Char('\r'))) {
-        testo_.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        testo_.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // CR LF and CR become LF in one pass: the stretches between CRs are copied whole.
+    const QStringView da(testo);
+    qsizetype cr = da.indexOf(QLatin1Char('\r'));
+    if (cr < 0) {
+        testo_ = testo;
+    } else {
+        testo_ = QString(testo.size(), Qt::Uninitialized);
+        QChar *a = testo_.data();
+        qsizetype scritti = 0, letti = 0;
+        while (cr >= 0) {
+            std::copy(da.begin() + letti, da.begin() + cr, a + scritti);
+            scritti += cr - letti;
+            a[scritti++] = QLatin1Char('\n');
+            letti = cr + 1;
+            if (letti < da.size() && da[letti] == QLatin1Char('\n'))
+                ++letti;
+            cr = da.indexOf(QLatin1Char('\r'), letti);
+        }
+        std::copy(da.begin() + letti, da.end(), a + scritti);
+        testo_.truncate(scritti + (da.size() - letti));
     }
     ancora_ = cursore_ = 0;
     indicizza();
@@ -59,15 +75,12 @@ void VistaTesto::indicizza()
     inizi_.reserve(testo_.size() / 64 + 1);
     inizi_.append(0);
     rigaPiuLunga_ = 0;
-    const QChar *dati = testo_.constData();
     const qsizetype n = testo_.size();
     qsizetype inizio = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        if (dati[i] == QLatin1Char('\n')) {
-            rigaPiuLunga_ = std::max(rigaPiuLunga_, i - inizio);
-            inizio = i + 1;
-            inizi_.append(inizio);
-        }
+    for (qsizetype i; (i = testo_.indexOf(QLatin1Char('\n'), inizio)) >= 0; inizio = i + 1) {
+        rigaPiuLunga_ = std::max(rigaPiuLunga_, i - inizio);
+        inizi_.append(i + 1);
+    }
     rigaPiuLunga_ = std::max(rigaPiuLunga_, n - inizio);
     aggiornaBarre();
 }
