@@ -111,6 +111,13 @@ void Paging_Convert(benchmark::State &state)
     for (auto _ : state) {
         for (int p = 0; p < kPagine; ++p) {
             QProcess c;
+            // The program's own ImageMagick policy (it allows only the coders the imaging
+            // control uses) is not convert's.
+            QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+            for (const QString &v : ambiente.keys())
+                if (v.startsWith(QLatin1String("MAGICK_")))
+                    ambiente.remove(v);
+            c.setProcessEnvironment(ambiente);
             c.start(programma, {f + QStringLiteral("[%1]").arg(p), QStringLiteral("null:")});
             c.waitForFinished(-1);
             if (c.exitStatus() != QProcess::NormalExit || c.exitCode() != 0) {
