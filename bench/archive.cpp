@@ -7,53 +7,19 @@
 //                   archive database, schema check, the twelve recordsets, the work database
 //                   with its 17 links, the protocol settings
 // Documents per second are the items per second of Inserisci10k.
+#include "bench/support/Banco.h"
 #include "common/MainApi.h"
-#include "database/CartellaPrivata.h"
 #include "database/MainDb.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Interaction.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
+#include <QDate>
+#include <QStringList>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <memory>
 #include <random>
 
 namespace
 {
-
-QTemporaryDir *gRoot = nullptr;
-
-// No window may wait for an answer during a measurement: every question is printed and answered
-// as cancelled.
-class SenzaDialoghi : public ui::Interaction
-{
-public:
-    int messageBox(const ui::MsgBoxRequest &r) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.prompt));
-        return ui::vbCancel;
-    }
-    std::optional<QString> inputBox(const ui::InputBoxRequest &r) override
-    {
-        std::fprintf(stderr, "question: %s\n", qPrintable(r.prompt));
-        return std::nullopt;
-    }
-    ui::FileDialogAnswer fileDialog(const ui::FileDialogRequest &) override { return {}; }
-    ui::PrinterAnswer printerDialog(const ui::PrinterRequest &) override { return {}; }
-    ui::ColorAnswer colorDialog(const ui::ColorRequest &) override { return {}; }
-    ui::FontAnswer fontDialog(const ui::FontRequest &) override { return {}; }
-    void help(const ui::HelpRequest &) override {}
-    QString browseForFolder(const ui::FolderRequest &) override { return {}; }
-    void showModal(ui::FormBase &) override {}
-    QVariant custom(const ui::CustomRequest &) override { return {}; }
-};
 
 // A vocabulary of Italian-looking words for titles and comments.
 const QStringList &vocabolario()
@@ -85,28 +51,6 @@ QString frase(std::mt19937 &rng, int parole)
     return out.join(QLatin1Char(' '));
 }
 
-// A fresh archive folder made from the templates; its path.
-QString nuovoArchivio(const QString &nome)
-{
-    const QString dati = gRoot->filePath(nome);
-    QDir(dati).removeRecursively();
-    QDir().mkpath(dati);
-    const QString program = qEnvironmentVariable("VELMORA_PROGRAM_DIR");
-    const struct {
-        const char *modello, *nome;
-    } files[] = {{"vuoto32.mdb", "velmora32.mdb"},
-                 {"svuoto.mdb", "Service.mdb"},
-                 {"Thumb32.mdb", "thumb32.mdb"}};
-    for (const auto &f : files) {
-        const QString target = dati + QLatin1Char('/') + QLatin1String(f.nome);
-        QFile::copy(program + QLatin1Char('/') + QLatin1String(f.modello), target);
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    MainDb::CartellaDati = dati;
-    MainDb::CartellaAppo = gRoot->filePath(QStringLiteral("appo"));
-    return dati;
-}
-
 // Archives one document as the intake does; false on failure.
 bool archivia(std::int32_t unita, int n, std::mt19937 &rng)
 {
@@ -131,14 +75,14 @@ void Inserisci10k(benchmark::State &state)
     constexpr int kDocumenti = 10000;
     for (auto _ : state) {
         state.PauseTiming();
-        nuovoArchivio(QStringLiteral("ins"));
+        banco::nuovoArchivio(QStringLiteral("ins"));
         if (!MainDb::ApriDatabase()) {
             state.SkipWithError("the archive does not open");
             return;
         }
         QString descr = QStringLiteral("disco");
         const std::int32_t unita =
-            MainDb::NuovoVolume(gRoot->path(), QStringLiteral(" "), descr, QStringLiteral("FI"),
+            MainDb::NuovoVolume(banco::percorso(), QStringLiteral(" "), descr, QStringLiteral("FI"),
                                 QStringLiteral("A"), 0);
         std::mt19937 rng(42);
         state.ResumeTiming();
@@ -170,7 +114,7 @@ BENCHMARK(Inserisci10k)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)
 // An archive of 100,000 documents with their path rows and keyword links, written directly.
 void prepara100k()
 {
-    nuovoArchivio(QStringLiteral("grande"));
+    banco::nuovoArchivio(QStringLiteral("grande"));
     if (!MainDb::ApriDatabase())
         return;
     db::Database d = MainDb::DbArchivio;
@@ -224,26 +168,5 @@ BENCHMARK(Apri100k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir root;
-    gRoot = &root;
-    qputenv("VELMORA_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("VELMORA_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
-    QApplication app(argc, argv);
-    SenzaDialoghi senzaDialoghi;
-    ui::setInteraction(&senzaDialoghi);
-    if (qEnvironmentVariableIsEmpty("VELMORA_PROGRAM_DIR"))
-        qputenv("VELMORA_PROGRAM_DIR", QCoreApplication::applicationDirPath().toUtf8());
-    Generiche::CaricaImpostazioni();
-    MainApi::BaseLingua = 0;
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainDb::ChiudiDatabase();
-    MainDb::RimuoviCartellaPrivata();
-    return 0;
+    return banco::esegui(argc, argv);
 }

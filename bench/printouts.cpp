@@ -5,75 +5,30 @@
 //   ApriTesto50MB/0 opening a 50 MB print file in the text viewer
 //   ApriTesto50MB/1 reading and decoding the same file into a string
 #include "access/MainApi.h"
+#include "bench/support/Banco.h"
 #include "common/MainApi.h"
-#include "database/CartellaPrivata.h"
 #include "database/MainDb.h"
 #include "platform/fulltext/TextExtractor.h"
 #include "platform/ui/Forms.h"
-#include "platform/ui/Interaction.h"
 #include "printouts/MainApi2.h"
+#include "printouts/VistaTesto.h"
 #include "printouts/frmBigFoot.h"
-#include "shell/Generiche.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 namespace
 {
 
-QTemporaryDir *gRoot = nullptr;
 constexpr int kStampe = 10000;
-
-// Every question is printed and answered as cancelled: none may come during a measurement.
-class SenzaDialoghi : public ui::Interaction
-{
-public:
-    int messageBox(const ui::MsgBoxRequest &r) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.prompt));
-        return ui::vbCancel;
-    }
-    std::optional<QString> inputBox(const ui::InputBoxRequest &r) override
-    {
-        std::fprintf(stderr, "question: %s\n", qPrintable(r.prompt));
-        return std::nullopt;
-    }
-    ui::FileDialogAnswer fileDialog(const ui::FileDialogRequest &) override { return {}; }
-    ui::PrinterAnswer printerDialog(const ui::PrinterRequest &) override { return {}; }
-    ui::ColorAnswer colorDialog(const ui::ColorRequest &) override { return {}; }
-    ui::FontAnswer fontDialog(const ui::FontRequest &) override { return {}; }
-    void help(const ui::HelpRequest &) override {}
-    QString browseForFolder(const ui::FolderRequest &) override { return {}; }
-    void showModal(ui::FormBase &) override {}
-    QVariant custom(const ui::CustomRequest &) override { return {}; }
-};
 
 bool nuovoArchivio()
 {
-    const QString dati = gRoot->filePath(QStringLiteral("archivio"));
-    QDir(dati).removeRecursively();
-    QDir().mkpath(dati);
-    const QString program = qEnvironmentVariable("VELMORA_PROGRAM_DIR");
-    const struct {
-        const char *modello, *nome;
-    } files[] = {{"vuoto32.mdb", "velmora32.mdb"},
-                 {"svuoto.mdb", "Service.mdb"},
-                 {"Thumb32.mdb", "thumb32.mdb"}};
-    for (const auto &f : files) {
-        const QString target = dati + QLatin1Char('/') + QLatin1String(f.nome);
-        QFile::copy(program + QLatin1Char('/') + QLatin1String(f.modello), target);
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    MainDb::CartellaDati = dati;
-    MainDb::CartellaAppo = gRoot->filePath(QStringLiteral("appo"));
+    banco::nuovoArchivio(QStringLiteral("archivio"));
     return MainDb::ApriDatabase();
 }
 
@@ -96,8 +51,8 @@ QByteArray record(int n)
 
 QString datiStampe()
 {
-    const QString percorso = gRoot->filePath(QStringLiteral("USR/dati01"));
-    QDir().mkpath(gRoot->filePath(QStringLiteral("USR")));
+    const QString percorso = banco::percorso(QStringLiteral("USR/dati01"));
+    QDir().mkpath(banco::percorso(QStringLiteral("USR")));
     QFile f(percorso);
     f.open(QIODevice::WriteOnly);
     for (int n = 0; n < kStampe; ++n)
@@ -109,7 +64,7 @@ QString datiStampe()
 bool inserisci()
 {
     QString descr = QStringLiteral("stampe");
-    const std::int32_t unita = MainDb::NuovoVolume(gRoot->path(), QStringLiteral(" "), descr,
+    const std::int32_t unita = MainDb::NuovoVolume(banco::percorso(), QStringLiteral(" "), descr,
                                                    QString(), QStringLiteral("T"), 0);
     MainDb::DbArchivio.Execute(QStringLiteral("INSERT INTO Ttipodoc (descrizione, tipodocumento, "
                                               "applicazione, shdescrizione) VALUES "
@@ -126,11 +81,9 @@ bool inserisci()
             QStringLiteral("PRAXO"), cdpercorso, nome);
         const bool ok =
             cod != 0 && MainDb::IndicizzaTesto(cod, titolo, QStringLiteral("T"), false, false) &&
-            MainDb::IndicizzaTesto(cod,
-                                   QStringLiteral("CLIENTE %1 AUT%2 LIBRO GIORNALE")
-                                       .arg(n / 100)
-                                       .arg(n % 50),
-                                   QStringLiteral("T"), false, false);
+            MainDb::IndicizzaTesto(
+                cod, QStringLiteral("CLIENTE %1 AUT%2 LIBRO GIORNALE").arg(n / 100).arg(n % 50),
+                QStringLiteral("T"), false, false);
         if (!ok) {
             MainDb::SpazioLavoro.Rollback();
             return false;
@@ -149,7 +102,7 @@ void Importa10k(benchmark::State &state)
             state.SkipWithError("the archive does not open");
             return;
         }
-        MainApi::UnitaCorrente = gRoot->path();
+        MainApi::UnitaCorrente = banco::percorso();
         MainApi::EtichettaVolume = QStringLiteral(" ");
         MainApi::DescrizioneVolume = QStringLiteral("stampe");
         MainApi::TipoUnitaEsaminata.clear();
@@ -175,7 +128,7 @@ BENCHMARK(Importa10k)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->
 
 void ApriTesto50MB(benchmark::State &state)
 {
-    const QString percorso = gRoot->filePath(QStringLiteral("grande.txt"));
+    const QString percorso = banco::percorso(QStringLiteral("grande.txt"));
     if (!QFile::exists(percorso)) {
         QFile f(percorso);
         f.open(QIODevice::WriteOnly);
@@ -188,7 +141,7 @@ void ApriTesto50MB(benchmark::State &state)
             auto *v = ui::Forms::create<frmBigFoot>();
             v->File = percorso;
             v->OpenFile();
-            benchmark::DoNotOptimize(v->TxtFile->document()->characterCount());
+            benchmark::DoNotOptimize(v->TxtFile->righe());
             state.PauseTiming();
             ui::Forms::unload(v);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -207,26 +160,5 @@ BENCHMARK(ApriTesto50MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseReal
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir root;
-    gRoot = &root;
-    qputenv("VELMORA_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("VELMORA_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
-    QApplication app(argc, argv);
-    SenzaDialoghi senzaDialoghi;
-    ui::setInteraction(&senzaDialoghi);
-    if (qEnvironmentVariableIsEmpty("VELMORA_PROGRAM_DIR"))
-        qputenv("VELMORA_PROGRAM_DIR", QCoreApplication::applicationDirPath().toUtf8());
-    Generiche::CaricaImpostazioni();
-    MainApi::BaseLingua = 0;
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainDb::ChiudiDatabase();
-    MainDb::RimuoviCartellaPrivata();
-    return 0;
+    return banco::esegui(argc, argv);
 }

@@ -2,6 +2,7 @@
 // forward from the first page to the last, against ImageMagick's convert reading the same pages
 // one by one. Aim: within 1.5x of convert and under 150 ms a page.
 #include "imaging/Viewer.h"
+#include "bench/support/Banco.h"
 #include "platform/image/ImageBitmap.h"
 #include "platform/image/ImageControl.h"
 #include "platform/ui/Forms.h"
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace
@@ -50,7 +52,8 @@ const QString &fileProva()
 void perPagina(benchmark::State &state, const QElapsedTimer &t)
 {
     state.counters["ms_per_page"] =
-        double(t.elapsed()) / (double(kPagine) * double(std::max<benchmark::IterationCount>(1, state.iterations())));
+        double(t.elapsed()) /
+        (double(kPagine) * double(std::max<benchmark::IterationCount>(1, state.iterations())));
 }
 
 void Paging_Viewer(benchmark::State &state)
@@ -73,19 +76,57 @@ void Paging_Viewer(benchmark::State &state)
     perPagina(state, t);
 }
 
+// ImageMagick's convert on the path, or empty (with the reason) when there is none: a stand-in
+// that answers to the name without being ImageMagick does not count.
+QString convertImageMagick(QString *perche)
+{
+    const QString programma = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    if (programma.isEmpty()) {
+        *perche = QStringLiteral("no convert on the path");
+        return {};
+    }
+    QProcess versione;
+    versione.start(programma, {QStringLiteral("-version")});
+    versione.waitForFinished(-1);
+    const QString testo = QString::fromLocal8Bit(versione.readAllStandardOutput());
+    if (!testo.startsWith(QLatin1String("Version: ImageMagick"))) {
+        *perche = programma + QStringLiteral(" is not ImageMagick's convert");
+        return {};
+    }
+    return programma;
+}
+
 void Paging_Convert(benchmark::State &state)
 {
+    QString perche;
+    const QString programma = convertImageMagick(&perche);
+    if (programma.isEmpty()) {
+        state.SkipWithError(qPrintable(
+            QStringLiteral("comparison skipped: %1 (apt-get install imagemagick)").arg(perche)));
+        return;
+    }
     const QString &f = fileProva();
     QElapsedTimer t;
     t.start();
     for (auto _ : state) {
         for (int p = 0; p < kPagine; ++p) {
             QProcess c;
-            c.start(QStringLiteral("convert"),
-                    {f + QStringLiteral("[%1]").arg(p), QStringLiteral("ppm:/dev/null")});
+            // The program's own ImageMagick policy (it allows only the coders the imaging
+            // control uses) is not convert's.
+            QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+            for (const QString &v : ambiente.keys())
+                if (v.startsWith(QLatin1String("MAGICK_")))
+                    ambiente.remove(v);
+            c.setProcessEnvironment(ambiente);
+            c.start(programma, {f + QStringLiteral("[%1]").arg(p), QStringLiteral("null:")});
             c.waitForFinished(-1);
-            if (c.exitStatus() != QProcess::NormalExit || c.exitCode() != 0)
-                state.SkipWithError("convert failed");
+            if (c.exitStatus() != QProcess::NormalExit || c.exitCode() != 0) {
+                state.SkipWithError(qPrintable(
+                    QStringLiteral("convert failed on page %1: %2")
+                        .arg(p)
+                        .arg(QString::fromLocal8Bit(c.readAllStandardError().left(300)))));
+                return;
+            }
         }
     }
     perPagina(state, t);
@@ -98,11 +139,5 @@ BENCHMARK(Paging_Convert)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime(
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    fileProva();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return banco::esegui(argc, argv, [] { return !fileProva().isEmpty(); });
 }

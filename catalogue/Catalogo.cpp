@@ -28,7 +28,12 @@ QVariant Valore(const QString &Sql, const QVariantList &Parametri)
 
 bool Esiste(const QString &Sql, const QVariantList &Parametri)
 {
-    db::Recordset rs = MainDb::DbArchivio.OpenRecordset(Sql, Parametri, db::dbOpenSnapshot);
+    return Esiste(MainDb::DbArchivio, Sql, Parametri);
+}
+
+bool Esiste(db::Database &Base, const QString &Sql, const QVariantList &Parametri)
+{
+    db::Recordset rs = Base.OpenRecordset(Sql, Parametri, db::dbOpenSnapshot);
     return !rs.EOF_();
 }
 

@@ -31,6 +31,9 @@ Esito InTransazione(const std::function<bool()> &Passi, db::ErrorInfo *Errore = 
 QVariant Valore(const QString &Sql, const QVariantList &Parametri);
 // Whether a query on the archive gives a row.
 bool Esiste(const QString &Sql, const QVariantList &Parametri);
+// Whether a query on the given database (the work database reads the archive through its links)
+// gives a row.
+bool Esiste(db::Database &Base, const QString &Sql, const QVariantList &Parametri);
 // Runs a statement on the archive (failing on error) and gives the rows it changed.
 int Esegui(const QString &Sql, const QVariantList &Parametri);
 

@@ -308,6 +308,19 @@ void ElencoCatalogo::RileggiSu(const QStringList &campi, const QVariantList &chi
     Rileggi(0);
 }
 
+void ElencoCatalogo::ModificaConDialogo(ui::Form *dialogo, bool pronto, const QString &Fase,
+                                        const QStringList &campi, const QVariantList &chiave)
+{
+    if (pronto)
+        dialogo->Show(ui::vbModal);
+    if (dialogo->isLoaded())
+        dialogo->Unload();
+    if (Fase == QLatin1String("A"))
+        Rileggi(0);
+    else
+        RileggiSu(campi, chiave);
+}
+
 void ElencoCatalogo::Trova()
 {
     FrmOpzRicerca *opzioni = ui::Forms::instance<FrmOpzRicerca>();
@@ -376,10 +389,19 @@ void ElencoCatalogo::CancellaRiga(const QList<Verifica> &verifiche, int icona,
         ui::MsgBox(MainApi::Testo(testoFallito), ui::vbOKOnly, ui::ProductName);
         ui::MsgBox(descrizione, ui::vbOKOnly, ui::ProductName);
     };
+    auto esiste = [](const Verifica &v) {
+        return v.Lavoro ? Catalogo::Esiste(MainDb::DbAppoggio, v.Sql, v.Parametri)
+                        : Catalogo::Esiste(v.Sql, v.Parametri);
+    };
+    auto rifiuta = [this](const Verifica &v) {
+        ui::MsgBox(MainApi::Testo(v.Testo), ui::vbInformation, ui::ProductName);
+        if (v.Indietro)
+            MuoviRecord(QStringLiteral("I"));
+    };
     try {
         for (const Verifica &v : verifiche)
-            if (Catalogo::Esiste(v.Sql, v.Parametri)) {
-                ui::MsgBox(MainApi::Testo(v.Testo), ui::vbInformation, ui::ProductName);
+            if (esiste(v)) {
+                rifiuta(v);
                 return;
             }
     } catch (const std::exception &e) {
@@ -391,28 +413,27 @@ void ElencoCatalogo::CancellaRiga(const QList<Verifica> &verifiche, int icona,
         MuoviRecord(QStringLiteral("I"));
         return;
     }
-    int rifiuto = 0;
+    const Verifica *rifiuto = nullptr;
+    bool sparita = false;
     db::ErrorInfo errore;
     const Catalogo::Esito esito = Catalogo::InTransazione(
         [&] {
+            rifiuto = nullptr;
             for (const Verifica &v : verifiche)
-                if (Catalogo::Esiste(v.Sql, v.Parametri)) {
-                    rifiuto = v.Testo;
+                if (esiste(v)) {
+                    rifiuto = &v;
                     return false;
                 }
-            if (Catalogo::Esegui(sqlCancella, chiave) == 0) {
-                rifiuto = 503;
-                return false;
-            }
-            return true;
+            sparita = Catalogo::Esegui(sqlCancella, chiave) == 0;
+            return !sparita;
         },
         &errore);
     if (esito == Catalogo::Esito::Errore) {
         mostraErrore(errore.description);
-    } else if (rifiuto == 503) {
+    } else if (sparita) {
         mostraErrore(MainApi::Testo(503));
-    } else if (rifiuto != 0) {
-        ui::MsgBox(MainApi::Testo(rifiuto), ui::vbInformation, ui::ProductName);
+    } else if (rifiuto) {
+        rifiuta(*rifiuto);
     } else {
         if (catalogo)
             Catalogo::CatalogoCambiato();

@@ -84,11 +84,20 @@ protected:
     // `campi` hold `chiave` when given.
     void Rileggi(int riga);
     void RileggiSu(const QStringList &campi, const QVariantList &chiave);
-    // A check that refuses a delete: when `Sql` gives a row, text `Testo` says why.
+    // The tail of adding ("A") and changing: shows the edit dialog when `pronto` (Azione
+    // prepared it), unloads it, and reads the list again, from its first row after an add, on
+    // the row whose `campi` hold `chiave` after a change.
+    void ModificaConDialogo(ui::Form *dialogo, bool pronto, const QString &Fase,
+                            const QStringList &campi, const QVariantList &chiave);
+    // A check that refuses a delete: when `Sql` gives a row, text `Testo` says why. `Lavoro`:
+    // the query reads the archive through the work database's links. `Indietro`: after the
+    // refusal the previous row becomes current, as after a No.
     struct Verifica {
         QString Sql;
         QVariantList Parametri;
         int Testo;
+        bool Lavoro = false;
+        bool Indietro = false;
     };
     // Deletes the current row: refused by the first check that finds a row, then asked (text
     // 675 with `icona`); the checks run again inside the delete's own transaction, so nothing

@@ -44,15 +44,10 @@ void FrmAutori::GestisciRecord(const QString &Fase)
     }
     FrmgsAutori *dialogo = ui::Forms::instance<FrmgsAutori>();
     dialogo->setCaption(MainApi::Testo(aggiunta ? 183 : 661));
-    if (dialogo->Azione(Fase, aggiunta ? 0 : codice,
-                        aggiunta ? QString() : Campo(QStringLiteral("descrizione")).toString()))
-        dialogo->Show(ui::vbModal);
-    if (dialogo->isLoaded())
-        dialogo->Unload();
-    if (aggiunta)
-        Rileggi(0);
-    else
-        RileggiSu({QStringLiteral("cdautore")}, {codice});
+    const bool pronto =
+        dialogo->Azione(Fase, aggiunta ? 0 : codice,
+                        aggiunta ? QString() : Campo(QStringLiteral("descrizione")).toString());
+    ModificaConDialogo(dialogo, pronto, Fase, {QStringLiteral("cdautore")}, {codice});
 }
 
 void FrmAutori::CmdCancella_Click()
@@ -71,8 +66,11 @@ void FrmAutori::CmdCancella_Click()
             QStringLiteral("SELECT 1 FROM Tdocumenti WHERE cdautore > ? LIMIT 1"), {codice});
     } catch (const std::exception &) {
     }
-    CancellaRiga(
-        {{QStringLiteral("SELECT 1 FROM Tdocumenti WHERE cdautore = ? LIMIT 1"), {codice}, 196}},
-        alti ? 0 : ui::vbQuestion, QStringLiteral("DELETE FROM TAutori WHERE cdautore = ?"),
-        {codice}, 195);
+    CancellaRiga({{QStringLiteral("SELECT 1 FROM Tdocumenti WHERE cdautore = ? LIMIT 1"),
+                   {codice},
+                   196,
+                   false,
+                   true}},
+                 alti ? 0 : ui::vbQuestion,
+                 QStringLiteral("DELETE FROM TAutori WHERE cdautore = ?"), {codice}, 195);
 }

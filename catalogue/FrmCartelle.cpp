@@ -50,14 +50,8 @@ void FrmCartelle::GestisciRecord(const QString &Fase)
         aggiunta
             ? dialogo->Azione(Fase, QString(), QString(), QStringLiteral(" "))
             : dialogo->Azione(Fase, cdprop, Campo(QStringLiteral("descrizione")).toString(), tipo);
-    if (pronto)
-        dialogo->Show(ui::vbModal);
-    if (dialogo->isLoaded())
-        dialogo->Unload();
-    if (aggiunta)
-        Rileggi(0);
-    else
-        RileggiSu({QStringLiteral("cdprop"), QStringLiteral("tipo")}, {cdprop, tipo});
+    ModificaConDialogo(dialogo, pronto, Fase, {QStringLiteral("cdprop"), QStringLiteral("tipo")},
+                       {cdprop, tipo});
 }
 
 void FrmCartelle::CmdCancella_Click()
@@ -74,9 +68,10 @@ void FrmCartelle::CmdCancella_Click()
     CancellaRiga(
         {{QStringLiteral("SELECT 1 FROM TSottoCartella WHERE cartella = ? AND tipo = ? LIMIT 1"),
           chiave, 277},
-         {QStringLiteral("SELECT 1 FROM Tdocumenti WHERE cdprop = ? AND tipoprop = ? LIMIT 1"),
+         {QStringLiteral("SELECT 1 FROM TDocumenti WHERE cdprop = ? AND tipoprop = ? LIMIT 1"),
           {cdprop.trimmed(), tipo.trimmed()},
-          275}},
+          275,
+          true}},
         ui::vbQuestion, QStringLiteral("DELETE FROM Tnomi WHERE cdprop = ? AND tipo = ?"), chiave,
         194, true);
 }

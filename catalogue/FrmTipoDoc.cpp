@@ -49,14 +49,9 @@ void FrmTipoDoc::GestisciRecord(const QString &Fase)
     }
     FrmgsTipoDoc *dialogo = ui::Forms::instance<FrmgsTipoDoc>();
     dialogo->setCaption(MainApi::Testo(aggiunta ? 647 : 662));
-    if (dialogo->Azione(Fase, codice, Campo(QStringLiteral("shdescrizione")).toString()))
-        dialogo->Show(ui::vbModal);
-    if (dialogo->isLoaded())
-        dialogo->Unload();
-    if (aggiunta)
-        Rileggi(0);
-    else
-        RileggiSu({QStringLiteral("tipodocumento")}, {codice});
+    const bool pronto =
+        dialogo->Azione(Fase, codice, Campo(QStringLiteral("shdescrizione")).toString());
+    ModificaConDialogo(dialogo, pronto, Fase, {QStringLiteral("tipodocumento")}, {codice});
 }
 
 void FrmTipoDoc::CmdCancella_Click()
@@ -70,7 +65,9 @@ void FrmTipoDoc::CmdCancella_Click()
     }
     CancellaRiga({{QStringLiteral("SELECT 1 FROM Tdocumenti WHERE tipodocumento = ? LIMIT 1"),
                    {codice},
-                   196}},
+                   196,
+                   false,
+                   true}},
                  ui::vbQuestion, QStringLiteral("DELETE FROM Ttipodoc WHERE tipodocumento = ?"),
                  {codice}, 195);
 }

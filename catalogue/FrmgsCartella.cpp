@@ -1,6 +1,7 @@
 #include "catalogue/FrmgsCartella.h"
 
 #include "common/MainApi.h"
+#include "platform/db/Error.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 
@@ -100,8 +101,13 @@ bool FrmgsCartella::valida() const
 
 QVariantList FrmgsCartella::chiaveNuova(std::int32_t codice) const
 {
-    if (CodiceManuale)
+    if (CodiceManuale) {
+        // A typed code left blank is refused as the engine refuses a required field: nothing
+        // is stored and the dialog keeps what was typed.
+        if (TxtCodice->text().trimmed().isEmpty())
+            db::raise(db::err::RequiredField, QStringLiteral("cdprop"));
         return {TxtCodice->text(), QStringLiteral("M")};
+    }
     return {QString::number(codice), QStringLiteral("F")};
 }
 

@@ -12,16 +12,15 @@
 #include "platform/ui/Screen.h"
 #include "printouts/FrmOpzStampa.h"
 #include "printouts/Generiche.h"
+#include "printouts/VistaTesto.h"
 #include "printouts/frmBigFoot.h"
 
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QStringList>
-#include <QTextCursor>
 
 #include <algorithm>
 #include <stdexcept>
@@ -80,9 +79,9 @@ QList<Pagina> Impagina(QIODevice &dati, bool compresso, int limite)
 
 QString DescrizioneStampante(const QPrinter &stampante)
 {
-    return QStringLiteral("Printer error on '%1'").arg(stampante.printerName().isEmpty()
-                                                           ? stampante.outputFileName()
-                                                           : stampante.printerName());
+    return QStringLiteral("Printer error on '%1'")
+        .arg(stampante.printerName().isEmpty() ? stampante.outputFileName()
+                                               : stampante.printerName());
 }
 
 // Abandons a job begun on the printer: nothing of it is printed, a file it wrote is removed.
@@ -202,14 +201,11 @@ void StampaDocumentoAttivo()
                 ui::MsgBox(MainApi::Testo(433), ui::vbInformation, ui::ProductName);
             return;
         }
-        const QTextCursor selezione = testo->TxtFile->textCursor();
-        if (!selezione.hasSelection()) {
+        if (!testo->TxtFile->hasSelection()) {
             StampaFileTesto(testo->File, testo->Provenienza, testo->Tipo);
             return;
         }
-        QString scelto = selezione.selectedText();
-        scelto.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        StampaSelezione(scelto);
+        StampaSelezione(testo->TxtFile->selectedText());
     } catch (const std::exception &) {
         ui::MsgBox(MainApi::Testo(433), ui::vbInformation, ui::ProductName);
     }

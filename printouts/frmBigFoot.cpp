@@ -3,20 +3,18 @@
 #include "common/FinestreAperte.h"
 #include "common/MainApi.h"
 #include "common/Menu.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/fulltext/TextExtractor.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 #include "printouts/FrmTrova.h"
 #include "printouts/Praxo.h"
+#include "printouts/VistaTesto.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -48,11 +46,8 @@ frmBigFoot::frmBigFoot() : ui::Form(ui::FormKind::MdiChild)
     for (QAction *a : {mnuTrova, mnuTrovasucc})
         a->setShortcutContext(Qt::WindowShortcut);
 
-    TxtFile = new QPlainTextEdit(this);
+    TxtFile = new VistaTesto(this);
     TxtFile->setObjectName(QStringLiteral("TxtFile"));
-    TxtFile->setReadOnly(true);
-    TxtFile->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    TxtFile->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont fisso = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fisso.setPointSizeF(8.25);
     TxtFile->setFont(fisso);
@@ -103,19 +98,16 @@ void frmBigFoot::OpenFile()
     QFile f(File);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(f.errorString().toStdString());
-    const QString testo = velmora::fulltext::decodePlainText(f.readAll());
+    TxtFile->setPlainText(velmora::fulltext::decodePlainText(f.readAll()));
     setCaption(File);
-    TxtFile->setPlainText(testo);
-    if (testo.contains(QChar(12)))
+    if (TxtFile->toPlainText().contains(QChar(12)))
         mettichr13();
 }
 
 void frmBigFoot::mettichr13()
 {
     ui::WaitCursor attesa;
-    QString testo = TxtFile->toPlainText();
-    testo.replace(QChar(12), QChar(10));
-    TxtFile->setPlainText(testo);
+    TxtFile->sostituisci(QChar(12), QChar(10));
 }
 
 std::int32_t frmBigFoot::Cerca(const QString &testo, std::int32_t inizio)
@@ -125,20 +117,14 @@ std::int32_t frmBigFoot::Cerca(const QString &testo, std::int32_t inizio)
         flags |= QTextDocument::FindWholeWords;
     if (OptionSearch & Maiuscole)
         flags |= QTextDocument::FindCaseSensitively;
-    const QTextCursor trovato = TxtFile->document()->find(testo, inizio, flags);
-    if (trovato.isNull())
-        return -1;
-    TxtFile->setTextCursor(trovato);
-    return trovato.selectionStart();
+    return std::int32_t(TxtFile->find(testo, inizio, flags));
 }
 
 void frmBigFoot::mnuTrovasucc_Click()
 {
     if (StringaCercata.isEmpty())
         return;
-    QTextCursor c = TxtFile->textCursor();
-    c.clearSelection();
-    TxtFile->setTextCursor(c);
+    TxtFile->clearSelection();
     const std::int32_t p = Cerca(StringaCercata, Foundpos);
     if (p < 0) {
         ui::MsgBox(MainApi::Testo(287), ui::vbExclamation, ui::ProductName);

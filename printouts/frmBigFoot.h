@@ -1,7 +1,8 @@
 // frmBigFoot: the plain-text viewer, a child window of the main window; a new instance for each
 // file. The caller sets File (also the caption), Provenienza and Tipo, calls OpenFile and shows
 // the window. Edits are never saved, so the text box is read-only; printing without a selection
-// prints the file from disk.
+// prints the file from disk. The text box lays out only the lines in view, so a printout of tens
+// of megabytes opens in about the time it takes to read.
 #pragma once
 
 #include "common/FinestraNumerata.h"
@@ -10,7 +11,7 @@
 #include <cstdint>
 
 class QAction;
-class QPlainTextEdit;
+class VistaTesto;
 
 class frmBigFoot : public ui::Form, public FinestraNumerata
 {
@@ -22,14 +23,14 @@ public:
     static constexpr std::int16_t ParoleIntere = 2;
     static constexpr std::int16_t Maiuscole = 4;
 
-    QString StringaCercata;      // the text last searched for
-    std::int32_t Foundpos = 0;   // where the next "find next" starts
-    QString File;                // the file shown, also the caption
-    QString Tipo;                // the file's unit type, empty for logs
-    QString Provenienza;         // "PRAXO" for printouts, empty for logs
+    QString StringaCercata;    // the text last searched for
+    std::int32_t Foundpos = 0; // where the next "find next" starts
+    QString File;              // the file shown, also the caption
+    QString Tipo;              // the file's unit type, empty for logs
+    QString Provenienza;       // "PRAXO" for printouts, empty for logs
     std::int16_t OptionSearch = 0;
 
-    QPlainTextEdit *TxtFile = nullptr;
+    VistaTesto *TxtFile = nullptr;
     QAction *MnuFile = nullptr;
     QAction *MnuImposta = nullptr;
     QAction *MnuStampa = nullptr;

@@ -244,6 +244,11 @@ TEST_F(Cataloghi, FoldersAreAddedChangedAndDeletedAndTheFixedAndUsedOnesRefused)
     aggiungi(QStringLiteral("Contratti"), QStringLiteral("1"));
     aggiungi(QStringLiteral("fatture"), QString(), true);
     EXPECT_EQ(mostrato(), testo(141));
+    // A typed code left blank is refused with the engine's error; nothing is stored.
+    aggiungi(QStringLiteral("Senza codice"), QStringLiteral("   "), true);
+    EXPECT_EQ(mostrato(), db::errorText(db::err::RequiredField, QStringLiteral("cdprop")) +
+                              QStringLiteral(" 3314"));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tnomi WHERE descrizione = 'Senza codice'"), 0);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tnomi WHERE cdprop = '1' AND tipo = 'F' AND "
                     "descrizione = 'Fatture'"),
               1);
@@ -341,10 +346,15 @@ TEST_F(Cataloghi, ARenameReachesTheKeywordIndexAndTheAuthorDialogSaysWhyItRefuse
     script().answerMsgBox(ui::vbOK);
     f->CmdVaria->click();
     EXPECT_EQ(mostrato(), testo(613));
+    // After the refusal the row before it becomes current, as after a No.
+    const QStringList codici = colonna(f, "cdautore");
+    ASSERT_GT(codici.indexOf("7"), 0);
     vaiA(f, "cdautore", 7);
     script().answerMsgBox(ui::vbOK);
     f->CmdCancella->click();
     EXPECT_EQ(mostrato(), testo(196));
+    EXPECT_EQ(f->Campo("cdautore").toString(), codici.at(codici.indexOf("7") - 1));
+    EXPECT_EQ(f->DbNominativi->currentIndex().row(), codici.indexOf("7") - 1);
     // An author below a document's author code is asked without icon.
     autore(3, QStringLiteral("Neri"));
     f->AttivaForm();

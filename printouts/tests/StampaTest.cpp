@@ -4,14 +4,13 @@
 #include "common/Generiche.h"
 #include "printouts/FrmOpzStampa.h"
 #include "printouts/Praxo.h"
+#include "printouts/VistaTesto.h"
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTextCursor>
 
 using namespace finestre_test;
 
@@ -95,7 +94,9 @@ TEST_F(Finestre, FormFeedsLongLinesLineEndsAndTheLastLine)
     const Caso casi[] = {
         {"ff in a line", "a\r\nprima\fdopo\r\nb\r\n", {{"a", "prima"}, {"dopo", "b"}}},
         {"ff at the end", "a\r\nb\f\r\nc\r\n", {{"a", "b"}, {"c"}}},
-        {"only the first ff", "a\fb\fc\r\nd\r\n", {{"a"}, {"bc", "d"}}}, // the second ff stays in the text
+        {"only the first ff",
+         "a\fb\fc\r\nd\r\n",
+         {{"a"}, {"bc", "d"}}}, // the second ff stays in the text
         {"ff alone twice", "a\r\n\f\r\n\f\r\nz\r\n", {{"a"}, {"z"}}},
         {"last blank line", "a\r\nb\r\n   ", {{"a", "b"}}},
         {"no last line feed", "a\r\nb", {{"a", "b"}}},
@@ -174,17 +175,13 @@ TEST_F(Finestre, AFailureHalfWayLeavesNoJobBehind)
 TEST_F(Finestre, ThePrintCommandPrintsASelectionAloneTheFileOrNothing)
 {
     frmBigFoot *v = viewer(file(QStringLiteral("sel.txt"), "uno\r\ndue\r\ntre\r\n"));
-    QTextCursor c = v->TxtFile->textCursor();
-    c.setPosition(4);
-    c.setPosition(11, QTextCursor::KeepAnchor);
-    v->TxtFile->setTextCursor(c);
+    v->TxtFile->setSelection(4, 11);
     v->MnuStampa->trigger();
     EXPECT_TRUE(script().shown().isEmpty()); // no options dialog
     EXPECT_EQ(pagine(), (QList<QStringList>{{"due", "tre"}}));
 
     QFile::remove(pdf);
-    c.clearSelection();
-    v->TxtFile->setTextCursor(c);
+    v->TxtFile->clearSelection();
     opzioni(false, true);
     v->MnuStampa->trigger();
     EXPECT_EQ(pagine(), (QList<QStringList>{{"uno", "due", "tre"}}));

@@ -3,11 +3,15 @@
 
 #include "common/FinestreAperte.h"
 #include "printouts/FrmTrova.h"
+#include "printouts/VistaTesto.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace finestre_test;
@@ -52,7 +56,7 @@ TEST_F(Finestre, FindAndFindNextWalkTheTextAndStartAgainAfterTheEnd)
     EXPECT_EQ(v->Foundpos, 0);
 
     struct Passo {
-        bool dacapo; // Find (from the start) or find next
+        bool dacapo;   // Find (from the start) or find next
         int posizione; // the selection's start, -1 for the end-of-search box
     };
     const Passo passi[] = {{true, 0}, {false, 3}, {false, -1}, {false, 0}, {true, 0}};
@@ -67,7 +71,7 @@ TEST_F(Finestre, FindAndFindNextWalkTheTextAndStartAgainAfterTheEnd)
             EXPECT_EQ(script().last().text, QStringLiteral("End of the search"));
             EXPECT_EQ(v->Foundpos, 0);
         } else {
-            EXPECT_EQ(v->TxtFile->textCursor().selectionStart(), p.posizione);
+            EXPECT_EQ(v->TxtFile->selectionStart(), p.posizione);
             EXPECT_EQ(v->Foundpos, p.posizione + 2);
         }
     }
@@ -95,20 +99,20 @@ TEST_F(Finestre, UpperCaseAndWholeWordsAreTheViewersOwnFlags)
     dialogo->chkMaiusc->click();
     EXPECT_EQ(v->OptionSearch, frmBigFoot::Maiuscole);
     trova(QStringLiteral("abete"));
-    EXPECT_EQ(v->TxtFile->textCursor().selectionStart(), 14);
+    EXPECT_EQ(v->TxtFile->selectionStart(), 14);
 
     // Closed and opened again the box is unchecked, yet the viewer still matches case.
     QTest::mouseClick(dialogo->CmdAnnulla, Qt::LeftButton);
     dialogo = ui::Forms::instance<FrmTrova>();
     EXPECT_FALSE(dialogo->chkMaiusc->isChecked());
     trova(QStringLiteral("abete"));
-    EXPECT_EQ(v->TxtFile->textCursor().selectionStart(), 14);
+    EXPECT_EQ(v->TxtFile->selectionStart(), 14);
     dialogo = ui::Forms::instance<FrmTrova>();
     dialogo->chkMaiusc->click();
     dialogo->chkMaiusc->click();
     EXPECT_EQ(v->OptionSearch, 0);
     trova(QStringLiteral("abet"));
-    EXPECT_EQ(v->TxtFile->textCursor().selectionStart(), 0);
+    EXPECT_EQ(v->TxtFile->selectionStart(), 0);
     dialogo->chkParolIntere->click();
     v->Foundpos = 1;
     script().answerMsgBox(ui::vbOK);
@@ -147,4 +151,50 @@ TEST_F(Finestre, TheFindDialogDoesNothingWithoutAnActiveTextViewer)
     QTest::mouseClick(dialogo->CmdTrovaSuccessivo, Qt::LeftButton);
     EXPECT_TRUE(dialogo->Visible()); // no viewer: nothing searched, nothing shown
     EXPECT_TRUE(script().shown().isEmpty());
+}
+
+TEST_F(Finestre, TheTextBoxSelectsByKeysAndMouseCopiesAndShowsWhatItFinds)
+{
+    frmBigFoot *v = viewer(file(QStringLiteral("righe.txt"), "uno\r\ndue\rtre\nquattro"));
+    VistaTesto *t = v->TxtFile;
+    EXPECT_EQ(t->toPlainText(), QStringLiteral("uno\ndue\ntre\nquattro"));
+    EXPECT_EQ(t->righe(), 4);
+
+    // Shift with the arrows and End select; Ctrl+C copies the selection.
+    QTest::keyClick(t, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(t, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(t->selectedText(), QStringLiteral("uno\ndue"));
+    QTest::keyClick(t, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("uno\ndue"));
+    QTest::keyClick(t, Qt::Key_Right);
+    EXPECT_FALSE(t->hasSelection());
+    EXPECT_EQ(t->cursorPosition(), 8);
+    QTest::keyClick(t, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(t->selectedText(), t->toPlainText());
+
+    // A double click selects the word under the pointer; a press and a drag select from it.
+    const QFontMetrics m(t->font());
+    const int x = m.horizontalAdvance(QLatin1Char('x'));
+    const int y = m.lineSpacing();
+    QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, QPoint(4 + x + x / 2, 3 * y + y / 2));
+    EXPECT_EQ(t->selectedText(), QStringLiteral("quattro"));
+    QTest::mousePress(t->viewport(), Qt::LeftButton, {}, QPoint(4 + x, y / 2));
+    QMouseEvent trascina(QEvent::MouseMove, QPointF(4 + 2 * x, 2 * y + y / 2),
+                         t->viewport()->mapToGlobal(QPointF(4 + 2 * x, 2 * y + y / 2)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(t->viewport(), &trascina);
+    QTest::mouseRelease(t->viewport(), Qt::LeftButton, {}, QPoint(4 + 2 * x, 2 * y + y / 2));
+    EXPECT_EQ(t->selectedText(), QStringLiteral("no\ndue\ntr"));
+
+    // A match far down the text is scrolled into view.
+    QByteArray lunga;
+    for (int i = 0; i < 2000; ++i)
+        lunga += "riga " + QByteArray::number(i) + "\n";
+    frmBigFoot *grande = viewer(file(QStringLiteral("lunga.txt"), lunga));
+    trova(QStringLiteral("riga 1500"));
+    VistaTesto *g = grande->TxtFile;
+    const int riga = g->verticalScrollBar()->value();
+    EXPECT_LE(riga, 1500);
+    EXPECT_GT(riga + g->viewport()->height() / y, 1500);
+    EXPECT_EQ(g->selectedText(), QStringLiteral("riga 1500"));
 }

@@ -10,12 +10,16 @@
 #include "protocol/ModDatiAgg.h"
 #include "shell/FrmEstens.h"
 #include "shell/FrmImpostazioni.h"
+#include "shell/frmPostit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -188,6 +192,88 @@ TEST_F(Impostazioni, TheArchiveListAndItsPopupCommands)
     f->ListView1_MouseDown(Qt::LeftButton, QPoint(5, 5000));
     EXPECT_EQ(f->Evidenziato(), nullptr);
     main_->mnuEliminaDatabase_Click();
+    f->CmdAnnulla->click();
+}
+
+TEST_F(Impostazioni, AWorkFolderChangeWaitsForTheNextStartUnlessNoArchiveIsOpen)
+{
+    FrmImpostazioni *f = apri();
+    const QString prima = MainDb::CartellaAppo;
+    const QString home = qEnvironmentVariable("VELMORA_DATA_HOME");
+    // Cancelling the folder chooser changes nothing.
+    script().answerFolder(QString());
+    f->CmdTmp->click();
+    EXPECT_EQ(f->TxtTmp->text(), prima);
+
+    // With the archive open the choice is stored for the next start (402); nothing moves now.
+    script().answerFolder(home + "/lavoro").answerMsgBox(ui::vbOK);
+    f->CmdTmp->click();
+    EXPECT_EQ(f->TxtTmp->text(), home + "/lavoro/");
+    f->CmdOk->click();
+    EXPECT_EQ(script().last().text, MainApi::Testo(402));
+    EXPECT_EQ(registry::getSetting("Database", "Appo"), home + "/lavoro/");
+    EXPECT_EQ(MainDb::CartellaAppo, prima);
+    EXPECT_TRUE(MainDb::PathAppo.startsWith(QDir::cleanPath(prima)));
+
+    // With no archive open it takes effect at once (403): the archive opens again with its
+    // work database in the new folder.
+    ui::Forms::find("FrmExplorer")->Unload();
+    MainDb::ChiudiDatabase();
+    ASSERT_FALSE(MainDb::DbArchivio);
+    f = ui::Forms::instance<FrmImpostazioni>();
+    script().answerFolder(home + "/lavoro2");
+    f->CmdTmp->click();
+    script().answerMsgBox(ui::vbOK);
+    f->CmdOk->click();
+    bool detto = false;
+    for (const auto &m : script().shown())
+        detto = detto || m.text == MainApi::Testo(403);
+    EXPECT_TRUE(detto);
+    EXPECT_EQ(MainDb::CartellaAppo, home + "/lavoro2/");
+    EXPECT_EQ(registry::getSetting("Database", "Appo"), home + "/lavoro2/");
+    EXPECT_TRUE(MainDb::DbArchivio);
+    EXPECT_TRUE(MainDb::PathAppo.startsWith(home + "/lavoro2/")) << MainDb::PathAppo.toStdString();
+    EXPECT_TRUE(QFile::exists(MainDb::PathAppo));
+}
+
+TEST_F(Impostazioni, TheInformationNoteShowsTheEntryAndAClickClosesIt)
+{
+    FrmImpostazioni *f = apri();
+    const QString altra = qEnvironmentVariable("VELMORA_DATA_HOME") + "/altro";
+    QDir().mkpath(altra);
+    QString c = altra;
+    ASSERT_TRUE(MainDb::CreaArchivio(c, false));
+    MainApi2::RegistraSlot(7, altra, "Altro", "0");
+    f->Unload();
+    f = ui::Forms::instance<FrmImpostazioni>();
+    QTreeWidgetItem *altro = f->ListView1->topLevelItem(1);
+    ASSERT_EQ(altro->text(0), "Altro");
+    f->ListView1_MouseDown(Qt::LeftButton, f->ListView1->visualItemRect(altro).center());
+
+    auto note = [] {
+        QList<frmPostit *> n;
+        for (ui::FormBase *b : ui::Forms::loaded())
+            if (auto *p = dynamic_cast<frmPostit *>(b))
+                n << p;
+        return n;
+    };
+    main_->mnuInfoDatabase_Click();
+    main_->mnuInfoDatabase_Click(); // each call makes a note of its own
+    const QList<frmPostit *> due = note();
+    ASSERT_EQ(due.size(), 2);
+    frmPostit *nota = due.first();
+    EXPECT_EQ(nota->Caption(), "Altro");
+    EXPECT_EQ(nota->Testo->text(), MainApi::Testo(231) + " Altro\n\n" + MainApi::Testo(470) + " " +
+                                       registry::getSetting("Database", "DbPath007"));
+    EXPECT_TRUE(nota->Visible());
+    EXPECT_TRUE(nota->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(nota->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_NE(QApplication::activeWindow(), nota); // shown without taking the focus
+
+    // A click closes that note alone.
+    QTest::mouseClick(nota, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(note().size(), 1);
     f->CmdAnnulla->click();
 }
 

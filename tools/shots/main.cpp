@@ -10,6 +10,8 @@
 //
 // Adding a window: include its header below and add one line to kWindows,
 //     { "FrmNuova", load<FrmNuova> },
+// and one more line for each further picture of the same window (a page, a state), naming it:
+//     { "FrmNuova", [] { ...; return f; }, "FrmNuova-2" },
 // or, for a window whose caller fills it before showing it, a lambda that loads and fills it.
 // This file is the only one that knows the program's windows and headers.
 #include "access/FrmAvvisa.h"
@@ -52,6 +54,7 @@
 #include "printouts/FrmPraxo.h"
 #include "printouts/FrmTOpz.h"
 #include "printouts/FrmTrova.h"
+#include "printouts/VistaTesto.h"
 #include "printouts/frmBigFoot.h"
 #include "search/FrmGrid.h"
 #include "search/FrmOpzVis.h"
@@ -133,6 +136,16 @@ std::function<ui::FormBase *()> ricercaSuScheda(int scheda)
     };
 }
 
+// The settings form on its page `n`.
+std::function<ui::FormBase *()> settingsPage(int n)
+{
+    return [n] {
+        auto *f = ui::Forms::instance<FrmImpostazioni>();
+        f->TabOpzioni->setCurrentIndex(n);
+        return f;
+    };
+}
+
 // Every window, loaded (not shown) as its callers load it.
 const Window kWindows[] = {
     {"MdiMain", load<MdiMain>}, // the one the start-up loaded
@@ -205,6 +218,10 @@ const Window kWindows[] = {
      }},
     {"FrmTBookM", load<FrmTBookM>},
     {"FrmImpostazioni", load<FrmImpostazioni>},
+    {"FrmImpostazioni", settingsPage(2), "2"},
+    {"FrmImpostazioni", settingsPage(3), "3"},
+    {"FrmImpostazioni", settingsPage(5), "5"},
+    {"FrmImpostazioni", settingsPage(6), "6"},
     {"FrmEstens", load<FrmEstens>},
     {"FrmLDir", [] { auto *f = ui::Forms::instance<FrmLDir>(); f->ImpostaCartella(MainDb::CartellaDati); return f; }},
     {"FrmRicDoc", ricercaSuScheda(0), "0"},

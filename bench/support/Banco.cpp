@@ -1,0 +1,97 @@
+#include "bench/support/Banco.h"
+
+#include "common/MainApi.h"
+#include "database/CartellaPrivata.h"
+#include "database/MainDb.h"
+#include "shell/Generiche.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace banco
+{
+
+namespace
+{
+QTemporaryDir *gRadice = nullptr;
+}
+
+QString percorso(const QString &nome)
+{
+    return nome.isEmpty() ? gRadice->path() : gRadice->filePath(nome);
+}
+
+QString nuovoArchivio(const QString &nome)
+{
+    const QString dati = percorso(nome);
+    QDir(dati).removeRecursively();
+    QDir().mkpath(dati);
+    const QString program = qEnvironmentVariable("VELMORA_PROGRAM_DIR");
+    const struct {
+        const char *modello, *nome;
+    } files[] = {{"vuoto32.mdb", "velmora32.mdb"},
+                 {"svuoto.mdb", "Service.mdb"},
+                 {"Thumb32.mdb", "thumb32.mdb"}};
+    for (const auto &f : files) {
+        const QString target = dati + QLatin1Char('/') + QLatin1String(f.nome);
+        QFile::copy(program + QLatin1Char('/') + QLatin1String(f.modello), target);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    MainDb::CartellaDati = dati;
+    MainDb::CartellaAppo = percorso(QStringLiteral("appo"));
+    return dati;
+}
+
+int SenzaDialoghi::messageBox(const ui::MsgBoxRequest &r)
+{
+    std::fprintf(stderr, "message: %s\n", qPrintable(r.prompt));
+    return ui::vbCancel;
+}
+
+std::optional<QString> SenzaDialoghi::inputBox(const ui::InputBoxRequest &r)
+{
+    std::fprintf(stderr, "question: %s\n", qPrintable(r.prompt));
+    return std::nullopt;
+}
+
+int esegui(int argc, char **argv, const std::function<bool()> &prima)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir radice;
+    gRadice = &radice;
+    qputenv("VELMORA_DATA_HOME", radice.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("VELMORA_CONFIG_HOME", radice.filePath(QStringLiteral("config")).toUtf8());
+    QApplication app(argc, argv);
+    SenzaDialoghi senzaDialoghi;
+    ui::setInteraction(&senzaDialoghi);
+    if (qEnvironmentVariableIsEmpty("VELMORA_PROGRAM_DIR"))
+        qputenv("VELMORA_PROGRAM_DIR", QCoreApplication::applicationDirPath().toUtf8());
+    Generiche::CaricaImpostazioni();
+    MainApi::BaseLingua = 0;
+
+    int esito = 0;
+    if (prima && !prima()) {
+        std::fprintf(stderr, "the benchmarks could not be prepared\n");
+        esito = 1;
+    } else {
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            esito = 1;
+        else
+            benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    MainDb::ChiudiDatabase();
+    MainDb::RimuoviCartellaPrivata();
+    gRadice = nullptr;
+    return esito;
+}
+
+} // namespace banco

@@ -1,0 +1,46 @@
+// What the benchmark programs over an archive share: a private root for the run (data and
+// settings folders, archives), a fresh archive from the program folder's templates, and the
+// answer to every question (none may wait during a measurement).
+#pragma once
+
+#include "platform/ui/Constants.h"
+#include "platform/ui/Interaction.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace banco
+{
+
+// The run's private folder; `nome` inside it.
+QString percorso(const QString &nome = QString());
+
+// Makes the folder `nome` of the root afresh with the three archive files copied from the
+// program folder's templates, and makes it the archive MainDb opens (its work folder in the
+// root too). Its path.
+QString nuovoArchivio(const QString &nome);
+
+// Every question is printed and answered as cancelled.
+class SenzaDialoghi : public ui::Interaction
+{
+public:
+    int messageBox(const ui::MsgBoxRequest &r) override;
+    std::optional<QString> inputBox(const ui::InputBoxRequest &r) override;
+    ui::FileDialogAnswer fileDialog(const ui::FileDialogRequest &) override { return {}; }
+    ui::PrinterAnswer printerDialog(const ui::PrinterRequest &) override { return {}; }
+    ui::ColorAnswer colorDialog(const ui::ColorRequest &) override { return {}; }
+    ui::FontAnswer fontDialog(const ui::FontRequest &) override { return {}; }
+    void help(const ui::HelpRequest &) override {}
+    QString browseForFolder(const ui::FolderRequest &) override { return {}; }
+    void showModal(ui::FormBase &) override {}
+    QVariant custom(const ui::CustomRequest &) override { return {}; }
+};
+
+// Runs the program's benchmarks: the offscreen platform unless another is set, a private root
+// for data and settings, no question waiting, the settings loaded in Italian; `prima` (when
+// given) runs before the benchmarks and a false from it ends the run with 1. Afterwards the
+// archive is closed and the work folder removed.
+int esegui(int argc, char **argv, const std::function<bool()> &prima = {});
+
+} // namespace banco
