@@ -374,12 +374,12 @@ TEST_F(Operazioni, IndicizzareUnaSelezioneSiFermaERestituisceLeFinestre)
     const EsitoLotto l = lotto(nomi, fatture());
     ASSERT_EQ(l.archiviati, 4);
     for (int i = 0; i < 4; ++i)
-        voci.append({"D" + QString::number(l.codici[i]), nomi[i]});
+        voci.append(VoceSelezione{"D" + QString::number(l.codici[i]), nomi[i]});
     // A compressed file is read from its plain copy.
     QString protetto = pieno("VOLA/doc/f0.txt");
     bool cripta = false, comprimi = true;
     ASSERT_EQ(MainApi::ProteggiDocumento(protetto, QString(), cripta, comprimi), 2);
-    voci.append({"L99", "Copia collegata"});
+    voci.append(VoceSelezione{"L99", "Copia collegata"});
 
     QList<bool> finestre;
     QList<std::int32_t> deselezionati;

@@ -83,7 +83,7 @@ TEST_F(Intake, CreaNellaTransazioneCioCheIControlliHannoConcordato)
                     "'atti/verbale.txt'",
                     {cod}),
               1);
-    EXPECT_TRUE(collegata(QStringLiteral("ACCORDO"), cod));
+    EXPECT_TRUE(collegata(QStringLiteral("VERBALE"), cod));
     EXPECT_TRUE(collegata(QStringLiteral("VERBALE.TXT"), cod));
 
     // The same file again: refused in a box, in the form it was stored in.
