@@ -83,7 +83,8 @@ TEST_F(Intake, CreaNellaTransazioneCioCheIControlliHannoConcordato)
                     "'atti/verbale.txt'",
                     {cod}),
               1);
-    EXPECT_TRUE(collegata(QStringLiteral("VERBALE"), cod));
+    EXPECT_TRUE(collegata(QStringLiteral("ACCORD"), cod)); // words are kept by their stem
+    EXPECT_TRUE(collegata(QStringLiteral("VERBAL"), cod));
     EXPECT_TRUE(collegata(QStringLiteral("VERBALE.TXT"), cod));
 
     // The same file again: refused in a box, in the form it was stored in.
