@@ -1,5 +1,5 @@
 // Stand-ins of the roads that end in windows not built yet: the volume dialog and the
-// relocation dialogs answer as their Cancel does; the preview, the image windows and the
+// relocation dialogs answer as their Cancel does; the image windows and the
 // printouts' viewer and printing do nothing.
 #include "access/StatoAccesso.h"
 
@@ -15,8 +15,6 @@ EsitoRilocalizzazione Rilocalizza(StatoAccesso &)
 {
     return EsitoRilocalizzazione::Rinuncia;
 }
-
-void Anteprima(const QString &, const QString &) {}
 
 int NumeroPagine(const QString &)
 {

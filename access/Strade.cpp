@@ -3,6 +3,7 @@
 #include "access/StatoAccesso.h"
 
 #include "common/Folders.h"
+#include "explorer/FrmPreview.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -25,7 +26,6 @@ namespace Segnaposto
 {
 bool SelezionaUnita(QString &, const QString &, const QString &, const QString &, const QString &);
 EsitoRilocalizzazione Rilocalizza(StatoAccesso &);
-void Anteprima(const QString &, const QString &);
 int NumeroPagine(const QString &);
 void ApriImmagine(const QString &, const QString &, int, int);
 void ApriTestoStampa(const QString &, const QString &, const QString &);
@@ -117,6 +117,15 @@ int shellExecute(const QString &percorso, const QString &verbo)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(percorso)) ? 42 : 31;
 }
 
+// The floating preview: the picture, then the document's title as its caption.
+void anteprima(const QString &percorso, const QString &titolo)
+{
+    FrmPreview *finestra = ui::Forms::instance<FrmPreview>();
+    finestra->MostraFile(percorso);
+    if (!titolo.isEmpty())
+        finestra->setCaption(titolo);
+}
+
 bool avvia(const QString &programma, const QStringList &argomenti)
 {
     return QProcess::startDetached(programma, argomenti);
@@ -128,7 +137,7 @@ Strade stradePredefinite()
 {
     return Strade{Segnaposto::SelezionaUnita,
                   Segnaposto::Rilocalizza,
-                  Segnaposto::Anteprima,
+                  anteprima,
                   Segnaposto::NumeroPagine,
                   Segnaposto::ApriImmagine,
                   Segnaposto::ApriTestoStampa,

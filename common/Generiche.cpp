@@ -15,6 +15,8 @@ bool FaseMasterizzazioneAperta = false;
 QString CriterioFullText;
 std::int32_t CodDocumentoCorrente = 0;
 bool ThumbnailAttivi = false;
+bool TastoDestroPremuto = false;
+std::uint8_t UltimoTastoMouse = 0;
 int AttesaAutomazione = 0;
 std::array<std::int32_t, 11> DocumentiRecenti{};
 
@@ -29,6 +31,8 @@ const bool registrato = StatoModuli::registra([] {
     CriterioFullText.clear();
     CodDocumentoCorrente = 0;
     ThumbnailAttivi = false;
+    TastoDestroPremuto = false;
+    UltimoTastoMouse = 0;
     AttesaAutomazione = 0;
     DocumentiRecenti.fill(0);
 });

@@ -32,6 +32,11 @@ extern QString CriterioFullText;
 extern std::int32_t CodDocumentoCorrente;
 // The open archive's thumbnail table Immagini is reachable through the work database.
 extern bool ThumbnailAttivi;
+// A left or right button went down on a document list (the next move may begin a drag), and
+// which button was pressed last there (1 left, 2 right): a drop on the explorer's tree with the
+// right button offers its drop actions.
+extern bool TastoDestroPremuto;
+extern std::uint8_t UltimoTastoMouse;
 // How long an automation call to another program may stay busy before the busy notice, in ms.
 extern int AttesaAutomazione;
 

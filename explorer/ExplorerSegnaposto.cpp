@@ -1,25 +1,18 @@
-// Stand-ins of the explorer's commands until the explorer is built.
+// Stand-ins of the explorer's operations on the selection until they are built.
 #include "explorer/FrmExplorer.h"
 
-void FrmExplorer::AttivaExplorer() {}
-void FrmExplorer::ControllaMenu() {}
-void FrmExplorer::AggiungiCartella() {}
-void FrmExplorer::AggiungiSCartella() {}
-void FrmExplorer::InserisciNewDoc() {}
 void FrmExplorer::SuperAcquisizione() {}
+void FrmExplorer::InserisciNewDoc() {}
 void FrmExplorer::InsertDaInternet() {}
-void FrmExplorer::AggiornaThumb() {}
+void FrmExplorer::EliminaDocumenti() {}
+void FrmExplorer::IndicizzaFullText() {}
+void FrmExplorer::RimuoviIndiceFullText() {}
 void FrmExplorer::PopUpAzione(const QString &) {}
 bool FrmExplorer::CopiaFile()
 {
     return false;
 }
-void FrmExplorer::TreeView1_NodeClick(QTreeWidgetItem *) {}
-void FrmExplorer::Selezionatutti() {}
-void FrmExplorer::SelezionaInversa() {}
-void FrmExplorer::CambiaVista(int) {}
-void FrmExplorer::Aggiorna() {}
-std::int32_t FrmExplorer::DocumentoCorrente() const
+void FrmExplorer::TreeView1_DragDrop(QWidget *, const QList<std::int32_t> &, QTreeWidgetItem *, int)
 {
-    return 0;
 }
+void FrmExplorer::FileTrascinati(const QStringList &, QTreeWidgetItem *) {}

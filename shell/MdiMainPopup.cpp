@@ -89,6 +89,11 @@ void MdiMain::mnuInternet_Click()
 
 void MdiMain::mnuModCS_Click()
 {
+    // The explorer stores the new name when the edit ends.
+    if (auto *explorer = finestraAttiva<FrmExplorer>()) {
+        explorer->ModificaNodo();
+        return;
+    }
     QTreeWidget *albero = alberoDi(ActiveForm());
     if (albero && albero->currentItem())
         albero->editItem(albero->currentItem(), 0);

@@ -33,7 +33,10 @@
 #include "common/Folders.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
+#include "explorer/FrmCerca.h"
 #include "explorer/FrmExplorer.h"
+#include "explorer/FrmFiltro.h"
+#include "explorer/FrmPreview.h"
 #include "imaging/DialoghiImmagine.h"
 #include "imaging/LEAD.h"
 #include "imaging/Viewer.h"
@@ -79,6 +82,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <functional>
@@ -92,8 +96,26 @@ template <class T> ui::FormBase *load()
     return ui::Forms::instance<T>();
 }
 
+// The explorer with the archive's first folder clicked, in view mode `modo`.
+ui::FormBase *explorerInVista(int modo)
+{
+    auto *f = ui::Forms::instance<FrmExplorer>();
+    for (int i = 0;
+         f->TreeView1->topLevelItemCount() > 0 && i < f->TreeView1->topLevelItem(0)->childCount();
+         ++i) {
+        QTreeWidgetItem *nodo = f->TreeView1->topLevelItem(0)->child(i);
+        if (!nodo->text(0).trimmed().startsWith(QLatin1String("DEFAULT"))) {
+            f->TreeView1_NodeClick(nodo);
+            break;
+        }
+    }
+    f->CambiaVista(modo);
+    return f;
+}
+
 struct Window {
-    const char *name; // the class name, and the pictures' name
+    const char *name; // the class name, and the pictures' name (a view of a window that has
+                      // several: the class name, "." and the view's name)
     std::function<ui::FormBase *()> open;
 };
 
@@ -101,6 +123,23 @@ struct Window {
 const Window kWindows[] = {
     {"MdiMain", load<MdiMain>}, // the one the start-up loaded
     {"FrmExplorer", load<FrmExplorer>},
+    {"FrmExplorer.Icone", [] { return explorerInVista(0); }},
+    {"FrmExplorer.IconePiccole", [] { return explorerInVista(1); }},
+    {"FrmExplorer.Elenco", [] { return explorerInVista(2); }},
+    {"FrmExplorer.Dettagli", [] { return explorerInVista(3); }},
+    {"FrmExplorer.Miniature", [] { return explorerInVista(99); }},
+    {"FrmFiltro", load<FrmFiltro>},
+    {"FrmCerca", load<FrmCerca>},
+    {"FrmPreview",
+     [] {
+         auto *f = ui::Forms::instance<FrmPreview>();
+         QImage img(170, 220, QImage::Format_RGB32);
+         img.fill(QColor(40, 90, 160));
+         const QString file = QDir::temp().filePath(QStringLiteral("shots-preview.png"));
+         img.save(file);
+         f->MostraFile(file);
+         return f;
+     }},
     {"FrmLogo",
      [] {
          // As at a first start.
@@ -153,7 +192,12 @@ const Window kWindows[] = {
     {"FrmTBookM", load<FrmTBookM>},
     {"FrmImpostazioni", load<FrmImpostazioni>},
     {"FrmEstens", load<FrmEstens>},
-    {"FrmLDir", [] { auto *f = ui::Forms::instance<FrmLDir>(); f->ImpostaCartella(MainDb::CartellaDati); return f; }},
+    {"FrmLDir",
+     [] {
+         auto *f = ui::Forms::instance<FrmLDir>();
+         f->ImpostaCartella(MainDb::CartellaDati);
+         return f;
+     }},
     {"FrmRicDoc", load<FrmRicDoc>},
     {"FrmGrid", load<FrmGrid>},
     {"FrmOpzVis", load<FrmOpzVis>},
@@ -227,7 +271,8 @@ const Window kWindows[] = {
          QImage img(420, 300, QImage::Format_RGB32);
          for (int y = 0; y < img.height(); ++y)
              for (int x = 0; x < img.width(); ++x)
-                 img.setPixel(x, y, qRgb(x * 255 / 419, y * 255 / 299, (x / 30 + y / 30) % 2 ? 220 : 60));
+                 img.setPixel(x, y,
+                              qRgb(x * 255 / 419, y * 255 / 299, (x / 30 + y / 30) % 2 ? 220 : 60));
          image::ImageControl c;
          c.SetBitmap(image::ImageBitmap{img, 24});
          const QString f = QDir::temp().filePath(QStringLiteral("shots-viewer.tif"));
@@ -445,7 +490,7 @@ bool shoot(const Window &window, const QString &file, QImage &image)
 {
     const QList<ui::FormBase *> before = ui::Forms::loaded();
     ui::FormBase *form = window.open();
-    if (!form || form->Name() != QLatin1String(window.name)) {
+    if (!form || form->Name() != QString::fromLatin1(window.name).section(QLatin1Char('.'), 0, 0)) {
         std::fprintf(stderr, "shots: %s did not load\n", window.name);
         return false;
     }

@@ -1,0 +1,388 @@
+// The explorer's document list: the list query under the filter, filling the list, the item keys,
+// the view modes, the selection commands and the find.
+#include "explorer/FrmExplorer.h"
+
+#include "common/Date.h"
+#include "common/Generiche.h"
+#include "common/MainApi.h"
+#include "database/MainDb.h"
+#include "explorer/FrmCerca.h"
+#include "explorer/ModelloJet.h"
+#include "explorer/Postit.h"
+#include "imaging/LEAD.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Screen.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListView>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+#include <exception>
+
+namespace
+{
+
+const QString kTitolo = QStringLiteral("Velmora");
+
+QString sqlLista(bool conUnita, bool unDocumento)
+{
+    QString sql = QStringLiteral(
+        "SELECT Tdocumenti.coddocumento, Tdocumenti.titolo, TAutori.descrizione, "
+        "Tdocumenti.provenienza, Tdocumenti.path, Tdocumenti.dtcreazione, "
+        "Tdocumenti.dtdocumento, Tdocumenti.dtultlettura, Ttipodoc.shdescrizione "
+        "FROM Tdocumenti INNER JOIN Tnomi ON Tdocumenti.cdprop = Tnomi.cdprop AND "
+        "Tdocumenti.tipoprop = Tnomi.tipo INNER JOIN TAutori ON Tdocumenti.cdautore = "
+        "TAutori.cdautore INNER JOIN Ttipodoc ON Tdocumenti.tipodocumento = "
+        "Ttipodoc.tipodocumento ");
+    if (conUnita)
+        sql += QStringLiteral("INNER JOIN Tdevice ON Tdocumenti.cdunita = Tdevice.cdunita ");
+    if (unDocumento)
+        sql += QStringLiteral("WHERE Tdocumenti.coddocumento = ?");
+    else
+        sql += QStringLiteral("WHERE Tnomi.tipo = ? AND Tnomi.cdprop = ? AND "
+                              "Tdocumenti.sottocartella = ?");
+    if (conUnita)
+        sql += QStringLiteral(" AND Tdocumenti.cdunita = ?");
+    return sql;
+}
+
+bool collegata(const QString &provenienza)
+{
+    return provenienza == QLatin1String("LESTE") || provenienza == QLatin1String("LSCAN") ||
+           provenienza == QLatin1String("LPRAX");
+}
+
+} // namespace
+
+// The filter's conditions on one row of the list query.
+struct FiltroLista {
+    ModelloJet titolo, autore, tipo;
+    bool titoloSenzaSpazi = false;
+
+    bool corrisponde(const db::Recordset &rs) const
+    {
+        if (!titolo.vuoto()) {
+            QString t = rs.value(1).toString();
+            if (titoloSenzaSpazi)
+                t = t.trimmed();
+            if (!titolo.corrisponde(t))
+                return false;
+        }
+        if (!autore.vuoto() && !autore.corrisponde(rs.value(2).toString()))
+            return false;
+        if (!tipo.vuoto() && !tipo.corrisponde(rs.value(8).toString()))
+            return false;
+        return true;
+    }
+};
+
+namespace
+{
+
+QTreeWidgetItem *voceDa(const db::Recordset &rs)
+{
+    const QString provenienza = rs.value(3).toString().trimmed();
+    const std::int32_t codice = rs.value(0).toInt();
+    const QString dtdocumento = rs.value(6).toString();
+    auto *voce = new QTreeWidgetItem(
+        QStringList{rs.value(1).toString().trimmed(), rs.value(8).toString().trimmed(),
+                    rs.value(2).toString().trimmed(), dtdocumento.left(4),
+                    Generiche::FormattaData(dtdocumento, QStringLiteral("/")),
+                    Generiche::FormattaData(rs.value(5).toString(), QStringLiteral("/")),
+                    Generiche::FormattaData(rs.value(7).toString(), QStringLiteral("/"))});
+    voce->setData(0, Qt::UserRole,
+                  QString(collegata(provenienza) ? QLatin1Char('L') : QLatin1Char('D')) +
+                      QString::number(codice));
+    static QHash<int, QIcon> icone;
+    const int posizione = LEAD::IndiceIcona(provenienza, rs.value(4).toString());
+    auto it = icone.find(posizione);
+    if (it == icone.end())
+        it = icone.insert(posizione, Postit::Icona(posizione));
+    voce->setIcon(0, *it);
+    voce->setData(0, Qt::UserRole + 3, posizione);
+    for (int c : {1, 3, 4, 5, 6})
+        voce->setTextAlignment(c, Qt::AlignCenter);
+    return voce;
+}
+
+} // namespace
+
+std::int32_t FrmExplorer::CodiceVoce(const QTreeWidgetItem *voce)
+{
+    return voce ? VbNumero(voce->data(0, Qt::UserRole).toString().mid(1)) : 0;
+}
+
+bool FrmExplorer::VoceCollegata(const QTreeWidgetItem *voce)
+{
+    return voce && voce->data(0, Qt::UserRole).toString().startsWith(u'L');
+}
+
+QTreeWidgetItem *FrmExplorer::VoceDocumento(std::int32_t coddocumento) const
+{
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
+        if (CodiceVoce(ListView1->topLevelItem(i)) == coddocumento)
+            return ListView1->topLevelItem(i);
+    return nullptr;
+}
+
+std::vector<std::int32_t> FrmExplorer::DocumentiSelezionati() const
+{
+    std::vector<std::int32_t> codici;
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
+        if (ListView1->topLevelItem(i)->isSelected())
+            codici.push_back(CodiceVoce(ListView1->topLevelItem(i)));
+    return codici;
+}
+
+std::int32_t FrmExplorer::DocumentoCorrente() const
+{
+    return Generiche::CodDocumentoCorrente;
+}
+
+void FrmExplorer::SvuotaLista()
+{
+    ++caricamento_;
+    if (ThumbOn)
+        PulisciThumbnail();
+    ListView1->clear();
+    // The list is emptied: no document of it stays current.
+    Generiche::CodDocumentoCorrente = 0;
+}
+
+void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::int32_t SCartella)
+{
+    const std::uint64_t questo = ++caricamento_;
+    FiltroLista filtro;
+    if (!FiltroTitolo.trimmed().isEmpty()) {
+        filtro.titolo = ModelloJet(FiltroTitolo, false);
+        filtro.titoloSenzaSpazi = FiltroTitolo.startsWith(u'*');
+    }
+    if (!FiltroAutore.trimmed().isEmpty())
+        filtro.autore = ModelloJet(FiltroAutore, false);
+    if (!FiltroTipoDoc.trimmed().isEmpty())
+        filtro.tipo = ModelloJet(FiltroTipoDoc, false);
+    QVariantList parametri{Tipo.trimmed(), cdprop.trimmed(), SCartella};
+    if (FiltroDevice != 0)
+        parametri << FiltroDevice;
+
+    QList<QTreeWidgetItem *> voci;
+    auto mostra = [this, &voci](bool ordina) {
+        ListView1->addTopLevelItems(voci);
+        voci.clear();
+        if (ordina)
+            ListView1->sortItems(0, Qt::AscendingOrder);
+        ListView1->setUpdatesEnabled(true);
+        IconeView1->setUpdatesEnabled(true);
+    };
+    try {
+        db::Recordset rs = MainDb::DbArchivio.OpenRecordset(sqlLista(FiltroDevice != 0, false),
+                                                            parametri, db::dbOpenSnapshot);
+        if (ThumbOn)
+            PulisciThumbnail();
+        ListView1->clear();
+        Generiche::CodDocumentoCorrente = 0;
+        if (rs.EOF_())
+            return;
+        rs.MoveLast();
+        Progresso->setValue(0);
+        Progresso->setMaximum(std::max(rs.RecordCount(), 1));
+        rs.MoveFirst();
+        Pannello1->setText(MainApi::Testo(935));
+        Cancella = false;
+        ListView1->setUpdatesEnabled(false);
+        IconeView1->setUpdatesEnabled(false);
+        std::int32_t contati = 0;
+        for (; !rs.EOF_(); rs.MoveNext()) {
+            bool aggiunta = false;
+            if (filtro.corrisponde(rs)) {
+                voci << voceDa(rs);
+                ++contati;
+                aggiunta = true;
+            }
+            if (aggiunta && contati % 50 == 0) {
+                Progresso->setValue(contati);
+                ui::DoEvents();
+                if (caricamento_ != questo) {
+                    // A newer loading took the list over: this one adds nothing more.
+                    qDeleteAll(voci);
+                    return;
+                }
+            }
+            if (Cancella) {
+                Cancella = false;
+                ui::WaitCursor normale(ui::vbDefault);
+                if (ui::MsgBox(MainApi::Testo(936), ui::vbQuestion | ui::vbYesNo, kTitolo) ==
+                    ui::vbYes)
+                    break;
+            }
+        }
+        mostra(true);
+        Cancella = false;
+        Pannello2->setText(QStringLiteral("File : ") +
+                           QString::number(ListView1->topLevelItemCount()));
+        Pannello1->clear();
+        Progresso->setValue(0);
+        if (QTreeWidgetItem *primo = ListView1->topLevelItem(0)) {
+            ListView1->setCurrentItem(primo);
+            primo->setSelected(true);
+            Generiche::CodDocumentoCorrente = CodiceVoce(primo);
+        }
+        if (ThumbOn)
+            MostraThumbnail();
+    } catch (const std::exception &e) {
+        ListView1->addTopLevelItems(voci);
+        voci.clear();
+        ListView1->setUpdatesEnabled(true);
+        IconeView1->setUpdatesEnabled(true);
+        Progresso->setValue(0);
+        ui::WaitCursor normale(ui::vbDefault);
+        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbOKOnly, kTitolo);
+    }
+}
+
+bool FrmExplorer::CaricaDocInLista(std::int32_t coddocumento)
+{
+    const NodoExplorer n = Nodo(NodoSelezionato());
+    try {
+        QVariantList parametri{coddocumento};
+        if (FiltroDevice != 0)
+            parametri << FiltroDevice;
+        db::Recordset rs = MainDb::DbArchivio.OpenRecordset(sqlLista(FiltroDevice != 0, true),
+                                                            parametri, db::dbOpenSnapshot);
+        if (rs.EOF_())
+            return false;
+        Q_UNUSED(n);
+        ListView1->addTopLevelItem(voceDa(rs));
+        Progresso->setValue(std::min(Progresso->value() + 1, Progresso->maximum()));
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// --- View modes ---
+
+void FrmExplorer::CambiaVista(int Tipo)
+{
+    static const QHash<int, QString> pulsanti = {{0, QStringLiteral("LGICON")},
+                                                 {1, QStringLiteral("SMICON")},
+                                                 {2, QStringLiteral("LIST")},
+                                                 {3, QStringLiteral("DETAIL")},
+                                                 {99, QStringLiteral("THUMB")}};
+    if (!pulsanti.contains(Tipo))
+        return;
+    if (QAction *pulsante = Pulsante(pulsanti.value(Tipo)))
+        pulsante->setChecked(true);
+    modo_ = Tipo;
+    auto *pila = qobject_cast<QStackedWidget *>(PctLd->parentWidget());
+    if (Tipo == VistaMiniature) {
+        pila->setCurrentWidget(PctLd);
+        ThumbOn = true;
+        MostraThumbnail();
+        return;
+    }
+    ImpostaVista(Tipo);
+    pila->setCurrentWidget(Tipo == VistaDettagli ? static_cast<QWidget *>(ListView1)
+                                                 : static_cast<QWidget *>(IconeView1));
+    ThumbOn = false;
+    AbilitaPulsanti(true);
+    PulisciThumbnail();
+}
+
+void FrmExplorer::ImpostaVista(int Tipo)
+{
+    switch (Tipo) {
+    case VistaIconeGrandi:
+        IconeView1->setViewMode(QListView::IconMode);
+        IconeView1->setIconSize(QSize(32, 32));
+        IconeView1->setGridSize(QSize(96, 64));
+        IconeView1->setWordWrap(true);
+        IconeView1->setFlow(QListView::LeftToRight);
+        IconeView1->setWrapping(true);
+        break;
+    case VistaIconePiccole:
+        IconeView1->setViewMode(QListView::ListMode);
+        IconeView1->setIconSize(QSize(16, 16));
+        IconeView1->setGridSize(QSize(160, 20));
+        IconeView1->setWordWrap(false);
+        IconeView1->setFlow(QListView::LeftToRight);
+        IconeView1->setWrapping(true);
+        break;
+    case VistaElenco:
+        IconeView1->setViewMode(QListView::ListMode);
+        IconeView1->setIconSize(QSize(16, 16));
+        IconeView1->setGridSize(QSize(200, 20));
+        IconeView1->setWordWrap(false);
+        IconeView1->setFlow(QListView::TopToBottom);
+        IconeView1->setWrapping(true);
+        break;
+    default:
+        break;
+    }
+    IconeView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    IconeView1->setMovement(QListView::Static);
+}
+
+void FrmExplorer::Selezionatutti()
+{
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
+        ListView1->topLevelItem(i)->setSelected(true);
+}
+
+void FrmExplorer::SelezionaInversa()
+{
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *voce = ListView1->topLevelItem(i);
+        voce->setSelected(!voce->isSelected());
+    }
+}
+
+// --- Find ---
+
+void FrmExplorer::TrovaDialogo()
+{
+    QPointer<FrmCerca> dialogo = ui::Forms::create<FrmCerca>();
+    dialogo->Explorer = this;
+    dialogo->Show(ui::vbModal);
+    if (dialogo && ui::Forms::isLoaded(dialogo))
+        ui::Forms::unload(dialogo);
+}
+
+void FrmExplorer::TrovaDoc(int, const QString &Testoric, int)
+{
+    qsizetype inizio = 0;
+    while (inizio < Testoric.size() && Testoric.at(inizio) == u' ')
+        ++inizio;
+    QString modello = Testoric.mid(inizio);
+    if (!ParolaIntera)
+        modello = QLatin1Char('*') + modello + QLatin1Char('*');
+    StringaDaCercare = modello;
+    if (PARTENZA == 0)
+        PARTENZA = 1;
+    const ModelloJet jolly(modello, true);
+    const QString maiuscolo = modello.toUpper();
+    const ModelloJet jollyMaiuscolo(maiuscolo, true);
+    const std::int32_t conta = ListView1->topLevelItemCount();
+    for (std::int32_t n = PARTENZA; n <= conta; ++n) {
+        QTreeWidgetItem *voce = ListView1->topLevelItem(n - 1);
+        const QString t = voce->text(0);
+        bool trovato;
+        if (Maiuscolo)
+            trovato = ParolaIntera ? t == modello : jolly.corrisponde(t);
+        else
+            trovato =
+                ParolaIntera ? t.toUpper() == maiuscolo : jollyMaiuscolo.corrisponde(t.toUpper());
+        if (!trovato)
+            continue;
+        PARTENZA = n + 1;
+        ListView1->scrollToItem(voce);
+        IconeView1->scrollTo(ListView1->model()->index(n - 1, 0));
+        voce->setSelected(true);
+        return;
+    }
+    ui::MsgBox(MainApi::Testo(526), ui::vbInformation, kTitolo);
+    PARTENZA = 0;
+}
