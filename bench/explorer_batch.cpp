@@ -5,6 +5,7 @@
 //   SqlDiretto2000  the same rows (folder path, document, path row, the keywords of title and
 //                   file name) written by plain SQL statements in one transaction
 // Files per second are the items per second.
+#include "common/Impostazioni.h"
 #include "common/MainApi.h"
 #include "database/CartellaPrivata.h"
 #include "database/MainDb.h"
@@ -205,7 +206,7 @@ int main(int argc, char **argv)
     ui::setInteraction(&senzaDialoghi);
     if (qEnvironmentVariableIsEmpty("VELMORA_PROGRAM_DIR"))
         qputenv("VELMORA_PROGRAM_DIR", QCoreApplication::applicationDirPath().toUtf8());
-    Generiche::CaricaImpostazioni();
+    Generiche::CaricaOpzioni();
     MainApi::BaseLingua = 0;
     QDir().mkpath(volume());
     velmora::system::Volume v;
