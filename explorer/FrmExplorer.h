@@ -187,6 +187,9 @@ public:
     // Files dropped from the desktop on the list, the thumbnail panel or a tree node (nullptr:
     // the selected node).
     void FileTrascinati(const QStringList &file, QTreeWidgetItem *nodo);
+    // The documents of the last drop on the tree: the drop menu's move, link and copy act on
+    // them (not on a selection made before).
+    QList<std::int32_t> Trascinati;
 
 protected:
     void Form_Load() override;

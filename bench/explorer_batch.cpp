@@ -1,0 +1,226 @@
+// The explorer's batch archiving on a real archive made from the program folder's templates:
+//   Lotto2000/250   2,000 files archived in place by the batch (each file examined where it lies,
+//                   checked, its document row, path row and keywords written), 250 documents a
+//                   commit, each document in a savepoint of its own; no thumbnails
+//   SqlDiretto2000  the same rows (folder path, document, path row, the keywords of title and
+//                   file name) written by plain SQL statements in one transaction
+// Files per second are the items per second.
+#include "common/Impostazioni.h"
+#include "common/MainApi.h"
+#include "database/CartellaPrivata.h"
+#include "database/MainDb.h"
+#include "explorer/Archiviazione.h"
+#include "platform/system/Volumes.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Interaction.h"
+#include "protocol/ModDatiAgg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace
+{
+
+QTemporaryDir *gRoot = nullptr;
+constexpr int kFile = 2000;
+
+class SenzaDialoghi : public ui::Interaction
+{
+public:
+    int messageBox(const ui::MsgBoxRequest &r) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(r.prompt));
+        return ui::vbNo;
+    }
+    std::optional<QString> inputBox(const ui::InputBoxRequest &r) override
+    {
+        std::fprintf(stderr, "question: %s\n", qPrintable(r.prompt));
+        return std::nullopt;
+    }
+    ui::FileDialogAnswer fileDialog(const ui::FileDialogRequest &) override { return {}; }
+    ui::PrinterAnswer printerDialog(const ui::PrinterRequest &) override { return {}; }
+    ui::ColorAnswer colorDialog(const ui::ColorRequest &) override { return {}; }
+    ui::FontAnswer fontDialog(const ui::FontRequest &) override { return {}; }
+    void help(const ui::HelpRequest &) override {}
+    QString browseForFolder(const ui::FolderRequest &) override { return {}; }
+    void showModal(ui::FormBase &) override {}
+    QVariant custom(const ui::CustomRequest &) override { return {}; }
+};
+
+QString volume()
+{
+    return gRoot->filePath(QStringLiteral("vol"));
+}
+
+QStringList files()
+{
+    static const QStringList elenco = [] {
+        QStringList out;
+        for (int i = 0; i < kFile; ++i) {
+            const QString cartella = volume() + QStringLiteral("/pratiche/%1").arg(i % 20);
+            QDir().mkpath(cartella);
+            const QString f = cartella + QStringLiteral("/verbale_%1.txt").arg(i);
+            QFile file(f);
+            if (file.open(QIODevice::WriteOnly))
+                file.write("verbale di prova\n");
+            out << f;
+        }
+        return out;
+    }();
+    return elenco;
+}
+
+// A fresh archive with the volume, the target folder and the author registered.
+bool nuovoArchivio()
+{
+    const QString dati = gRoot->filePath(QStringLiteral("archivio"));
+    QDir(dati).removeRecursively();
+    QDir().mkpath(dati);
+    const QString program = qEnvironmentVariable("VELMORA_PROGRAM_DIR");
+    const struct {
+        const char *modello, *nome;
+    } modelli[] = {{"vuoto32.mdb", "velmora32.mdb"},
+                   {"svuoto.mdb", "Service.mdb"},
+                   {"Thumb32.mdb", "thumb32.mdb"}};
+    for (const auto &f : modelli) {
+        const QString target = dati + QLatin1Char('/') + QLatin1String(f.nome);
+        QFile::copy(program + QLatin1Char('/') + QLatin1String(f.modello), target);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    MainDb::CartellaDati = dati;
+    MainDb::CartellaAppo = gRoot->filePath(QStringLiteral("appo"));
+    if (!MainDb::ApriDatabase())
+        return false;
+    ModDatiAgg::TipoNumerazione = 3;
+    QString descr = QStringLiteral("disco");
+    MainDb::SpazioLavoro.BeginTrans();
+    MainDb::NuovoVolume(QFileInfo(volume()).canonicalFilePath(), QStringLiteral("BENCH"), descr,
+                        QStringLiteral("FI"), QStringLiteral("A"), 0);
+    MainDb::NuovoAutore(explorer::NomeUtente());
+    MainDb::NuovoTipoDocumento(QStringLiteral("txt"));
+    MainDb::DbArchivio.Execute(QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) "
+                                              "VALUES ('7', 'F', 'Pratiche')"));
+    MainDb::SpazioLavoro.CommitTrans();
+    return true;
+}
+
+void Lotto2000(benchmark::State &state)
+{
+    const QStringList elenco = files();
+    explorer::OpzioniLotto opzioni;
+    opzioni.dimensioneGruppo = std::int32_t(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!nuovoArchivio()) {
+            state.SkipWithError("the archive does not open");
+            return;
+        }
+        state.ResumeTiming();
+        const explorer::EsitoLotto e = explorer::InserimentoDoc(
+            elenco,
+            explorer::DestinazioneDaChiavi(QStringLiteral("CF7"), QStringLiteral("Pratiche")), {},
+            opzioni);
+        state.PauseTiming();
+        if (e.archiviati != kFile)
+            state.SkipWithError("not every file was archived");
+        MainDb::ChiudiDatabase();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kFile);
+}
+BENCHMARK(Lotto2000)->Arg(250)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same rows by plain statements: a folder path row per folder, the document and its path
+// row, and the keyword links of its title and file name (words and links as the index writer
+// leaves them).
+void SqlDiretto2000(benchmark::State &state)
+{
+    const QStringList elenco = files();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!nuovoArchivio()) {
+            state.SkipWithError("the archive does not open");
+            return;
+        }
+        db::Database d = MainDb::DbArchivio;
+        state.ResumeTiming();
+        MainDb::SpazioLavoro.BeginTrans();
+        for (int p = 0; p < 20; ++p)
+            d.Execute(QStringLiteral("INSERT INTO Tpercorsi (cdpercorso, percorso) VALUES (?, ?)"),
+                      {p + 1, QStringLiteral("pratiche/%1/").arg(p)}, db::dbFailOnError);
+        d.Execute(QStringLiteral("INSERT INTO Tparole (codParola, parola) VALUES (1, 'VERBALE')"),
+                  {}, db::dbFailOnError);
+        for (int n = 1; n <= kFile; ++n) {
+            const int i = n - 1;
+            const QString nome = QStringLiteral("verbale_%1.txt").arg(i);
+            d.Execute(QStringLiteral(
+                          "INSERT INTO Tdocumenti (coddocumento, cdprop, tipoprop, sottocartella, "
+                          "path, cdunita, cdautore, tipodocumento, titolo, dtdocumento, "
+                          "dtcreazione, dtultlettura, pagina, provenienza) VALUES (?, '7', 'F', 0, "
+                          "?, 1, 1, 1, ?, '20261214', '20261214', '20261214', 1, 'ESTER')"),
+                      {n, QStringLiteral("pratiche/%1/").arg(i % 20) + nome,
+                       QStringLiteral("verbale_%1").arg(i)},
+                      db::dbFailOnError);
+            d.Execute(QStringLiteral("INSERT INTO TPathDocumenti (cdunita, cdpercorso, nomefile, "
+                                     "coddocumento) VALUES (1, ?, ?, ?)"),
+                      {i % 20 + 1, nome, n}, db::dbFailOnError);
+            d.Execute(QStringLiteral("INSERT INTO Tparole (codParola, parola) VALUES (?, ?)"),
+                      {2 * n, QStringLiteral("VERBALE_%1").arg(i).left(20)}, db::dbFailOnError);
+            d.Execute(QStringLiteral("INSERT INTO Tparole (codParola, parola) VALUES (?, ?)"),
+                      {2 * n + 1, nome.toUpper().left(20)}, db::dbFailOnError);
+            for (int w : {2 * n, 2 * n + 1})
+                d.Execute(QStringLiteral("INSERT INTO Tcollegamenti (codparola, coddocumento) "
+                                         "VALUES (?, ?)"),
+                          {w, n}, db::dbFailOnError);
+        }
+        d.Execute(QStringLiteral("UPDATE tprogressivi SET progressivo = ? WHERE tipo = 'D'"),
+                  {kFile}, db::dbFailOnError);
+        MainDb::SpazioLavoro.CommitTrans();
+        state.PauseTiming();
+        MainDb::ChiudiDatabase();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kFile);
+}
+BENCHMARK(SqlDiretto2000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir root;
+    gRoot = &root;
+    qputenv("VELMORA_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("VELMORA_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
+    QApplication app(argc, argv);
+    SenzaDialoghi senzaDialoghi;
+    ui::setInteraction(&senzaDialoghi);
+    if (qEnvironmentVariableIsEmpty("VELMORA_PROGRAM_DIR"))
+        qputenv("VELMORA_PROGRAM_DIR", QCoreApplication::applicationDirPath().toUtf8());
+    Generiche::CaricaOpzioni();
+    MainApi::BaseLingua = 0;
+    QDir().mkpath(volume());
+    velmora::system::Volume v;
+    v.mountPoint = v.unit = QFileInfo(volume()).canonicalFilePath();
+    v.label = QStringLiteral("BENCH");
+    v.driveType = velmora::system::DriveFixed;
+    velmora::system::setVolumeProvider([v] { return QList<velmora::system::Volume>{v}; });
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    MainDb::ChiudiDatabase();
+    MainDb::RimuoviCartellaPrivata();
+    return 0;
+}

@@ -1,0 +1,253 @@
+#include "explorer/Archiviazione.h"
+
+#include "access/MainApi.h"
+#include "common/MainApi.h"
+#include "common/Percorsi.h"
+#include "database/CartellaPrivata.h"
+#include "database/MainDb.h"
+#include "intake/TransazioneIntake.h"
+#include "platform/db/Transaction.h"
+#include "platform/system/Shares.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+#include <optional>
+#include <utility>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace explorer
+{
+
+namespace
+{
+
+// Whether the target's folder (and subfolder) rows exist, by their codes.
+bool esisteDestinazione(const Destinazione &d)
+{
+    db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
+        QStringLiteral("SELECT COUNT(*) FROM Tnomi WHERE cdprop = ? AND tipo = ?"),
+        QVariantList{d.CodCartella.trimmed(), d.TipoCartella}, db::dbOpenSnapshot);
+    if (rs.value(0).toInt() == 0)
+        return false;
+    rs.Close();
+    if (d.CodScartella == 0)
+        return true;
+    rs = MainDb::DbArchivio.OpenRecordset(
+        QStringLiteral("SELECT COUNT(*) FROM TSottoCartella WHERE scartella = ? AND cartella = ? "
+                       "AND tipo = ?"),
+        QVariantList{d.CodScartella, d.CodCartella.trimmed(), d.TipoCartella}, db::dbOpenSnapshot);
+    return rs.value(0).toInt() > 0;
+}
+
+} // namespace
+
+Destinazione DestinazioneDaChiavi(const QString &chiave, const QString &testo,
+                                  const QString &chiavePadre, const QString &testoPadre)
+{
+    Destinazione d;
+    if (chiave.startsWith(QLatin1Char('S')) && chiavePadre.startsWith(QLatin1Char('C')) &&
+        chiavePadre.size() > 2) {
+        d.Cartella = testoPadre;
+        d.SottoCartella = testo;
+        d.TipoCartella = chiavePadre.mid(1, 1);
+        d.CodCartella = chiavePadre.mid(2);
+        d.CodScartella = chiave.mid(1).toInt();
+    } else if (chiave.startsWith(QLatin1Char('C')) && chiave.size() > 2) {
+        d.Cartella = testo;
+        d.TipoCartella = chiave.mid(1, 1);
+        d.CodCartella = chiave.mid(2);
+    }
+    return d;
+}
+
+QString NomeUtente()
+{
+    QString nome;
+    if (const passwd *pw = ::getpwuid(::geteuid()))
+        nome = QString::fromLocal8Bit(pw->pw_name);
+    if (nome.trimmed().isEmpty())
+        nome = velmora::system::computerName();
+    return nome.left(10);
+}
+
+QString CartellaMessaggi()
+{
+    const QString cartella = MainDb::CartellaPrivata() + QStringLiteral("/messaggi");
+    QDir().mkpath(cartella);
+    if (!QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        throw std::runtime_error("the message folder cannot be made private");
+    return cartella;
+}
+
+struct FileMessaggi::Impl {
+    QFile file;
+};
+
+FileMessaggi::FileMessaggi(const QString &nome)
+{
+    try {
+        percorso_ = CartellaMessaggi() + QLatin1Char('/') + nome;
+        impl_ = new Impl;
+        impl_->file.setFileName(percorso_);
+        if (!impl_->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            delete impl_;
+            impl_ = nullptr;
+        }
+    } catch (const std::exception &) {
+        percorso_.clear();
+    }
+}
+
+FileMessaggi::~FileMessaggi()
+{
+    delete impl_;
+}
+
+void FileMessaggi::scrivi(const QString &riga)
+{
+    ++righe_;
+    if (!impl_) {
+        ui::MsgBox(riga, ui::vbOKOnly, ui::ProductName);
+        return;
+    }
+    impl_->file.write((riga + QStringLiteral("\r\n")).toUtf8());
+    impl_->file.flush();
+}
+
+EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &destinazione,
+                          const QStringList &Commenti, const OpzioniLotto &opzioni,
+                          const std::function<void(const QString &)> &mostraMessaggi)
+{
+    EsitoLotto esito;
+    const std::int32_t n = std::int32_t(NomiFile.size());
+    esito.codici.fill(0, n);
+    try {
+        if (!destinazione.valida() || !esisteDestinazione(destinazione)) {
+            ui::MsgBox(MainApi::Testo(366), ui::vbInformation, ui::ProductName);
+            return esito;
+        }
+    } catch (const std::exception &e) {
+        ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+        return esito;
+    }
+
+    FileMessaggi log(QStringLiteral("noacquisiti"));
+    esito.fileMessaggi = log.percorso();
+
+    // The target is known by its codes: the checks keep them for every file.
+    intake::StatoIntake stato;
+    stato.SaltaControlli = true;
+    stato.CodiceCartella = destinazione.CodCartella.trimmed();
+    stato.TipoCartella = destinazione.TipoCartella;
+    stato.CodiceSottoCartella = destinazione.CodScartella;
+    stato.Registro = [&log](const QString &riga) { log.scrivi(riga); };
+
+    struct Archiviato {
+        std::int32_t indice;
+        intake::DatiIntake dati;
+        intake::StatoIntake stato;
+        QString provenienza;
+    };
+    std::optional<db::Transaction> gruppo;
+    QList<Archiviato> nelGruppo;
+    auto chiudiGruppo = [&] {
+        if (!gruppo)
+            return;
+        gruppo->commit();
+        gruppo.reset();
+        db::DBEngine::Idle(db::dbFreeLocks);
+        const QList<Archiviato> fatti = std::exchange(nelGruppo, {});
+        for (const Archiviato &a : fatti)
+            intake::ProteggiDopoArchiviazione(a.dati, a.stato, a.provenienza);
+    };
+    stato.PrimaDiDomandare = chiudiGruppo;
+
+    const QDate oggi = QDate::currentDate();
+    const QString autore = NomeUtente();
+    std::int32_t protocollo = opzioni.protocolloIniziale;
+    try {
+        for (std::int32_t i = 0; i < n; ++i) {
+            const QString f = NomiFile.at(i);
+            if (MainApi::ControllaFile(f, false) != 0) {
+                log.scrivi(f + MainApi::Testo(696));
+                ++esito.messaggi;
+            } else {
+                if (opzioni.avanzamento)
+                    opzioni.avanzamento(i + 1, n);
+                QString nome, estensione, cartella, directory, nomeCompleto;
+                Generiche::DividiPercorso(f, nome, estensione, cartella, directory, nomeCompleto);
+                intake::DatiIntake dati;
+                dati.Percorso = f;
+                dati.Titolo = nome;
+                dati.TipoDocumento = estensione.trimmed();
+                dati.Cartella = destinazione.Cartella;
+                dati.SottoCartella = destinazione.SottoCartella;
+                dati.Autore = autore;
+                dati.Commento = Commenti.value(i);
+                dati.DataDocumento = oggi;
+                dati.DataCreazione = oggi;
+                if (!intake::Controlla(dati, stato, true)) {
+                    ++esito.messaggi;
+                } else {
+                    if (!gruppo)
+                        gruppo.emplace(MainDb::SpazioLavoro);
+                    QString provenienza;
+                    const std::int32_t r =
+                        intake::RegistraDocumento(dati, stato, protocollo, provenienza);
+                    if (r == 0) {
+                        ++esito.messaggi;
+                    } else if (r < 0) {
+                        log.scrivi(f + MainApi::Testo(937));
+                        ++protocollo;
+                        ++esito.messaggi;
+                    } else {
+                        if (protocollo != 0)
+                            ++protocollo;
+                        esito.codici[i] = r;
+                        ++esito.archiviati;
+                        if (gruppo)
+                            nelGruppo.append({i, dati, stato, provenienza});
+                        else
+                            intake::ProteggiDopoArchiviazione(dati, stato, provenienza);
+                        if (nelGruppo.size() >= opzioni.dimensioneGruppo)
+                            chiudiGruppo();
+                    }
+                }
+            }
+            if (opzioni.richiestaStop && opzioni.richiestaStop()) {
+                chiudiGruppo();
+                if (ui::MsgBox(MainApi::Testo(789), ui::vbYesNo + ui::vbInformation,
+                               ui::ProductName) == ui::vbYes) {
+                    esito.interrotto = true;
+                    break;
+                }
+            }
+        }
+        chiudiGruppo();
+    } catch (const std::exception &e) {
+        // The open group is rolled back: its documents are not archived.
+        for (const Archiviato &a : std::as_const(nelGruppo)) {
+            esito.codici[a.indice] = 0;
+            --esito.archiviati;
+            ++esito.messaggi;
+        }
+        nelGruppo.clear();
+        gruppo.reset();
+        db::DBEngine::Idle(db::dbFreeLocks);
+        ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+    }
+
+    if (esito.messaggi > 0 &&
+        ui::MsgBox(MainApi::Testo(790), ui::vbYesNo + ui::vbQuestion + ui::vbSystemModal,
+                   ui::ProductName) == ui::vbYes &&
+        mostraMessaggi && !esito.fileMessaggi.isEmpty())
+        mostraMessaggi(esito.fileMessaggi);
+    return esito;
+}
+
+} // namespace explorer

@@ -1,0 +1,92 @@
+// Batch archiving: a list of files archived one after the other into one folder or subfolder.
+// Each file is examined where it lies (its own unit and path), checked and archived by the intake
+// services. The documents of a batch are committed in groups: each document in a savepoint of its
+// own, so a failure undoes that document alone; the group's commit makes its documents permanent
+// together, and before any question the open group is committed, so no transaction waits for the
+// user. A kill loses at most the documents of the group not yet committed (rows only: the files
+// are never touched before their protection, which runs after the group's commit).
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+namespace explorer
+{
+
+// The target of a batch, a link or a move: the folder (kind and code) and the subfolder (code, 0
+// for the folder itself) with their descriptions.
+struct Destinazione {
+    QString Cartella;      // folder description
+    QString SottoCartella; // subfolder description, empty for the folder itself
+    QString TipoCartella;  // one character
+    QString CodCartella;   // Tnomi.cdprop
+    std::int32_t CodScartella = 0;
+    // A folder or a subfolder is named (not the root, not nothing).
+    bool valida() const
+    {
+        return !TipoCartella.trimmed().isEmpty() && !CodCartella.trimmed().isEmpty();
+    }
+};
+
+// The target of a tree key ("C<kind><code>" a folder, "S<code>" a subfolder under the folder key
+// `chiavePadre`), with the node texts; any other key gives an empty target.
+Destinazione DestinazioneDaChiavi(const QString &chiave, const QString &testo,
+                                  const QString &chiavePadre = QString(),
+                                  const QString &testoPadre = QString());
+
+struct OpzioniLotto {
+    std::int32_t dimensioneGruppo = 250; // documents per commit
+    std::int32_t protocolloIniziale = 0; // the confirmed starting protocol number, 0 for none
+    // The file in hand (index from 1) and the number of files.
+    std::function<void(std::int32_t i, std::int32_t n)> avanzamento;
+    // Read after every file: true when the user asked to stop (the batch then asks text 789).
+    std::function<bool()> richiestaStop;
+};
+
+struct EsitoLotto {
+    QList<std::int32_t> codici; // per file, same order: the new code, 0 when not archived
+    std::int32_t archiviati = 0;
+    std::int32_t messaggi = 0; // files not archived
+    bool interrotto = false;
+    QString fileMessaggi; // the message file of the batch
+};
+
+// The author of new documents: the user's login name (the computer's name when there is none),
+// at most 10 characters.
+QString NomeUtente();
+
+// A folder private to the user (mode 0700) for the message files of the explorer's commands.
+// Raises std::runtime_error when it cannot be made.
+QString CartellaMessaggi();
+// Opens (empties) message file `nome` in that folder; false when it cannot.
+class FileMessaggi
+{
+public:
+    explicit FileMessaggi(const QString &nome);
+    ~FileMessaggi();
+    FileMessaggi(const FileMessaggi &) = delete;
+    FileMessaggi &operator=(const FileMessaggi &) = delete;
+    void scrivi(const QString &riga); // one line ended by CR LF
+    QString percorso() const { return percorso_; }
+    std::int32_t righe() const { return righe_; }
+
+private:
+    QString percorso_;
+    struct Impl;
+    Impl *impl_ = nullptr;
+    std::int32_t righe_ = 0;
+};
+
+// Archives `NomiFile` into `destinazione` (refused with a message, nothing archived, when the
+// target names no folder). `Commenti` has the same indexes (missing: empty comments). Refusals are
+// lines of the message file "noacquisiti"; at the end, when there are messages, the user is asked
+// (text 790) and `mostraMessaggi` shows the file on Yes.
+EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &destinazione,
+                          const QStringList &Commenti = {}, const OpzioniLotto &opzioni = {},
+                          const std::function<void(const QString &file)> &mostraMessaggi = {});
+
+} // namespace explorer

@@ -1,0 +1,219 @@
+// A batch of 500 files and moves of 200 documents, killed with SIGKILL at random moments in a
+// child process (a fork of the test), over and over: after each kill the archive opens, its
+// integrity holds, no keyword link or path row names a missing document, every document's file
+// exists, and no code was handed out twice.
+#include "database/tests/ArchivioFixture.h"
+
+#include "explorer/Archiviazione.h"
+#include "explorer/Spostamento.h"
+#include "platform/db/TextCompare.h"
+#include "platform/system/Volumes.h"
+#include "protocol/ModDatiAgg.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <cstdio>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace archivio_test;
+using namespace explorer;
+
+namespace
+{
+
+constexpr int kFile = 500;
+constexpr int kSpostati = 200;
+
+void impostaVolume(const QString &radice)
+{
+    velmora::system::Volume v;
+    v.mountPoint = v.unit = radice;
+    v.label = QStringLiteral("VOLK");
+    v.driveType = velmora::system::DriveFixed;
+    velmora::system::setVolumeProvider([v] { return QList<velmora::system::Volume>{v}; });
+}
+
+// The child's work: opens the archive, writes a byte to `pronto`, then the batch and moves back
+// and forth until it is killed.
+void lavora(const QString &dir, int pronto)
+{
+    if (!MainDb::ApriDatabase())
+        ::_exit(1);
+    ModDatiAgg::TipoNumerazione = 3;
+    for (int i = 0; i < 4; ++i)
+        script().answerMsgBox(ui::vbNo);
+    if (::write(pronto, "1", 1) != 1)
+        ::_exit(1);
+    QStringList files;
+    for (int i = 0; i < kFile; ++i)
+        files << dir + QStringLiteral("/vol/f%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+    OpzioniLotto opzioni;
+    opzioni.dimensioneGruppo = 50;
+    InserimentoDoc(files, DestinazioneDaChiavi("CF7", "Fatture"), {}, opzioni);
+    for (int giro = 0;; ++giro) {
+        db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
+            QStringLiteral("SELECT coddocumento FROM Tdocumenti ORDER BY coddocumento"),
+            db::dbOpenSnapshot);
+        QList<std::int32_t> codici;
+        for (; !rs.EOF_() && codici.size() < kSpostati; rs.MoveNext())
+            codici << rs.value(0).toInt();
+        rs.Close();
+        if (codici.isEmpty())
+            return;
+        Sposta(codici,
+               giro % 2 ? DestinazioneDaChiavi("CF7", "Fatture")
+                        : DestinazioneDaChiavi("S12", "Marzo", "CF8", "Lettere"),
+               [](const QString &) { return 1; });
+    }
+}
+
+class Crash : public Archivio
+{
+};
+
+// The first value of a query on a plain connection.
+qint64 uno(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *s = nullptr;
+    qint64 v = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        v = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return v;
+}
+
+TEST_F(Crash, UnLottoEUnoSpostamentoUccisiACasoLascianoLArchivioIntegro)
+{
+    const QString vol = home + QStringLiteral("/vol");
+    QDir().mkpath(vol);
+    for (int i = 0; i < kFile; ++i)
+        file(QStringLiteral("vol/f%1.txt").arg(i, 3, 10, QLatin1Char('0')),
+             QByteArray("documento ") + QByteArray::number(i));
+    impostaVolume(vol);
+    apri();
+    {
+        QString descr = QStringLiteral("Disco");
+        MainDb::SpazioLavoro.BeginTrans();
+        ASSERT_GT(MainDb::NuovoVolume(vol, QStringLiteral("VOLK"), descr, QStringLiteral("FI"),
+                                      QStringLiteral("A"), 0),
+                  0);
+        ASSERT_GT(MainDb::NuovoAutore(NomeUtente()), 0);
+        MainDb::DbArchivio.Execute(QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) "
+                                                  "VALUES ('7', 'F', 'Fatture'), ('8', 'F', "
+                                                  "'Lettere')"));
+        MainDb::DbArchivio.Execute(QStringLiteral(
+            "INSERT INTO TSottoCartella (tipo, cartella, descrizione, scartella) VALUES ('F', "
+            "'8', 'Marzo', 12)"));
+        MainDb::SpazioLavoro.CommitTrans();
+    }
+    MainDb::ChiudiDatabase();
+
+    const QString archivio = dati + QStringLiteral("/velmora32.mdb");
+    QMap<qint64, QString> visti; // code -> file, across kills
+    int uccisioni = 0;
+    qint64 documentiMax = 0;
+    QElapsedTimer tempo;
+    tempo.start();
+    qint64 tApertura = 0, tControllo = 0;
+    while (uccisioni < 100 && tempo.elapsed() < 150000) {
+        // The child is a fork of this process: it opens the archive, says so through a pipe,
+        // and works until it is killed.
+        QElapsedTimer fase;
+        fase.start();
+        int tubo[2];
+        ASSERT_EQ(::pipe(tubo), 0);
+        const pid_t figlio = ::fork();
+        ASSERT_GE(figlio, 0);
+        if (figlio == 0) {
+            ::close(tubo[0]);
+            lavora(home, tubo[1]);
+            ::_exit(0);
+        }
+        ::close(tubo[1]);
+        char pronto = 0;
+        pollfd attesa{tubo[0], POLLIN, 0};
+        ASSERT_EQ(::poll(&attesa, 1, 20000), 1) << "the child did not open the archive";
+        ASSERT_EQ(::read(tubo[0], &pronto, 1), 1) << "the child did not open the archive";
+        ::close(tubo[0]);
+        tApertura += fase.restart();
+        QThread::msleep(QRandomGenerator::global()->bounded(2, 250));
+        ::kill(figlio, SIGKILL);
+        int stato = 0;
+        ::waitpid(figlio, &stato, 0);
+        ++uccisioni;
+        fase.restart();
+
+        // The archive opens through the program's own opening (every fifth kill, so the run
+        // stays short; in between the engine's own opening settles what the kill left).
+        if (uccisioni % 5 == 0) {
+            ASSERT_TRUE(MainDb::ApriDatabase()) << "after kill " << uccisioni;
+            MainDb::ChiudiDatabase();
+        }
+
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(archivio).constData(), &db,
+                                  SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        db::detail::registerTextFunctions(db); // the archive's own text collation
+        sqlite3_stmt *s = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "ok");
+        sqlite3_finalize(s);
+        EXPECT_EQ(uno(db, "SELECT COUNT(*) FROM Tcollegamenti c WHERE NOT EXISTS (SELECT 1 FROM "
+                          "Tdocumenti d WHERE d.coddocumento = c.coddocumento)"),
+                  0)
+            << "keyword links of missing documents after kill " << uccisioni;
+        EXPECT_EQ(uno(db, "SELECT COUNT(*) FROM TPathDocumenti p WHERE NOT EXISTS (SELECT 1 FROM "
+                          "Tdocumenti d WHERE d.coddocumento = p.coddocumento)"),
+                  0)
+            << "path rows of missing documents after kill " << uccisioni;
+        EXPECT_EQ(uno(db, "SELECT COUNT(*) FROM Tdocumenti d WHERE NOT EXISTS (SELECT 1 FROM "
+                          "TPathDocumenti p WHERE p.coddocumento = d.coddocumento)"),
+                  0);
+        // The counter is past every code given; a code keeps its file.
+        const qint64 massimo = uno(db, "SELECT COALESCE(MAX(coddocumento), 0) FROM Tdocumenti");
+        EXPECT_GE(uno(db, "SELECT COALESCE((SELECT progressivo FROM tprogressivi WHERE "
+                          "UPPER(tipo) = 'D'), 0)"),
+                  massimo);
+        ASSERT_EQ(
+            sqlite3_prepare_v2(db, "SELECT coddocumento, path FROM Tdocumenti", -1, &s, nullptr),
+            SQLITE_OK);
+        qint64 righe = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            ++righe;
+            const qint64 cod = sqlite3_column_int64(s, 0);
+            const QString path =
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
+            EXPECT_TRUE(QFileInfo(vol + QLatin1Char('/') + path).isFile()) << path.toStdString();
+            const auto v = visti.constFind(cod);
+            if (v != visti.constEnd())
+                EXPECT_EQ(*v, path) << "code " << cod << " handed out twice";
+            else
+                visti.insert(cod, path);
+        }
+        sqlite3_finalize(s);
+        EXPECT_EQ(uno(db, "SELECT COUNT(DISTINCT path) FROM Tdocumenti"), righe);
+        documentiMax = std::max(documentiMax, righe);
+        sqlite3_close(db);
+        tControllo += fase.elapsed();
+        if (HasFailure())
+            break;
+    }
+    // 100 kills take about half a minute on an idle workstation; the child's opening of the
+    // archive (its work database) is most of each round.
+    EXPECT_GE(uccisioni, 100);
+    EXPECT_GT(documentiMax, 0);
+    std::printf("%d kills in %lld ms (child's opening %lld ms, checks %lld ms), %lld documents\n",
+                uccisioni, qint64(tempo.elapsed()), tApertura, tControllo, documentiMax);
+}
+
+} // namespace

@@ -1,0 +1,418 @@
+// The explorer's operations on documents, driven by their services on an archive the tests fill:
+// batch archiving over two volumes, the web-capture log, links, moves, deleting, copying and
+// full-text indexing of a selection.
+#include "database/tests/ArchivioFixture.h"
+
+#include "access/MainApi.h"
+#include "explorer/Archiviazione.h"
+#include "explorer/Cancellazione.h"
+#include "explorer/IndiceSelezione.h"
+#include "explorer/Sorgenti.h"
+#include "explorer/Spostamento.h"
+#include "explorer/Trascinamento.h"
+#include "platform/system/Volumes.h"
+#include "protocol/ModDatiAgg.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+using namespace archivio_test;
+using namespace explorer;
+
+namespace
+{
+
+class Operazioni : public Archivio
+{
+protected:
+    void SetUp() override
+    {
+        Archivio::SetUp();
+        // Two volumes of the workstation, each a folder of the test's data root.
+        for (const char *v : {"VOLA", "VOLB"}) {
+            const QString radice = home + QLatin1Char('/') + QLatin1String(v);
+            QDir().mkpath(radice);
+            velmora::system::Volume vol;
+            vol.mountPoint = vol.unit = QFileInfo(radice).canonicalFilePath();
+            vol.label = QLatin1String(v);
+            vol.driveType = velmora::system::DriveFixed;
+            volumi.append(vol);
+        }
+        velmora::system::Volume radice;
+        radice.mountPoint = radice.unit = QStringLiteral("/");
+        radice.label = QStringLiteral(" ");
+        radice.driveType = velmora::system::DriveFixed;
+        volumi.append(radice);
+        const auto v = volumi;
+        velmora::system::setVolumeProvider([v] { return v; });
+        apri();
+        ModDatiAgg::TipoNumerazione = 3;
+        // Two folders with a subfolder each.
+        MainDb::DbArchivio.Execute(QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) "
+                                                  "VALUES ('7', 'F', 'Fatture'), ('8', 'F', "
+                                                  "'Lettere')"));
+        MainDb::DbArchivio.Execute(QStringLiteral(
+            "INSERT INTO TSottoCartella (tipo, cartella, descrizione, scartella) VALUES ('F', "
+            "'7', 'Marzo', 12), ('F', '8', 'Aprile', 13)"));
+        // The user is an author, and volume A a registered unit (volume B is not yet).
+        MainDb::SpazioLavoro.BeginTrans();
+        ASSERT_GT(MainDb::NuovoAutore(NomeUtente()), 0);
+        QString descrizione = QStringLiteral("Disco A");
+        ASSERT_GT(MainDb::NuovoVolume(volumi[0].unit, QStringLiteral("VOLA"), descrizione,
+                                      QStringLiteral("FI"), QStringLiteral("A"), 0),
+                  0);
+        MainDb::SpazioLavoro.CommitTrans();
+    }
+    void TearDown() override
+    {
+        velmora::system::setVolumeProvider({});
+        ModDatiAgg::TipoNumerazione = 3;
+        MainDb::IndiceFullTextAssente = false;
+        Archivio::TearDown();
+    }
+
+    static Destinazione fatture() { return DestinazioneDaChiavi("CF7", "Fatture"); }
+    static Destinazione marzo() { return DestinazioneDaChiavi("S12", "Marzo", "CF7", "Fatture"); }
+    static Destinazione lettere() { return DestinazioneDaChiavi("CF8", "Lettere"); }
+
+    QString pieno(const QString &relativo) { return home + QLatin1Char('/') + relativo; }
+
+    // Archives files (relative to the data root) into `d`; new units get a description.
+    EsitoLotto lotto(const QStringList &relativi, const Destinazione &d)
+    {
+        QStringList files;
+        for (const QString &r : relativi)
+            files << pieno(r);
+        return InserimentoDoc(files, d);
+    }
+
+    static QVariant campo(const QString &sql, const QVariantList &p = {})
+    {
+        return valore(MainDb::DbArchivio, sql, p);
+    }
+
+    QList<velmora::system::Volume> volumi;
+};
+
+TEST_F(Operazioni, UnLottoSuDueVolumiTieneIlVolumeDiOgniFile)
+{
+    file("VOLA/doc/uno.txt");
+    file("VOLA/due.txt");
+    file("VOLB/lettere/tre.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pieno("VOLA/tubo.txt")).constData(), 0600), 0);
+    // A description for the new unit B, then the offer of the messages (the pipe, the missing
+    // file).
+    script().answerInput("Disco B").answerMsgBox(ui::vbNo);
+    const EsitoLotto e = lotto({"VOLA/doc/uno.txt", "VOLA/tubo.txt", "VOLA/due.txt",
+                                "VOLA/manca.txt", "VOLB/lettere/tre.txt"},
+                               marzo());
+    script().verify();
+    EXPECT_EQ(e.archiviati, 3);
+    EXPECT_EQ(e.messaggi, 2);
+    ASSERT_EQ(e.codici.size(), 5);
+    EXPECT_EQ(e.codici[1], 0);
+    EXPECT_EQ(e.codici[3], 0);
+
+    // Each document on its own unit, its path inside that unit.
+    struct Atteso {
+        int indice;
+        const char *unita;
+        const char *path;
+        const char *cartella;
+        const char *nome;
+    } attesi[] = {{0, "VOLA", "doc/uno.txt", "doc/", "uno.txt"},
+                  {2, "VOLA", "due.txt", "/", "due.txt"},
+                  {4, "VOLB", "lettere/tre.txt", "lettere/", "tre.txt"}};
+    for (const Atteso &a : attesi) {
+        const std::int32_t cod = e.codici[a.indice];
+        SCOPED_TRACE(a.path);
+        EXPECT_EQ(campo("SELECT d.label FROM Tdocumenti t JOIN Tdevice d ON d.cdunita = t.cdunita "
+                        "WHERE t.coddocumento = ?",
+                        {cod})
+                      .toString()
+                      .trimmed(),
+                  QLatin1String(a.unita));
+        EXPECT_EQ(campo("SELECT path FROM Tdocumenti WHERE coddocumento = ?", {cod}).toString(),
+                  QLatin1String(a.path));
+        EXPECT_EQ(campo("SELECT p.percorso FROM TPathDocumenti t JOIN Tpercorsi p ON "
+                        "p.cdpercorso = t.cdpercorso WHERE t.coddocumento = ?",
+                        {cod})
+                      .toString()
+                      .trimmed(),
+                  QLatin1String(a.cartella));
+        EXPECT_EQ(
+            campo("SELECT nomefile FROM TPathDocumenti WHERE coddocumento = ?", {cod}).toString(),
+            QLatin1String(a.nome));
+        EXPECT_EQ(campo("SELECT cdprop FROM Tdocumenti WHERE coddocumento = ?", {cod})
+                      .toString()
+                      .trimmed(),
+                  QStringLiteral("7"));
+        EXPECT_EQ(
+            campo("SELECT sottocartella FROM Tdocumenti WHERE coddocumento = ?", {cod}).toInt(),
+            12);
+    }
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdevice"), 2);
+
+    // The message file is private to the user and names the pipe and the missing file.
+    QFile log(e.fileMessaggi);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString righe = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(righe.contains(pieno("VOLA/tubo.txt") + MainApi::Testo(696) + "\r\n"));
+    EXPECT_TRUE(righe.contains(pieno("VOLA/manca.txt") + MainApi::Testo(696) + "\r\n"));
+    EXPECT_EQ(QFileInfo(QFileInfo(e.fileMessaggi).path()).permissions() & 0x0077, 0);
+
+    // The same files again: the duplicate test finds each in the form it was stored in.
+    script().answerMsgBox(ui::vbNo);
+    const EsitoLotto di_nuovo = lotto({"VOLA/doc/uno.txt", "VOLB/lettere/tre.txt"}, fatture());
+    EXPECT_EQ(di_nuovo.archiviati, 0);
+    EXPECT_EQ(di_nuovo.messaggi, 2);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti"), 3);
+}
+
+TEST_F(Operazioni, UnLottoSenzaCartellaERifiutato)
+{
+    file("VOLA/uno.txt");
+    script().answerMsgBox(ui::vbOK);
+    const EsitoLotto e = lotto({"VOLA/uno.txt"}, DestinazioneDaChiavi("MASTER", "Archivio"));
+    EXPECT_EQ(e.archiviati, 0);
+    EXPECT_EQ(script().last().text, MainApi::Testo(366));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti"), 0);
+}
+
+TEST_F(Operazioni, IlLogDelleCattureTieneSoloLeRigheNonArchiviate)
+{
+    file("VOLA/f1.txt");
+    file("VOLA/f2.txt");
+    file("VOLA/f3.txt");
+    file("VOLA/f4.txt");
+    const QString lungo(31, QLatin1Char('G'));
+    const QStringList righe{"A;" + pieno("VOLA/f1.txt"),
+                            "A;" + pieno("VOLA/f2.txt"),
+                            "'commento",
+                            "B;" + pieno("VOLA/f3.txt"),
+                            "senza punto e virgola",
+                            lungo + ";" + pieno("VOLA/f4.txt"),
+                            "C\x01;" + pieno("VOLA/f4.txt"),
+                            "A;" + pieno("VOLA/manca.txt"),
+                            "A;" + pieno("VOLA/f4.txt")};
+    const QString log = PercorsoLogInternet();
+    auto scrivi = [&](QFile::Permissions permessi) {
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((righe.join("\r\n") + "\r\n").toLocal8Bit());
+        f.close();
+        ASSERT_TRUE(QFile::setPermissions(log, permessi));
+    };
+
+    // A log that others may write is not read.
+    scrivi(QFile::ReadOwner | QFile::WriteOwner | QFile::WriteOther);
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_EQ(InsertDaInternet(fatture()), 0);
+    EXPECT_EQ(script().last().text, MainApi::Testo(786));
+
+    // Runs A (f1, f2), B (f3), A (f4): the subfolders A and B are created after their question.
+    scrivi(QFile::ReadOwner | QFile::WriteOwner);
+    script().answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+    EXPECT_EQ(InsertDaInternet(fatture()), 4);
+    script().verify();
+    const int a = campo("SELECT scartella FROM TSottoCartella WHERE descrizione = 'A'").toInt();
+    const int b = campo("SELECT scartella FROM TSottoCartella WHERE descrizione = 'B'").toInt();
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti WHERE sottocartella = ?", {a}), 3);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti WHERE sottocartella = ?", {b}), 1);
+
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList rimaste =
+        QString::fromLocal8Bit(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_EQ(rimaste, (QStringList{righe[2], righe[4], righe[5], righe[6], righe[7]}));
+}
+
+TEST_F(Operazioni, CollegareCreaUnaCopiaSenzaPercorsoERifiutaLeCopieDiCopie)
+{
+    const std::int32_t padre = archivia("VOLA/fattura.pdf", "Fattura di marzo", "");
+    script().answerMsgBox(ui::vbOK).answerMsgBox(ui::vbNo); // summary, then the refusals
+    const EsitoCollegamento primo = Collega({padre}, lettere());
+    EXPECT_EQ(primo.collegati, 1);
+    ASSERT_EQ(primo.copie.size(), 1);
+    const std::int32_t copia = primo.copie.first();
+    EXPECT_EQ(campo("SELECT cdunita FROM Tdocumenti WHERE coddocumento = ?", {copia}).toInt(), -1);
+    EXPECT_EQ(
+        campo("SELECT provenienza FROM Tdocumenti WHERE coddocumento = ?", {copia}).toString(),
+        QStringLiteral("LESTE"));
+    EXPECT_EQ(campo("SELECT titolo FROM Tdocumenti WHERE coddocumento = ?", {copia}).toString(),
+              QStringLiteral("Collegamento a Fattura di marz"));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TPathDocumenti WHERE coddocumento = ?", {copia}), 0);
+    EXPECT_EQ(
+        conta("SELECT COUNT(*) FROM TLink WHERE cdpadre = ? AND cdfiglio = ?", {padre, copia}), 1);
+    EXPECT_EQ(script().shown().size(), 0);
+
+    // A copy of a copy is refused with a line; the summary shows 1 written, 1 discarded.
+    const EsitoCollegamento secondo = Collega({padre, copia}, fatture());
+    EXPECT_EQ(secondo.collegati, 1);
+    EXPECT_EQ(secondo.rifiutati, 1);
+    script().verify();
+    QFile log(secondo.fileMessaggi);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()),
+              "Collegamento a Fattura di marz " + MainApi::Testo(932) + "\r\n");
+
+    // No target: refused with a message.
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_EQ(Collega({padre}, Destinazione()).collegati, 0);
+    EXPECT_EQ(script().last().text, MainApi::Testo(1059));
+}
+
+TEST_F(Operazioni, SpostareCancellaIlProtocolloNellaSuaTransazioneETieneQuelloSulPosto)
+{
+    const std::int32_t uno = archivia("VOLA/uno.txt", "Uno", "");
+    const std::int32_t due = archivia("VOLA/due.txt", "Due", "");
+    MainDb::DbArchivio.Execute("UPDATE Tdocumenti SET cdprop = '7', tipoprop = 'F', "
+                               "sottocartella = 12");
+    MainDb::DbArchivio.Execute("INSERT INTO Protocolli (Protocollo, Anno, Coddocumento, Serie) "
+                               "VALUES (1, 2026, ?, ' '), (2, 2026, ?, ' ')",
+                               {uno, due});
+    // Sequence per subfolder: moving to where the document already is asks nothing and keeps
+    // the entry.
+    ModDatiAgg::TipoNumerazione = 2;
+    EXPECT_EQ(Sposta({uno}, marzo(), [](const QString &) { return 4; }).spostati,
+              QList<std::int32_t>{uno});
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Protocolli"), 2);
+
+    // To another folder: asked; Yes deletes the entry with the move; No leaves the other one.
+    QStringList domande;
+    int risposta = 0;
+    const EsitoSpostamento e = Sposta({uno, due}, lettere(), [&](const QString &t) {
+        domande << t;
+        return std::exchange(risposta, 2);
+    });
+    EXPECT_EQ(e.spostati, QList<std::int32_t>{uno});
+    EXPECT_EQ(domande.size(), 2);
+    EXPECT_TRUE(domande.value(0).startsWith("Uno " + MainApi::Testo(934)));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Protocolli WHERE Coddocumento = ?", {uno}), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Protocolli WHERE Coddocumento = ?", {due}), 1);
+    EXPECT_EQ(
+        campo("SELECT cdprop FROM Tdocumenti WHERE coddocumento = ?", {uno}).toString().trimmed(),
+        "8");
+    EXPECT_EQ(campo("SELECT sottocartella FROM Tdocumenti WHERE coddocumento = ?", {uno}).toInt(),
+              0);
+    EXPECT_EQ(campo("SELECT sottocartella FROM Tdocumenti WHERE coddocumento = ?", {due}).toInt(),
+              12);
+
+    // Moving to the root is refused with a message.
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_TRUE(Sposta({due}, DestinazioneDaChiavi("MASTER", "")).spostati.isEmpty());
+    EXPECT_EQ(script().last().text, MainApi::Testo(1059));
+}
+
+TEST_F(Operazioni, CancellareConESenzaFileEConLIndiceFullText)
+{
+    file("VOLA/doc/uno.txt", "parole del primo documento");
+    file("VOLA/doc/due.txt", "parole del secondo documento");
+    const EsitoLotto l = lotto({"VOLA/doc/uno.txt", "VOLA/doc/due.txt"}, fatture());
+    ASSERT_EQ(l.archiviati, 2);
+    const std::int32_t uno = l.codici[0], due = l.codici[1];
+    const EsitoIndicizzazione indice = IndicizzaFullText(
+        {{"D" + QString::number(uno), "Uno"}, {"D" + QString::number(due), "Due"}});
+    ASSERT_EQ(indice.indicizzati.size(), 2);
+    ASSERT_EQ(conta("SELECT COUNT(*) FROM TfullText"), 2);
+
+    // Without the file: the rows and the full-text entry go, the file stays.
+    EliminaDocumenti({uno}, false);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti WHERE coddocumento = ?", {uno}), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TfullText WHERE coddocumento = ?", {uno}), 0);
+    EXPECT_TRUE(QFile::exists(pieno("VOLA/doc/uno.txt")));
+
+    // An engine that cannot work is told, and nothing goes.
+    MainDb::IndiceFullTextAssente = true;
+    script().answerMsgBox(ui::vbOK);
+    const EsitoEliminazione assente = EliminaDocumenti({due}, true);
+    EXPECT_TRUE(assente.motoreAssente);
+    EXPECT_TRUE(script().last().text.startsWith(MainApi::Testo(494)));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti WHERE coddocumento = ?", {due}), 1);
+    MainDb::IndiceFullTextAssente = false;
+
+    // With the file: after the rows.
+    const EsitoEliminazione con = EliminaDocumenti({due}, true);
+    EXPECT_EQ(con.eliminati, QList<std::int32_t>{due});
+    EXPECT_FALSE(QFile::exists(pieno("VOLA/doc/due.txt")));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TfullText"), 0);
+
+    // The file question: none for one linked copy.
+    EXPECT_EQ(ChiediCancellazioneFile({"L5"}), ui::vbNo);
+    script().answerMsgBox(ui::vbCancel);
+    EXPECT_EQ(ChiediCancellazioneFile({"L5", "L6"}), ui::vbCancel);
+}
+
+TEST_F(Operazioni, CopiareUnFileProtettoArchiviaLaSuaFormaInChiaro)
+{
+    file("VOLA/origine.txt", "testo in chiaro");
+    const std::int32_t cod = lotto({"VOLA/origine.txt"}, fatture()).codici.value(0);
+    ASSERT_GT(cod, 0);
+    QString percorso = pieno("VOLA/origine.txt");
+    bool cripta = false, comprimi = true;
+    ASSERT_EQ(MainApi::ProteggiDocumento(percorso, QString(), cripta, comprimi), 2);
+    const std::int32_t nuovo = CopiaFile(cod, pieno("VOLA/copia.txt"), lettere());
+    ASSERT_GT(nuovo, 0);
+    QFile copia(pieno("VOLA/copia.txt"));
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copia.readAll(), QByteArray("testo in chiaro"));
+    EXPECT_EQ(
+        campo("SELECT cdprop FROM Tdocumenti WHERE coddocumento = ?", {nuovo}).toString().trimmed(),
+        "8");
+}
+
+TEST_F(Operazioni, IndicizzareUnaSelezioneSiFermaERestituisceLeFinestre)
+{
+    QList<VoceSelezione> voci;
+    QStringList nomi;
+    for (int i = 0; i < 4; ++i) {
+        nomi << QStringLiteral("VOLA/doc/f%1.txt").arg(i);
+        file(nomi.last(), QByteArray("contenuto numero ") + QByteArray::number(i));
+    }
+    const EsitoLotto l = lotto(nomi, fatture());
+    ASSERT_EQ(l.archiviati, 4);
+    for (int i = 0; i < 4; ++i)
+        voci.append(VoceSelezione{"D" + QString::number(l.codici[i]), nomi[i]});
+    // A compressed file is read from its plain copy.
+    QString protetto = pieno("VOLA/doc/f0.txt");
+    bool cripta = false, comprimi = true;
+    ASSERT_EQ(MainApi::ProteggiDocumento(protetto, QString(), cripta, comprimi), 2);
+    voci.append(VoceSelezione{"L99", "Copia collegata"});
+
+    QList<bool> finestre;
+    QList<std::int32_t> deselezionati;
+    int chiamate = 0;
+    ControlloIndicizzazione c;
+    c.abilitaFinestre = [&](bool a) { finestre << a; };
+    c.deseleziona = [&](std::int32_t codice) { deselezionati << codice; };
+    c.richiestaStop = [&] { return ++chiamate > 2; }; // stop before the third document
+    script().answerMsgBox(ui::vbNo); // the offer of the message file (the linked copy's line)
+    const EsitoIndicizzazione e = IndicizzaFullText(voci, c);
+    script().verify();
+    EXPECT_TRUE(e.interrotto);
+    EXPECT_EQ(e.indicizzati.size(), 2);
+    EXPECT_EQ(e.indicizzati.value(0), CodiceDaChiave(voci[0].chiave));
+    EXPECT_EQ(e.rifiutati, QList<std::int32_t>{99});
+    EXPECT_EQ(finestre, (QList<bool>{false, true}));
+    EXPECT_TRUE(deselezionati.contains(99));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TfullText"), 2);
+}
+
+TEST(ChiaviDocumento, IlCodiceEDopoLaPrimaLettera)
+{
+    EXPECT_EQ(CodiceDaChiave("D12"), 12);
+    EXPECT_EQ(CodiceDaChiave("L7"), 7);
+    EXPECT_EQ(CodiceDaChiave("D12;"), 12);
+    EXPECT_EQ(CodiceDaChiave("D2147483647"), 2147483647);
+    EXPECT_EQ(CodiceDaChiave("D2147483648"), 0);
+    EXPECT_EQ(CodiceDaChiave("X"), 0);
+    const Destinazione s = DestinazioneDaChiavi("S12", "Marzo", "CF7", "Fatture");
+    EXPECT_EQ(s.TipoCartella, "F");
+    EXPECT_EQ(s.CodCartella, "7");
+    EXPECT_EQ(s.CodScartella, 12);
+    EXPECT_FALSE(DestinazioneDaChiavi("MASTER", "Archivio").valida());
+}
+
+} // namespace

@@ -1,0 +1,309 @@
+#include "intake/TransazioneIntake.h"
+
+#include "access/MainApi.h"
+#include "common/Generiche.h"
+#include "common/MainApi.h"
+#include "common/TextWidth.h"
+#include "common/Utilita.h"
+#include "database/MainDb.h"
+#include "imaging/LEAD.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Interaction.h"
+#include "protocol/ModDatiAgg.h"
+
+#include <optional>
+
+namespace intake
+{
+
+namespace
+{
+
+const QString kPrimaryKey = QStringLiteral("PrimaryKey");
+
+SalvaThumbnail &salvaThumbnail()
+{
+    static SalvaThumbnail s;
+    return s;
+}
+
+void primaDiDomandare(const StatoIntake &stato)
+{
+    if (stato.PrimaDiDomandare)
+        stato.PrimaDiDomandare();
+}
+
+// The description of a new unit, asked before any transaction begins (the same question as the
+// unit's registration would ask). False on Cancel.
+bool chiediDescrizioneUnita(const StatoIntake &stato, QString &descrizione)
+{
+    primaDiDomandare(stato);
+    const QString domanda = MainApi::Testo(683) + QLatin1Char('\n') + MainApi::Testo(700) +
+                            QLatin1Char('\n') + MainApi::Testo(701) + QLatin1Char('\n');
+    QString proposta;
+    for (;;) {
+        ui::InputBoxRequest request;
+        request.prompt = domanda;
+        request.title = ui::ProductName;
+        request.defaultText = proposta;
+        const std::optional<QString> risposta = ui::interaction().inputBox(request);
+        if (!risposta)
+            return false;
+        if (risposta->trimmed().isEmpty()) {
+            ui::MsgBox(MainApi::Testo(615), ui::vbExclamation, ui::ProductName);
+            continue;
+        }
+        if (common::charCount(risposta->trimmed()) > 255) {
+            ui::MsgBox(MainApi::Testo(176), ui::vbOKOnly, ui::ProductName);
+            proposta = *risposta;
+            continue;
+        }
+        descrizione = *risposta;
+        return true;
+    }
+}
+
+// The protocol entry: the scope's counter raised to the number when it is below, then the entry.
+// Raises on any failure.
+void scriviProtocollo(const StatoIntake &stato, std::int32_t numero)
+{
+    using namespace MainDb;
+    QString cartella, tipo;
+    std::int32_t sottocartella = 0;
+    if (ModDatiAgg::TipoNumerazione == 1 || ModDatiAgg::TipoNumerazione == 2) {
+        cartella = stato.CodiceCartella.trimmed();
+        tipo = stato.TipoCartella;
+    }
+    if (ModDatiAgg::TipoNumerazione == 2)
+        sottocartella = stato.CodiceSottoCartella;
+    if (tipo.isEmpty())
+        tipo = QStringLiteral(" ");
+    if (cartella.isEmpty())
+        cartella = QStringLiteral(" ");
+    const QString serie =
+        ModDatiAgg::SerieProtocollo.isEmpty() ? QStringLiteral(" ") : ModDatiAgg::SerieProtocollo;
+    const QVariantList ambito{ModDatiAgg::AnnoProtocollo, tipo, cartella, sottocartella, serie};
+    db::Recordset rs = DbArchivio.OpenRecordset(
+        QStringLiteral("SELECT MAX(Protocollo) FROM Progressivi WHERE Anno = ? AND "
+                       "TipoCartella = ? AND Cartella = ? AND SottoCartella = ? AND Serie = ?"),
+        ambito, db::dbOpenSnapshot);
+    const QVariant ultimo = rs.EOF_() ? QVariant() : rs.value(0);
+    rs.Close();
+    if (ultimo.isNull()) {
+        DbArchivio.Execute(QStringLiteral("INSERT INTO Progressivi (Protocollo, Anno, "
+                                          "TipoCartella, Cartella, SottoCartella, Serie) VALUES "
+                                          "(?, ?, ?, ?, ?, ?)"),
+                           QVariantList{numero} + ambito, db::dbFailOnError);
+    } else if (ultimo.toInt() < numero) {
+        DbArchivio.Execute(QStringLiteral("UPDATE Progressivi SET Protocollo = ? WHERE Anno = ? "
+                                          "AND TipoCartella = ? AND Cartella = ? AND "
+                                          "SottoCartella = ? AND Serie = ?"),
+                           QVariantList{numero} + ambito, db::dbFailOnError);
+    }
+    DbArchivio.Execute(
+        QStringLiteral("INSERT INTO Protocolli (Protocollo, Anno, Coddocumento, "
+                       "Serie) VALUES (?, ?, ?, ?)"),
+        QVariantList{numero, ModDatiAgg::AnnoProtocollo, stato.CodiceDocumento, serie},
+        db::dbFailOnError);
+}
+
+} // namespace
+
+void ImpostaSalvaThumbnail(SalvaThumbnail salva)
+{
+    salvaThumbnail() = std::move(salva);
+}
+
+EsitoAcquisizione RegistraDocumento(DatiIntake &dati, StatoIntake &stato, std::int32_t NrProtocollo,
+                                    QString &provenienza)
+{
+    using namespace MainDb;
+    provenienza = QStringLiteral("ESTER");
+    int pagine = 0;
+    if (LEAD::NumeroPagine(dati.Percorso, pagine))
+        provenienza = QStringLiteral("SCANN");
+
+    // A new unit's description is asked now: nothing is held while the user answers.
+    if (stato.UnitaNuova && stato.CodiceUnita == 0 && stato.DescrizioneUnita.trimmed().isEmpty() &&
+        !chiediDescrizioneUnita(stato, stato.DescrizioneUnita)) {
+        WriteMessLog(dati, stato, MainApi::Testo(533));
+        return 0;
+    }
+
+    int messaggio = 0;
+    bool registro = false;
+    EsitoAcquisizione esito = 0;
+    try {
+        db::Transaction transazione(SpazioLavoro);
+        const LuogoFile &luogo = stato.Luogo;
+        [&] {
+            if (stato.UnitaNuova && stato.CodiceUnita == 0) {
+                RsDevice.setIndex(kPrimaryKey);
+                const QString tipo =
+                    luogo.tipoUnita.isEmpty() ? QStringLiteral("FI") : luogo.tipoUnita;
+                stato.CodiceUnita =
+                    NuovoVolume(luogo.unita, luogo.etichetta, stato.DescrizioneUnita, tipo,
+                                QStringLiteral("A"), 0);
+            }
+            if (stato.CodiceUnita == 0) {
+                messaggio = 533;
+                registro = true;
+                return;
+            }
+            std::int32_t cdpercorso = CodicePercorso(luogo.directory);
+            if (cdpercorso == 0) {
+                messaggio = 529;
+                return;
+            }
+            if (stato.CartellaNuova &&
+                !NuovaCartella(stato.CodiceCartella, stato.TipoCartella, dati.Cartella)) {
+                messaggio = 355;
+                return;
+            }
+            if (stato.SottoCartellaNuova) {
+                stato.CodiceSottoCartella = NuovaSottoCartella(
+                    dati.SottoCartella, stato.TipoCartella, stato.CodiceCartella, false);
+                if (stato.CodiceSottoCartella == 0) {
+                    messaggio = 357;
+                    return;
+                }
+            }
+            if (stato.AutoreNuovo) {
+                stato.CodiceAutore = NuovoAutore(dati.Autore);
+                if (stato.CodiceAutore == 0) {
+                    messaggio = 353;
+                    return;
+                }
+            }
+            if (stato.AutoTdocumento) {
+                stato.CodiceTipoDocumento = NuovoTipoDocumento(dati.TipoDocumento);
+                if (stato.CodiceTipoDocumento == 0) {
+                    messaggio = 359;
+                    return;
+                }
+            }
+            QString nomeFile = luogo.nomeCompleto;
+            stato.CodiceDocumento = InserisciDocumento(
+                stato.CodiceCartella, stato.TipoCartella, stato.CodiceSottoCartella,
+                luogo.percorsoRelativo, stato.CodiceTipoDocumento, stato.CodiceAutore, dati.Titolo,
+                dati.DataDocumento, dati.DataCreazione, stato.CodiceUnita, provenienza, cdpercorso,
+                nomeFile);
+            if (stato.CodiceDocumento == 0) {
+                messaggio = 530;
+                return;
+            }
+            const std::int32_t cod = stato.CodiceDocumento;
+            bool ok = IndicizzaTesto(cod, dati.Commento, QStringLiteral("C"), false, false) &&
+                      IndicizzaTesto(cod, dati.Titolo, QStringLiteral("T"), false, false);
+            if (ok && Generiche::IndicizzaChiavi) {
+                ok = IndicizzaTesto(cod, dati.Cartella, QStringLiteral("T"), false, false) &&
+                     IndicizzaTesto(cod, dati.Autore, QStringLiteral("T"), false, false) &&
+                     IndicizzaTesto(cod, dati.TipoDocumento, QStringLiteral("T"), false, false);
+            }
+            ok = ok && IndicizzaTesto(
+                           cod, QLatin1Char('"') + luogo.nomeCompleto.trimmed() + QLatin1Char('"'),
+                           QStringLiteral("T"), false, false);
+            if (!ok) {
+                messaggio = 531;
+                return;
+            }
+            if (NrProtocollo != 0) {
+                try {
+                    scriviProtocollo(stato, NrProtocollo);
+                } catch (const std::exception &) {
+                    esito = -1;
+                    return;
+                }
+            }
+            if (provenienza == QLatin1String("SCANN") && Generiche::AutoThumb &&
+                Generiche::ThumbnailAttivi && salvaThumbnail())
+                salvaThumbnail()(dati.Percorso, cod, dati.Titolo);
+            esito = cod;
+        }();
+        if (esito > 0)
+            transazione.commit();
+    } catch (const std::exception &e) {
+        // Rolled back when the scope ended; then the user is told.
+        primaDiDomandare(stato);
+        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly);
+        db::DBEngine::Idle(db::dbFreeLocks);
+        return 0;
+    }
+    if (esito != 0)
+        return esito;
+    db::DBEngine::Idle(db::dbFreeLocks);
+    if (registro) {
+        WriteMessLog(dati, stato, MainApi::Testo(messaggio));
+    } else if (messaggio != 0) {
+        primaDiDomandare(stato);
+        const int pulsanti =
+            messaggio == 355 || messaggio == 357 ? ui::vbOKOnly + ui::vbQuestion : ui::vbOKOnly;
+        ui::MsgBox(MainApi::Testo(messaggio), pulsanti,
+                   messaggio == 531 ? QString() : ui::ProductName);
+    }
+    return 0;
+}
+
+void ProteggiDopoArchiviazione(const DatiIntake &dati, const StatoIntake &stato,
+                               const QString &provenienza, ProtezioneAmmessa ammessa)
+{
+    const bool cd = stato.Luogo.tipoUnita == QLatin1String("CD");
+    const bool immagine = provenienza == QLatin1String("SCANN");
+    bool comprimi = false;
+    if (MainDb::ModoCompressione != QLatin1String("1") && !cd && !immagine &&
+        ammessa.compressione) {
+        if (MainDb::ModoCompressione == QLatin1String("3"))
+            comprimi = true;
+        else if (MainDb::ModoCompressione == QLatin1String("2"))
+            comprimi = ui::MsgBox(MainApi::Testo(558), ui::vbYesNo + ui::vbQuestion,
+                                  ui::ProductName) == ui::vbYes;
+    }
+    bool cripta = true;
+    if (MainDb::ModoCrittografia == QLatin1String("1") || cd || immagine || !ammessa.crittografia)
+        cripta = false;
+    else if (MainDb::ModoCrittografia == QLatin1String("2"))
+        cripta = ui::MsgBox(MainApi::Testo(559), ui::vbYesNo + ui::vbInformation,
+                            ui::ProductName) == ui::vbYes;
+    QString password;
+    if (cripta) {
+        if (Generiche::ChiediPassword(password)) {
+            password = common::leftChars(password, 15).leftJustified(15, QLatin1Char(' '));
+        } else {
+            ui::MsgBox(MainApi::Testo(334), ui::vbOKOnly, ui::ProductName);
+            cripta = false;
+        }
+    }
+    if (cripta || comprimi) {
+        QString percorso = dati.Percorso.trimmed();
+        MainApi::ProteggiDocumento(percorso, password, cripta, comprimi);
+    }
+}
+
+EsitoAcquisizione Acquisisci(DatiIntake &dati, StatoIntake &stato, std::int32_t NrProtocollo,
+                             ProtezioneAmmessa ammessa)
+{
+    QString provenienza;
+    EsitoAcquisizione esito = 0;
+    try {
+        db::Transaction transazione(MainDb::SpazioLavoro);
+        esito = RegistraDocumento(dati, stato, NrProtocollo, provenienza);
+        if (esito <= 0)
+            return esito;
+        transazione.commit();
+    } catch (const std::exception &e) {
+        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly);
+        db::DBEngine::Idle(db::dbFreeLocks);
+        return 0;
+    }
+    db::DBEngine::Idle(db::dbFreeLocks);
+    try {
+        ProteggiDopoArchiviazione(dati, stato, provenienza, ammessa);
+    } catch (const std::exception &e) {
+        // The document stays archived; its file was left as it was.
+        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly);
+    }
+    return esito;
+}
+
+} // namespace intake
