@@ -333,6 +333,7 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
         int len = 0;
     };
     QVector<RawCell> raw;
+    static void readCell(sqlite3_stmt *s, int i, RawCell &c, QByteArray &bytes, int rowStart);
     QByteArray rawBytes;
     QVector<bool> ready;
     QVector<QVariant> values;

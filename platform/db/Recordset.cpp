@@ -287,6 +287,33 @@ void RecordsetImpl::dropStatements()
     textStmts.clear();
 }
 
+// Column `i` of the statement's current row into `c`; text and blobs are appended to `bytes`,
+// their offset counted from `rowStart`.
+void RecordsetImpl::readCell(sqlite3_stmt *s, int i, RawCell &c, QByteArray &bytes, int rowStart)
+{
+    c.type = sqlite3_column_type(s, i);
+    switch (c.type) {
+    case SQLITE_INTEGER:
+        c.i = sqlite3_column_int64(s, i);
+        break;
+    case SQLITE_FLOAT:
+        c.d = sqlite3_column_double(s, i);
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const char *p = c.type == SQLITE_TEXT
+                            ? reinterpret_cast<const char *>(sqlite3_column_text(s, i))
+                            : static_cast<const char *>(sqlite3_column_blob(s, i));
+        c.len = sqlite3_column_bytes(s, i);
+        c.off = int(bytes.size()) - rowStart;
+        bytes.append(p, c.len);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 bool RecordsetImpl::fetch(sqlite3_stmt *s)
 {
     const int rc = sqlite3_step(s);
@@ -297,28 +324,7 @@ bool RecordsetImpl::fetch(sqlite3_stmt *s)
         ready.fill(false, n);
         rawBytes.resize(0);
         for (int i = 0; i < n; ++i) {
-            RawCell &c = raw[i];
-            c.type = sqlite3_column_type(s, i);
-            switch (c.type) {
-            case SQLITE_INTEGER:
-                c.i = sqlite3_column_int64(s, i);
-                break;
-            case SQLITE_FLOAT:
-                c.d = sqlite3_column_double(s, i);
-                break;
-            case SQLITE_TEXT:
-            case SQLITE_BLOB: {
-                const char *p = c.type == SQLITE_TEXT
-                                    ? reinterpret_cast<const char *>(sqlite3_column_text(s, i))
-                                    : static_cast<const char *>(sqlite3_column_blob(s, i));
-                c.len = sqlite3_column_bytes(s, i);
-                c.off = int(rawBytes.size());
-                rawBytes.append(p, c.len);
-                break;
-            }
-            default:
-                break;
-            }
+            readCell(s, i, raw[i], rawBytes, 0);
         }
         rowid = sqlite3_column_int64(s, n);
         onRow = true;
@@ -350,28 +356,7 @@ int RecordsetImpl::readRows(sqlite3_stmt *s, int max)
         page.cells.resize(base + n);
         const int rowStart = page.start.last();
         for (int i = 0; i < n; ++i) {
-            RawCell &c = page.cells[base + i];
-            c.type = sqlite3_column_type(s, i);
-            switch (c.type) {
-            case SQLITE_INTEGER:
-                c.i = sqlite3_column_int64(s, i);
-                break;
-            case SQLITE_FLOAT:
-                c.d = sqlite3_column_double(s, i);
-                break;
-            case SQLITE_TEXT:
-            case SQLITE_BLOB: {
-                const char *p = c.type == SQLITE_TEXT
-                                    ? reinterpret_cast<const char *>(sqlite3_column_text(s, i))
-                                    : static_cast<const char *>(sqlite3_column_blob(s, i));
-                c.len = sqlite3_column_bytes(s, i);
-                c.off = int(page.bytes.size()) - rowStart;
-                page.bytes.append(p, c.len);
-                break;
-            }
-            default:
-                break;
-            }
+            readCell(s, i, page.cells[base + i], page.bytes, rowStart);
         }
         page.rowids.append(sqlite3_column_int64(s, n));
         page.start.append(int(page.bytes.size()));
