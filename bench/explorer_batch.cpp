@@ -5,9 +5,7 @@
 //   SqlDiretto2000  the same rows (folder path, document, path row, the keywords of title and
 //                   file name) written by plain SQL statements in one transaction
 // Files per second are the items per second.
-#include "common/Impostazioni.h"
-#include "common/MainApi.h"
-#include "database/CartellaPrivata.h"
+#include "bench/support/Banco.h"
 #include "database/MainDb.h"
 #include "explorer/Archiviazione.h"
 #include "platform/system/Volumes.h"
@@ -15,48 +13,31 @@
 #include "platform/ui/Interaction.h"
 #include "protocol/ModDatiAgg.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 namespace
 {
 
-QTemporaryDir *gRoot = nullptr;
 constexpr int kFile = 2000;
 
-class SenzaDialoghi : public ui::Interaction
+// Every question printed, and answered no.
+class RispondeNo : public banco::SenzaDialoghi
 {
 public:
     int messageBox(const ui::MsgBoxRequest &r) override
     {
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.prompt));
+        banco::SenzaDialoghi::messageBox(r);
         return ui::vbNo;
     }
-    std::optional<QString> inputBox(const ui::InputBoxRequest &r) override
-    {
-        std::fprintf(stderr, "question: %s\n", qPrintable(r.prompt));
-        return std::nullopt;
-    }
-    ui::FileDialogAnswer fileDialog(const ui::FileDialogRequest &) override { return {}; }
-    ui::PrinterAnswer printerDialog(const ui::PrinterRequest &) override { return {}; }
-    ui::ColorAnswer colorDialog(const ui::ColorRequest &) override { return {}; }
-    ui::FontAnswer fontDialog(const ui::FontRequest &) override { return {}; }
-    void help(const ui::HelpRequest &) override {}
-    QString browseForFolder(const ui::FolderRequest &) override { return {}; }
-    void showModal(ui::FormBase &) override {}
-    QVariant custom(const ui::CustomRequest &) override { return {}; }
 };
 
 QString volume()
 {
-    return gRoot->filePath(QStringLiteral("vol"));
+    return banco::percorso(QStringLiteral("vol"));
 }
 
 QStringList files()
@@ -80,22 +61,7 @@ QStringList files()
 // A fresh archive with the volume, the target folder and the author registered.
 bool nuovoArchivio()
 {
-    const QString dati = gRoot->filePath(QStringLiteral("archivio"));
-    QDir(dati).removeRecursively();
-    QDir().mkpath(dati);
-    const QString program = qEnvironmentVariable("VELMORA_PROGRAM_DIR");
-    const struct {
-        const char *modello, *nome;
-    } modelli[] = {{"vuoto32.mdb", "velmora32.mdb"},
-                   {"svuoto.mdb", "Service.mdb"},
-                   {"Thumb32.mdb", "thumb32.mdb"}};
-    for (const auto &f : modelli) {
-        const QString target = dati + QLatin1Char('/') + QLatin1String(f.nome);
-        QFile::copy(program + QLatin1Char('/') + QLatin1String(f.modello), target);
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    MainDb::CartellaDati = dati;
-    MainDb::CartellaAppo = gRoot->filePath(QStringLiteral("appo"));
+    banco::nuovoArchivio(QStringLiteral("archivio"));
     if (!MainDb::ApriDatabase())
         return false;
     ModDatiAgg::TipoNumerazione = 3;
@@ -195,32 +161,15 @@ BENCHMARK(SqlDiretto2000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseReal
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir root;
-    gRoot = &root;
-    qputenv("VELMORA_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("VELMORA_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
-    QApplication app(argc, argv);
-    SenzaDialoghi senzaDialoghi;
-    ui::setInteraction(&senzaDialoghi);
-    if (qEnvironmentVariableIsEmpty("VELMORA_PROGRAM_DIR"))
-        qputenv("VELMORA_PROGRAM_DIR", QCoreApplication::applicationDirPath().toUtf8());
-    Generiche::CaricaOpzioni();
-    MainApi::BaseLingua = 0;
-    QDir().mkpath(volume());
-    velmora::system::Volume v;
-    v.mountPoint = v.unit = QFileInfo(volume()).canonicalFilePath();
-    v.label = QStringLiteral("BENCH");
-    v.driveType = velmora::system::DriveFixed;
-    velmora::system::setVolumeProvider([v] { return QList<velmora::system::Volume>{v}; });
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainDb::ChiudiDatabase();
-    MainDb::RimuoviCartellaPrivata();
-    return 0;
+    static RispondeNo rispondeNo;
+    return banco::esegui(argc, argv, [] {
+        ui::setInteraction(&rispondeNo);
+        QDir().mkpath(volume());
+        velmora::system::Volume v;
+        v.mountPoint = v.unit = QFileInfo(volume()).canonicalFilePath();
+        v.label = QStringLiteral("BENCH");
+        v.driveType = velmora::system::DriveFixed;
+        velmora::system::setVolumeProvider([v] { return QList<velmora::system::Volume>{v}; });
+        return true;
+    });
 }

@@ -4,47 +4,24 @@
 //   Lista/0       the same in large-icon mode
 //   Lista/99      the same in thumbnail mode (the list, then the first page of cells drawn)
 //   Diretta       the list's query, every row's columns read into memory
-#include "common/Generiche.h"
-#include "common/Impostazioni.h"
-#include "common/MainApi.h"
-#include "database/CartellaPrivata.h"
+#include "bench/support/Banco.h"
 #include "database/MainDb.h"
 #include "explorer/FrmExplorer.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Forms.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 namespace
 {
 
 constexpr int kDocumenti = 20000;
 
-bool preparaArchivio(const QString &radice)
+bool preparaArchivio()
 {
-    const QString dati = radice + QStringLiteral("/archivio");
-    QDir().mkpath(dati);
-    const QString program = qEnvironmentVariable("VELMORA_PROGRAM_DIR");
-    const struct {
-        const char *modello, *nome;
-    } files[] = {{"vuoto32.mdb", "velmora32.mdb"},
-                 {"svuoto.mdb", "Service.mdb"},
-                 {"Thumb32.mdb", "thumb32.mdb"}};
-    for (const auto &f : files) {
-        const QString target = dati + QLatin1Char('/') + QLatin1String(f.nome);
-        QFile::copy(program + QLatin1Char('/') + QLatin1String(f.modello), target);
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    MainDb::CartellaDati = dati;
-    MainDb::CartellaAppo = radice + QStringLiteral("/appo");
+    banco::nuovoArchivio(QStringLiteral("archivio"));
     if (!MainDb::ApriDatabase())
         return false;
     db::Transaction t(MainDb::SpazioLavoro);
@@ -118,27 +95,5 @@ BENCHMARK(Diretta)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir root;
-    qputenv("VELMORA_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("VELMORA_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
-    QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("VELMORA_PROGRAM_DIR"))
-        qputenv("VELMORA_PROGRAM_DIR", QCoreApplication::applicationDirPath().toUtf8());
-    Generiche::CaricaOpzioni();
-    MainApi::BaseLingua = 0;
-    if (!preparaArchivio(root.path())) {
-        std::fprintf(stderr, "the archive could not be made\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ui::Forms::unload<FrmExplorer>();
-    MainDb::ChiudiDatabase();
-    MainDb::RimuoviCartellaPrivata();
-    return 0;
+    return banco::esegui(argc, argv, preparaArchivio, [] { ui::Forms::unload<FrmExplorer>(); });
 }

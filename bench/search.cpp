@@ -4,10 +4,8 @@
 // its first rows read:
 //   Ricerca/Motore   ModQuery::EseguiRicerca and the grid's first rows
 //   Ricerca/Query    one SELECT with the same conditions, its first rows read
+#include "bench/support/Banco.h"
 #include "common/Generiche.h"
-#include "common/Impostazioni.h"
-#include "common/MainApi.h"
-#include "database/CartellaPrivata.h"
 #include "database/MainDb.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Forms.h"
@@ -16,16 +14,10 @@
 #include "search/ModQuery.h"
 
 #include <QAbstractItemModel>
-#include <QApplication>
 #include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 namespace
 {
@@ -35,23 +27,9 @@ constexpr int kCartelle = 200;  // 10 of them named "Fatture ..."
 constexpr int kParole = 2000;   // the keyword vocabulary
 constexpr int kPrimeRighe = 30; // the rows a grid shows first
 
-bool preparaArchivio(const QString &radice)
+bool preparaArchivio()
 {
-    const QString dati = radice + QStringLiteral("/archivio");
-    QDir().mkpath(dati);
-    const QString program = qEnvironmentVariable("VELMORA_PROGRAM_DIR");
-    const struct {
-        const char *modello, *nome;
-    } files[] = {{"vuoto32.mdb", "velmora32.mdb"},
-                 {"svuoto.mdb", "Service.mdb"},
-                 {"Thumb32.mdb", "thumb32.mdb"}};
-    for (const auto &f : files) {
-        const QString target = dati + QLatin1Char('/') + QLatin1String(f.nome);
-        QFile::copy(program + QLatin1Char('/') + QLatin1String(f.modello), target);
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    MainDb::CartellaDati = dati;
-    MainDb::CartellaAppo = radice + QStringLiteral("/appo");
+    banco::nuovoArchivio(QStringLiteral("archivio"));
     if (!MainDb::ApriDatabase())
         return false;
     db::Database a = MainDb::DbArchivio;
@@ -161,27 +139,8 @@ BENCHMARK(Query)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir root;
-    qputenv("VELMORA_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("VELMORA_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
-    QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("VELMORA_PROGRAM_DIR"))
-        qputenv("VELMORA_PROGRAM_DIR", QCoreApplication::applicationDirPath().toUtf8());
-    Generiche::CaricaOpzioni();
-    MainApi::BaseLingua = 0;
-    Generiche::ModoRisultati = 2;
-    if (!preparaArchivio(root.path())) {
-        std::fprintf(stderr, "the archive could not be made\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainDb::ChiudiDatabase();
-    MainDb::RimuoviCartellaPrivata();
-    return 0;
+    return banco::esegui(argc, argv, [] {
+        Generiche::ModoRisultati = 2;
+        return preparaArchivio();
+    });
 }

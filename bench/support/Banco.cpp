@@ -60,7 +60,8 @@ std::optional<QString> SenzaDialoghi::inputBox(const ui::InputBoxRequest &r)
     return std::nullopt;
 }
 
-int esegui(int argc, char **argv, const std::function<bool()> &prima)
+int esegui(int argc, char **argv, const std::function<bool()> &prima,
+           const std::function<void()> &dopo)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -88,6 +89,8 @@ int esegui(int argc, char **argv, const std::function<bool()> &prima)
             benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }
+    if (dopo)
+        dopo();
     MainDb::ChiudiDatabase();
     MainDb::RimuoviCartellaPrivata();
     gRadice = nullptr;

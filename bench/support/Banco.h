@@ -39,8 +39,10 @@ public:
 
 // Runs the program's benchmarks: the offscreen platform unless another is set, a private root
 // for data and settings, no question waiting, the settings loaded in Italian; `prima` (when
-// given) runs before the benchmarks and a false from it ends the run with 1. Afterwards the
-// archive is closed and the work folder removed.
-int esegui(int argc, char **argv, const std::function<bool()> &prima = {});
+// given) runs before the benchmarks and a false from it ends the run with 1; `dopo` (when given)
+// runs after them, while the application still lives (windows to unload). Afterwards the archive
+// is closed and the work folder removed.
+int esegui(int argc, char **argv, const std::function<bool()> &prima = {},
+           const std::function<void()> &dopo = {});
 
 } // namespace banco
