@@ -133,10 +133,14 @@ bool NuovaCartella(QString &cdprop, QString &tipo, const QString &descrizione);
 // A document type with `descrizione` as short and long description and 15 blanks as application.
 std::int32_t NuovoTipoDocumento(const QString &descrizione);
 std::int32_t NuovoAutore(const QString &descrizione);
-// A storage unit. A blank `descrizione` is asked first (message 683, or 777 when `modo` is not 0,
-// then 700 and 701), before any transaction or counter is taken: an empty answer asks again
-// (615), one longer than 255 characters too (176); Cancel gives up and returns 0. The answer is
-// handed back in `descrizione`; the stored description is cut to 255 characters.
+// Asks the description of a new storage unit (message 683, or 777 when `modo` is not 0, then 700
+// and 701): an empty answer asks again (615), one longer than 255 characters too (176). The
+// answer in `descrizione`; false on Cancel. The warnings answer the text just typed, so they are
+// shown at once. Call it with no transaction open.
+bool ChiediDescrizioneVolume(int modo, QString &descrizione);
+// A storage unit. A blank `descrizione` is asked first through ChiediDescrizioneVolume, before any
+// transaction or counter is taken; Cancel gives up and returns 0. The answer is handed back in
+// `descrizione`; the stored description is cut to 255 characters.
 std::int32_t NuovoVolume(const QString &unita, const QString &label, QString &descrizione,
                          const QString &tipo, const QString &provenienza, int modo);
 // A subfolder of folder (`tipo`, `cartella`), names trimmed. Unless `noRefresh`, the explorer's

@@ -124,37 +124,41 @@ std::int32_t NuovoAutore(const QString &descrizione)
         mostraErrore);
 }
 
+bool ChiediDescrizioneVolume(int modo, QString &descrizione)
+{
+    const QString domanda = MainApi::Testo(modo != 0 ? 777 : 683) + QLatin1Char('\n') +
+                            MainApi::Testo(700) + QLatin1Char('\n') + MainApi::Testo(701) +
+                            QLatin1Char('\n');
+    QString proposta;
+    for (;;) {
+        ui::InputBoxRequest request;
+        request.prompt = domanda;
+        request.title = ui::ProductName;
+        request.defaultText = proposta;
+        const std::optional<QString> risposta = ui::interaction().inputBox(request);
+        if (!risposta)
+            return false;
+        if (risposta->trimmed().isEmpty()) {
+            ui::MsgBox(MainApi::Testo(615), ui::vbExclamation, ui::ProductName);
+            continue;
+        }
+        if (common::charCount(risposta->trimmed()) > 255) {
+            ui::MsgBox(MainApi::Testo(176), ui::vbOKOnly, ui::ProductName);
+            proposta = *risposta;
+            continue;
+        }
+        descrizione = *risposta;
+        return true;
+    }
+}
+
 std::int32_t NuovoVolume(const QString &unita, const QString &label, QString &descrizione,
                          const QString &tipo, const QString &provenienza, int modo)
 {
     // The description is asked before the transaction and the counter, so no lock is held while
     // the user answers; Cancel gives up.
-    if (descrizione.trimmed().isEmpty()) {
-        const QString domanda = MainApi::Testo(modo != 0 ? 777 : 683) + QLatin1Char('\n') +
-                                MainApi::Testo(700) + QLatin1Char('\n') + MainApi::Testo(701) +
-                                QLatin1Char('\n');
-        QString proposta;
-        for (;;) {
-            ui::InputBoxRequest request;
-            request.prompt = domanda;
-            request.title = ui::ProductName;
-            request.defaultText = proposta;
-            const std::optional<QString> risposta = ui::interaction().inputBox(request);
-            if (!risposta)
-                return 0;
-            if (risposta->trimmed().isEmpty()) {
-                Generiche::Avvisa(MainApi::Testo(615), ui::vbExclamation, ui::ProductName);
-                continue;
-            }
-            if (common::charCount(risposta->trimmed()) > 255) {
-                Generiche::Avvisa(MainApi::Testo(176), ui::vbOKOnly, ui::ProductName);
-                proposta = *risposta;
-                continue;
-            }
-            descrizione = *risposta;
-            break;
-        }
-    }
+    if (descrizione.trimmed().isEmpty() && !ChiediDescrizioneVolume(modo, descrizione))
+        return 0;
     return creaConCodice(
         QStringLiteral("V"), &RsDevice,
         [&](std::int32_t c) {

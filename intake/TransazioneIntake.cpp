@@ -39,29 +39,7 @@ void primaDiDomandare(const StatoIntake &stato)
 bool chiediDescrizioneUnita(const StatoIntake &stato, QString &descrizione)
 {
     primaDiDomandare(stato);
-    const QString domanda = MainApi::Testo(683) + QLatin1Char('\n') + MainApi::Testo(700) +
-                            QLatin1Char('\n') + MainApi::Testo(701) + QLatin1Char('\n');
-    QString proposta;
-    for (;;) {
-        ui::InputBoxRequest request;
-        request.prompt = domanda;
-        request.title = ui::ProductName;
-        request.defaultText = proposta;
-        const std::optional<QString> risposta = ui::interaction().inputBox(request);
-        if (!risposta)
-            return false;
-        if (risposta->trimmed().isEmpty()) {
-            ui::MsgBox(MainApi::Testo(615), ui::vbExclamation, ui::ProductName);
-            continue;
-        }
-        if (common::charCount(risposta->trimmed()) > 255) {
-            ui::MsgBox(MainApi::Testo(176), ui::vbOKOnly, ui::ProductName);
-            proposta = *risposta;
-            continue;
-        }
-        descrizione = *risposta;
-        return true;
-    }
+    return MainDb::ChiediDescrizioneVolume(0, descrizione);
 }
 
 // The protocol entry: the scope's counter raised to the number when it is below, then the entry.
