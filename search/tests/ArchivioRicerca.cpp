@@ -2,6 +2,8 @@
 
 #include "common/MainApi.h"
 #include "database/MainDb.h"
+#include "platform/ui/Forms.h"
+#include "search/FrmGrid.h"
 
 #include <QDate>
 #include <QDir>
@@ -276,3 +278,12 @@ DocumentoProva ArchivioRicerca::documento(std::int32_t cod) const
 }
 
 } // namespace ricerca_test
+
+QList<FrmGrid *> ricerca_test::ArchivioRicerca::griglie()
+{
+    QList<FrmGrid *> l;
+    for (ui::FormBase *f : ui::Forms::findAll(QStringLiteral("FrmGrid")))
+        if (auto *g = dynamic_cast<FrmGrid *>(f))
+            l << g;
+    return l;
+}

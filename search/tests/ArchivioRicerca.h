@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <functional>
 
+class FrmGrid;
+
 namespace ricerca_test
 {
 
@@ -61,6 +63,8 @@ public:
     QSet<std::int32_t> dove(const std::function<bool(const DocumentoProva &)> &condizione) const;
     // The codes stored in a table of the work database (a result table "Temp<n>").
     static QSet<std::int32_t> codiciTabella(const QString &tabella);
+    // The result grids loaded, in the order they were opened.
+    static QList<FrmGrid *> griglie();
     // The document with code `cod` (a default value when there is none).
     DocumentoProva documento(std::int32_t cod) const;
 

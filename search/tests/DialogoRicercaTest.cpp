@@ -32,14 +32,6 @@ protected:
         Generiche::ModoRisultati = 2;
     }
 
-    static QList<FrmGrid *> griglie()
-    {
-        QList<FrmGrid *> l;
-        for (ui::FormBase *f : ui::Forms::findAll(QStringLiteral("FrmGrid")))
-            if (auto *g = dynamic_cast<FrmGrid *>(f))
-                l << g;
-        return l;
-    }
     static QSet<std::int32_t> righe(FrmGrid *g)
     {
         QSet<std::int32_t> s;

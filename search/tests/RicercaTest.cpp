@@ -32,15 +32,6 @@ protected:
         Generiche::ModoRisultati = 2;
     }
 
-    static QList<FrmGrid *> griglie()
-    {
-        QList<FrmGrid *> l;
-        for (ui::FormBase *f : ui::Forms::findAll(QStringLiteral("FrmGrid")))
-            if (auto *g = dynamic_cast<FrmGrid *>(f))
-                l << g;
-        return l;
-    }
-
     // Runs a search that must show a grid; its documents.
     QSet<std::int32_t> cerca(const CriteriRicerca &c)
     {
