@@ -21,9 +21,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTreeWidget>
+
+#include <optional>
 
 namespace
 {
@@ -90,6 +93,30 @@ explorer::OpzioniLotto OpzioniOperazione(FrmExplorer &f, std::int32_t ogni)
     };
     return o;
 }
+
+// While an indexing run adds its documents the main window's area is disabled, so the user's keys
+// go to the main window and no longer reach this one: for as long, Esc is taken from the
+// application's events as the run's stop request.
+class EscFerma : public QObject
+{
+public:
+    explicit EscFerma(bool &cancella) : cancella_(cancella) { qApp->installEventFilter(this); }
+    ~EscFerma() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(evento)->key() == Qt::Key_Escape) {
+            cancella_ = true;
+            return true;
+        }
+        return QObject::eventFilter(oggetto, evento);
+    }
+
+private:
+    bool &cancella_;
+};
 
 // The batch into a node: refused with a message when the node names no folder.
 void ArchiviaFile(FrmExplorer &f, const QStringList &file, const QTreeWidgetItem *nodo, bool daDrop)
@@ -201,10 +228,10 @@ void FrmExplorer::TreeView1_DragDrop(QWidget *sorgente, const QList<std::int32_t
 void FrmExplorer::PopUpAzione(const QString &Azione)
 {
     QTreeWidgetItem *nodo = NodoEvidenziato();
+    const std::vector<std::int32_t> selezionati = DocumentiSelezionati();
     const QList<std::int32_t> codici =
-        Trascinati.isEmpty()
-            ? QList<std::int32_t>(DocumentiSelezionati().begin(), DocumentiSelezionati().end())
-            : Trascinati;
+        Trascinati.isEmpty() ? QList<std::int32_t>(selezionati.begin(), selezionati.end())
+                             : Trascinati;
     Trascinati.clear();
     if (nodo && (Azione == QLatin1String("S") || Azione == QLatin1String("C"))) {
         const explorer::Destinazione d = DestinazioneNodo(*this, nodo);
@@ -293,7 +320,12 @@ void FrmExplorer::IndicizzaFullText()
             voce->setSelected(false);
         QApplication::processEvents();
     };
-    c.abilitaFinestre = [](bool abilita) {
+    std::optional<EscFerma> esc;
+    c.abilitaFinestre = [this, &esc](bool abilita) {
+        if (abilita)
+            esc.reset();
+        else
+            esc.emplace(Cancella);
         if (FinestraPrincipale *principale = finestraPrincipale())
             principale->Abilita(abilita);
     };
