@@ -312,11 +312,12 @@ TEST_F(ExplorerComandi, ADropMovesCopiesOrLinksTheDocumentsDragged)
     EXPECT_EQ(explorer->ListView1->topLevelItemCount(), 2);
     EXPECT_EQ(explorer->NodoEvidenziato(), nullptr);
 
-    // Dragged from our own list with the right button: the drop menu chooses. The list's earlier
-    // selection (the third document) is never what acts.
+    // Dragged from our own list: with the right button the drop menu chooses, with the left one
+    // it is a move. The list's earlier selection (the third document) is never what acts; the
+    // root is no target.
     const QString copia = pieno("VOLA/copia di a.txt");
     struct Caso {
-        const char *voceMenu;
+        const char *voceMenu; // nullptr: the left button
         std::int32_t trascinato;
         QString bersaglio;
         QString postoAtteso; // where the dragged document is afterwards
@@ -326,16 +327,24 @@ TEST_F(ExplorerComandi, ADropMovesCopiesOrLinksTheDocumentsDragged)
          {Caso{"MnuPu7Annulla", a, chiaveMarzo(), fatture + "/0", 0},
           Caso{"MnuPu7Sposta", a, chiaveMarzo(), fatture + "/" + QString::number(marzo), 0},
           Caso{"mnuCopia", b, chiaveLettere(), fatture + "/0", 1},
-          Caso{"MnuPu7Collega", b, chiaveMarzo(), fatture + "/0", 1}}) {
-        SCOPED_TRACE(k.voceMenu);
+          Caso{"MnuPu7Collega", b, chiaveMarzo(), fatture + "/0", 1},
+          Caso{"MnuPu7Sposta", b, "MASTER", fatture + "/0", 0},
+          Caso{nullptr, a, chiaveLettere(), lettere + "/0", 0}}) {
+        SCOPED_TRACE(k.voceMenu ? k.voceMenu : "left button");
         const int prima = conta("SELECT COUNT(*) FROM Tdocumenti");
         clic(chiaveFatture());
         seleziona({terzo});
-        if (QLatin1String(k.voceMenu) == QLatin1String("mnuCopia"))
+        if (k.voceMenu && QLatin1String(k.voceMenu) == QLatin1String("mnuCopia"))
             script().answerSave(copia);
-        scegli("MnuPopUp7", k.voceMenu);
-        explorer->TreeView1_DragDrop(explorer->ListView1, {k.trascinato}, nodo(k.bersaglio), 2);
+        if (k.bersaglio == QLatin1String("MASTER"))
+            script().answerMsgBox(ui::vbOK);
+        if (k.voceMenu)
+            scegli("MnuPopUp7", k.voceMenu);
+        explorer->TreeView1_DragDrop(explorer->ListView1, {k.trascinato}, nodo(k.bersaglio),
+                                     k.voceMenu ? 2 : 1);
         script().verify();
+        if (k.bersaglio == QLatin1String("MASTER"))
+            EXPECT_EQ(script().last().text, MainApi::Testo(1059));
         EXPECT_EQ(posto(k.trascinato), k.postoAtteso);
         EXPECT_EQ(posto(terzo), fatture + "/0");
         EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti"), prima + k.nuovi);
