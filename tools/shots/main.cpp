@@ -56,6 +56,8 @@
 #include "printouts/FrmTrova.h"
 #include "printouts/VistaTesto.h"
 #include "printouts/frmBigFoot.h"
+#include "protocol/FrmDatiAggiuntivi.h"
+#include "protocol/FrmNumerazione.h"
 #include "search/FrmGrid.h"
 #include "search/FrmOpzVis.h"
 #include "search/FrmRicDoc.h"
@@ -275,6 +277,14 @@ const Window kWindows[] = {
          f->AttivaForm();
          return f;
      }},
+    {"FrmNumerazione",
+     [] {
+         auto *f = ui::Forms::instance<FrmNumerazione>();
+         f->Ret_Protocollo = 42;
+         f->Controlla();
+         return f;
+     }},
+    {"FrmDatiAggiuntivi", load<FrmDatiAggiuntivi>},
     {"FrmOpzRicerca",
      [] {
          auto *f = ui::Forms::instance<FrmOpzRicerca>();

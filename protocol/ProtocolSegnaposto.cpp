@@ -1,0 +1,23 @@
+// Stand-ins of the protocol register until its own window is built: the register window shows
+// its caption only.
+#include "protocol/FrmDatiAggiuntivi.h"
+
+#include "common/Generiche.h"
+#include "common/MainApi.h"
+#include "protocol/ModDatiAgg.h"
+
+FrmDatiAggiuntivi::FrmDatiAggiuntivi() : FinestraSegnaposto(ui::FormKind::MdiChild) {}
+
+FrmDatiAggiuntivi::~FrmDatiAggiuntivi() = default;
+
+void FrmDatiAggiuntivi::Form_Load()
+{
+    ThumbOn = Generiche::ThumbnailAttivi;
+    setCaption(MainApi::Testo(890));
+    FinestraSegnaposto::Form_Load();
+}
+
+void FrmDatiAggiuntivi::Form_Unload(int &)
+{
+    Contatori.reset();
+}
