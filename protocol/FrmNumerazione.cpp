@@ -47,32 +47,33 @@ std::int32_t numeroIniziale(const QString &testo)
 
 FrmNumerazione::FrmNumerazione() : ui::Form(ui::FormKind::Dialog)
 {
+    // Wider than the old form's 4380 twips, so that the Italian texts fit.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(ui::toPixels(4380), ui::toPixels(1665));
+    setFixedSize(ui::toPixels(5160), ui::toPixels(1665));
 
     // The form's picture, behind the explanatory text.
     auto *icona = crea<QLabel>(this, nullptr, 120, 60, 480, 480);
     icona->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
-    Label1 = crea<QLabel>(this, "Label1", 960, 60, 3195, 645);
+    Label1 = crea<QLabel>(this, "Label1", 960, 60, 4080, 645);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    Label2 = crea<QLabel>(this, "Label2", 60, 840, 1650, 240);
+    Label2 = crea<QLabel>(this, "Label2", 60, 840, 2430, 240);
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    MskNrProtocollo = crea<QLineEdit>(this, "MskNrProtocollo", 1785, 765, 1335, 315);
+    MskNrProtocollo = crea<QLineEdit>(this, "MskNrProtocollo", 2565, 765, 1335, 315);
     MskNrProtocollo->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,10}")), MskNrProtocollo));
-    Line2 = crea<QLabel>(this, "Line2", 3120, 765, 165, 315);
-    TxtSerie = crea<QLineEdit>(this, "TxtSerie", 3285, 765, 255, 315);
+    Line2 = crea<QLabel>(this, "Line2", 3900, 765, 165, 315);
+    TxtSerie = crea<QLineEdit>(this, "TxtSerie", 4065, 765, 255, 315);
     TxtSerie->setMaxLength(1);
-    Line5 = crea<QLabel>(this, "Line5", 3540, 765, 165, 315);
+    Line5 = crea<QLabel>(this, "Line5", 4320, 765, 165, 315);
     for (QLabel *linea : {Line2, Line5}) {
         linea->setText(QStringLiteral("/"));
         linea->setAlignment(Qt::AlignCenter);
     }
-    MskAnno = crea<QLineEdit>(this, "MskAnno", 3705, 765, 555, 315);
+    MskAnno = crea<QLineEdit>(this, "MskAnno", 4485, 765, 555, 315);
     MskAnno->setInputMask(QStringLiteral("0000;_"));
-    CmdConferma = crea<QPushButton>(this, "CmdConferma", 120, 1230, 1965, 375);
-    CmdAnnulla = crea<QPushButton>(this, "CmdAnnulla", 2280, 1230, 1965, 375);
+    CmdConferma = crea<QPushButton>(this, "CmdConferma", 120, 1230, 2400, 375);
+    CmdAnnulla = crea<QPushButton>(this, "CmdAnnulla", 2640, 1230, 2400, 375);
     CmdConferma->setDefault(true);
     setTabOrder(MskNrProtocollo, TxtSerie);
     setTabOrder(TxtSerie, MskAnno);

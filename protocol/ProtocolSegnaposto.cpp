@@ -4,9 +4,13 @@
 
 #include "common/Generiche.h"
 #include "common/MainApi.h"
+#include "platform/ui/Screen.h"
 #include "protocol/ModDatiAgg.h"
 
-FrmDatiAggiuntivi::FrmDatiAggiuntivi() : FinestraSegnaposto(ui::FormKind::MdiChild) {}
+FrmDatiAggiuntivi::FrmDatiAggiuntivi() : FinestraSegnaposto(ui::FormKind::MdiChild)
+{
+    resize(ui::toPixels(8950), ui::toPixels(5700));
+}
 
 FrmDatiAggiuntivi::~FrmDatiAggiuntivi() = default;
 
@@ -15,6 +19,7 @@ void FrmDatiAggiuntivi::Form_Load()
     ThumbOn = Generiche::ThumbnailAttivi;
     setCaption(MainApi::Testo(890));
     FinestraSegnaposto::Form_Load();
+    Move(0, 0, 8950, 5700);
 }
 
 void FrmDatiAggiuntivi::Form_Unload(int &)
