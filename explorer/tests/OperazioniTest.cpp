@@ -227,6 +227,8 @@ TEST_F(Numerati, IlLottoChiedeIlPrimoNumeroPerLaSuaDestinazioneENumeraInOrdine)
         EXPECT_EQ(std::tuple(n.TipoCartella, n.Cartella, n.SottoCartella),
                   std::tuple(QString("F"), QString("7"), 12));
         EXPECT_EQ(n.Ret_Protocollo, 42);
+        // Nothing is held while the user answers.
+        EXPECT_EQ(MainDb::SpazioLavoro.TransactionLevel(), 0);
         n.MskNrProtocollo->setText("50");
         n.CmdConferma->click();
     });
