@@ -23,10 +23,12 @@ std::int32_t TipoNumerazione = 3;
 
 namespace
 {
-int utentiContatori = 0; // the ContatoriProtocollo alive
+int utentiContatori = 0;   // the ContatoriProtocollo alive on the cursor open now
+int aperturaContatori = 0; // which opening of the cursor that is
 
 const bool registrato = StatoModuli::registra([] {
     utentiContatori = 0;
+    ++aperturaContatori;
     AnnoProtocollo = 0;
     SerieProtocollo = QStringLiteral(" ");
     ProtocolloAttivo = ProtocolloAutomatico = false;
@@ -166,16 +168,20 @@ bool numeroOccupato(int anno, std::int32_t numero, const QString &tipo, const QS
 ContatoriProtocollo::ContatoriProtocollo()
 {
     if (utentiContatori == 0 || !cursoreAperto()) {
+        // Closed with its archive, the cursor is opened anew: the users of the old one no longer
+        // count.
         MainDb::RsProgressiviProtocollo = MainDb::DbArchivio.OpenRecordset(
             QStringLiteral("Progressivi"), db::dbOpenTable, db::dbDenyWrite);
         utentiContatori = 0;
+        ++aperturaContatori;
     }
+    apertura_ = aperturaContatori;
     ++utentiContatori;
 }
 
 ContatoriProtocollo::~ContatoriProtocollo()
 {
-    if (utentiContatori > 0 && --utentiContatori > 0)
+    if (apertura_ != aperturaContatori || --utentiContatori > 0)
         return;
     try {
         if (cursoreAperto())

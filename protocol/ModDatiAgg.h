@@ -53,6 +53,9 @@ public:
     ~ContatoriProtocollo();
     ContatoriProtocollo(const ContatoriProtocollo &) = delete;
     ContatoriProtocollo &operator=(const ContatoriProtocollo &) = delete;
+
+private:
+    int apertura_ = 0;
 };
 
 // The next number of a counter, proposed, checked or claimed. The counter is named by the year,

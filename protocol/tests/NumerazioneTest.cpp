@@ -180,11 +180,14 @@ TEST_F(Numerazione, TheCursorIsSharedAndClosedByItsLastUser)
     EXPECT_TRUE(chiedi(0, false).ok);
     contatori.reset();
     EXPECT_FALSE(chiedi(0, false).ok);
-    // Closed with the archive: the next user opens it again.
-    ModDatiAgg::ContatoriProtocollo nuovo;
+    // Closed with the archive: the next user opens it again, and a user of the old cursor
+    // leaving does not close the new one.
+    auto vecchio = std::make_unique<ModDatiAgg::ContatoriProtocollo>();
     ASSERT_TRUE(MainDb::ChiudiDatabase());
     apri();
+    EXPECT_FALSE(chiedi(0, false).ok);
     ModDatiAgg::ContatoriProtocollo dopo;
+    vecchio.reset();
     EXPECT_TRUE(chiedi(0, false).ok);
 }
 
