@@ -84,13 +84,12 @@ private:
 };
 
 // Archives `NomiFile` into `destinazione` (refused with a message, nothing archived, when the
-// target names no folder). When the register numbers batches, the starting number is asked once for
-// the target's folder kind, code and subfolder, and the documents get it and the numbers after it
-// in file order; a document whose number cannot be assigned is not archived and uses its number
-// up; annulling the question archives without numbers. `Commenti` has the same indexes (missing:
-// empty comments). Refusals are
-// lines of the message file "noacquisiti"; at the end, when there are messages, the user is asked
-// (text 790) and `mostraMessaggi` shows the file on Yes.
+// target names no folder). When the register numbers batches, the starting number is asked once
+// for the target's folder kind, code and subfolder, and the documents get it and the numbers
+// after it in file order; a document whose number cannot be assigned is not archived and uses its
+// number up; annulling the question archives without numbers. `Commenti` has the same indexes
+// (missing: empty comments). Refusals are lines of the message file "noacquisiti"; at the end, when
+// there are messages, the user is asked (text 790) and `mostraMessaggi` shows the file on Yes.
 EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &destinazione,
                           const QStringList &Commenti = {}, const OpzioniLotto &opzioni = {},
                           const std::function<void(const QString &file)> &mostraMessaggi = {});
