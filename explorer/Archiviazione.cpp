@@ -9,6 +9,8 @@
 #include "platform/db/Transaction.h"
 #include "platform/system/Shares.h"
 #include "platform/ui/Dialogs.h"
+#include "protocol/FrmNumerazione.h"
+#include "protocol/ModDatiAgg.h"
 
 #include <QDate>
 #include <QDir>
@@ -136,6 +138,24 @@ EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &desti
         return esito;
     }
 
+    // The register numbers the batch: the counters are held open for the whole batch, and the
+    // starting number is asked once, before anything changes.
+    std::optional<ModDatiAgg::ContatoriProtocollo> contatori;
+    std::int32_t protocollo = opzioni.protocolloIniziale;
+    if (ModDatiAgg::ProtocolloAttivo && ModDatiAgg::ProtocolloAutomatico) {
+        try {
+            contatori.emplace();
+        } catch (const std::exception &e) {
+            ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+            return esito;
+        }
+        std::int32_t numero = 0;
+        if (protocollo == 0 && ModDatiAgg::ChiediProtocolloIniziale(
+                                   destinazione.TipoCartella, destinazione.CodCartella.trimmed(),
+                                   destinazione.CodScartella, numero))
+            protocollo = numero;
+    }
+
     FileMessaggi log(QStringLiteral("noacquisiti"));
     esito.fileMessaggi = log.percorso();
 
@@ -169,7 +189,6 @@ EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &desti
 
     const QDate oggi = QDate::currentDate();
     const QString autore = NomeUtente();
-    std::int32_t protocollo = opzioni.protocolloIniziale;
     try {
         for (std::int32_t i = 0; i < n; ++i) {
             const QString f = NomiFile.at(i);
@@ -242,6 +261,7 @@ EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &desti
         ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
     }
 
+    contatori.reset();
     if (esito.messaggi > 0 &&
         ui::MsgBox(MainApi::Testo(790), ui::vbYesNo + ui::vbQuestion + ui::vbSystemModal,
                    ui::ProductName) == ui::vbYes &&

@@ -40,7 +40,9 @@ Destinazione DestinazioneDaChiavi(const QString &chiave, const QString &testo,
 
 struct OpzioniLotto {
     std::int32_t dimensioneGruppo = 250; // documents per commit
-    std::int32_t protocolloIniziale = 0; // the confirmed starting protocol number, 0 for none
+    // The confirmed starting protocol number; 0: asked in FrmNumerazione when the register numbers
+    // batches (ModDatiAgg::ProtocolloAttivo and ProtocolloAutomatico), else none.
+    std::int32_t protocolloIniziale = 0;
     // The file in hand (index from 1) and the number of files.
     std::function<void(std::int32_t i, std::int32_t n)> avanzamento;
     // Read after every file: true when the user asked to stop (the batch then asks text 789).
@@ -82,9 +84,12 @@ private:
 };
 
 // Archives `NomiFile` into `destinazione` (refused with a message, nothing archived, when the
-// target names no folder). `Commenti` has the same indexes (missing: empty comments). Refusals are
-// lines of the message file "noacquisiti"; at the end, when there are messages, the user is asked
-// (text 790) and `mostraMessaggi` shows the file on Yes.
+// target names no folder). When the register numbers batches, the starting number is asked once
+// for the target's folder kind, code and subfolder, and the documents get it and the numbers
+// after it in file order; a document whose number cannot be assigned is not archived and uses its
+// number up; annulling the question archives without numbers. `Commenti` has the same indexes
+// (missing: empty comments). Refusals are lines of the message file "noacquisiti"; at the end, when
+// there are messages, the user is asked (text 790) and `mostraMessaggi` shows the file on Yes.
 EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &destinazione,
                           const QStringList &Commenti = {}, const OpzioniLotto &opzioni = {},
                           const std::function<void(const QString &file)> &mostraMessaggi = {});

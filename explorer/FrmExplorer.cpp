@@ -11,6 +11,7 @@
 #include "explorer/Postit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
+#include "protocol/ModDatiAgg.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -391,11 +392,9 @@ void FrmExplorer::DatiAggiuntivi()
     QTreeWidgetItem *nodo = NodoSelezionato();
     if (!nodo || !nodo->parent())
         return;
-    // The protocol window takes the selected documents of the list by their keys.
-    if (QAction *voce = finestraPrincipale()
-                            ? finestraPrincipale()->Menu(QStringLiteral("MnuDatiAggiuntivi"))
-                            : nullptr)
-        voce->trigger();
+    // A subfolder node gives its folder's kind and code with its own code.
+    const NodoExplorer n = Nodo(nodo);
+    ModDatiAgg::ApriDatiAggiuntivi(ListView1, n.Tipo, n.Cartella, n.SottoCartella);
 }
 
 // --- Keys and mouse ---

@@ -13,6 +13,7 @@
 #include "protocol/ModDatiAgg.h"
 
 #include <optional>
+#include <stdexcept>
 
 namespace intake
 {
@@ -42,44 +43,21 @@ bool chiediDescrizioneUnita(const StatoIntake &stato, QString &descrizione)
     return MainDb::ChiediDescrizioneVolume(0, descrizione);
 }
 
-// The protocol entry: the scope's counter raised to the number when it is below, then the entry.
-// Raises on any failure.
+// The protocol entry: the number claimed from its scope's counter (which it raises when the
+// number is above it), then the entry. Raises on any failure, the refusal of the number included.
 void scriviProtocollo(const StatoIntake &stato, std::int32_t numero)
 {
-    using namespace MainDb;
-    QString cartella, tipo;
-    std::int32_t sottocartella = 0;
-    if (ModDatiAgg::TipoNumerazione == 1 || ModDatiAgg::TipoNumerazione == 2) {
-        cartella = stato.CodiceCartella.trimmed();
-        tipo = stato.TipoCartella;
-    }
-    if (ModDatiAgg::TipoNumerazione == 2)
-        sottocartella = stato.CodiceSottoCartella;
-    if (tipo.isEmpty())
-        tipo = QStringLiteral(" ");
-    if (cartella.isEmpty())
-        cartella = QStringLiteral(" ");
+    // The counters stay open when a batch opened them; otherwise for this document alone.
+    ModDatiAgg::ContatoriProtocollo contatori;
     const QString serie =
         ModDatiAgg::SerieProtocollo.isEmpty() ? QStringLiteral(" ") : ModDatiAgg::SerieProtocollo;
-    const QVariantList ambito{ModDatiAgg::AnnoProtocollo, tipo, cartella, sottocartella, serie};
-    db::Recordset rs = DbArchivio.OpenRecordset(
-        QStringLiteral("SELECT MAX(Protocollo) FROM Progressivi WHERE Anno = ? AND "
-                       "TipoCartella = ? AND Cartella = ? AND SottoCartella = ? AND Serie = ?"),
-        ambito, db::dbOpenSnapshot);
-    const QVariant ultimo = rs.EOF_() ? QVariant() : rs.value(0);
-    rs.Close();
-    if (ultimo.isNull()) {
-        DbArchivio.Execute(QStringLiteral("INSERT INTO Progressivi (Protocollo, Anno, "
-                                          "TipoCartella, Cartella, SottoCartella, Serie) VALUES "
-                                          "(?, ?, ?, ?, ?, ?)"),
-                           QVariantList{numero} + ambito, db::dbFailOnError);
-    } else if (ultimo.toInt() < numero) {
-        DbArchivio.Execute(QStringLiteral("UPDATE Progressivi SET Protocollo = ? WHERE Anno = ? "
-                                          "AND TipoCartella = ? AND Cartella = ? AND "
-                                          "SottoCartella = ? AND Serie = ?"),
-                           QVariantList{numero} + ambito, db::dbFailOnError);
-    }
-    DbArchivio.Execute(
+    std::int32_t richiesto = numero;
+    bool aggiorna = true;
+    if (!ModDatiAgg::ProssimoProtocollo(ModDatiAgg::AnnoProtocollo, richiesto, stato.TipoCartella,
+                                        stato.CodiceCartella, stato.CodiceSottoCartella, serie,
+                                        aggiorna))
+        throw std::runtime_error("the protocol number cannot be assigned");
+    MainDb::DbArchivio.Execute(
         QStringLiteral("INSERT INTO Protocolli (Protocollo, Anno, Coddocumento, "
                        "Serie) VALUES (?, ?, ?, ?)"),
         QVariantList{numero, ModDatiAgg::AnnoProtocollo, stato.CodiceDocumento, serie},

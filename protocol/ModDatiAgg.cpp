@@ -10,6 +10,8 @@
 
 #include <QDate>
 
+#include <limits>
+
 namespace ModDatiAgg
 {
 
@@ -21,7 +23,12 @@ std::int32_t TipoNumerazione = 3;
 
 namespace
 {
+int utentiContatori = 0;   // the ContatoriProtocollo alive on the cursor open now
+int aperturaContatori = 0; // which opening of the cursor that is
+
 const bool registrato = StatoModuli::registra([] {
+    utentiContatori = 0;
+    ++aperturaContatori;
     AnnoProtocollo = 0;
     SerieProtocollo = QStringLiteral(" ");
     ProtocolloAttivo = ProtocolloAutomatico = false;
@@ -115,6 +122,157 @@ bool AzzeraProtocolli(QString &Errore)
         return true;
     } catch (const std::exception &e) {
         Errore = db::errorInfo(e).description;
+        return false;
+    }
+}
+
+// --- Numbering ---
+
+namespace
+{
+
+bool cursoreAperto()
+{
+    try {
+        return !MainDb::RsProgressiviProtocollo.isNothing() &&
+               MainDb::RsProgressiviProtocollo.Type() == db::dbOpenTable;
+    } catch (const std::exception &) {
+        return false; // closed, also with the archive
+    }
+}
+
+// Whether a document of the scope holds `numero` in the series and year.
+bool numeroOccupato(int anno, std::int32_t numero, const QString &tipo, const QString &cartella,
+                    std::int32_t sottocartella, const QString &serie)
+{
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM Protocolli p");
+    QVariantList parametri;
+    if (TipoNumerazione != 0)
+        sql += QStringLiteral(" INNER JOIN Tdocumenti d ON d.coddocumento = p.Coddocumento");
+    sql += QStringLiteral(" WHERE p.Protocollo = ? AND p.Serie = ? AND p.Anno = ?");
+    parametri << numero << serie << anno;
+    if (TipoNumerazione == 1 || TipoNumerazione == 2) {
+        sql += QStringLiteral(" AND d.cdprop = ? AND d.tipoprop = ?");
+        parametri << cartella << tipo;
+    }
+    if (TipoNumerazione == 2) {
+        sql += QStringLiteral(" AND d.sottocartella = ?");
+        parametri << sottocartella;
+    }
+    db::Recordset rs = MainDb::DbArchivio.OpenRecordset(sql, parametri, db::dbOpenSnapshot);
+    return !rs.EOF_() && rs.value(0).toInt() > 0;
+}
+
+} // namespace
+
+ContatoriProtocollo::ContatoriProtocollo()
+{
+    if (utentiContatori == 0 || !cursoreAperto()) {
+        // Closed with its archive, the cursor is opened anew: the users of the old one no longer
+        // count.
+        MainDb::RsProgressiviProtocollo = MainDb::DbArchivio.OpenRecordset(
+            QStringLiteral("Progressivi"), db::dbOpenTable, db::dbDenyWrite);
+        utentiContatori = 0;
+        ++aperturaContatori;
+    }
+    apertura_ = aperturaContatori;
+    ++utentiContatori;
+}
+
+ContatoriProtocollo::~ContatoriProtocollo()
+{
+    if (apertura_ != aperturaContatori || --utentiContatori > 0)
+        return;
+    try {
+        if (cursoreAperto())
+            MainDb::RsProgressiviProtocollo.Close();
+    } catch (const std::exception &) {
+    }
+    MainDb::RsProgressiviProtocollo = db::Recordset();
+}
+
+bool ProssimoProtocollo(int Anno, std::int32_t &NrProtocollo, const QString &TipoCartella,
+                        const QString &Cartella, std::int32_t SottoCartella, const QString &Serie,
+                        bool &Aggiorna)
+{
+    // The place, reduced by the scope.
+    QString tipo = TipoCartella, cartella = Cartella;
+    std::int32_t sottocartella = SottoCartella;
+    switch (TipoNumerazione) {
+    case 0:
+        tipo = cartella = QStringLiteral(" ");
+        sottocartella = 0;
+        break;
+    case 1:
+        tipo = tipo.trimmed();
+        cartella = cartella.trimmed();
+        sottocartella = 0;
+        break;
+    case 2:
+        tipo = tipo.trimmed();
+        cartella = cartella.trimmed();
+        break;
+    default:
+        break;
+    }
+    const QString serie = Serie.isEmpty() ? QStringLiteral(" ") : Serie.left(1);
+
+    db::Recordset &rs = MainDb::RsProgressiviProtocollo;
+    if (NrProtocollo < 0 || !cursoreAperto())
+        return false;
+    try {
+        rs.setIndex(QStringLiteral("PrimaryKey"));
+        rs.Seek(QStringLiteral(">="), QVariantList{Anno, tipo, cartella, sottocartella, serie, 0});
+        auto uguale = [](const QVariant &v, const QString &t) {
+            return QString::compare(v.toString(), t, Qt::CaseInsensitive) == 0;
+        };
+        const bool esiste = !rs.NoMatch() && rs.value(QStringLiteral("Anno")).toInt() == Anno &&
+                            uguale(rs.value(QStringLiteral("TipoCartella")), tipo) &&
+                            uguale(rs.value(QStringLiteral("Cartella")), cartella) &&
+                            rs.value(QStringLiteral("SottoCartella")).toInt() == sottocartella &&
+                            uguale(rs.value(QStringLiteral("Serie")), serie);
+        std::int64_t ultimo = 0;
+        if (esiste) {
+            // The row is read in edit, so the number read and the number stored are one row's.
+            rs.Edit();
+            ultimo = rs.value(QStringLiteral("Protocollo")).toLongLong();
+        }
+        bool risultato = true;
+        if (NrProtocollo != 0 && NrProtocollo <= ultimo) {
+            Aggiorna = false;
+            risultato = !numeroOccupato(Anno, NrProtocollo, tipo, cartella, sottocartella, serie);
+        }
+        const std::int64_t prossimo =
+            NrProtocollo > ultimo ? std::int64_t(NrProtocollo) : ultimo + 1;
+        if ((NrProtocollo == 0 || Aggiorna) &&
+            prossimo > std::numeric_limits<std::int32_t>::max()) {
+            if (rs.EditMode() != db::dbEditNone)
+                rs.CancelUpdate();
+            return false;
+        }
+        if (Aggiorna) {
+            if (!esiste) {
+                rs.AddNew();
+                rs(QStringLiteral("Anno")) = Anno;
+                rs(QStringLiteral("TipoCartella")) = tipo;
+                rs(QStringLiteral("Cartella")) = cartella;
+                rs(QStringLiteral("SottoCartella")) = sottocartella;
+                rs(QStringLiteral("Serie")) = serie;
+            }
+            rs(QStringLiteral("Protocollo")) = qint64(prossimo);
+            rs.Update();
+        } else if (rs.EditMode() != db::dbEditNone) {
+            rs.CancelUpdate();
+        }
+        if (NrProtocollo == 0)
+            NrProtocollo = std::int32_t(prossimo);
+        return risultato;
+    } catch (const std::exception &) {
+        try {
+            if (rs.EditMode() != db::dbEditNone)
+                rs.CancelUpdate();
+        } catch (const std::exception &) {
+        }
         return false;
     }
 }

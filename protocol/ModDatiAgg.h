@@ -1,10 +1,13 @@
 // ModDatiAgg: the protocol register's settings of the open archive, as the archive opening loads
-// them. (The register itself, its numbering and its windows come with the protocol register.)
+// them, and its numbering: one counter (Progressivi) per year, series and numbering scope, read
+// and raised only by ProssimoProtocollo.
 #pragma once
 
 #include <QString>
 
 #include <cstdint>
+
+class QTreeWidget;
 
 namespace ModDatiAgg
 {
@@ -36,5 +39,48 @@ void TrovaIndiceDatabase();
 // (Progressivi), in one transaction. The caller holds the archive for this program alone. False,
 // with the engine's text in `Errore` and nothing changed, on failure.
 bool AzzeraProtocolli(QString &Errore);
+
+// --- Numbering ---
+
+// The counter cursor MainDb::RsProgressiviProtocollo (table Progressivi, opened deny-write), held
+// open for as long as one of these lives: the first opens it, the last closes it, so a batch and
+// the register window share one cursor. Raises db::Error when the table cannot be opened (another
+// program holds it).
+class ContatoriProtocollo
+{
+public:
+    ContatoriProtocollo();
+    ~ContatoriProtocollo();
+    ContatoriProtocollo(const ContatoriProtocollo &) = delete;
+    ContatoriProtocollo &operator=(const ContatoriProtocollo &) = delete;
+
+private:
+    int apertura_ = 0;
+};
+
+// The next number of a counter, proposed, checked or claimed. The counter is named by the year,
+// the series (" " for none) and the document's place (folder kind, folder code, subfolder code
+// 0 for none), the place reduced by TipoNumerazione: scope 0 one counter for the archive, 1 per
+// folder, 2 per folder and subfolder.
+//   NrProtocollo 0, Aggiorna false: propose; the next number comes back, nothing is stored.
+//   NrProtocollo 0, Aggiorna true: draw; the next number comes back and becomes the last.
+//   NrProtocollo n, Aggiorna true: claim n; above the last it becomes the last; at or below it n
+//     is only tested and Aggiorna comes back false.
+//   NrProtocollo n, Aggiorna false: test n.
+// A number at or below the last is refused (false) when a document of the scope holds it in that
+// series and year (with scope 0 any document). False also on any failure, with nothing stored:
+// the cursor not open, a database error, a counter that cannot go higher. The counter changes
+// inside the caller's transaction, so a rollback gives the number back.
+bool ProssimoProtocollo(int Anno, std::int32_t &NrProtocollo, const QString &TipoCartella,
+                        const QString &Cartella, std::int32_t SottoCartella, const QString &Serie,
+                        bool &Aggiorna);
+
+// Opens the register window (FrmDatiAggiuntivi, not modal) on the selected items of a document
+// list (each item's key, "D" or "L" and the code, in Qt::UserRole of its first column) for the
+// place given (folder kind, folder code, subfolder code 0 for none): the counter cursor is opened
+// for the window, and the codes go into a new selection table Temp<n> of the work database
+// (n from ModQuery::ContatoreTemp). A failure is shown with its text; the window is not opened.
+void ApriDatiAggiuntivi(const QTreeWidget *Lista, const QString &TipoCartella,
+                        const QString &Cartella, std::int32_t SottoCartella);
 
 } // namespace ModDatiAgg

@@ -9,6 +9,8 @@
 #include "explorer/FrmPreview.h"
 #include "explorer/Postit.h"
 #include "platform/registry/Registry.h"
+#include "protocol/FrmDatiAggiuntivi.h"
+#include "search/ModQuery.h"
 
 #include <QAction>
 #include <QApplication>
@@ -381,6 +383,62 @@ TEST_F(Explorer, FindWalksTheTitlesWithItsOptions)
     f->Toolbar1_ButtonClick("FIND");
     // The current document is not changed by a find.
     EXPECT_EQ(Generiche::CodDocumentoCorrente, 14);
+}
+
+TEST_F(Explorer, TheRecordButtonOpensTheRegisterOnTheSelectionAndTheNodesCodes)
+{
+    riempi();
+    FrmExplorer *f = apriExplorer();
+    clic(f, "CF1");
+    // No document selected: text 928 and nothing opens.
+    lista(f)->clearSelection();
+    script().answerMsgBox(ui::vbOK);
+    f->Toolbar1_ButtonClick("DATIAGGIUNTIVI");
+    script().verify();
+    EXPECT_EQ(script().last().text, MainApi::Testo(928));
+    EXPECT_EQ(ui::Forms::loadedInstance<FrmDatiAggiuntivi>(), nullptr);
+    // Documents selected but the root is the tree's node: nothing, without a message.
+    f->Selezionatutti();
+    albero(f)->setCurrentItem(nodo(f, "MASTER"));
+    const qsizetype mostrati = script().shown().size();
+    f->Toolbar1_ButtonClick("DATIAGGIUNTIVI");
+    EXPECT_EQ(script().shown().size(), mostrati);
+    EXPECT_EQ(ui::Forms::loadedInstance<FrmDatiAggiuntivi>(), nullptr);
+
+    // A folder: its kind and code, the selected codes in a new selection table.
+    const std::int16_t prima = ModQuery::ContatoreTemp;
+    albero(f)->setCurrentItem(nodo(f, "CF1"));
+    lista(f)->topLevelItem(0)->setSelected(false);
+    f->Toolbar1_ButtonClick("DATIAGGIUNTIVI");
+    auto *r = ui::Forms::loadedInstance<FrmDatiAggiuntivi>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_EQ(ModQuery::ContatoreTemp, prima + 1);
+    EXPECT_EQ(r->NomeTemp, QStringLiteral("Temp%1").arg(prima + 1));
+    EXPECT_EQ(std::tuple(r->TipoCartella, r->Cartella, r->SottoCartella),
+              std::tuple(QString("F"), QString("1"), 0));
+    auto codici = [](const QString &tabella) {
+        QList<int> c;
+        db::Recordset rs = MainDb::DbAppoggio.OpenRecordset(
+            "SELECT coddocumento FROM " + tabella + " ORDER BY 1", {}, db::dbOpenSnapshot);
+        for (; !rs.EOF_(); rs.MoveNext())
+            c << rs.value(0).toInt();
+        return c;
+    };
+    EXPECT_EQ(codici(r->NomeTemp), (QList<int>{10, 11}));
+    // The window holds the counters while it is open.
+    EXPECT_EQ(MainDb::RsProgressiviProtocollo.Type(), db::dbOpenTable);
+
+    // A subfolder: its folder's kind and code with its own code.
+    clic(f, "S5");
+    f->Selezionatutti();
+    f->Toolbar1_ButtonClick("DATIAGGIUNTIVI");
+    EXPECT_EQ(std::tuple(r->TipoCartella, r->Cartella, r->SottoCartella),
+              std::tuple(QString("F"), QString("1"), 5));
+    EXPECT_EQ(r->NomeTemp, QStringLiteral("Temp%1").arg(prima + 2));
+    EXPECT_EQ(codici(r->NomeTemp), QList<int>{12});
+    ui::Forms::unload(r);
+    EXPECT_ANY_THROW(MainDb::RsProgressiviProtocollo.Type());
 }
 
 TEST_F(Explorer, FoldersAndSubfoldersAreAddedAndRenamedByTheirCodes)

@@ -11,10 +11,13 @@
 #include "explorer/Spostamento.h"
 #include "explorer/Trascinamento.h"
 #include "platform/system/Volumes.h"
+#include "protocol/FrmNumerazione.h"
 #include "protocol/ModDatiAgg.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <sys/stat.h>
 
@@ -179,6 +182,108 @@ TEST_F(Operazioni, UnLottoSenzaCartellaERifiutato)
     EXPECT_EQ(e.archiviati, 0);
     EXPECT_EQ(script().last().text, MainApi::Testo(366));
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti"), 0);
+}
+
+// The register numbers batches: the numbers of the documents, in file order.
+class Numerati : public Operazioni
+{
+protected:
+    void SetUp() override
+    {
+        Operazioni::SetUp();
+        ModDatiAgg::ProtocolloAttivo = ModDatiAgg::ProtocolloAutomatico = true;
+        ModDatiAgg::TipoNumerazione = 2;
+        ModDatiAgg::AnnoProtocollo = 2024;
+        ModDatiAgg::SerieProtocollo = QStringLiteral(" ");
+        // Subfolder Marzo's counter is at 41.
+        MainDb::DbArchivio.Execute(
+            QStringLiteral("INSERT INTO Progressivi (Protocollo, Anno, TipoCartella, Cartella, "
+                           "SottoCartella, Serie) VALUES (41, 2024, 'F', '7', 12, ' ')"));
+    }
+    static QList<int> numeri(const EsitoLotto &e)
+    {
+        QList<int> n;
+        for (const std::int32_t c : e.codici)
+            n << (c > 0 ? campo("SELECT Protocollo FROM Protocolli WHERE Coddocumento = ?", {c})
+                              .toInt()
+                        : -1);
+        return n;
+    }
+    static int contatore()
+    {
+        return campo("SELECT Protocollo FROM Progressivi WHERE Cartella = '7' AND "
+                     "SottoCartella = 12")
+            .toInt();
+    }
+};
+
+TEST_F(Numerati, IlLottoChiedeIlPrimoNumeroPerLaSuaDestinazioneENumeraInOrdine)
+{
+    for (const char *f : {"VOLA/a.txt", "VOLA/b.txt", "VOLA/c.txt"})
+        file(f);
+    // The dialog is asked once, for the subfolder's place, and the proposal raised to 50.
+    script().answerModal("FrmNumerazione", [](ui::FormBase &d) {
+        auto &n = static_cast<FrmNumerazione &>(d);
+        EXPECT_EQ(std::tuple(n.TipoCartella, n.Cartella, n.SottoCartella),
+                  std::tuple(QString("F"), QString("7"), 12));
+        EXPECT_EQ(n.Ret_Protocollo, 42);
+        // Nothing is held while the user answers.
+        EXPECT_EQ(MainDb::SpazioLavoro.TransactionLevel(), 0);
+        n.MskNrProtocollo->setText("50");
+        n.CmdConferma->click();
+    });
+    // A missing file and a file archived twice are refused before archiving: they use up no
+    // number.
+    script().answerMsgBox(ui::vbNo);
+    const EsitoLotto e =
+        lotto({"VOLA/a.txt", "VOLA/manca.txt", "VOLA/a.txt", "VOLA/b.txt", "VOLA/c.txt"}, marzo());
+    script().verify();
+    EXPECT_EQ(e.archiviati, 3);
+    EXPECT_EQ(numeri(e), (QList<int>{50, -1, -1, 51, 52}));
+    EXPECT_EQ(contatore(), 52);
+    // The counters were closed with the batch.
+    EXPECT_ANY_THROW(MainDb::RsProgressiviProtocollo.Type());
+}
+
+TEST_F(Numerati, UnNumeroNonAssegnatoConsumaIlSuoNumero)
+{
+    for (const char *f : {"VOLA/a.txt", "VOLA/b.txt", "VOLA/c.txt"})
+        file(f);
+    // 6 is held in the subfolder (a number the batch meets below the counter).
+    MainDb::DbArchivio.Execute("INSERT INTO Tdocumenti (coddocumento, cdprop, tipoprop, "
+                               "sottocartella) VALUES (900, '7', 'F', 12)");
+    MainDb::DbArchivio.Execute("INSERT INTO Protocolli (Protocollo, Anno, Coddocumento, Serie) "
+                               "VALUES (6, 2024, 900, ' ')");
+    OpzioniLotto o;
+    o.protocolloIniziale = 5;
+    script().answerMsgBox(ui::vbNo);
+    QStringList files;
+    for (const char *f : {"VOLA/a.txt", "VOLA/b.txt", "VOLA/c.txt"})
+        files << pieno(QString::fromLatin1(f));
+    const EsitoLotto e = InserimentoDoc(files, marzo(), {}, o);
+    script().verify();
+    EXPECT_EQ(numeri(e), (QList<int>{5, -1, 7}));
+    EXPECT_EQ(e.messaggi, 1);
+    QFile log(e.fileMessaggi);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()),
+              files[1] + MainApi::Testo(937) + QStringLiteral("\r\n"));
+    // Nothing of the refused document stays, and the counter did not move below it.
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti WHERE titolo = 'b'"), 0);
+    EXPECT_EQ(contatore(), 41);
+}
+
+TEST_F(Numerati, AnnullareLaNumerazioneArchiviaSenzaNumeri)
+{
+    file("VOLA/a.txt");
+    script().answerModal("FrmNumerazione", [](ui::FormBase &d) {
+        static_cast<FrmNumerazione &>(d).CmdAnnulla->click();
+    });
+    const EsitoLotto e = lotto({"VOLA/a.txt"}, marzo());
+    script().verify();
+    EXPECT_EQ(e.archiviati, 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Protocolli"), 0);
+    EXPECT_EQ(contatore(), 41);
 }
 
 TEST_F(Operazioni, IlLogDelleCattureTieneSoloLeRigheNonArchiviate)

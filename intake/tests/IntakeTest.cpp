@@ -112,8 +112,9 @@ TEST_F(Intake, UnProtocolloNonScrittoDisfaTuttoIlDocumento)
         QStringLiteral("Disco dati"));
     ASSERT_TRUE(intake::Controlla(d, stato, true)); // the type is created without a question
     MainDb::DbArchivio.Execute(QStringLiteral("DROP TABLE Protocolli"));
-    const char *tabelle[] = {"Tdocumenti", "TPathDocumenti", "Tnomi",    "TAutori",
-                             "Tdevice",    "Tcollegamenti",  "Ttipodoc", "Tpercorsi"};
+    const char *tabelle[] = {"Tdocumenti", "TPathDocumenti", "Tnomi",
+                             "TAutori",    "Tdevice",        "Tcollegamenti",
+                             "Ttipodoc",   "Tpercorsi",      "Progressivi"};
     QList<int> prima;
     for (const char *t : tabelle)
         prima << conta(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(t));

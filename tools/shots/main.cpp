@@ -56,13 +56,15 @@
 #include "printouts/FrmTrova.h"
 #include "printouts/VistaTesto.h"
 #include "printouts/frmBigFoot.h"
+#include "protocol/FrmDatiAggiuntivi.h"
+#include "protocol/FrmNumerazione.h"
+#include "search/Attesa.h"
 #include "search/FrmGrid.h"
 #include "search/FrmOpzVis.h"
 #include "search/FrmRicDoc.h"
 #include "search/FrmTxtEsteso.h"
 #include "search/ModQuery.h"
 #include "shell/ArchivioPredefinito.h"
-#include "search/Attesa.h"
 #include "shell/FrmDialogScegli.h"
 #include "shell/FrmDirectory.h"
 #include "shell/FrmEstens.h"
@@ -86,8 +88,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QTabWidget>
 #include <QProgressBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -223,7 +225,12 @@ const Window kWindows[] = {
     {"FrmImpostazioni", settingsPage(5), "5"},
     {"FrmImpostazioni", settingsPage(6), "6"},
     {"FrmEstens", load<FrmEstens>},
-    {"FrmLDir", [] { auto *f = ui::Forms::instance<FrmLDir>(); f->ImpostaCartella(MainDb::CartellaDati); return f; }},
+    {"FrmLDir",
+     [] {
+         auto *f = ui::Forms::instance<FrmLDir>();
+         f->ImpostaCartella(MainDb::CartellaDati);
+         return f;
+     }},
     {"FrmRicDoc", ricercaSuScheda(0), "0"},
     {"FrmRicDoc", ricercaSuScheda(1), "1"},
     {"FrmRicDoc", ricercaSuScheda(2), "2"},
@@ -273,6 +280,19 @@ const Window kWindows[] = {
      [] {
          auto *f = ui::Forms::instance<FrmDevice>();
          f->AttivaForm();
+         return f;
+     }},
+    {"FrmNumerazione",
+     [] {
+         auto *f = ui::Forms::instance<FrmNumerazione>();
+         f->Ret_Protocollo = 42;
+         f->Controlla();
+         return f;
+     }},
+    {"FrmDatiAggiuntivi",
+     [] {
+         auto *f = ui::Forms::instance<FrmDatiAggiuntivi>();
+         f->Show();
          return f;
      }},
     {"FrmOpzRicerca",

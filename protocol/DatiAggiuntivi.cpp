@@ -1,0 +1,55 @@
+// Opening the register window on the documents chosen in a list.
+#include "common/MainApi.h"
+#include "database/MainDb.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Dialogs.h"
+#include "protocol/FrmDatiAggiuntivi.h"
+#include "protocol/ModDatiAgg.h"
+#include "search/ModQuery.h"
+
+#include <QTreeWidget>
+
+#include <memory>
+#include <stdexcept>
+
+namespace ModDatiAgg
+{
+
+void ApriDatiAggiuntivi(const QTreeWidget *Lista, const QString &TipoCartella,
+                        const QString &Cartella, std::int32_t SottoCartella)
+{
+    try {
+        auto contatori = std::make_unique<ContatoriProtocollo>();
+        // The selection table is numbered with the search's result tables.
+        if (ModQuery::ContatoreTemp == 32767)
+            throw std::overflow_error("Overflow");
+        ++ModQuery::ContatoreTemp;
+        const QString tabella = QStringLiteral("Temp%1").arg(ModQuery::ContatoreTemp);
+        db::Database appo = MainDb::DbAppoggio;
+        appo.Execute(QStringLiteral("CREATE TABLE %1 (coddocumento LONG NOT NULL, CONSTRAINT "
+                                    "Primarykey PRIMARY KEY (coddocumento))")
+                         .arg(tabella),
+                     db::dbFailOnError);
+        if (Lista) {
+            const QString sql =
+                QStringLiteral("INSERT INTO %1 (coddocumento) VALUES (?)").arg(tabella);
+            for (int i = 0; i < Lista->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem *voce = Lista->topLevelItem(i);
+                if (voce->isSelected())
+                    appo.Execute(sql, {voce->data(0, Qt::UserRole).toString().mid(1).toInt()},
+                                 db::dbFailOnError);
+            }
+        }
+        auto *finestra = ui::Forms::instance<FrmDatiAggiuntivi>();
+        finestra->NomeTemp = tabella;
+        finestra->Cartella = Cartella.trimmed();
+        finestra->TipoCartella = TipoCartella;
+        finestra->SottoCartella = SottoCartella;
+        finestra->Contatori = std::move(contatori);
+        finestra->Show();
+    } catch (const std::exception &e) {
+        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly);
+    }
+}
+
+} // namespace ModDatiAgg
