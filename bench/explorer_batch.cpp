@@ -80,7 +80,7 @@ QStringList immagini()
             const QString cartella = volume() + QStringLiteral("/scansioni/%1").arg(i % 20);
             QDir().mkpath(cartella);
             const QString f = cartella + QStringLiteral("/pagina_%1.png").arg(i);
-            pagina.save(f, "PNG", 0);
+            pagina.save(f, "PNG");
             out << f;
         }
         return out;
