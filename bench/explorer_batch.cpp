@@ -2,12 +2,17 @@
 //   Lotto2000/250   2,000 files archived in place by the batch (each file examined where it lies,
 //                   checked, its document row, path row and keywords written), 250 documents a
 //                   commit, each document in a savepoint of its own; no thumbnails
+//   Immagini2000/250/0 and /1
+//                   2,000 page images (PNG, 850 x 1100) archived the same way, without and with
+//                   the thumbnails stored at archiving (automatic thumbnails on)
 //   SqlDiretto2000  the same rows (folder path, document, path row, the keywords of title and
 //                   file name) written by plain SQL statements in one transaction
 // Files per second are the items per second.
 #include "bench/support/Banco.h"
+#include "common/Generiche.h"
 #include "database/MainDb.h"
 #include "explorer/Archiviazione.h"
+#include "explorer/Postit.h"
 #include "platform/system/Volumes.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Interaction.h"
@@ -16,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -58,6 +65,29 @@ QStringList files()
     return elenco;
 }
 
+// Page images: a white page with a few lines of dark bars, as a scanned letter looks.
+QStringList immagini()
+{
+    static const QStringList elenco = [] {
+        QStringList out;
+        QImage pagina(850, 1100, QImage::Format_RGB32);
+        pagina.fill(Qt::white);
+        QPainter p(&pagina);
+        for (int riga = 0; riga < 40; ++riga)
+            p.fillRect(80, 100 + riga * 22, 300 + (riga * 37) % 400, 10, Qt::darkGray);
+        p.end();
+        for (int i = 0; i < kFile; ++i) {
+            const QString cartella = volume() + QStringLiteral("/scansioni/%1").arg(i % 20);
+            QDir().mkpath(cartella);
+            const QString f = cartella + QStringLiteral("/pagina_%1.png").arg(i);
+            pagina.save(f, "PNG");
+            out << f;
+        }
+        return out;
+    }();
+    return elenco;
+}
+
 // A fresh archive with the volume, the target folder and the author registered.
 bool nuovoArchivio()
 {
@@ -71,6 +101,7 @@ bool nuovoArchivio()
                         QStringLiteral("FI"), QStringLiteral("A"), 0);
     MainDb::NuovoAutore(explorer::NomeUtente());
     MainDb::NuovoTipoDocumento(QStringLiteral("txt"));
+    MainDb::NuovoTipoDocumento(QStringLiteral("png"));
     MainDb::DbArchivio.Execute(QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) "
                                               "VALUES ('7', 'F', 'Pratiche')"));
     MainDb::SpazioLavoro.CommitTrans();
@@ -102,6 +133,42 @@ void Lotto2000(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kFile);
 }
 BENCHMARK(Lotto2000)->Arg(250)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Immagini2000(benchmark::State &state)
+{
+    const QStringList elenco = immagini();
+    explorer::OpzioniLotto opzioni;
+    opzioni.dimensioneGruppo = std::int32_t(state.range(0));
+    const bool miniature = state.range(1) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!nuovoArchivio()) {
+            state.SkipWithError("the archive does not open");
+            return;
+        }
+        Generiche::AutoThumb = miniature;
+        state.ResumeTiming();
+        const explorer::EsitoLotto e = explorer::InserimentoDoc(
+            elenco,
+            explorer::DestinazioneDaChiavi(QStringLiteral("CF7"), QStringLiteral("Pratiche")), {},
+            opzioni);
+        state.PauseTiming();
+        if (e.archiviati != kFile)
+            state.SkipWithError("not every file was archived");
+        const bool salvata = !Postit::LeggiThumbnail(e.codici.value(kFile - 1)).isNull();
+        if (salvata != miniature)
+            state.SkipWithError("the thumbnails are not as asked");
+        MainDb::ChiudiDatabase();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kFile);
+}
+BENCHMARK(Immagini2000)
+    ->Args({250, 0})
+    ->Args({250, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same rows by plain statements: a folder path row per folder, the document and its path
 // row, and the keyword links of its title and file name (words and links as the index writer

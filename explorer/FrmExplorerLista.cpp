@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <array>
 #include <exception>
 
 namespace
@@ -84,28 +85,109 @@ struct FiltroLista {
 namespace
 {
 
-QTreeWidgetItem *voceDa(const db::Recordset &rs)
+// The dates of one loading formatted once each: a folder's documents share few distinct dates,
+// and the rows then share the formatted texts too.
+class DateFormattate
 {
-    const QString provenienza = rs.value(3).toString().trimmed();
-    const std::int32_t codice = rs.value(0).toInt();
-    const QString dtdocumento = rs.value(6).toString();
-    auto *voce = new QTreeWidgetItem(
-        QStringList{rs.value(1).toString().trimmed(), rs.value(8).toString().trimmed(),
-                    rs.value(2).toString().trimmed(), dtdocumento.left(4),
-                    Generiche::FormattaData(dtdocumento, QStringLiteral("/")),
-                    Generiche::FormattaData(rs.value(5).toString(), QStringLiteral("/")),
-                    Generiche::FormattaData(rs.value(7).toString(), QStringLiteral("/"))});
-    voce->setData(0, Qt::UserRole,
-                  QString(collegata(provenienza) ? QLatin1Char('L') : QLatin1Char('D')) +
-                      QString::number(codice));
+public:
+    const QString &operator()(const QString &data)
+    {
+        auto it = formattate_.constFind(data);
+        if (it == formattate_.constEnd())
+            it = formattate_.insert(data, Generiche::FormattaData(data, QStringLiteral("/")));
+        return *it;
+    }
+
+private:
+    QHash<QString, QString> formattate_;
+};
+
+const QIcon &iconaPosizione(int posizione)
+{
     static QHash<int, QIcon> icone;
-    const int posizione = LEAD::IndiceIcona(provenienza, rs.value(4).toString());
     auto it = icone.find(posizione);
     if (it == icone.end())
         it = icone.insert(posizione, Postit::Icona(posizione));
-    voce->setIcon(0, *it);
-    voce->setData(0, Qt::UserRole + 3, posizione);
-    return voce;
+    return *it;
+}
+
+// One document of the list. Its seven texts, its key ("D" or "L" and the code, UserRole) and its
+// icon (and icon position, UserRole + 3) are kept as plain members and handed out on request, so
+// that filling a list of thousands builds no per-cell values; whatever is set later on the item
+// (a new title, an icon) is kept and shown as on any item.
+class VoceDocumento : public QTreeWidgetItem
+{
+public:
+    static constexpr int kColonne = 7;
+
+    VoceDocumento(std::array<QString, kColonne> testi, std::int32_t codice, bool collegata,
+                  int posizione)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), testi_(std::move(testi)), codice_(codice),
+          posizione_(posizione), collegata_(collegata)
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column >= 0 && column < kColonne && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return testi_[std::size_t(column)];
+        if (column == 0 &&
+            (role == Qt::DecorationRole || role == Qt::UserRole || role == Qt::UserRole + 3)) {
+            QVariant impostato = QTreeWidgetItem::data(column, role);
+            if (impostato.isValid())
+                return impostato;
+            if (role == Qt::DecorationRole)
+                return iconaPosizione(posizione_);
+            if (role == Qt::UserRole)
+                return QString((collegata_ ? QLatin1Char('L') : QLatin1Char('D')) +
+                               QString::number(codice_));
+            return posizione_;
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column >= 0 && column < kColonne && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            QString testo = value.toString();
+            if (testo == testi_[std::size_t(column)])
+                return;
+            testi_[std::size_t(column)] = std::move(testo);
+            emitDataChanged();
+            return;
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+    QTreeWidgetItem *clone() const override
+    {
+        auto *copia = new VoceDocumento(testi_, codice_, collegata_, posizione_);
+        for (int role : {int(Qt::DecorationRole), int(Qt::UserRole), int(Qt::UserRole + 3)}) {
+            const QVariant impostato = QTreeWidgetItem::data(0, role);
+            if (impostato.isValid())
+                copia->QTreeWidgetItem::setData(0, role, impostato);
+        }
+        copia->setFlags(flags());
+        return copia;
+    }
+
+private:
+    std::array<QString, kColonne> testi_;
+    std::int32_t codice_;
+    int posizione_;
+    bool collegata_;
+};
+
+QTreeWidgetItem *voceDa(const db::Recordset &rs, DateFormattate &date)
+{
+    const QString provenienza = rs.value(3).toString().trimmed();
+    const QString dtdocumento = rs.value(6).toString();
+    return new VoceDocumento({rs.value(1).toString().trimmed(), rs.value(8).toString().trimmed(),
+                              rs.value(2).toString().trimmed(), dtdocumento.left(4),
+                              date(dtdocumento), date(rs.value(5).toString()),
+                              date(rs.value(7).toString())},
+                             rs.value(0).toInt(), collegata(provenienza),
+                             LEAD::IndiceIcona(provenienza, rs.value(4).toString()));
 }
 
 } // namespace
@@ -168,17 +250,26 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
     if (FiltroDevice != 0)
         parametri << FiltroDevice;
 
-    QList<QTreeWidgetItem *> voci;
+    // Each new item with its title, read once: the sort compares the titles without going
+    // through the items.
+    struct Voce {
+        QString titolo;
+        QTreeWidgetItem *voce;
+    };
+    std::vector<Voce> voci;
+    DateFormattate date;
     auto mostra = [this, &voci](bool ordina) {
         // Sorted by title before they go into the list: one insertion, no re-sorting of the
         // model (the same order as a click on the title's header gives).
         if (ordina)
             std::stable_sort(voci.begin(), voci.end(),
-                             [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
-                                 return a->text(0) < b->text(0);
-                             });
-        ListView1->addTopLevelItems(voci);
+                             [](const Voce &a, const Voce &b) { return a.titolo < b.titolo; });
+        QList<QTreeWidgetItem *> elenco;
+        elenco.reserve(qsizetype(voci.size()));
+        for (const Voce &v : voci)
+            elenco << v.voce;
         voci.clear();
+        ListView1->addTopLevelItems(elenco);
         if (ordina)
             ListView1->header()->setSortIndicator(0, Qt::AscendingOrder);
         ListView1->setUpdatesEnabled(true);
@@ -197,6 +288,7 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
         Progresso->setValue(0);
         Progresso->setMaximum(std::max(rs.RecordCount(), 1));
         rs.MoveFirst();
+        voci.reserve(std::size_t(std::max(rs.RecordCount(), 0)));
         Pannello1->setText(MainApi::Testo(935));
         Cancella = false;
         ListView1->setUpdatesEnabled(false);
@@ -205,7 +297,8 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
         for (; !rs.EOF_(); rs.MoveNext()) {
             bool aggiunta = false;
             if (filtro.corrisponde(rs)) {
-                voci << voceDa(rs);
+                QTreeWidgetItem *voce = voceDa(rs, date);
+                voci.push_back({voce->text(0), voce});
                 ++contati;
                 aggiunta = true;
             }
@@ -214,7 +307,8 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
                 ui::DoEvents();
                 if (caricamento_ != questo) {
                     // A newer loading took the list over: this one adds nothing more.
-                    qDeleteAll(voci);
+                    for (const Voce &v : voci)
+                        delete v.voce;
                     return;
                 }
             }
@@ -240,10 +334,7 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
         if (ThumbOn)
             MostraThumbnail();
     } catch (const std::exception &e) {
-        ListView1->addTopLevelItems(voci);
-        voci.clear();
-        ListView1->setUpdatesEnabled(true);
-        IconeView1->setUpdatesEnabled(true);
+        mostra(false);
         Progresso->setValue(0);
         ui::WaitCursor normale(ui::vbDefault);
         ui::MsgBox(QString::fromUtf8(e.what()), ui::vbOKOnly, kTitolo);
@@ -262,7 +353,8 @@ bool FrmExplorer::CaricaDocInLista(std::int32_t coddocumento)
         if (rs.EOF_())
             return false;
         Q_UNUSED(n);
-        ListView1->addTopLevelItem(voceDa(rs));
+        DateFormattate date;
+        ListView1->addTopLevelItem(voceDa(rs, date));
         Progresso->setValue(std::min(Progresso->value() + 1, Progresso->maximum()));
         return true;
     } catch (const std::exception &) {

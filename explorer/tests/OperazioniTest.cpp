@@ -7,6 +7,7 @@
 #include "explorer/Archiviazione.h"
 #include "explorer/Cancellazione.h"
 #include "explorer/IndiceSelezione.h"
+#include "explorer/Postit.h"
 #include "explorer/Sorgenti.h"
 #include "explorer/Spostamento.h"
 #include "explorer/Trascinamento.h"
@@ -14,8 +15,10 @@
 #include "protocol/FrmNumerazione.h"
 #include "protocol/ModDatiAgg.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -172,6 +175,70 @@ TEST_F(Operazioni, UnLottoSuDueVolumiTieneIlVolumeDiOgniFile)
     EXPECT_EQ(di_nuovo.archiviati, 0);
     EXPECT_EQ(di_nuovo.messaggi, 2);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti"), 3);
+}
+
+// Images archived by a batch get their thumbnails stored with them, only while the archive has
+// its thumbnail file and the automatic thumbnails are on; an image that cannot be decoded is
+// archived all the same, without a thumbnail.
+TEST_F(Operazioni, UnLottoDiImmaginiSalvaLeMiniatureSoloQuandoSonoAttive)
+{
+    ASSERT_TRUE(Generiche::ThumbnailAttivi);
+    auto immagine = [this](const QString &relativo, int w, int h) {
+        QImage im(w, h, QImage::Format_RGB32);
+        im.fill(Qt::darkGreen);
+        QByteArray dati;
+        QBuffer b(&dati);
+        b.open(QIODevice::WriteOnly);
+        im.save(&b, QFileInfo(relativo).suffix().toUpper().toLatin1().constData());
+        file(relativo, dati);
+        return dati;
+    };
+    auto miniature = [] { return contaAppo(QStringLiteral("SELECT COUNT(*) FROM Immagini")); };
+
+    const struct {
+        const char *caso;
+        bool autoThumb, attivi;
+        int miniature;
+    } casi[] = {
+        {"on", true, true, 2}, {"automatic off", false, true, 0}, {"no file", true, false, 0}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        Generiche::AutoThumb = c.autoThumb;
+        Generiche::ThumbnailAttivi = c.attivi;
+        const QString cartella = QStringLiteral("VOLA/img/") + QLatin1String(c.caso) + u'/';
+        immagine(cartella + "largo.png", 400, 200);
+        immagine(cartella + "alto.jpg", 120, 360);
+        const int prima = miniature();
+        const EsitoLotto e = lotto({cartella + "largo.png", cartella + "alto.jpg"}, fatture());
+        ASSERT_EQ(e.archiviati, 2);
+        EXPECT_EQ(miniature() - prima, c.miniature);
+        if (c.miniature == 2) {
+            EXPECT_EQ(Postit::LeggiThumbnail(e.codici[0]).size(), QSize(100, 50));
+            EXPECT_EQ(Postit::LeggiThumbnail(e.codici[1]).size(), QSize(33, 100));
+            EXPECT_EQ(valore(MainDb::DbAppoggio,
+                             "SELECT DESCRIZIONE FROM Immagini WHERE CODICE = ?", {e.codici[0]})
+                          .toString(),
+                      QStringLiteral("largo"));
+        }
+    }
+
+    // A PNG whose header reads but whose picture is cut off: an image to the archive, and no
+    // thumbnail; the batch goes on with the next file.
+    Generiche::AutoThumb = Generiche::ThumbnailAttivi = true;
+    const QByteArray intera = immagine("VOLA/img/rotta.png", 300, 300);
+    file("VOLA/img/rotta.png", intera.left(40));
+    immagine("VOLA/img/dopo.png", 200, 400);
+    const int prima = miniature();
+    const EsitoLotto e = lotto({"VOLA/img/rotta.png", "VOLA/img/dopo.png"}, lettere());
+    ASSERT_EQ(e.archiviati, 2);
+    EXPECT_EQ(e.messaggi, 0);
+    EXPECT_EQ(campo("SELECT provenienza FROM Tdocumenti WHERE coddocumento = ?", {e.codici[0]})
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("SCANN"));
+    EXPECT_TRUE(Postit::LeggiThumbnail(e.codici[0]).isNull());
+    EXPECT_EQ(Postit::LeggiThumbnail(e.codici[1]).size(), QSize(50, 100));
+    EXPECT_EQ(miniature() - prima, 1);
 }
 
 TEST_F(Operazioni, UnLottoSenzaCartellaERifiutato)
