@@ -503,7 +503,8 @@ TEST_F(ExplorerComandi, ThePreviewFollowsTheDocumentClickedInTheList)
         archivia({immagine("VOLA/p/blu.png", Qt::blue), immagine("VOLA/p/rosso.png", Qt::red)},
                  chiaveFatture());
     // The first has a stored thumbnail (green, so the store is told from the file); the second
-    // none, and is previewed from its file.
+    // none (the one stored at archiving is taken away), and is previewed from its file.
+    ASSERT_TRUE(Postit::EliminaThumbnail(c[1]));
     QImage verde(300, 150, QImage::Format_RGB32);
     verde.fill(Qt::green);
     verde.save(pieno("verde.png"));
