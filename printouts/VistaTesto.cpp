@@ -6,12 +6,28 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "platform/fulltext/TextExtractor.h"
+
+#include <QStringDecoder>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
 
-constexpr int kMargine = 4; // pixels left of the text, as a text box keeps
+constexpr int kMargine = 4;            // pixels left of the text, as a text box keeps
+constexpr qsizetype kBlocco = 1 << 20; // characters decoded at a time by find
+constexpr std::uint64_t kUni = 0x0101010101010101ull;
+constexpr std::uint64_t kAlti = 0x8080808080808080ull;
+
+// True when one of the eight bytes of `w` is `c`.
+bool haByte(std::uint64_t w, unsigned char c)
+{
+    const std::uint64_t v = w ^ (kUni * c);
+    return ((v - kUni) & ~v & kAlti) != 0;
+}
 
 bool lettera(QChar c)
 {
@@ -33,55 +49,117 @@ VistaTesto::VistaTesto(QWidget *parent) : QAbstractScrollArea(parent)
 
 void VistaTesto::setPlainText(const QString &testo)
 {
-    // CR LF and CR become LF in one pass: the stretches between CRs are copied whole.
-    const QStringView da(testo);
-    qsizetype cr = da.indexOf(QLatin1Char('\r'));
-    if (cr < 0) {
-        testo_ = testo;
+    setBytes(testo.toUtf8());
+}
+
+void VistaTesto::setBytes(QByteArray byte)
+{
+    // A byte-order mark: the text is decoded by it once and kept as UTF-8.
+    if (const auto bom = QStringConverter::encodingForData(byte)) {
+        QStringDecoder d(*bom);
+        byte_ = QString(d.decode(byte)).toUtf8();
     } else {
-        testo_ = QString(testo.size(), Qt::Uninitialized);
-        QChar *a = testo_.data();
-        qsizetype scritti = 0, letti = 0;
-        while (cr >= 0) {
-            std::copy(da.begin() + letti, da.begin() + cr, a + scritti);
-            scritti += cr - letti;
-            a[scritti++] = QLatin1Char('\n');
-            letti = cr + 1;
-            if (letti < da.size() && da[letti] == QLatin1Char('\n'))
-                ++letti;
-            cr = da.indexOf(QLatin1Char('\r'), letti);
-        }
-        std::copy(da.begin() + letti, da.end(), a + scritti);
-        testo_.truncate(scritti + (da.size() - letti));
+        byte_ = std::move(byte);
     }
+    saltiACapo_ = false;
+    const bool alto = indicizza();
+    codifica_ = !alto                                   ? Codifica::Ascii
+                : velmora::fulltext::isValidUtf8(byte_) ? Codifica::Utf8
+                                                        : Codifica::Windows1252;
+    if (codifica_ == Codifica::Utf8)
+        contaUtf8();
+    misuraRighe();
     ancora_ = cursore_ = 0;
-    indicizza();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     viewport()->update();
 }
 
-void VistaTesto::sostituisci(QChar prima, QChar dopo)
+void VistaTesto::saltiPaginaACapo()
 {
-    testo_.replace(prima, dopo);
-    if (prima == QLatin1Char('\n') || dopo == QLatin1Char('\n'))
-        indicizza();
+    if (salti_.isEmpty())
+        return;
+    saltiACapo_ = true;
+    indicizza();
+    if (codifica_ == Codifica::Utf8)
+        contaUtf8();
+    misuraRighe();
     viewport()->update();
 }
 
-void VistaTesto::indicizza()
+bool VistaTesto::indicizza()
 {
+    // One pass over the bytes, eight at a time while they hold no line break, no form feed and
+    // (until one is met) no byte above 127. A character position is its byte's position less the
+    // LFs of the CR LF pairs before it; contaUtf8 counts again when a byte is not one character.
+    const auto *p = reinterpret_cast<const unsigned char *>(byte_.constData());
+    const qsizetype n = byte_.size();
     inizi_.clear();
-    inizi_.reserve(testo_.size() / 64 + 1);
+    inizioByte_.clear();
+    salti_.clear();
+    inizi_.reserve(n / 64 + 1);
+    inizioByte_.reserve(n / 64 + 1);
     inizi_.append(0);
-    rigaPiuLunga_ = 0;
-    const qsizetype n = testo_.size();
-    qsizetype inizio = 0;
-    for (qsizetype i; (i = testo_.indexOf(QLatin1Char('\n'), inizio)) >= 0; inizio = i + 1) {
-        rigaPiuLunga_ = std::max(rigaPiuLunga_, i - inizio);
-        inizi_.append(i + 1);
+    inizioByte_.append(0);
+    rigaDecodificata_ = -1;
+    qsizetype tolti = 0;
+    bool alto = false;
+    const auto aCapo = [&](qsizetype dopo) {
+        inizioByte_.append(dopo);
+        inizi_.append(dopo - tolti);
+    };
+    for (qsizetype i = 0; i < n;) {
+        const std::uint64_t alti = alto ? 0 : kAlti;
+        for (std::uint64_t w; i + 8 <= n; i += 8) {
+            std::memcpy(&w, p + i, 8);
+            if ((w & alti) || haByte(w, '\n') || haByte(w, '\r') || haByte(w, '\f'))
+                break;
+        }
+        for (const qsizetype fine = std::min(n, i + 8); i < fine; ++i) {
+            const unsigned char c = p[i];
+            if (c == '\n') {
+                aCapo(i + 1);
+            } else if (c == '\r') {
+                if (i + 1 < n && p[i + 1] == '\n') {
+                    ++i;
+                    ++tolti;
+                }
+                aCapo(i + 1);
+            } else if (c == '\f') {
+                if (saltiACapo_)
+                    aCapo(i + 1);
+                else
+                    salti_.append(i);
+            } else if (c >= 0x80) {
+                alto = true;
+            }
+        }
     }
-    rigaPiuLunga_ = std::max(rigaPiuLunga_, n - inizio);
+    dimensione_ = n - tolti;
+    return alto;
+}
+
+void VistaTesto::contaUtf8()
+{
+    // UTF-16 units: one for every byte that does not continue a sequence, two for a sequence of
+    // four bytes. Lines break only at ASCII bytes, so no sequence spans two lines.
+    const auto *p = reinterpret_cast<const unsigned char *>(byte_.constData());
+    qsizetype c = 0;
+    for (qsizetype r = 0; r < inizioByte_.size(); ++r) {
+        inizi_[r] = c;
+        for (qsizetype b = inizioByte_[r], fine = fineByte(r); b < fine; ++b)
+            c += ((p[b] & 0xC0) != 0x80) + (p[b] >= 0xF0);
+        if (r + 1 < inizioByte_.size())
+            ++c;
+    }
+    dimensione_ = c;
+}
+
+void VistaTesto::misuraRighe()
+{
+    rigaPiuLunga_ = 0;
+    for (qsizetype r = 0; r < inizi_.size(); ++r)
+        rigaPiuLunga_ = std::max(rigaPiuLunga_, fineRiga(r) - inizi_[r]);
     aggiornaBarre();
 }
 
@@ -92,18 +170,82 @@ qsizetype VistaTesto::rigaDi(qsizetype posizione) const
 
 qsizetype VistaTesto::fineRiga(qsizetype riga) const
 {
-    return riga + 1 < inizi_.size() ? inizi_[riga + 1] - 1 : testo_.size();
+    return riga + 1 < inizi_.size() ? inizi_[riga + 1] - 1 : dimensione_;
+}
+
+qsizetype VistaTesto::fineByte(qsizetype riga) const
+{
+    if (riga + 1 >= inizioByte_.size())
+        return byte_.size();
+    qsizetype e = inizioByte_[riga + 1] - 1;
+    if (e > inizioByte_[riga] && byte_[e] == '\n' && byte_[e - 1] == '\r')
+        --e;
+    return e;
+}
+
+QString VistaTesto::decodifica(qsizetype da, qsizetype a) const
+{
+    const char *p = byte_.constData() + da;
+    switch (codifica_) {
+    case Codifica::Ascii:
+        return QString::fromLatin1(p, a - da);
+    case Codifica::Windows1252:
+        return velmora::fulltext::decodeWindows1252(QByteArray::fromRawData(p, a - da));
+    case Codifica::Utf8:
+        break;
+    }
+    return QString::fromUtf8(p, a - da);
+}
+
+QString VistaTesto::caratteri(qsizetype riga, qsizetype colonna, qsizetype n) const
+{
+    if (codifica_ != Codifica::Utf8) {
+        const qsizetype da = inizioByte_[riga] + colonna;
+        return decodifica(da, da + n);
+    }
+    if (rigaDecodificata_ != riga) {
+        decodificata_ = decodifica(inizioByte_[riga], fineByte(riga));
+        rigaDecodificata_ = riga;
+    }
+    return decodificata_.mid(colonna, n);
+}
+
+QString VistaTesto::testo(qsizetype da, qsizetype n) const
+{
+    da = std::clamp<qsizetype>(da, 0, dimensione_);
+    const qsizetype a = da + std::clamp<qsizetype>(n, 0, dimensione_ - da);
+    QString risultato;
+    risultato.reserve(a - da);
+    for (qsizetype r = rigaDi(da); da < a; ++r) {
+        const qsizetype fine = fineRiga(r);
+        if (const qsizetype fino = std::min(a, fine); fino > da)
+            risultato += caratteri(r, da - inizi_[r], fino - da);
+        if (a > fine)
+            risultato += QLatin1Char('\n');
+        da = fine + 1;
+    }
+    return risultato;
+}
+
+QChar VistaTesto::carattere(qsizetype posizione) const
+{
+    if (posizione < 0 || posizione >= dimensione_)
+        return QChar();
+    const qsizetype riga = rigaDi(posizione);
+    if (posizione == fineRiga(riga))
+        return QLatin1Char('\n');
+    return caratteri(riga, posizione - inizi_[riga], 1).at(0);
 }
 
 QString VistaTesto::selectedText() const
 {
-    return testo_.mid(selectionStart(), selectionEnd() - selectionStart());
+    return testo(selectionStart(), selectionEnd() - selectionStart());
 }
 
 void VistaTesto::setSelection(qsizetype inizio, qsizetype fine)
 {
-    ancora_ = std::clamp<qsizetype>(inizio, 0, testo_.size());
-    cursore_ = std::clamp<qsizetype>(fine, 0, testo_.size());
+    ancora_ = std::clamp<qsizetype>(inizio, 0, dimensione_);
+    cursore_ = std::clamp<qsizetype>(fine, 0, dimensione_);
     mostraCursore();
     viewport()->update();
 }
@@ -117,7 +259,7 @@ void VistaTesto::clearSelection()
 void VistaTesto::selectAll()
 {
     ancora_ = 0;
-    cursore_ = testo_.size();
+    cursore_ = dimensione_;
     viewport()->update();
 }
 
@@ -134,13 +276,18 @@ qsizetype VistaTesto::find(const QString &testo, qsizetype da, QTextDocument::Fi
     const Qt::CaseSensitivity cs =
         (flags & QTextDocument::FindCaseSensitively) ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const bool intere = flags & QTextDocument::FindWholeWords;
-    for (qsizetype i = std::max<qsizetype>(0, da); (i = testo_.indexOf(testo, i, cs)) >= 0; ++i) {
-        const qsizetype fine = i + testo.size();
-        if (intere &&
-            ((i > 0 && lettera(testo_[i - 1])) || (fine < testo_.size() && lettera(testo_[fine]))))
-            continue;
-        setSelection(i, fine);
-        return i;
+    // A block at a time, each one reaching into the next by the length of the text sought less
+    // one, so that a match across two blocks is found in the first.
+    for (qsizetype inizio = std::max<qsizetype>(0, da); inizio < dimensione_; inizio += kBlocco) {
+        const QString blocco = this->testo(inizio, kBlocco + testo.size() - 1);
+        for (qsizetype j = 0; (j = blocco.indexOf(testo, j, cs)) >= 0 && j < kBlocco; ++j) {
+            const qsizetype i = inizio + j;
+            const qsizetype fine = i + testo.size();
+            if (intere && (lettera(carattere(i - 1)) || lettera(carattere(fine))))
+                continue;
+            setSelection(i, fine);
+            return i;
+        }
     }
     return -1;
 }
@@ -195,7 +342,7 @@ void VistaTesto::paintEvent(QPaintEvent *)
         const qsizetype inizio = inizi_[r], fine = fineRiga(r);
         const qsizetype lunga = fine - inizio;
         const qsizetype da = std::min(colonnaDa, lunga);
-        QString pezzo = testo_.mid(inizio + da, std::min(colonne, lunga - da));
+        QString pezzo = caratteri(r, da, std::min(colonne, lunga - da));
         pezzo.replace(QLatin1Char('\t'), QLatin1Char(' '));
         const int x0 = kMargine + int(da) * larghezza_ - dx;
         p.setPen(colori.color(QPalette::Text));
@@ -275,7 +422,7 @@ qsizetype VistaTesto::posizioneIn(const QPoint &punto) const
 
 void VistaTesto::muovi(qsizetype posizione, bool estendi)
 {
-    cursore_ = std::clamp<qsizetype>(posizione, 0, testo_.size());
+    cursore_ = std::clamp<qsizetype>(posizione, 0, dimensione_);
     if (!estendi)
         ancora_ = cursore_;
     mostraCursore();
@@ -299,13 +446,16 @@ void VistaTesto::mouseDoubleClickEvent(QMouseEvent *e)
 {
     if (e->button() != Qt::LeftButton)
         return;
-    qsizetype inizio = posizioneIn(e->position().toPoint());
+    const qsizetype posizione = posizioneIn(e->position().toPoint());
+    const qsizetype riga = rigaDi(posizione);
+    const QString testo = caratteri(riga, 0, fineRiga(riga) - inizi_[riga]);
+    qsizetype inizio = posizione - inizi_[riga];
     qsizetype fine = inizio;
-    while (inizio > 0 && lettera(testo_[inizio - 1]))
+    while (inizio > 0 && lettera(testo[inizio - 1]))
         --inizio;
-    while (fine < testo_.size() && lettera(testo_[fine]))
+    while (fine < testo.size() && lettera(testo[fine]))
         ++fine;
-    setSelection(inizio, fine);
+    setSelection(inizi_[riga] + inizio, inizi_[riga] + fine);
 }
 
 void VistaTesto::keyPressEvent(QKeyEvent *e)
@@ -350,7 +500,7 @@ void VistaTesto::keyPressEvent(QKeyEvent *e)
         muovi(ctrl ? 0 : inizi_[riga], estendi);
         break;
     case Qt::Key_End:
-        muovi(ctrl ? testo_.size() : fineRiga(riga), estendi);
+        muovi(ctrl ? dimensione_ : fineRiga(riga), estendi);
         break;
     default:
         QAbstractScrollArea::keyPressEvent(e);

@@ -198,3 +198,73 @@ TEST_F(Finestre, TheTextBoxSelectsByKeysAndMouseCopiesAndShowsWhatItFinds)
     EXPECT_GT(riga + g->viewport()->height() / y, 1500);
     EXPECT_EQ(g->selectedText(), QStringLiteral("riga 1500"));
 }
+
+TEST_F(Finestre, TheTextBoxDecodesAsTheFileSaysAndCountsPositionsInCharacters)
+{
+    struct Caso {
+        const char *nome;
+        QByteArray byte;
+        QString testo;
+        int righe;
+    };
+    const Caso casi[] = {
+        {"ascii, CR LF across two words", QByteArray("1234567\r\n89\r\r\nx\r"),
+         QStringLiteral("1234567\n89\n\nx\n"), 5},
+        {"Windows-1252", QByteArray("caff\xe8 \x80uro\r\nfine"),
+         QStringLiteral("caff\u00e8 \u20acuro\nfine"), 2},
+        {"UTF-8, a character beyond 16 bits", QByteArray("\xc3\xa8\xf0\x9f\x98\x80x\r\ny\xc3\xa8z"),
+         QStringLiteral("\u00e8\U0001F600x\ny\u00e8z"), 2},
+        {"UTF-8 with its mark",
+         QByteArray("\xef\xbb\xbf"
+                    "a\xc3\xa8\nb"),
+         QStringLiteral("a\u00e8\nb"), 2},
+        {"UTF-16 with its mark",
+         QByteArray("\xff\xfe"
+                    "a\0\r\0\n\0\xe8\0",
+                    10),
+         QStringLiteral("a\n\u00e8"), 2},
+        {"empty", QByteArray(), QString(), 1},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        VistaTesto *t = viewer(file(QStringLiteral("testo.txt"), c.byte))->TxtFile;
+        EXPECT_EQ(t->toPlainText(), c.testo);
+        EXPECT_EQ(t->dimensione(), c.testo.size());
+        EXPECT_EQ(t->righe(), c.righe);
+        // Every piece of the text, as the whole text's own piece.
+        for (qsizetype da = 0; da <= c.testo.size(); ++da)
+            for (qsizetype n = 0; da + n <= c.testo.size() + 1; ++n)
+                ASSERT_EQ(t->testo(da, n), c.testo.mid(da, n)) << da << " " << n;
+        // Each character is found where the whole text has it.
+        for (qsizetype i = 0; i < c.testo.size(); ++i) {
+            const QString uno = c.testo.mid(i, 1);
+            if (uno.front().isSurrogate() || uno == QStringLiteral("\n"))
+                continue;
+            EXPECT_EQ(t->find(uno, 0, QTextDocument::FindCaseSensitively), c.testo.indexOf(uno));
+        }
+        t->setSelection(1, c.testo.size());
+        EXPECT_EQ(t->selectedText(), c.testo.mid(1));
+    }
+}
+
+TEST_F(Finestre, FindReachesAcrossTheBlocksItDecodes)
+{
+    // The box decodes a mebibyte of text at a time.
+    constexpr qsizetype blocco = 1 << 20;
+    const QByteArray riempi(blocco - 3, '.');
+    VistaTesto *t =
+        viewer(file(QStringLiteral("blocchi.txt"),
+                    riempi + "parola\r\n" + QByteArray(blocco, 'x') + "parola parola\f"))
+            ->TxtFile;
+    EXPECT_EQ(t->find(QStringLiteral("parola"), 0), blocco - 3); // across the first block's end
+    EXPECT_EQ(t->selectedText(), QStringLiteral("parola"));
+    const qsizetype seconda = blocco - 3 + 7 + blocco;
+    EXPECT_EQ(t->find(QStringLiteral("PAROLA"), blocco), seconda);
+    // A letter before it in the block before: no whole word there.
+    EXPECT_EQ(t->find(QStringLiteral("parola"), blocco, QTextDocument::FindWholeWords),
+              seconda + 7);
+    EXPECT_EQ(t->find(QStringLiteral("parola"), seconda + 8), -1);
+    // The form feed at the end became a line break.
+    EXPECT_EQ(t->righe(), 3);
+    EXPECT_EQ(t->testo(seconda + 7, 20), QStringLiteral("parola\n"));
+}
