@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -299,12 +300,12 @@ void VistaTesto::aggiornaBarre()
     verticalScrollBar()->setRange(0, int(std::max<qsizetype>(0, righeTotali - visibili)));
     verticalScrollBar()->setPageStep(visibili);
     verticalScrollBar()->setSingleStep(1);
-    const qsizetype larghezza =
-        std::min<qsizetype>(rigaPiuLunga_ * larghezza_ + 2 * kMargine, 1 << 30);
+    const qsizetype larghezza = std::min<qsizetype>(
+        qsizetype(std::ceil(rigaPiuLunga_ * larghezza_)) + 2 * kMargine, 1 << 30);
     horizontalScrollBar()->setRange(0,
                                     int(std::max<qsizetype>(0, larghezza - viewport()->width())));
     horizontalScrollBar()->setPageStep(viewport()->width());
-    horizontalScrollBar()->setSingleStep(larghezza_);
+    horizontalScrollBar()->setSingleStep(int(std::ceil(larghezza_)));
 }
 
 void VistaTesto::mostraCursore()
@@ -316,12 +317,12 @@ void VistaTesto::mostraCursore()
         v->setValue(int(riga));
     else if (riga >= v->value() + visibili)
         v->setValue(int(riga - visibili + 1));
-    const qsizetype x = (cursore_ - inizi_[riga]) * larghezza_;
+    const qsizetype x = qsizetype(std::ceil((cursore_ - inizi_[riga]) * larghezza_));
     QScrollBar *h = horizontalScrollBar();
     if (x < h->value())
-        h->setValue(int(std::max<qsizetype>(0, x - larghezza_ * 4)));
+        h->setValue(int(std::max<qsizetype>(0, x - qsizetype(larghezza_ * 4))));
     else if (x + kMargine * 2 + larghezza_ > h->value() + viewport()->width())
-        h->setValue(int(x + kMargine * 2 + larghezza_ - viewport()->width()));
+        h->setValue(int(x + kMargine * 2 + qsizetype(std::ceil(larghezza_)) - viewport()->width()));
 }
 
 void VistaTesto::paintEvent(QPaintEvent *)
@@ -332,8 +333,8 @@ void VistaTesto::paintEvent(QPaintEvent *)
     const int prima = verticalScrollBar()->value();
     const int dx = horizontalScrollBar()->value();
     const int ascesa = fontMetrics().ascent();
-    const qsizetype colonnaDa = std::max(0, dx - kMargine) / larghezza_;
-    const qsizetype colonne = viewport()->width() / larghezza_ + 2;
+    const qsizetype colonnaDa = qsizetype(std::max(0, dx - kMargine) / larghezza_);
+    const qsizetype colonne = qsizetype(viewport()->width() / larghezza_) + 2;
     const qsizetype selDa = selectionStart(), selA = selectionEnd();
     const qsizetype ultima =
         std::min<qsizetype>(inizi_.size(), prima + viewport()->height() / altezza_ + 2);
@@ -344,20 +345,19 @@ void VistaTesto::paintEvent(QPaintEvent *)
         const qsizetype da = std::min(colonnaDa, lunga);
         QString pezzo = caratteri(r, da, std::min(colonne, lunga - da));
         pezzo.replace(QLatin1Char('\t'), QLatin1Char(' '));
-        const int x0 = kMargine + int(da) * larghezza_ - dx;
+        const qreal x0 = kMargine + da * larghezza_ - dx;
         p.setPen(colori.color(QPalette::Text));
-        p.drawText(QPoint(x0, y + ascesa), pezzo);
+        p.drawText(QPointF(x0, y + ascesa), pezzo);
         // The selected part of the line (its line break shown as one character).
         if (selDa < selA && selDa <= fine && selA > inizio) {
             const qsizetype s = std::max(selDa, inizio) - inizio;
             const qsizetype e = std::min(selA, fine) - inizio + (selA > fine ? 1 : 0);
-            const QRect area(kMargine + int(s) * larghezza_ - dx, y, int(e - s) * larghezza_,
-                             altezza_);
+            const QRectF area(kMargine + s * larghezza_ - dx, y, (e - s) * larghezza_, altezza_);
             p.fillRect(area, colori.brush(QPalette::Highlight));
             p.save();
             p.setClipRect(area);
             p.setPen(colori.color(QPalette::HighlightedText));
-            p.drawText(QPoint(x0, y + ascesa), pezzo);
+            p.drawText(QPointF(x0, y + ascesa), pezzo);
             p.restore();
         }
     }
@@ -365,8 +365,8 @@ void VistaTesto::paintEvent(QPaintEvent *)
     if (hasFocus()) {
         const qsizetype riga = rigaDi(cursore_);
         if (riga >= prima && riga < ultima) {
-            const int x = kMargine + int(cursore_ - inizi_[riga]) * larghezza_ - dx;
-            p.fillRect(QRect(x, int(riga - prima) * altezza_, 1, altezza_),
+            const qreal x = kMargine + (cursore_ - inizi_[riga]) * larghezza_ - dx;
+            p.fillRect(QRectF(x, int(riga - prima) * altezza_, 1, altezza_),
                        colori.color(QPalette::Text));
         }
     }
@@ -403,9 +403,11 @@ void VistaTesto::changeEvent(QEvent *e)
     if (e)
         QAbstractScrollArea::changeEvent(e);
     if (!e || e->type() == QEvent::FontChange) {
-        const QFontMetrics m(font());
-        larghezza_ = std::max(1, m.horizontalAdvance(QLatin1Char('x')));
-        altezza_ = std::max(1, m.lineSpacing());
+        // The advance of one character as the text is laid out: over a long run, since it is
+        // seldom a whole number of pixels and the cells must not drift from the glyphs.
+        const QFontMetricsF m(font());
+        larghezza_ = std::max<qreal>(1, m.horizontalAdvance(QString(64, QLatin1Char('x'))) / 64);
+        altezza_ = std::max(1, QFontMetrics(font()).lineSpacing());
         aggiornaBarre();
     }
 }
@@ -415,8 +417,8 @@ qsizetype VistaTesto::posizioneIn(const QPoint &punto) const
     const qsizetype riga = std::clamp<qsizetype>(verticalScrollBar()->value() +
                                                      (punto.y() < 0 ? -1 : punto.y() / altezza_),
                                                  0, inizi_.size() - 1);
-    const qsizetype x = punto.x() + horizontalScrollBar()->value() - kMargine;
-    const qsizetype colonna = std::max<qsizetype>(0, (x + larghezza_ / 2) / larghezza_);
+    const qreal x = punto.x() + horizontalScrollBar()->value() - kMargine;
+    const qsizetype colonna = std::max<qsizetype>(0, qsizetype(std::floor(x / larghezza_ + 0.5)));
     return inizi_[riga] + std::min(colonna, fineRiga(riga) - inizi_[riga]);
 }
 

@@ -93,6 +93,6 @@ private:
     qsizetype rigaPiuLunga_ = 0; // characters
     qsizetype ancora_ = 0;
     qsizetype cursore_ = 0;
-    int larghezza_ = 1; // one character
-    int altezza_ = 1;   // one line
+    qreal larghezza_ = 1; // one character
+    int altezza_ = 1;     // one line
 };

@@ -75,6 +75,8 @@ void frmBigFoot::Form_Load()
     mnuTrova->setText(MainApi::Testo(109));
     mnuTrovasucc->setText(MainApi::Testo(599));
     setCaption(File);
+    // The design size, for the window in the main window's area too (not the text box's hint).
+    outerWindow()->resize(ui::toPixels(9165), ui::toPixels(6510));
     Generiche::AggiungiFinestra(this);
 }
 
