@@ -10,25 +10,19 @@
 
 #include <QStringDecoder>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace
 {
 
 constexpr int kMargine = 4;            // pixels left of the text, as a text box keeps
 constexpr qsizetype kBlocco = 1 << 20; // characters decoded at a time by find
-constexpr std::uint64_t kUni = 0x0101010101010101ull;
-constexpr std::uint64_t kAlti = 0x8080808080808080ull;
-
-// True when one of the eight bytes of `w` is `c`.
-bool haByte(std::uint64_t w, unsigned char c)
-{
-    const std::uint64_t v = w ^ (kUni * c);
-    return ((v - kUni) & ~v & kAlti) != 0;
-}
 
 bool lettera(QChar c)
 {
@@ -62,7 +56,6 @@ void VistaTesto::setBytes(QByteArray byte)
     } else {
         byte_ = std::move(byte);
     }
-    saltiACapo_ = false;
     const bool alto = indicizza();
     codifica_ = !alto                                   ? Codifica::Ascii
                 : velmora::fulltext::isValidUtf8(byte_) ? Codifica::Utf8
@@ -80,19 +73,33 @@ void VistaTesto::saltiPaginaACapo()
 {
     if (salti_.isEmpty())
         return;
-    saltiACapo_ = true;
-    indicizza();
-    if (codifica_ == Codifica::Utf8)
-        contaUtf8();
+    // Each form feed ends its line: one more line start right after it, in bytes and in
+    // characters. A form feed is one character, so no position moves and the bytes are not read.
+    QList<qsizetype> inizi, inizioByte;
+    inizi.reserve(inizi_.size() + salti_.size());
+    inizioByte.reserve(inizi_.size() + salti_.size());
+    qsizetype k = 0;
+    for (qsizetype r = 0; r < inizioByte_.size(); ++r) {
+        inizi.append(inizi_[r]);
+        inizioByte.append(inizioByte_[r]);
+        for (const qsizetype fine = fineByte(r); k < salti_.size() && salti_[k] < fine; ++k) {
+            inizi.append(inizi_[r] + unita(inizioByte_[r], salti_[k]) + 1);
+            inizioByte.append(salti_[k] + 1);
+        }
+    }
+    inizi_ = std::move(inizi);
+    inizioByte_ = std::move(inizioByte);
+    salti_.clear();
+    rigaDecodificata_ = -1;
     misuraRighe();
     viewport()->update();
 }
 
 bool VistaTesto::indicizza()
 {
-    // One pass over the bytes, eight at a time while they hold no line break, no form feed and
-    // (until one is met) no byte above 127. A character position is its byte's position less the
-    // LFs of the CR LF pairs before it; contaUtf8 counts again when a byte is not one character.
+    // One pass over the bytes, sixteen at a time, stopping only at a line break or a form feed.
+    // A character position is its byte's position less the LFs of the CR LF pairs before it;
+    // contaUtf8 counts again when a byte is not one character.
     const auto *p = reinterpret_cast<const unsigned char *>(byte_.constData());
     const qsizetype n = byte_.size();
     inizi_.clear();
@@ -104,52 +111,65 @@ bool VistaTesto::indicizza()
     inizioByte_.append(0);
     rigaDecodificata_ = -1;
     qsizetype tolti = 0;
+    qsizetype preso = -1; // the LF of a CR LF pair, taken with its CR
     bool alto = false;
-    const auto aCapo = [&](qsizetype dopo) {
-        inizioByte_.append(dopo);
-        inizi_.append(dopo - tolti);
+    const auto segno = [&](qsizetype i) {
+        if (i == preso)
+            return;
+        if (p[i] == '\f') {
+            salti_.append(i);
+            return;
+        }
+        if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') {
+            preso = i + 1;
+            ++tolti;
+            ++i;
+        }
+        inizioByte_.append(i + 1);
+        inizi_.append(i + 1 - tolti);
     };
-    for (qsizetype i = 0; i < n;) {
-        const std::uint64_t alti = alto ? 0 : kAlti;
-        for (std::uint64_t w; i + 8 <= n; i += 8) {
-            std::memcpy(&w, p + i, 8);
-            if ((w & alti) || haByte(w, '\n') || haByte(w, '\r') || haByte(w, '\f'))
-                break;
-        }
-        for (const qsizetype fine = std::min(n, i + 8); i < fine; ++i) {
-            const unsigned char c = p[i];
-            if (c == '\n') {
-                aCapo(i + 1);
-            } else if (c == '\r') {
-                if (i + 1 < n && p[i + 1] == '\n') {
-                    ++i;
-                    ++tolti;
-                }
-                aCapo(i + 1);
-            } else if (c == '\f') {
-                if (saltiACapo_)
-                    aCapo(i + 1);
-                else
-                    salti_.append(i);
-            } else if (c >= 0x80) {
-                alto = true;
-            }
-        }
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), ff = _mm_set1_epi8('\f');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        alto |= _mm_movemask_epi8(v) != 0;
+        const __m128i segni = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, ff));
+        for (auto m = unsigned(_mm_movemask_epi8(segni)); m != 0; m &= m - 1)
+            segno(i + std::countr_zero(m));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] >= 0x80)
+            alto = true;
+        else if (p[i] == '\n' || p[i] == '\r' || p[i] == '\f')
+            segno(i);
     }
     dimensione_ = n - tolti;
     return alto;
 }
 
+qsizetype VistaTesto::unita(qsizetype da, qsizetype a) const
+{
+    if (codifica_ != Codifica::Utf8)
+        return a - da;
+    // UTF-16 units: one for every byte that does not continue a sequence, two for a sequence of
+    // four bytes.
+    const auto *p = reinterpret_cast<const unsigned char *>(byte_.constData());
+    qsizetype c = 0;
+    for (qsizetype b = da; b < a; ++b)
+        c += ((p[b] & 0xC0) != 0x80) + (p[b] >= 0xF0);
+    return c;
+}
+
 void VistaTesto::contaUtf8()
 {
-    // UTF-16 units: one for every byte that does not continue a sequence, two for a sequence of
-    // four bytes. Lines break only at ASCII bytes, so no sequence spans two lines.
-    const auto *p = reinterpret_cast<const unsigned char *>(byte_.constData());
+    // Lines break only at ASCII bytes, so no sequence spans two lines.
     qsizetype c = 0;
     for (qsizetype r = 0; r < inizioByte_.size(); ++r) {
         inizi_[r] = c;
-        for (qsizetype b = inizioByte_[r], fine = fineByte(r); b < fine; ++b)
-            c += ((p[b] & 0xC0) != 0x80) + (p[b] >= 0xF0);
+        c += unita(inizioByte_[r], fineByte(r));
         if (r + 1 < inizioByte_.size())
             ++c;
     }

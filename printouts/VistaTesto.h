@@ -74,7 +74,8 @@ private:
     QString decodifica(qsizetype da, qsizetype a) const; // the bytes [da, a) of one line
     QChar carattere(qsizetype posizione) const;          // a null QChar outside the text
     qsizetype posizioneIn(const QPoint &punto) const;
-    bool indicizza(); // true when a byte is above 127
+    bool indicizza();                                 // true when a byte is above 127
+    qsizetype unita(qsizetype da, qsizetype a) const; // UTF-16 units of the bytes [da, a)
     void contaUtf8();
     void misuraRighe();
     void aggiornaBarre();
@@ -85,8 +86,7 @@ private:
     Codifica codifica_ = Codifica::Ascii;
     QList<qsizetype> inizi_{0};               // characters
     QList<qsizetype> inizioByte_{0};          // bytes
-    QList<qsizetype> salti_;                  // the bytes that hold a form feed
-    bool saltiACapo_ = false;                 // form feeds break lines
+    QList<qsizetype> salti_;                  // the bytes that hold a form feed, in order
     qsizetype dimensione_ = 0;                // characters
     mutable qsizetype rigaDecodificata_ = -1; // of a UTF-8 text, the line last decoded whole
     mutable QString decodificata_;

@@ -207,13 +207,15 @@ TEST_F(Finestre, TheTextBoxDecodesAsTheFileSaysAndCountsPositionsInCharacters)
         QString testo;
         int righe;
     };
+    // Long enough that the index reads them sixteen bytes at a time and then byte by byte.
     const Caso casi[] = {
-        {"ascii, CR LF across two words", QByteArray("1234567\r\n89\r\r\nx\r"),
-         QStringLiteral("1234567\n89\n\nx\n"), 5},
-        {"Windows-1252", QByteArray("caff\xe8 \x80uro\r\nfine"),
-         QStringLiteral("caff\u00e8 \u20acuro\nfine"), 2},
-        {"UTF-8, a character beyond 16 bits", QByteArray("\xc3\xa8\xf0\x9f\x98\x80x\r\ny\xc3\xa8z"),
-         QStringLiteral("\u00e8\U0001F600x\ny\u00e8z"), 2},
+        {"ascii, CR LF across two blocks", QByteArray("123456789012345\r\n89\r\r\nx\r"),
+         QStringLiteral("123456789012345\n89\n\nx\n"), 5},
+        {"Windows-1252", QByteArray("caff\xe8 \x80uro\r\nfine e ancora"),
+         QStringLiteral("caff\u00e8 \u20acuro\nfine e ancora"), 2},
+        {"UTF-8, a character beyond 16 bits",
+         QByteArray("\xc3\xa8\xf0\x9f\x98\x80x\r\ny\xc3\xa8z 0123456789\xc3\xa8"),
+         QStringLiteral("\u00e8\U0001F600x\ny\u00e8z 0123456789\u00e8"), 2},
         {"UTF-8 with its mark",
          QByteArray("\xef\xbb\xbf"
                     "a\xc3\xa8\nb"),
@@ -223,6 +225,13 @@ TEST_F(Finestre, TheTextBoxDecodesAsTheFileSaysAndCountsPositionsInCharacters)
                     "a\0\r\0\n\0\xe8\0",
                     10),
          QStringLiteral("a\n\u00e8"), 2},
+        {"form feeds beside line breaks", QByteArray("0123456789a\r\f\nb\f\r\nc\f"),
+         QStringLiteral("0123456789a\n\n\nb\n\nc\n"), 7},
+        {"form feeds in UTF-8",
+         QByteArray("\xc3\xa8\f\xf0\x9f\x98\x80\fz\r\n\f0123456789\f\xc3\xa8"),
+         QStringLiteral("\u00e8\n\U0001F600\nz\n\n0123456789\n\u00e8"), 6},
+        {"form feeds in Windows-1252", QByteArray("\xe8\fx\x80 0123456789\f\xe8"),
+         QStringLiteral("\u00e8\nx\u20ac 0123456789\n\u00e8"), 3},
         {"empty", QByteArray(), QString(), 1},
     };
     for (const Caso &c : casi) {
