@@ -2,6 +2,7 @@
 #include "printouts/tests/FinestreFixture.h"
 
 #include "common/FinestreAperte.h"
+#include "platform/fulltext/TextExtractor.h"
 #include "printouts/FrmTrova.h"
 #include "printouts/VistaTesto.h"
 
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+
+#include <random>
 
 using namespace finestre_test;
 
@@ -276,4 +279,47 @@ TEST_F(Finestre, FindReachesAcrossTheBlocksItDecodes)
     // The form feed at the end became a line break.
     EXPECT_EQ(t->righe(), 3);
     EXPECT_EQ(t->testo(seconda + 7, 20), QStringLiteral("parola\n"));
+}
+
+TEST_F(Finestre, TheTextBoxReadsArbitraryBytesAsTheDecoderDoes)
+{
+    // Seeded pieces of text: line breaks, form feeds, UTF-8 of every length, bytes that break it.
+    const QByteArray pezzi[] = {"a",
+                                "Z",
+                                " ",
+                                "\r",
+                                "\n",
+                                "\f",
+                                "\r\n",
+                                "\xc3\xa8",
+                                "\xe2\x82\xac",
+                                "\xf0\x9f\x98\x80",
+                                "\x80",
+                                "\xe8",
+                                "\xc3",
+                                "0123456789abcdef"};
+    std::mt19937 caso(15);
+    VistaTesto t;
+    for (int giro = 0; giro < 3000; ++giro) {
+        QByteArray byte = giro % 7 == 0 ? QByteArray("\xef\xbb\xbf") : QByteArray();
+        for (int k = int(caso() % 24); k > 0; --k)
+            byte += pezzi[caso() % std::size(pezzi)];
+        QString atteso = velmora::fulltext::decodePlainText(byte);
+        atteso.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        atteso.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        atteso.replace(QLatin1Char('\f'), QLatin1Char('\n'));
+        t.setBytes(byte);
+        if (t.haSaltiPagina())
+            t.saltiPaginaACapo();
+        ASSERT_EQ(t.toPlainText(), atteso) << byte.toHex().toStdString();
+        ASSERT_EQ(t.righe(), atteso.count(QLatin1Char('\n')) + 1) << byte.toHex().toStdString();
+        const qsizetype da = atteso.isEmpty() ? 0 : qsizetype(caso() % atteso.size());
+        const qsizetype n = qsizetype(caso() % 20);
+        ASSERT_EQ(t.testo(da, n), atteso.mid(da, n)) << byte.toHex().toStdString();
+        const QString cercato = atteso.mid(da, n % 4 + 1);
+        if (!cercato.isEmpty())
+            ASSERT_EQ(t.find(cercato, 0, QTextDocument::FindCaseSensitively),
+                      atteso.indexOf(cercato))
+                << byte.toHex().toStdString();
+    }
 }
