@@ -1,6 +1,5 @@
 // Stand-ins of the roads that end in windows not built yet: the volume dialog and the
-// relocation dialogs answer as their Cancel does; the image windows and the
-// printouts' viewer and printing do nothing.
+// relocation dialogs answer as their Cancel does; the image windows do nothing.
 #include "access/StatoAccesso.h"
 
 namespace Accesso::Segnaposto
@@ -22,9 +21,5 @@ int NumeroPagine(const QString &)
 }
 
 void ApriImmagine(const QString &, const QString &, int, int) {}
-
-void ApriTestoStampa(const QString &, const QString &, const QString &) {}
-
-void StampaFileTesto(const QString &, const QString &, const QString &) {}
 
 } // namespace Accesso::Segnaposto

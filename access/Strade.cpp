@@ -4,6 +4,9 @@
 
 #include "common/Folders.h"
 #include "explorer/FrmPreview.h"
+#include "platform/ui/Forms.h"
+#include "printouts/Praxo.h"
+#include "printouts/frmBigFoot.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -28,8 +31,6 @@ bool SelezionaUnita(QString &, const QString &, const QString &, const QString &
 EsitoRilocalizzazione Rilocalizza(StatoAccesso &);
 int NumeroPagine(const QString &);
 void ApriImmagine(const QString &, const QString &, int, int);
-void ApriTestoStampa(const QString &, const QString &, const QString &);
-void StampaFileTesto(const QString &, const QString &, const QString &);
 } // namespace Segnaposto
 
 namespace
@@ -126,6 +127,29 @@ void anteprima(const QString &percorso, const QString &titolo)
         finestra->setCaption(titolo);
 }
 
+// A printout in a new text viewer, shown not modal in front. A file that cannot be read leaves no
+// window behind and goes back to the caller as the viewer's failure.
+void apriTestoStampa(const QString &file, const QString &provenienza, const QString &tipo)
+{
+    auto *viewer = ui::Forms::create<frmBigFoot>();
+    viewer->File = file;
+    viewer->Provenienza = provenienza;
+    viewer->Tipo = tipo;
+    try {
+        viewer->OpenFile();
+    } catch (...) {
+        ui::Forms::unload(viewer);
+        throw;
+    }
+    viewer->Show();
+    viewer->raise();
+}
+
+void stampaFileTesto(const QString &percorso, const QString &provenienza, const QString &tipo)
+{
+    Praxo::StampaFileTesto(percorso, provenienza, tipo);
+}
+
 bool avvia(const QString &programma, const QStringList &argomenti)
 {
     return QProcess::startDetached(programma, argomenti);
@@ -140,8 +164,8 @@ Strade stradePredefinite()
                   anteprima,
                   Segnaposto::NumeroPagine,
                   Segnaposto::ApriImmagine,
-                  Segnaposto::ApriTestoStampa,
-                  Segnaposto::StampaFileTesto,
+                  apriTestoStampa,
+                  stampaFileTesto,
                   shellExecute,
                   avvia,
                   [] { return common::programFolder(); }};

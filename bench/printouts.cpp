@@ -2,7 +2,7 @@
 //   Importa10k/0    importing a print-archive data file of 10,000 printouts (100 folders of 100)
 //   Importa10k/1    inserting the same 10,000 documents with the same keywords directly
 //                   (MainDb::InserisciDocumento and MainDb::IndicizzaTesto, one transaction each)
-//   ApriTesto50MB/0 opening a 50 MB print file in the text viewer
+//   ApriTesto50MB/0 opening a 50 MB print file in the text viewer until its first page is painted
 //   ApriTesto50MB/1 reading and decoding the same file into a string
 #include "access/MainApi.h"
 #include "bench/support/Banco.h"
@@ -141,6 +141,8 @@ void ApriTesto50MB(benchmark::State &state)
             auto *v = ui::Forms::create<frmBigFoot>();
             v->File = percorso;
             v->OpenFile();
+            v->Show();
+            v->TxtFile->viewport()->repaint();
             benchmark::DoNotOptimize(v->TxtFile->righe());
             state.PauseTiming();
             ui::Forms::unload(v);

@@ -336,14 +336,11 @@ void RicostruisciDizionario(const AvanzamentoRicostruzione &avanzamento)
         }
         ++(ok ? scritti : scartati);
         if (avanzamento &&
-            !avanzamento(int(100.0 * (scritti + scartati) / double(documenti.size()))))
+            !avanzamento(QStringLiteral("V"), scritti, scartati, int(documenti.size())))
             break;
     }
-    if (scartati > 0)
-        ui::MsgBox(testo(596) + QLatin1Char(' ') + QString::number(scritti) +
-                       QStringLiteral("\r\n") + testo(699) + QLatin1Char(' ') +
-                       QString::number(scartati) + QStringLiteral("\r\n"),
-                   ui::vbInformation, kTitolo);
+    if (avanzamento)
+        avanzamento(QStringLiteral("S"), scritti, scartati, int(documenti.size()));
 }
 
 bool AllineaProgressivi()

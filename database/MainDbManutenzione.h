@@ -16,9 +16,11 @@ namespace MainDb
 bool AllineaProgressivi();
 // Deletes the storage units that no document uses, in one transaction.
 void EliminaDeviceVuoti();
-// Progress of the dictionary rebuild: the percentage done; false stops the rebuild before the
-// next document.
-using AvanzamentoRicostruzione = std::function<bool(int percento)>;
+// Progress of the dictionary rebuild, told as the batch runs tell theirs: mode "V" after every
+// document (false stops the rebuild before the next one), then "S" once, for the closing tally;
+// with the documents written and skipped so far and how many there are.
+using AvanzamentoRicostruzione =
+    std::function<bool(const QString &modo, int scritti, int scartati, int totale)>;
 // Rebuilds the keyword links of every document (title, file name, catalogue names with
 // Generiche::IndicizzaChiavi, comment), one transaction a document. Words stay in Tparole.
 void RicostruisciDizionario(const AvanzamentoRicostruzione &avanzamento = {});

@@ -6,6 +6,7 @@
 #include "database/MainDb.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
+#include "printouts/MainApi2.h"
 
 #include <QDate>
 
@@ -167,11 +168,8 @@ EsitoCollegamento Collega(const QList<std::int32_t> &codici, const Destinazione 
         return esito;
     }
     db::DBEngine::Idle(db::dbFreeLocks);
-    if (esito.nonCollegati != 0)
-        ui::MsgBox(MainApi::Testo(596) + QString::number(esito.collegati) + QLatin1Char('\n') +
-                       MainApi::Testo(699) + QString::number(esito.nonCollegati) +
-                       QLatin1Char('\n'),
-                   ui::vbInformation, ui::ProductName);
+    MainApi2::StatoImportazione(QStringLiteral("S"), esito.collegati, esito.nonCollegati,
+                                esito.collegati + esito.nonCollegati);
     if (esito.rifiutati > 0 &&
         ui::MsgBox(MainApi::Testo(933), ui::vbYesNo + ui::vbQuestion) == ui::vbYes &&
         mostraMessaggi && !esito.fileMessaggi.isEmpty())

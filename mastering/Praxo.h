@@ -1,6 +1,6 @@
 // Praxo procedures of CD volumes: choosing a volume catalogue, aligning the archive to it or
 // importing it, and the pre-mastering list. The CD-mastering issue builds them; until then the
-// stand-ins in PraxoSegnaposto.cpp do nothing.
+// stand-ins in MasteringSegnaposto.cpp do nothing.
 #pragma once
 
 #include <QString>

@@ -3,7 +3,6 @@
 #include "common/FinestreAperte.h"
 #include "common/MainApi.h"
 #include "common/Menu.h"
-#include "platform/fulltext/TextExtractor.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 #include "printouts/FrmTrova.h"
@@ -76,6 +75,8 @@ void frmBigFoot::Form_Load()
     mnuTrova->setText(MainApi::Testo(109));
     mnuTrovasucc->setText(MainApi::Testo(599));
     setCaption(File);
+    // The design size, for the window in the main window's area too (not the text box's hint).
+    outerWindow()->resize(ui::toPixels(9165), ui::toPixels(6510));
     Generiche::AggiungiFinestra(this);
 }
 
@@ -98,16 +99,17 @@ void frmBigFoot::OpenFile()
     QFile f(File);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(f.errorString().toStdString());
-    TxtFile->setPlainText(velmora::fulltext::decodePlainText(f.readAll()));
+    // The box keeps the bytes and decodes only what it shows.
+    TxtFile->setBytes(f.readAll());
     setCaption(File);
-    if (TxtFile->toPlainText().contains(QChar(12)))
+    if (TxtFile->haSaltiPagina())
         mettichr13();
 }
 
 void frmBigFoot::mettichr13()
 {
     ui::WaitCursor attesa;
-    TxtFile->sostituisci(QChar(12), QChar(10));
+    TxtFile->saltiPaginaACapo();
 }
 
 std::int32_t frmBigFoot::Cerca(const QString &testo, std::int32_t inizio)

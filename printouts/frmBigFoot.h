@@ -1,8 +1,8 @@
 // frmBigFoot: the plain-text viewer, a child window of the main window; a new instance for each
 // file. The caller sets File (also the caption), Provenienza and Tipo, calls OpenFile and shows
 // the window. Edits are never saved, so the text box is read-only; printing without a selection
-// prints the file from disk. The text box lays out only the lines in view, so a printout of tens
-// of megabytes opens in about the time it takes to read.
+// prints the file from disk. The text box keeps the bytes read and decodes only the lines in view,
+// so a printout of tens of megabytes opens in about the time it takes to read.
 #pragma once
 
 #include "common/FinestraNumerata.h"

@@ -28,6 +28,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 #include "printouts/FrmPraxo.h"
+#include "printouts/MainApi2.h"
 #include "printouts/Praxo.h"
 #include "protocol/ModDatiAgg.h"
 #include "search/FrmOpzVis.h"
@@ -435,17 +436,23 @@ void MdiMain::MnuVolumi_Click()
 
 void MdiMain::MnuRicDizionario_Click()
 {
-    // The progress window stays until the rebuild ends; its Cancel stops between documents.
+    // The progress window stays until the rebuild ends; its Cancel stops between documents. The
+    // closing tally is the batch runs' own.
     FrmStatus *stato = nullptr;
-    MainDb::RicostruisciDizionario([&stato](int percento) {
-        if (!stato) {
-            stato = ui::Forms::instance<FrmStatus>();
-            stato->Show();
-        }
-        stato->Pbar->setValue(percento);
-        ui::DoEvents();
-        return stato->Cancella == 0;
-    });
+    MainDb::RicostruisciDizionario(
+        [&stato](const QString &modo, int scritti, int scartati, int totale) {
+            if (modo != QLatin1String("V")) {
+                MainApi2::StatoImportazione(modo, scritti, scartati, totale);
+                return true;
+            }
+            if (!stato) {
+                stato = ui::Forms::instance<FrmStatus>();
+                stato->Show();
+            }
+            stato->Pbar->setValue(int(100.0 * (scritti + scartati) / totale));
+            ui::DoEvents();
+            return stato->Cancella == 0;
+        });
     if (stato)
         stato->Unload();
 }

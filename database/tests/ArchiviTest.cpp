@@ -144,8 +144,8 @@ TEST_F(Archivi, RemoveDeletesOnlyTheArchivesFilesAndItsSlotValues)
     EXPECT_EQ(MainDb::FileArchivio(nuovo), QStringList{});
     EXPECT_TRUE(QFile::exists(nuovo + "/mio.txt"));
     EXPECT_TRUE(QFile::exists(dati + "/velmora32.mdb")); // the link was not followed
-    for (const char *k : {"DbPath005", "DbDesc005", "DbKey005", "AnnoCorrente005",
-                          "SerieCorrente005"})
+    for (const char *k :
+         {"DbPath005", "DbDesc005", "DbKey005", "AnnoCorrente005", "SerieCorrente005"})
         EXPECT_EQ(setting(k), "missing") << k;
     EXPECT_EQ(MainDb::ElencoPathArchivi[5], "*");
 
@@ -175,7 +175,8 @@ protected:
         for (int i = 0; i < n; ++i)
             MainDb::DbArchivio.Execute(
                 "INSERT INTO Tdocumenti (coddocumento, titolo, path) VALUES (?, ?, ?)",
-                {1000 + i, QStringLiteral("Documento %1").arg(i), QStringLiteral("a/%1.txt").arg(i)},
+                {1000 + i, QStringLiteral("Documento %1").arg(i),
+                 QStringLiteral("a/%1.txt").arg(i)},
                 db::dbFailOnError);
         MainDb::SpazioLavoro.CommitTrans();
     }
@@ -290,8 +291,16 @@ TEST_F(Manutenzione, DictionaryRebuildGivesBackTheLinksOfIntakeAndStopsOnCancel)
     MainDb::DbArchivio.Execute("DELETE FROM Tcollegamenti", db::dbFailOnError);
     script().answerMsgBox(ui::vbYes);
     int chiamate = 0;
-    MainDb::RicostruisciDizionario([&](int) { return ++chiamate < 1; });
+    QStringList detti;
+    MainDb::RicostruisciDizionario([&](const QString &modo, int scritti, int scartati, int totale) {
+        detti << QStringLiteral("%1 %2 %3 %4").arg(modo).arg(scritti).arg(scartati).arg(totale);
+        return modo != QLatin1String("V") || ++chiamate < 1;
+    });
     EXPECT_EQ(chiamate, 1);
+    // Stopped after the first document, the tally still closes the run.
+    ASSERT_EQ(detti.size(), 2);
+    EXPECT_TRUE(detti[0].startsWith(QStringLiteral("V 1 0 ")));
+    EXPECT_EQ(detti[1], QStringLiteral("S") + detti[0].mid(1));
     script().answerMsgBox(ui::vbYes);
     MainDb::RicostruisciDizionario();
     EXPECT_EQ(legami(), prima);

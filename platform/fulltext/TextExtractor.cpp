@@ -473,6 +473,11 @@ QString decodeWindows1252(const QByteArray &bytes)
     return out;
 }
 
+bool isValidUtf8(const QByteArray &bytes)
+{
+    return validUtf8(bytes);
+}
+
 QString decodePlainText(const QByteArray &bytes)
 {
     if (auto bom = QStringConverter::encodingForData(bytes); bom) {

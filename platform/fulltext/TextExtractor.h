@@ -51,6 +51,8 @@ bool isProtectedFile(const QString &path);
 // Decoders, for the viewer's own use as well.
 QString decodePlainText(const QByteArray &bytes);
 QString decodeWindows1252(const QByteArray &bytes);
+// True when `bytes` are well-formed UTF-8 (what decodePlainText takes as UTF-8).
+bool isValidUtf8(const QByteArray &bytes);
 QString htmlToText(const QByteArray &bytes);
 // The text of an office document's XML part (paragraphs end in a line break).
 QString officeXmlToText(const QByteArray &xml, bool openDocument);

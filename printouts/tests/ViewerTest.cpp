@@ -2,6 +2,7 @@
 #include "printouts/tests/FinestreFixture.h"
 
 #include "common/FinestreAperte.h"
+#include "platform/fulltext/TextExtractor.h"
 #include "printouts/FrmTrova.h"
 #include "printouts/VistaTesto.h"
 
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+
+#include <random>
 
 using namespace finestre_test;
 
@@ -197,4 +200,126 @@ TEST_F(Finestre, TheTextBoxSelectsByKeysAndMouseCopiesAndShowsWhatItFinds)
     EXPECT_LE(riga, 1500);
     EXPECT_GT(riga + g->viewport()->height() / y, 1500);
     EXPECT_EQ(g->selectedText(), QStringLiteral("riga 1500"));
+}
+
+TEST_F(Finestre, TheTextBoxDecodesAsTheFileSaysAndCountsPositionsInCharacters)
+{
+    struct Caso {
+        const char *nome;
+        QByteArray byte;
+        QString testo;
+        int righe;
+    };
+    // Long enough that the index reads them sixteen bytes at a time and then byte by byte.
+    const Caso casi[] = {
+        {"ascii, CR LF across two blocks", QByteArray("123456789012345\r\n89\r\r\nx\r"),
+         QStringLiteral("123456789012345\n89\n\nx\n"), 5},
+        {"Windows-1252", QByteArray("caff\xe8 \x80uro\r\nfine e ancora"),
+         QStringLiteral("caff\u00e8 \u20acuro\nfine e ancora"), 2},
+        {"UTF-8, a character beyond 16 bits",
+         QByteArray("\xc3\xa8\xf0\x9f\x98\x80x\r\ny\xc3\xa8z 0123456789\xc3\xa8"),
+         QStringLiteral("\u00e8\U0001F600x\ny\u00e8z 0123456789\u00e8"), 2},
+        {"UTF-8 with its mark",
+         QByteArray("\xef\xbb\xbf"
+                    "a\xc3\xa8\nb"),
+         QStringLiteral("a\u00e8\nb"), 2},
+        {"UTF-16 with its mark",
+         QByteArray("\xff\xfe"
+                    "a\0\r\0\n\0\xe8\0",
+                    10),
+         QStringLiteral("a\n\u00e8"), 2},
+        {"form feeds beside line breaks", QByteArray("0123456789a\r\f\nb\f\r\nc\f"),
+         QStringLiteral("0123456789a\n\n\nb\n\nc\n"), 7},
+        {"form feeds in UTF-8",
+         QByteArray("\xc3\xa8\f\xf0\x9f\x98\x80\fz\r\n\f0123456789\f\xc3\xa8"),
+         QStringLiteral("\u00e8\n\U0001F600\nz\n\n0123456789\n\u00e8"), 6},
+        {"form feeds in Windows-1252", QByteArray("\xe8\fx\x80 0123456789\f\xe8"),
+         QStringLiteral("\u00e8\nx\u20ac 0123456789\n\u00e8"), 3},
+        {"empty", QByteArray(), QString(), 1},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        VistaTesto *t = viewer(file(QStringLiteral("testo.txt"), c.byte))->TxtFile;
+        EXPECT_EQ(t->toPlainText(), c.testo);
+        EXPECT_EQ(t->dimensione(), c.testo.size());
+        EXPECT_EQ(t->righe(), c.righe);
+        // Every piece of the text, as the whole text's own piece.
+        for (qsizetype da = 0; da <= c.testo.size(); ++da)
+            for (qsizetype n = 0; da + n <= c.testo.size() + 1; ++n)
+                ASSERT_EQ(t->testo(da, n), c.testo.mid(da, n)) << da << " " << n;
+        // Each character is found where the whole text has it.
+        for (qsizetype i = 0; i < c.testo.size(); ++i) {
+            const QString uno = c.testo.mid(i, 1);
+            if (uno.front().isSurrogate() || uno == QStringLiteral("\n"))
+                continue;
+            EXPECT_EQ(t->find(uno, 0, QTextDocument::FindCaseSensitively), c.testo.indexOf(uno));
+        }
+        t->setSelection(1, c.testo.size());
+        EXPECT_EQ(t->selectedText(), c.testo.mid(1));
+    }
+}
+
+TEST_F(Finestre, FindReachesAcrossTheBlocksItDecodes)
+{
+    // The box decodes a mebibyte of text at a time.
+    constexpr qsizetype blocco = 1 << 20;
+    const QByteArray riempi(blocco - 3, '.');
+    VistaTesto *t =
+        viewer(file(QStringLiteral("blocchi.txt"),
+                    riempi + "parola\r\n" + QByteArray(blocco, 'x') + "parola parola\f"))
+            ->TxtFile;
+    EXPECT_EQ(t->find(QStringLiteral("parola"), 0), blocco - 3); // across the first block's end
+    EXPECT_EQ(t->selectedText(), QStringLiteral("parola"));
+    const qsizetype seconda = blocco - 3 + 7 + blocco;
+    EXPECT_EQ(t->find(QStringLiteral("PAROLA"), blocco), seconda);
+    // A letter before it in the block before: no whole word there.
+    EXPECT_EQ(t->find(QStringLiteral("parola"), blocco, QTextDocument::FindWholeWords),
+              seconda + 7);
+    EXPECT_EQ(t->find(QStringLiteral("parola"), seconda + 8), -1);
+    // The form feed at the end became a line break.
+    EXPECT_EQ(t->righe(), 3);
+    EXPECT_EQ(t->testo(seconda + 7, 20), QStringLiteral("parola\n"));
+}
+
+TEST_F(Finestre, TheTextBoxReadsArbitraryBytesAsTheDecoderDoes)
+{
+    // Seeded pieces of text: line breaks, form feeds, UTF-8 of every length, bytes that break it.
+    const QByteArray pezzi[] = {"a",
+                                "Z",
+                                " ",
+                                "\r",
+                                "\n",
+                                "\f",
+                                "\r\n",
+                                "\xc3\xa8",
+                                "\xe2\x82\xac",
+                                "\xf0\x9f\x98\x80",
+                                "\x80",
+                                "\xe8",
+                                "\xc3",
+                                "0123456789abcdef"};
+    std::mt19937 caso(15);
+    VistaTesto t;
+    for (int giro = 0; giro < 3000; ++giro) {
+        QByteArray byte = giro % 7 == 0 ? QByteArray("\xef\xbb\xbf") : QByteArray();
+        for (int k = int(caso() % 24); k > 0; --k)
+            byte += pezzi[caso() % std::size(pezzi)];
+        QString atteso = velmora::fulltext::decodePlainText(byte);
+        atteso.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        atteso.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        atteso.replace(QLatin1Char('\f'), QLatin1Char('\n'));
+        t.setBytes(byte);
+        if (t.haSaltiPagina())
+            t.saltiPaginaACapo();
+        ASSERT_EQ(t.toPlainText(), atteso) << byte.toHex().toStdString();
+        ASSERT_EQ(t.righe(), atteso.count(QLatin1Char('\n')) + 1) << byte.toHex().toStdString();
+        const qsizetype da = atteso.isEmpty() ? 0 : qsizetype(caso() % atteso.size());
+        const qsizetype n = qsizetype(caso() % 20);
+        ASSERT_EQ(t.testo(da, n), atteso.mid(da, n)) << byte.toHex().toStdString();
+        const QString cercato = atteso.mid(da, n % 4 + 1);
+        if (!cercato.isEmpty())
+            ASSERT_EQ(t.find(cercato, 0, QTextDocument::FindCaseSensitively),
+                      atteso.indexOf(cercato))
+                << byte.toHex().toStdString();
+    }
 }

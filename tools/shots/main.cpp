@@ -412,6 +412,38 @@ const Window kWindows[] = {
          ui::Forms::instance<FrmTrova>()->Show();
          return f;
      }},
+    {"frmBigFoot",
+     [] {
+         // A printout of some megabytes in Windows-1252, CR LF and a form feed every page, with
+         // a match found far down and selected.
+         const QString percorso = MainDb::CartellaDati + QStringLiteral("/libro giornale.txt");
+         QFile file(percorso);
+         if (file.open(QIODevice::WriteOnly)) {
+             QByteArray testo;
+             for (int riga = 0; riga < 60000; ++riga) {
+                 if (riga % 66 == 0)
+                     testo += QByteArray(riga ? "\f" : "") +
+                              "LIBRO GIORNALE 1998        Societ\xe0 Esempio S.p.A.         "
+                              "Pagina " +
+                              QByteArray::number(riga / 66 + 1) + "\r\n\r\n";
+                 testo += QByteArrayLiteral("  ") +
+                          QDate(1998, 1, 1).addDays(riga / 200).toString("dd/MM/yyyy").toLatin1() +
+                          "  FATTURA N. " + QByteArray::number(riga).rightJustified(6, '0') +
+                          "  CLIENTE " + QByteArray::number(riga % 97).rightJustified(3, '0') +
+                          "      \x80 " + QByteArray::number(riga * 37 % 100000) + ",00\r\n";
+             }
+             file.write(testo);
+         }
+         file.close();
+         auto *f = ui::Forms::create<frmBigFoot>();
+         f->File = percorso;
+         f->Provenienza = QStringLiteral("PRAXO");
+         f->OpenFile();
+         f->Show();
+         f->Cerca(QStringLiteral("FATTURA N. 035000"), 0);
+         return f;
+     },
+     "grande"},
     {"FrmTrova", load<FrmTrova>},
     {"FrmOpzStampa", load<FrmOpzStampa>},
     {"FrmTOpz",
