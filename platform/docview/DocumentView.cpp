@@ -161,12 +161,18 @@ void DocumentView::paintEvent(QPaintEvent *)
     if (cache_.size() > CachedPages) {
         cache_.clear();
     }
-    const bool all = !text().isEmpty() && selStart_ == 0 && selEnd_ >= text().size();
+    // The text is not read for a view without a selection: the first page shows before it.
+    const bool all = selStart_ == 0 && selEnd_ > 0 && selEnd_ >= text().size();
+    int firstShown = -1, lastShown = -1;
     for (int i = 0; i < pages_.size(); ++i) {
         const QRectF r = pageRect(i);
         if (!r.intersects(visible)) {
             continue;
         }
+        if (firstShown < 0) {
+            firstShown = i;
+        }
+        lastShown = i;
         auto it = cache_.find(i);
         if (it == cache_.end()) {
             it = cache_.insert(i, source_->render(i, scale_));
@@ -177,8 +183,21 @@ void DocumentView::paintEvent(QPaintEvent *)
             p.fillRect(r, QColor(0, 90, 200, 50));
         }
     }
-    for (int h = 0; h < highlights_.size(); ++h) {
+    // Only the highlights that start on a page in view or just before it are placed: they are in
+    // order of the text, so the pages of their starts never go back.
+    for (int h = 0; h < highlights_.size() && firstShown >= 0; ++h) {
         const Highlight &hl = highlights_[h];
+        int page = 0;
+        QRectF first;
+        if (!characterPlace(hl.start, page, first)) {
+            continue;
+        }
+        if (page > lastShown) {
+            break;
+        }
+        if (page + 1 < firstShown) {
+            continue;
+        }
         const QColor c = h == current_ ? QColor(255, 140, 0, 140) : QColor(255, 230, 0, 120);
         for (const QRectF &r : rangeRects(hl.start, hl.end)) {
             if (r.intersects(visible)) {
@@ -276,8 +295,8 @@ QString DocumentView::linkAt(const QPoint &pos) const
 
 void DocumentView::mousePressEvent(QMouseEvent *event)
 {
-    const QString link = event->button() == Qt::LeftButton ? linkAt(event->position().toPoint())
-                                                            : QString();
+    const QString link =
+        event->button() == Qt::LeftButton ? linkAt(event->position().toPoint()) : QString();
     if (!link.isEmpty()) {
         Q_EMIT openDocumentRequested(link);
         return;
@@ -463,9 +482,10 @@ void DocumentView::print(QPrinter &printer)
         return;
     }
     const double dpi = std::min(printer.resolution(), 150);
-    const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution())
-                            .translated(-printer.pageLayout().paintRectPixels(printer.resolution())
-                                             .topLeft());
+    const QRectF area =
+        printer.pageLayout()
+            .paintRectPixels(printer.resolution())
+            .translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
     for (int i = from - 1; i < to; ++i) {
         if (i > from - 1) {
             printer.newPage();
