@@ -87,6 +87,24 @@ void BM_PopplerAloneAllPagesText(benchmark::State &state)
 }
 BENCHMARK(BM_PopplerAloneAllPagesText)->Unit(benchmark::kMillisecond);
 
+// Poppler alone taking every page's word boxes with their characters' rectangles: what the viewer
+// reads once per page for both its text and its characters' places.
+void BM_PopplerAloneAllPagesWordBoxes(benchmark::State &state)
+{
+    qsizetype words = 0;
+    for (auto _ : state) {
+        std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(pdf());
+        words = 0;
+        for (int i = 0; i < doc->numPages(); ++i) {
+            std::unique_ptr<Poppler::Page> page = doc->page(i);
+            words += qsizetype(page->textList().size());
+        }
+        benchmark::DoNotOptimize(words);
+    }
+    state.counters["words"] = double(words);
+}
+BENCHMARK(BM_PopplerAloneAllPagesWordBoxes)->Unit(benchmark::kMillisecond);
+
 // The viewer's layer: the file opened in a view of a window's size and the first page drawn.
 void BM_ViewerOpenFirstPageShown(benchmark::State &state)
 {

@@ -127,6 +127,12 @@ QRectF DocumentView::pageRect(int page) const
     return QRectF(r.topLeft() * scale_, r.size() * scale_);
 }
 
+QPointF DocumentView::contentOrigin() const
+{
+    const double xoff = std::max(0.0, (viewport()->width() - contentSize_.width() * scale_) / 2);
+    return {xoff - horizontalScrollBar()->value(), double(-verticalScrollBar()->value())};
+}
+
 QList<QRectF> DocumentView::rangeRects(qsizetype start, qsizetype end) const
 {
     QList<QRectF> out;
@@ -154,8 +160,7 @@ QList<QRectF> DocumentView::rangeRects(qsizetype start, qsizetype end) const
 void DocumentView::paintEvent(QPaintEvent *)
 {
     QPainter p(viewport());
-    const double xoff = std::max(0.0, (viewport()->width() - contentSize_.width() * scale_) / 2);
-    const QPointF origin(xoff - horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    const QPointF origin = contentOrigin();
     p.translate(origin);
     const QRectF visible = QRectF(viewport()->rect()).translated(-origin);
     if (cache_.size() > CachedPages) {
@@ -275,9 +280,7 @@ QString DocumentView::linkAt(const QPoint &pos) const
     if (!source_) {
         return {};
     }
-    const double xoff = std::max(0.0, (viewport()->width() - contentSize_.width() * scale_) / 2);
-    const QPointF at = QPointF(pos) - QPointF(xoff - horizontalScrollBar()->value(),
-                                              -verticalScrollBar()->value());
+    const QPointF at = QPointF(pos) - contentOrigin();
     for (int i = 0; i < pages_.size(); ++i) {
         const QRectF pr = pageRect(i);
         if (!pr.contains(at)) {
@@ -397,7 +400,14 @@ void DocumentView::addHighlight(qsizetype start, qsizetype end, quint32 mark, in
     if (current_ >= index) {
         ++current_;
     }
-    viewport()->update();
+    // Only what the new highlight covers is drawn again: a marking adds many, mostly out of view.
+    const QRectF shown = QRectF(viewport()->rect()).translated(-contentOrigin());
+    for (const QRectF &r : rangeRects(start, end)) {
+        if (r.intersects(shown)) {
+            viewport()->update(
+                r.translated(contentOrigin()).toAlignedRect().adjusted(-1, -1, 1, 1));
+        }
+    }
 }
 
 void DocumentView::clearHighlights(quint32 mark)

@@ -132,6 +132,7 @@ private:
 
     void layoutPages();
     QRectF pageRect(int page) const; // in content pixels
+    QPointF contentOrigin() const;   // where the content's top left is in the viewport
     QList<QRectF> rangeRects(qsizetype start, qsizetype end) const; // content pixels
     void ensureVisible(qsizetype start, qsizetype end);
     QString linkAt(const QPoint &viewportPos) const;

@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,46 @@ TEST_F(DocViewTest, HighlightsStepByMarkAndSayNoneThatWay)
     view_.clearHighlights(7);
     EXPECT_EQ(view_.highlightCount(7), 0);
     EXPECT_EQ(view_.highlightCount(9), 1);
+}
+
+// A highlight added to a view on the screen is drawn where its word is, without another repaint.
+TEST_F(DocViewTest, AHighlightAddedInViewIsDrawnOverItsWord)
+{
+    ASSERT_TRUE(view_.openFile(write(QStringLiteral("t.txt"), "uno due tre quattro")));
+    view_.resize(1000, 400); // wider than the page: the page stands off the left edge
+    view_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+    auto shown = [this] {
+        QCoreApplication::processEvents();
+        return view_.screen()
+            ->grabWindow(view_.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = shown();
+    view_.addHighlight(4, 7, 7); // "due"
+    const QImage after = shown();
+    ASSERT_EQ(before.size(), after.size());
+    QRect changed;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            if (before.pixel(x, y) != after.pixel(x, y)) {
+                changed |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    ASSERT_FALSE(changed.isEmpty()) << "the highlight is not drawn";
+    // The word's place, as the view lays it out: the change covers it and not the other words.
+    const QColor middle = after.pixelColor(changed.center());
+    EXPECT_GT(middle.red(), middle.blue()) << "yellow over the word";
+    int page = -1;
+    QRectF first, last, next;
+    ASSERT_TRUE(view_.characterPlace(4, page, first));
+    ASSERT_TRUE(view_.characterPlace(6, page, last));
+    ASSERT_TRUE(view_.characterPlace(8, page, next));
+    const double scale = view_.zoom();
+    EXPECT_NEAR(changed.width(), (last.right() - first.left()) * scale, 4);
+    EXPECT_LT(changed.right(), changed.left() + (next.left() - first.left()) * scale);
 }
 
 TEST_F(DocViewTest, FilesItCannotShowLeaveTheViewEmpty)
