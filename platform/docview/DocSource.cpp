@@ -57,43 +57,31 @@ public:
 
     const QString &text() override
     {
-        if (!textRead_) {
-            textRead_ = true;
-            // The same pages, in the same order and with the same separators, as the indexer; the
-            // boxes that make a page's text also give its characters' places, so a page is read
-            // once.
-            for (int i = 0; i < pageCount(); ++i) {
-                Page &p = page(i);
-                p.start = text_.size();
-                if (p.page) {
-                    const fulltext::PdfTextBoxes boxes = p.page->textList();
-                    QList<qsizetype> starts;
-                    const QString pageText = fulltext::pdfBoxesText(boxes, &starts);
-                    p.places = placesOf(boxes, starts, pageText.size());
-                    text_ += pageText;
-                } else {
-                    text_ += QLatin1Char('\n');
-                }
-                if (text_.size() > fulltext::MaxTextLength) {
-                    text_.truncate(fulltext::MaxTextLength);
-                    pages_.resize(i + 1);
-                    break;
-                }
-            }
-        }
+        readPages(fulltext::MaxTextLength + 1);
         return text_;
+    }
+
+    QStringView readText(qsizetype offset, qsizetype maxLength) override
+    {
+        const qsizetype most = fulltext::MaxTextLength + 1;
+        readPages(std::min(offset, most) + std::min(maxLength, most));
+        if (offset < 0 || offset >= text_.size() || maxLength <= 0) {
+            return {};
+        }
+        return QStringView(text_).mid(offset, std::min(maxLength, text_.size() - offset));
     }
 
     bool place(qsizetype offset, int &pageNo, QRectF &rect) override
     {
-        const QString &t = text();
-        if (offset < 0 || offset >= t.size() || pages_.empty()) {
+        readPages(std::min(offset, fulltext::MaxTextLength) + 1);
+        if (offset < 0 || offset >= text_.size() || textPages_ == 0) {
             return false;
         }
-        auto it = std::upper_bound(pages_.begin(), pages_.end(), offset,
+        const auto read = pages_.begin() + textPages_;
+        auto it = std::upper_bound(pages_.begin(), read, offset,
                                    [](qsizetype o, const Page &p) { return o < p.start; });
         pageNo = int(it - pages_.begin()) - 1;
-        const Page &p = pages_[pageNo];
+        const Page &p = pages_[size_t(pageNo)];
         if (!p.page) {
             return false;
         }
@@ -191,6 +179,32 @@ private:
         return out;
     }
 
+    // Reads pages in order until the text holds `end` characters or every page is read. The same
+    // pages, in the same order and with the same separators, as the indexer; the boxes that make a
+    // page's text also give its characters' places, so a page is read once. A text that reaches
+    // the indexer's limit is cut there, and the pages after it have no text (they are still shown).
+    void readPages(qsizetype end)
+    {
+        while (textPages_ < int(pages_.size()) && !textCut_ && text_.size() < end) {
+            Page &p = page(textPages_);
+            p.start = text_.size();
+            if (p.page) {
+                const fulltext::PdfTextBoxes boxes = p.page->textList();
+                QList<qsizetype> starts;
+                const QString pageText = fulltext::pdfBoxesText(boxes, &starts);
+                p.places = placesOf(boxes, starts, pageText.size());
+                text_ += pageText;
+            } else {
+                text_ += QLatin1Char('\n');
+            }
+            ++textPages_;
+            if (text_.size() > fulltext::MaxTextLength) {
+                text_.truncate(fulltext::MaxTextLength);
+                textCut_ = true;
+            }
+        }
+    }
+
     Page &page(int i) const
     {
         Page &p = pages_[i];
@@ -205,7 +219,8 @@ private:
     QString folder_;
     mutable std::vector<Page> pages_;
     QString text_;
-    bool textRead_ = false;
+    int textPages_ = 0; // the pages read into text_, from the first
+    bool textCut_ = false;
 };
 
 // ---- images -----------------------------------------------------------------------------------
@@ -378,6 +393,15 @@ std::unique_ptr<Source> openAnySource(const QString &path, QString *error)
 }
 
 } // namespace
+
+QStringView Source::readText(qsizetype offset, qsizetype maxLength)
+{
+    const QString &t = text();
+    if (offset < 0 || offset >= t.size() || maxLength <= 0) {
+        return {};
+    }
+    return QStringView(t).mid(offset, std::min(maxLength, t.size() - offset));
+}
 
 std::unique_ptr<Source> openSource(const QString &path, QString *error)
 {

@@ -84,11 +84,7 @@ const QString &DocumentView::text() const
 
 QStringView DocumentView::readText(qsizetype offset, qsizetype maxLength) const
 {
-    const QString &t = text();
-    if (offset < 0 || offset >= t.size()) {
-        return {};
-    }
-    return QStringView(t).mid(offset, std::min(maxLength, t.size() - offset));
+    return source_ ? source_->readText(offset, maxLength) : QStringView();
 }
 
 bool DocumentView::characterPlace(qsizetype offset, int &page, QRectF &rect) const

@@ -83,6 +83,20 @@ TEST_F(DocViewTest, PdfCharacterPlacesAreThePagesBoxes)
 {
     const QString path = pdf({QStringLiteral("Prima pagina, parole.\nSeconda riga qui."), QString(),
                               QStringLiteral("Terza: l'ultima pagina.")});
+    // Read a little at a time, as a marking reads it, the text is the whole text read at once.
+    DocumentView piecewise;
+    ASSERT_TRUE(piecewise.openFile(path));
+    QString pieces;
+    int lastPage = -1;
+    for (QStringView piece = piecewise.readText(0, 7); !piece.isEmpty();
+         piece = piecewise.readText(pieces.size(), 7)) {
+        pieces += piece;
+        QRectF r;
+        ASSERT_TRUE(piecewise.characterPlace(pieces.size() - 1, lastPage, r));
+    }
+    EXPECT_EQ(lastPage, 2);
+    EXPECT_EQ(pieces, velmora::fulltext::extractText(path).text);
+
     ASSERT_TRUE(view_.openFile(path));
     ASSERT_EQ(view_.pageCount(), 3);
     auto doc = Poppler::Document::load(path);
