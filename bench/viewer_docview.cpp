@@ -1,7 +1,8 @@
 // The viewer on a 100-page PDF made here (QPdfWriter, about 330 words a page): opening it with the
 // first page drawn, opening it and marking 1,000 hits as the viewer marks them, and a find of a
 // word on the last page; against Poppler alone loading the same file and taking the text of every
-// page, in the same run.
+// page (and, for reference, every page's word boxes, which the viewer reads for its text and its
+// characters' places), in the same run.
 #include "platform/docview/DocumentView.h"
 #include "viewer/Annotazioni.h"
 #include "viewer/CVistoroApp.h"
