@@ -1,7 +1,8 @@
 // The viewer on a 100-page PDF made here (QPdfWriter, about 330 words a page): opening it with the
 // first page drawn, opening it and marking 1,000 hits as the viewer marks them, and a find of a
 // word on the last page; against Poppler alone loading the same file and taking the text of every
-// page, in the same run.
+// page (and, for reference, every page's word boxes, which the viewer reads for its text and its
+// characters' places), in the same run.
 #include "platform/docview/DocumentView.h"
 #include "viewer/Annotazioni.h"
 #include "viewer/CVistoroApp.h"
@@ -86,6 +87,24 @@ void BM_PopplerAloneAllPagesText(benchmark::State &state)
     state.counters["chars"] = double(chars);
 }
 BENCHMARK(BM_PopplerAloneAllPagesText)->Unit(benchmark::kMillisecond);
+
+// Poppler alone taking every page's word boxes with their characters' rectangles: what the viewer
+// reads once per page for both its text and its characters' places.
+void BM_PopplerAloneAllPagesWordBoxes(benchmark::State &state)
+{
+    qsizetype words = 0;
+    for (auto _ : state) {
+        std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(pdf());
+        words = 0;
+        for (int i = 0; i < doc->numPages(); ++i) {
+            std::unique_ptr<Poppler::Page> page = doc->page(i);
+            words += qsizetype(page->textList().size());
+        }
+        benchmark::DoNotOptimize(words);
+    }
+    state.counters["words"] = double(words);
+}
+BENCHMARK(BM_PopplerAloneAllPagesWordBoxes)->Unit(benchmark::kMillisecond);
 
 // The viewer's layer: the file opened in a view of a window's size and the first page drawn.
 void BM_ViewerOpenFirstPageShown(benchmark::State &state)

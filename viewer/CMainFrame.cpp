@@ -115,9 +115,10 @@ CMainFrame::CMainFrame()
     toolBar_ = addToolBar(QStringLiteral("Toolbar128"));
     toolBar_->setObjectName(QStringLiteral("Toolbar128"));
     toolBar_->setIconSize(QSize(16, 16));
-    for (int id : std::initializer_list<int>{ID_FILE_OPEN, ID_FILE_PRINT, 0, ID_EDIT_COPY, 0, ID_EDIT_FIND, ID_EDIT_FIND_NEXT,
-                   ID_PREV_ANNOTATION, ID_NEXT_ANNOTATION, 0, ID_WINDOW_ONTOP, 0, ID_APP_ABOUT,
-                   ID_HELP_ADVANCED}) {
+    for (int id :
+         std::initializer_list<int>{ID_FILE_OPEN, ID_FILE_PRINT, 0, ID_EDIT_COPY, 0, ID_EDIT_FIND,
+                                    ID_EDIT_FIND_NEXT, ID_PREV_ANNOTATION, ID_NEXT_ANNOTATION, 0,
+                                    ID_WINDOW_ONTOP, 0, ID_APP_ABOUT, ID_HELP_ADVANCED}) {
         if (id == 0) {
             toolBar_->addSeparator();
         } else {
@@ -127,7 +128,8 @@ CMainFrame::CMainFrame()
 
     // The status bar: messages, then the Caps Lock, Num Lock and Scroll Lock panes.
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    for (int id : std::initializer_list<int>{ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) {
+    for (int id :
+         std::initializer_list<int>{ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) {
         auto *pane = new QLabel(testo(id), statusBar());
         pane->setObjectName(QStringLiteral("Indicator%1").arg(id));
         pane->setEnabled(false);
@@ -139,19 +141,18 @@ CMainFrame::CMainFrame()
     menu128_ = {menu(tx("&File"), {ID_FILE_OPEN, 0, ID_FILE_PRINT_SETUP, 0, ID_FILE_MRU_FILE1, -1,
                                    0, ID_APP_EXIT}),
                 menu(tx("&Visualizza"), {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}),
-                menu(tx("Fi&nestra"), {ID_WINDOW_ONTOP}),
-                menu(tx("&?"), {ID_APP_ABOUT})};
-    menu129_ = {menu(tx("&File"), {ID_FILE_OPEN, ID_FILE_CLOSE, 0, ID_FILE_PRINT,
-                                   ID_FILE_PRINT_SETUP, 0, ID_FILE_MRU_FILE1, -1, 0, ID_APP_EXIT}),
-                menu(tx("&Modifica"),
-                     {ID_EDIT_COPY, ID_EDIT_SELECT_ALL, 0, ID_EDIT_FIND, ID_EDIT_FIND_NEXT, 0,
-                      ID_NEXT_ANNOTATION, ID_PREV_ANNOTATION, ID_CLEAR_ANNOTATIONS}),
-                nullptr, // two separators: the place of the display menu
-                nullptr,
-                menu(tx("&Visualizza"), {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}),
-                menu(tx("Fi&nestra"), {ID_WINDOW_ONTOP, 0, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ,
-                                       ID_WINDOW_ARRANGE, ID_WINDOW_CLOSE_ALL}),
-                menu(tx("&?"), {ID_APP_ABOUT, ID_HELP_ADVANCED})};
+                menu(tx("Fi&nestra"), {ID_WINDOW_ONTOP}), menu(tx("&?"), {ID_APP_ABOUT})};
+    menu129_ = {
+        menu(tx("&File"), {ID_FILE_OPEN, ID_FILE_CLOSE, 0, ID_FILE_PRINT, ID_FILE_PRINT_SETUP, 0,
+                           ID_FILE_MRU_FILE1, -1, 0, ID_APP_EXIT}),
+        menu(tx("&Modifica"), {ID_EDIT_COPY, ID_EDIT_SELECT_ALL, 0, ID_EDIT_FIND, ID_EDIT_FIND_NEXT,
+                               0, ID_NEXT_ANNOTATION, ID_PREV_ANNOTATION, ID_CLEAR_ANNOTATIONS}),
+        nullptr, // two separators: the place of the display menu
+        nullptr,
+        menu(tx("&Visualizza"), {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}),
+        menu(tx("Fi&nestra"), {ID_WINDOW_ONTOP, 0, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ,
+                               ID_WINDOW_ARRANGE, ID_WINDOW_CLOSE_ALL}),
+        menu(tx("&?"), {ID_APP_ABOUT, ID_HELP_ADVANCED})};
     showDocumentMenu(false);
 
     // The commands.
@@ -192,7 +193,9 @@ CMainFrame::CMainFrame()
     on(ID_HELP_ADVANCED, [this] { OnHelpAdvanced(); });
     if (CVistoroApp *app = CVistoroApp::instance()) {
         connect(app, &CVistoroApp::stateChanged, this, &CMainFrame::updateCommands);
+        connect(app, &CVistoroApp::recentFilesChanged, this, &CMainFrame::refreshRecent);
     }
+    refreshRecent();
     updateCommands();
 }
 
@@ -247,6 +250,9 @@ QMenu *CMainFrame::menu(const QString &title, const QList<int> &ids)
         }
     }
     connect(m, &QMenu::aboutToShow, this, &CMainFrame::updateCommands);
+    if (ids.contains(-1)) {
+        connect(m, &QMenu::aboutToShow, this, &CMainFrame::refreshRecent);
+    }
     return m;
 }
 
@@ -335,12 +341,14 @@ void CMainFrame::updateCommands()
     CVistoroDoc *doc = view ? view->document() : nullptr;
     const bool annotations = doc && !doc->annotations().isEmpty();
     action(ID_FILE_OPEN)->setEnabled(app && app->authorised());
-    for (int id : std::initializer_list<int>{ID_FILE_CLOSE, ID_FILE_PRINT, ID_EDIT_SELECT_ALL, ID_EDIT_FIND}) {
+    for (int id : std::initializer_list<int>{ID_FILE_CLOSE, ID_FILE_PRINT, ID_EDIT_SELECT_ALL,
+                                             ID_EDIT_FIND}) {
         action(id)->setEnabled(view != nullptr);
     }
     action(ID_EDIT_COPY)->setEnabled(view && view->canCopy());
     action(ID_EDIT_FIND_NEXT)->setEnabled(view && view->found());
-    for (int id : std::initializer_list<int>{ID_NEXT_ANNOTATION, ID_PREV_ANNOTATION, ID_CLEAR_ANNOTATIONS}) {
+    for (int id :
+         std::initializer_list<int>{ID_NEXT_ANNOTATION, ID_PREV_ANNOTATION, ID_CLEAR_ANNOTATIONS}) {
         action(id)->setEnabled(annotations);
     }
     action(ID_HELP_ADVANCED)->setEnabled(activeChild() != nullptr);
@@ -348,7 +356,11 @@ void CMainFrame::updateCommands()
     action(ID_WINDOW_ONTOP)->setIcon(onTop_ ? pinnedImage_ : normalImage_);
     action(ID_VIEW_TOOLBAR)->setChecked(!toolBar_->isHidden());
     action(ID_VIEW_STATUS_BAR)->setChecked(!statusBar()->isHidden());
-    refreshRecent();
+    // Every change of a document comes here (each added annotation among them): the recent files
+    // follow File Open without reading the settings store, which is read when the list changes.
+    for (QAction *r : std::as_const(recent_)) {
+        r->setEnabled(action(ID_FILE_OPEN)->isEnabled());
+    }
 }
 
 void CMainFrame::refreshRecent()
@@ -435,7 +447,8 @@ void CMainFrame::closeEvent(QCloseEvent *event)
     hide();
     if (app && app->quitWhenUnused() && app->documents().isEmpty()) {
         // Nothing holds the program any more.
-        QMetaObject::invokeMethod(app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     }
 }
 

@@ -84,8 +84,7 @@ bool CVistoroApp::InitInstance(const QStringList &args, QDBusConnection bus)
         return false;
     }
     server_ = new automation::DocumentServer(
-        [this](bool flag) -> automation::DocumentTarget * { return newDocument(flag); },
-        bus, this);
+        [this](bool flag) -> automation::DocumentTarget * { return newDocument(flag); }, bus, this);
     connect(server_, &automation::DocumentServer::busLost, this, [this] {
         if (quitWhenUnused_) {
             QCoreApplication::quit();
@@ -200,8 +199,7 @@ QRect CVistoroApp::readWindowRect()
 {
     auto value = [](const char *name, int fallback) {
         bool ok = false;
-        const int v =
-            registry::getSetting(SezioneSettings, QString::fromLatin1(name)).toInt(&ok);
+        const int v = registry::getSetting(SezioneSettings, QString::fromLatin1(name)).toInt(&ok);
         return ok ? v : fallback;
     };
     const int bottom = value("bottom", 402), right = value("right", 602);
@@ -244,6 +242,7 @@ void CVistoroApp::addRecentFile(const QString &path)
             registry::deleteSetting(SezioneRecenti, key);
         }
     }
+    Q_EMIT recentFilesChanged();
     Q_EMIT stateChanged();
 }
 

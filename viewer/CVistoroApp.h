@@ -37,8 +37,7 @@ public:
 
     // Start-up; false ends the program (after writing the registration, or when another copy
     // already serves). `args` without the program's name.
-    bool InitInstance(const QStringList &args,
-                      QDBusConnection bus = QDBusConnection::sessionBus());
+    bool InitInstance(const QStringList &args, QDBusConnection bus = QDBusConnection::sessionBus());
     int ExitInstance();
     // /Embedding or /Automation, with "/" or "-", in any case.
     static bool isServeSwitch(const QString &arg);
@@ -82,6 +81,8 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
+    // The recent-file list in the settings store was written.
+    void recentFilesChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

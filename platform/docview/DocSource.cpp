@@ -2,8 +2,8 @@
 
 #include "platform/fulltext/PdfText.h"
 #include "platform/fulltext/TextExtractor.h"
-#include "platform/image/ImageControl.h"
 #include "platform/image/ImageBitmap.h"
+#include "platform/image/ImageControl.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -57,56 +57,41 @@ public:
 
     const QString &text() override
     {
-        if (!textRead_) {
-            textRead_ = true;
-            // The same pages, in the same order and with the same separators, as the indexer.
-            for (int i = 0; i < pageCount(); ++i) {
-                Page &p = page(i);
-                p.start = text_.size();
-                text_ += p.page ? fulltext::pdfPageText(*p.page, &p.boxStarts)
-                                : QStringLiteral("\n");
-                if (text_.size() > fulltext::MaxTextLength) {
-                    text_.truncate(fulltext::MaxTextLength);
-                    pages_.resize(i + 1);
-                    break;
-                }
-            }
-        }
+        readPages(fulltext::MaxTextLength + 1);
         return text_;
+    }
+
+    QStringView readText(qsizetype offset, qsizetype maxLength) override
+    {
+        const qsizetype most = fulltext::MaxTextLength + 1;
+        readPages(std::min(offset, most) + std::min(maxLength, most));
+        if (offset < 0 || offset >= text_.size() || maxLength <= 0) {
+            return {};
+        }
+        return QStringView(text_).mid(offset, std::min(maxLength, text_.size() - offset));
     }
 
     bool place(qsizetype offset, int &pageNo, QRectF &rect) override
     {
-        const QString &t = text();
-        if (offset < 0 || offset >= t.size() || pages_.empty()) {
+        readPages(std::min(offset, fulltext::MaxTextLength) + 1);
+        if (offset < 0 || offset >= text_.size() || textPages_ == 0) {
             return false;
         }
-        auto it = std::upper_bound(pages_.begin(), pages_.end(), offset,
+        const auto read = pages_.begin() + textPages_;
+        auto it = std::upper_bound(pages_.begin(), read, offset,
                                    [](qsizetype o, const Page &p) { return o < p.start; });
         pageNo = int(it - pages_.begin()) - 1;
-        Page &p = pages_[pageNo];
+        const Page &p = pages_[size_t(pageNo)];
         if (!p.page) {
             return false;
         }
-        if (!p.boxesRead) {
-            p.boxesRead = true;
-            p.boxes = p.page->textList();
-        }
         const qsizetype inPage = offset - p.start;
-        auto b = std::upper_bound(p.boxStarts.begin(), p.boxStarts.end(), inPage);
-        if (b == p.boxStarts.begin() || p.boxes.size() != size_t(p.boxStarts.size())) {
+        if (inPage >= qsizetype(p.places.size())) {
             rect = QRectF(0, 0, 1, 1);
             return true;
         }
-        const auto index = (b - p.boxStarts.begin()) - 1;
-        const Poppler::TextBox &box = *p.boxes[index];
-        const qsizetype inBox = inPage - p.boxStarts[index];
-        if (inBox < box.text().size()) {
-            rect = box.charBoundingBox(int(inBox));
-        } else { // the blank or line break after the box
-            const QRectF r = box.boundingBox();
-            rect = QRectF(r.right(), r.top(), 0, r.height());
-        }
+        const CharPlace &c = p.places[size_t(inPage)];
+        rect = QRectF(c.x, c.y, c.w, c.h);
         return true;
     }
 
@@ -156,14 +141,69 @@ public:
     }
 
 private:
+    // A character's rectangle in the page's points; floats keep a page's places small.
+    struct CharPlace {
+        float x, y, w, h;
+    };
+
     struct Page {
         std::unique_ptr<Poppler::Page> page;
         bool loaded = false;
         qsizetype start = 0;
-        QList<qsizetype> boxStarts;
-        bool boxesRead = false;
-        std::vector<std::unique_ptr<Poppler::TextBox>> boxes;
+        std::vector<CharPlace> places; // one per character of the page's text
     };
+
+    // The place of every character of a page's text made from `boxes`: a box's own characters
+    // where Poppler drew them, the blank or line break after a box as a line of no width at its
+    // right edge, and a character before the first box (a page without words) at the page's corner.
+    static std::vector<CharPlace> placesOf(const fulltext::PdfTextBoxes &boxes,
+                                           const QList<qsizetype> &starts, qsizetype length)
+    {
+        std::vector<CharPlace> out(size_t(length), CharPlace{0, 0, 1, 1});
+        auto put = [&out](qsizetype at, const QRectF &r) {
+            out[size_t(at)] =
+                CharPlace{float(r.x()), float(r.y()), float(r.width()), float(r.height())};
+        };
+        for (size_t b = 0; b < boxes.size(); ++b) {
+            const Poppler::TextBox &box = *boxes[b];
+            const qsizetype from = starts[qsizetype(b)];
+            const qsizetype to = b + 1 < boxes.size() ? starts[qsizetype(b + 1)] : length;
+            const qsizetype letters = box.text().size();
+            const QRectF all = box.boundingBox();
+            for (qsizetype at = from; at < to; ++at) {
+                const qsizetype inBox = at - from;
+                put(at, inBox < letters ? box.charBoundingBox(int(inBox))
+                                        : QRectF(all.right(), all.top(), 0, all.height()));
+            }
+        }
+        return out;
+    }
+
+    // Reads pages in order until the text holds `end` characters or every page is read. The same
+    // pages, in the same order and with the same separators, as the indexer; the boxes that make a
+    // page's text also give its characters' places, so a page is read once. A text that reaches
+    // the indexer's limit is cut there, and the pages after it have no text (they are still shown).
+    void readPages(qsizetype end)
+    {
+        while (textPages_ < int(pages_.size()) && !textCut_ && text_.size() < end) {
+            Page &p = page(textPages_);
+            p.start = text_.size();
+            if (p.page) {
+                const fulltext::PdfTextBoxes boxes = p.page->textList();
+                QList<qsizetype> starts;
+                const QString pageText = fulltext::pdfBoxesText(boxes, &starts);
+                p.places = placesOf(boxes, starts, pageText.size());
+                text_ += pageText;
+            } else {
+                text_ += QLatin1Char('\n');
+            }
+            ++textPages_;
+            if (text_.size() > fulltext::MaxTextLength) {
+                text_.truncate(fulltext::MaxTextLength);
+                textCut_ = true;
+            }
+        }
+    }
 
     Page &page(int i) const
     {
@@ -179,7 +219,8 @@ private:
     QString folder_;
     mutable std::vector<Page> pages_;
     QString text_;
-    bool textRead_ = false;
+    int textPages_ = 0; // the pages read into text_, from the first
+    bool textCut_ = false;
 };
 
 // ---- images -----------------------------------------------------------------------------------
@@ -294,8 +335,8 @@ public:
         const double x1 = inBlock < block.length() - 1 ? line.cursorToX(inBlock + 1) : x0;
         const double y = blockRect.top() + line.y();
         page = int(y / PageHeight);
-        rect = QRectF(blockRect.left() + std::min(x0, x1), y - page * PageHeight,
-                      std::abs(x1 - x0), line.height());
+        rect = QRectF(blockRect.left() + std::min(x0, x1), y - page * PageHeight, std::abs(x1 - x0),
+                      line.height());
         return true;
     }
 
@@ -352,6 +393,15 @@ std::unique_ptr<Source> openAnySource(const QString &path, QString *error)
 }
 
 } // namespace
+
+QStringView Source::readText(qsizetype offset, qsizetype maxLength)
+{
+    const QString &t = text();
+    if (offset < 0 || offset >= t.size() || maxLength <= 0) {
+        return {};
+    }
+    return QStringView(t).mid(offset, std::min(maxLength, t.size() - offset));
+}
 
 std::unique_ptr<Source> openSource(const QString &path, QString *error)
 {

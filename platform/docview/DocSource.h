@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 
@@ -20,7 +21,7 @@ namespace docview
 {
 
 struct Link {
-    QRectF area; // in the page's points
+    QRectF area;  // in the page's points
     QString path; // a local file
 };
 
@@ -33,6 +34,10 @@ public:
     // The page drawn at `scale` pixels a point (null when it cannot be drawn).
     virtual QImage render(int page, double scale) = 0;
     virtual const QString &text() = 0;
+    // Up to `maxLength` characters of text() from `offset` (empty past its end). A source that
+    // reads its text page by page reads only as far as this asks; the view holds until the next
+    // call on the source.
+    virtual QStringView readText(qsizetype offset, qsizetype maxLength);
     // The page and rectangle (points) of the character at `offset` of text(). False when the
     // offset has no place (beyond the text, a source without text).
     virtual bool place(qsizetype offset, int &page, QRectF &rect) = 0;

@@ -84,11 +84,7 @@ const QString &DocumentView::text() const
 
 QStringView DocumentView::readText(qsizetype offset, qsizetype maxLength) const
 {
-    const QString &t = text();
-    if (offset < 0 || offset >= t.size()) {
-        return {};
-    }
-    return QStringView(t).mid(offset, std::min(maxLength, t.size() - offset));
+    return source_ ? source_->readText(offset, maxLength) : QStringView();
 }
 
 bool DocumentView::characterPlace(qsizetype offset, int &page, QRectF &rect) const
@@ -127,6 +123,12 @@ QRectF DocumentView::pageRect(int page) const
     return QRectF(r.topLeft() * scale_, r.size() * scale_);
 }
 
+QPointF DocumentView::contentOrigin() const
+{
+    const double xoff = std::max(0.0, (viewport()->width() - contentSize_.width() * scale_) / 2);
+    return {xoff - horizontalScrollBar()->value(), double(-verticalScrollBar()->value())};
+}
+
 QList<QRectF> DocumentView::rangeRects(qsizetype start, qsizetype end) const
 {
     QList<QRectF> out;
@@ -154,19 +156,24 @@ QList<QRectF> DocumentView::rangeRects(qsizetype start, qsizetype end) const
 void DocumentView::paintEvent(QPaintEvent *)
 {
     QPainter p(viewport());
-    const double xoff = std::max(0.0, (viewport()->width() - contentSize_.width() * scale_) / 2);
-    const QPointF origin(xoff - horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    const QPointF origin = contentOrigin();
     p.translate(origin);
     const QRectF visible = QRectF(viewport()->rect()).translated(-origin);
     if (cache_.size() > CachedPages) {
         cache_.clear();
     }
-    const bool all = !text().isEmpty() && selStart_ == 0 && selEnd_ >= text().size();
+    // The text is not read for a view without a selection: the first page shows before it.
+    const bool all = selStart_ == 0 && selEnd_ > 0 && selEnd_ >= text().size();
+    int firstShown = -1, lastShown = -1;
     for (int i = 0; i < pages_.size(); ++i) {
         const QRectF r = pageRect(i);
         if (!r.intersects(visible)) {
             continue;
         }
+        if (firstShown < 0) {
+            firstShown = i;
+        }
+        lastShown = i;
         auto it = cache_.find(i);
         if (it == cache_.end()) {
             it = cache_.insert(i, source_->render(i, scale_));
@@ -177,8 +184,21 @@ void DocumentView::paintEvent(QPaintEvent *)
             p.fillRect(r, QColor(0, 90, 200, 50));
         }
     }
-    for (int h = 0; h < highlights_.size(); ++h) {
+    // Only the highlights that start on a page in view or just before it are placed: they are in
+    // order of the text, so the pages of their starts never go back.
+    for (int h = 0; h < highlights_.size() && firstShown >= 0; ++h) {
         const Highlight &hl = highlights_[h];
+        int page = 0;
+        QRectF first;
+        if (!characterPlace(hl.start, page, first)) {
+            continue;
+        }
+        if (page > lastShown) {
+            break;
+        }
+        if (page + 1 < firstShown) {
+            continue;
+        }
         const QColor c = h == current_ ? QColor(255, 140, 0, 140) : QColor(255, 230, 0, 120);
         for (const QRectF &r : rangeRects(hl.start, hl.end)) {
             if (r.intersects(visible)) {
@@ -256,9 +276,7 @@ QString DocumentView::linkAt(const QPoint &pos) const
     if (!source_) {
         return {};
     }
-    const double xoff = std::max(0.0, (viewport()->width() - contentSize_.width() * scale_) / 2);
-    const QPointF at = QPointF(pos) - QPointF(xoff - horizontalScrollBar()->value(),
-                                              -verticalScrollBar()->value());
+    const QPointF at = QPointF(pos) - contentOrigin();
     for (int i = 0; i < pages_.size(); ++i) {
         const QRectF pr = pageRect(i);
         if (!pr.contains(at)) {
@@ -276,8 +294,8 @@ QString DocumentView::linkAt(const QPoint &pos) const
 
 void DocumentView::mousePressEvent(QMouseEvent *event)
 {
-    const QString link = event->button() == Qt::LeftButton ? linkAt(event->position().toPoint())
-                                                            : QString();
+    const QString link =
+        event->button() == Qt::LeftButton ? linkAt(event->position().toPoint()) : QString();
     if (!link.isEmpty()) {
         Q_EMIT openDocumentRequested(link);
         return;
@@ -378,7 +396,14 @@ void DocumentView::addHighlight(qsizetype start, qsizetype end, quint32 mark, in
     if (current_ >= index) {
         ++current_;
     }
-    viewport()->update();
+    // Only what the new highlight covers is drawn again: a marking adds many, mostly out of view.
+    const QRectF shown = QRectF(viewport()->rect()).translated(-contentOrigin());
+    for (const QRectF &r : rangeRects(start, end)) {
+        if (r.intersects(shown)) {
+            viewport()->update(
+                r.translated(contentOrigin()).toAlignedRect().adjusted(-1, -1, 1, 1));
+        }
+    }
 }
 
 void DocumentView::clearHighlights(quint32 mark)
@@ -463,9 +488,10 @@ void DocumentView::print(QPrinter &printer)
         return;
     }
     const double dpi = std::min(printer.resolution(), 150);
-    const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution())
-                            .translated(-printer.pageLayout().paintRectPixels(printer.resolution())
-                                             .topLeft());
+    const QRectF area =
+        printer.pageLayout()
+            .paintRectPixels(printer.resolution())
+            .translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
     for (int i = from - 1; i < to; ++i) {
         if (i > from - 1) {
             printer.newPage();

@@ -66,7 +66,8 @@ public:
     double zoom() const { return scale_; }
 
     // ---- text and places
-    // The document's text in reading order (empty for images); chunks of it from `offset`.
+    // The document's text in reading order (empty for images); chunks of it from `offset`, for
+    // which a PDF is read only as far as the chunk reaches.
     const QString &text() const;
     QStringView readText(qsizetype offset, qsizetype maxLength) const;
     // The page and rectangle, in points, of the character at `offset`.
@@ -132,6 +133,7 @@ private:
 
     void layoutPages();
     QRectF pageRect(int page) const; // in content pixels
+    QPointF contentOrigin() const;   // where the content's top left is in the viewport
     QList<QRectF> rangeRects(qsizetype start, qsizetype end) const; // content pixels
     void ensureVisible(qsizetype start, qsizetype end);
     QString linkAt(const QPoint &viewportPos) const;

@@ -5,10 +5,9 @@
 namespace velmora::fulltext
 {
 
-QString pdfPageText(const Poppler::Page &page, QList<qsizetype> *boxStarts)
+QString pdfBoxesText(const PdfTextBoxes &boxes, QList<qsizetype> *boxStarts)
 {
     QString text;
-    const std::vector<std::unique_ptr<Poppler::TextBox>> boxes = page.textList();
     if (boxStarts != nullptr) {
         boxStarts->clear();
         boxStarts->reserve(qsizetype(boxes.size()));
@@ -26,6 +25,11 @@ QString pdfPageText(const Poppler::Page &page, QList<qsizetype> *boxStarts)
     }
     text += QLatin1Char('\n');
     return text;
+}
+
+QString pdfPageText(const Poppler::Page &page, QList<qsizetype> *boxStarts)
+{
+    return pdfBoxesText(page.textList(), boxStarts);
 }
 
 } // namespace velmora::fulltext

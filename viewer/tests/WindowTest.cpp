@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <poppler-qt6.h>
 
 using namespace vistoro;
@@ -83,8 +85,9 @@ protected:
 TEST_F(WindowTest, FindCutsTheTextAndAsksToWrap)
 {
     const QString long100 = QString(100, QLatin1Char('x'));
-    CVistoroDoc *doc = open(QStringLiteral("a.txt"),
-                            QStringLiteral("alfa beta ") + long100.left(78) + QStringLiteral(" beta"));
+    CVistoroDoc *doc =
+        open(QStringLiteral("a.txt"),
+             QStringLiteral("alfa beta ") + long100.left(78) + QStringLiteral(" beta"));
     EXPECT_FALSE(enabled(ID_EDIT_FIND_NEXT)) << "a new window";
     answerFind(long100);
     trigger(ID_EDIT_FIND);
@@ -98,7 +101,8 @@ TEST_F(WindowTest, FindCutsTheTextAndAsksToWrap)
     EXPECT_EQ(doc->view()->viewer()->selectionStart(), 89);
     script().answerMsgBox(ui::vbYes);
     trigger(ID_EDIT_FIND_NEXT);
-    EXPECT_EQ(script().last().text, NonTrovato + QStringLiteral("Continuare a cercare dall'inizio?"));
+    EXPECT_EQ(script().last().text,
+              NonTrovato + QStringLiteral("Continuare a cercare dall'inizio?"));
     EXPECT_EQ(script().last().title, QStringLiteral("Attenzione"));
     EXPECT_EQ(doc->view()->viewer()->selectionStart(), 5);
     // Backward, the question names the end; No gives the message.
@@ -145,13 +149,15 @@ TEST_F(WindowTest, AnnotationCommandsAndCtrlDownWrapping)
     EXPECT_EQ(v->currentHighlight().first, 12); // "quattro"
     script().answerMsgBox(ui::vbYes);
     QTest::keyClick(&main(), Qt::Key_Down, Qt::ControlModifier);
-    EXPECT_EQ(script().last().text,
-              QStringLiteral("Nessun'altra annotazione in questa direzione.\nRicominciare dalla prima?"));
+    EXPECT_EQ(
+        script().last().text,
+        QStringLiteral("Nessun'altra annotazione in questa direzione.\nRicominciare dalla prima?"));
     EXPECT_EQ(v->currentHighlight().first, 4);
     script().answerMsgBox(ui::vbNo);
     trigger(ID_PREV_ANNOTATION);
-    EXPECT_EQ(script().last().text,
-              QStringLiteral("Nessun'altra annotazione in questa direzione.\nRicominciare dall'ultima?"));
+    EXPECT_EQ(
+        script().last().text,
+        QStringLiteral("Nessun'altra annotazione in questa direzione.\nRicominciare dall'ultima?"));
     // Opening another file empties the list.
     makeText1252(file("b.txt"), QStringLiteral("altro"));
     doc->putFileName(file("b.txt"));
@@ -195,6 +201,20 @@ TEST_F(WindowTest, FileOpenFollowsTheHandshakeAndTheHelpNoticeAWindow)
     ASSERT_EQ(app().documents().size(), 1);
     EXPECT_TRUE(app().documents().first()->view()->viewer()->isOpen());
     EXPECT_EQ(CVistoroApp::recentFiles().value(0), file("a.txt"));
+    // The File menu's recent entries follow the list as it is written, enabled as File Open.
+    const QList<QAction *> named =
+        main().findChildren<QAction *>(QStringLiteral("ID_FILE_MRU_FILE1"));
+    const auto entry = std::find_if(named.begin(), named.end(), [this](QAction *a) {
+        return a->data().toString() == file(QStringLiteral("a.txt"));
+    });
+    ASSERT_NE(entry, named.end());
+    EXPECT_EQ((*entry)->text(), QStringLiteral("&1 a.txt"));
+    EXPECT_TRUE((*entry)->isVisible());
+    EXPECT_TRUE((*entry)->isEnabled());
+    EXPECT_FALSE(main().action(ID_FILE_MRU_FILE1)->isVisible());
+    app().setAuthorised(false);
+    EXPECT_FALSE((*entry)->isEnabled());
+    app().setAuthorised(true);
     EXPECT_TRUE(enabled(ID_HELP_ADVANCED));
     script().answerCustom(QStringLiteral("CAdvancedHelpDlg"), 1);
     trigger(ID_HELP_ADVANCED);

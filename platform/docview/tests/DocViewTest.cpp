@@ -1,15 +1,20 @@
 // Our viewer layer: the text is the full-text engine's text, every character has its place, find
 // with its options, highlights and stepping, and files it cannot show.
 #include "platform/docview/DocumentView.h"
+#include "platform/fulltext/PdfText.h"
 #include "platform/fulltext/TextExtractor.h"
 
 #include <QFile>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <poppler-qt6.h>
 
 using namespace docview;
 
@@ -71,17 +76,92 @@ TEST_F(DocViewTest, TextIsTheEnginesAndEveryCharacterHasAPlace)
     ASSERT_TRUE(view_.characterPlace(view_.text().indexOf(QStringLiteral("riga")), page, r));
 }
 
+// A PDF's text and its characters' places come from one reading of each page: every character of
+// every word box is where Poppler puts it, on its own page, and the blank after a box is a line of
+// no width at the box's right edge.
+TEST_F(DocViewTest, PdfCharacterPlacesAreThePagesBoxes)
+{
+    const QString path = pdf({QStringLiteral("Prima pagina, parole.\nSeconda riga qui."), QString(),
+                              QStringLiteral("Terza: l'ultima pagina.")});
+    // Read a little at a time, as a marking reads it, the text is the whole text read at once.
+    DocumentView piecewise;
+    ASSERT_TRUE(piecewise.openFile(path));
+    QString pieces;
+    int lastPage = -1;
+    for (QStringView piece = piecewise.readText(0, 7); !piece.isEmpty();
+         piece = piecewise.readText(pieces.size(), 7)) {
+        pieces += piece;
+        QRectF r;
+        ASSERT_TRUE(piecewise.characterPlace(pieces.size() - 1, lastPage, r));
+    }
+    EXPECT_EQ(lastPage, 2);
+    EXPECT_EQ(pieces, velmora::fulltext::extractText(path).text);
+
+    ASSERT_TRUE(view_.openFile(path));
+    ASSERT_EQ(view_.pageCount(), 3);
+    auto doc = Poppler::Document::load(path);
+    qsizetype pageStart = 0, emptyPage = -1;
+    int checked = 0;
+    for (int i = 0; i < doc->numPages(); ++i) {
+        const velmora::fulltext::PdfTextBoxes boxes = doc->page(i)->textList();
+        QList<qsizetype> starts;
+        const QString pageText = velmora::fulltext::pdfBoxesText(boxes, &starts);
+        if (boxes.empty()) {
+            emptyPage = pageStart;
+        }
+        ASSERT_EQ(view_.text().mid(pageStart, pageText.size()), pageText) << "page " << i;
+        for (size_t b = 0; b < boxes.size(); ++b) {
+            const Poppler::TextBox &box = *boxes[b];
+            for (int k = 0; k <= box.text().size(); ++k) {
+                const qsizetype at = pageStart + starts[qsizetype(b)] + k;
+                const bool touching =
+                    b + 1 < boxes.size() && starts[qsizetype(b + 1)] == starts[qsizetype(b)] + k;
+                if (k == box.text().size() && touching) {
+                    continue; // the next box's first character
+                }
+                int page = -1;
+                QRectF r;
+                ASSERT_TRUE(view_.characterPlace(at, page, r)) << at;
+                EXPECT_EQ(page, i) << at;
+                const QRectF want = k < box.text().size()
+                                        ? box.charBoundingBox(k)
+                                        : QRectF(box.boundingBox().right(), box.boundingBox().top(),
+                                                 0, box.boundingBox().height());
+                EXPECT_NEAR(r.x(), want.x(), 1e-3) << at;
+                EXPECT_NEAR(r.y(), want.y(), 1e-3) << at;
+                EXPECT_NEAR(r.width(), want.width(), 1e-3) << at;
+                EXPECT_NEAR(r.height(), want.height(), 1e-3) << at;
+                ++checked;
+            }
+        }
+        pageStart += pageText.size();
+    }
+    EXPECT_EQ(pageStart, view_.text().size());
+    EXPECT_GT(checked, 60);
+    // The empty page is one line break, placed at its corner.
+    ASSERT_GE(emptyPage, 0);
+    EXPECT_EQ(view_.text().at(emptyPage), QLatin1Char('\n'));
+    int page = -1;
+    QRectF r;
+    ASSERT_TRUE(view_.characterPlace(emptyPage, page, r));
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(r, QRectF(0, 0, 1, 1));
+}
+
 TEST_F(DocViewTest, FindWithCaseOriginAndDirection)
 {
     ASSERT_TRUE(view_.openFile(write(QStringLiteral("t.txt"), "Alfa beta ALFA gamma alfa")));
-    EXPECT_TRUE(view_.find({QStringLiteral("alfa"), Case::Ignore, Origin::Start, Direction::Forward}));
+    EXPECT_TRUE(
+        view_.find({QStringLiteral("alfa"), Case::Ignore, Origin::Start, Direction::Forward}));
     EXPECT_EQ(view_.selectionStart(), 0);
     EXPECT_TRUE(view_.findNext());
     EXPECT_EQ(view_.selectionStart(), 10);
-    EXPECT_TRUE(view_.find({QStringLiteral("alfa"), Case::Match, Origin::Current, Direction::Forward}));
+    EXPECT_TRUE(
+        view_.find({QStringLiteral("alfa"), Case::Match, Origin::Current, Direction::Forward}));
     EXPECT_EQ(view_.selectionStart(), 21);
     EXPECT_FALSE(view_.findNext());
-    EXPECT_TRUE(view_.find({QStringLiteral("ALFA"), Case::Match, Origin::End, Direction::Backward}));
+    EXPECT_TRUE(
+        view_.find({QStringLiteral("ALFA"), Case::Match, Origin::End, Direction::Backward}));
     EXPECT_EQ(view_.selectionStart(), 10);
     EXPECT_FALSE(view_.find({QString(), Case::Ignore, Origin::Start, Direction::Forward}));
     view_.selectAll();
@@ -105,6 +185,46 @@ TEST_F(DocViewTest, HighlightsStepByMarkAndSayNoneThatWay)
     view_.clearHighlights(7);
     EXPECT_EQ(view_.highlightCount(7), 0);
     EXPECT_EQ(view_.highlightCount(9), 1);
+}
+
+// A highlight added to a view on the screen is drawn where its word is, without another repaint.
+TEST_F(DocViewTest, AHighlightAddedInViewIsDrawnOverItsWord)
+{
+    ASSERT_TRUE(view_.openFile(write(QStringLiteral("t.txt"), "uno due tre quattro")));
+    view_.resize(1000, 400); // wider than the page: the page stands off the left edge
+    view_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+    auto shown = [this] {
+        QCoreApplication::processEvents();
+        return view_.screen()
+            ->grabWindow(view_.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = shown();
+    view_.addHighlight(4, 7, 7); // "due"
+    const QImage after = shown();
+    ASSERT_EQ(before.size(), after.size());
+    QRect changed;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            if (before.pixel(x, y) != after.pixel(x, y)) {
+                changed |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    ASSERT_FALSE(changed.isEmpty()) << "the highlight is not drawn";
+    // The word's place, as the view lays it out: the change covers it and not the other words.
+    const QColor middle = after.pixelColor(changed.center());
+    EXPECT_GT(middle.red(), middle.blue()) << "yellow over the word";
+    int page = -1;
+    QRectF first, last, next;
+    ASSERT_TRUE(view_.characterPlace(4, page, first));
+    ASSERT_TRUE(view_.characterPlace(6, page, last));
+    ASSERT_TRUE(view_.characterPlace(8, page, next));
+    const double scale = view_.zoom();
+    EXPECT_NEAR(changed.width(), (last.right() - first.left()) * scale, 4);
+    EXPECT_LT(changed.right(), changed.left() + (next.left() - first.left()) * scale);
 }
 
 TEST_F(DocViewTest, FilesItCannotShowLeaveTheViewEmpty)
