@@ -577,6 +577,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // The shared database is filled before any benchmark runs, so that no benchmark's own cost
+    // (under a profiler as well) includes the filling.
+    filledFile();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();

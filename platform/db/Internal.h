@@ -361,10 +361,17 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     QHash<QString, StatementPtr> textStmts;
     quint64 stmtEpoch = 0;
 
-    // Dynaset and snapshot.
+    // Dynaset and snapshot. The result is read at opening as SQLite gave it: each row's cells
+    // (ncols per row) with their texts and blobs in `rowBytes`, made into QVariants only for the
+    // fields the program reads. A row written through the recordset, or added to it, holds its
+    // values in `rows` instead (empty for a row as read).
     QString sql;
     QVariantList params;
     QList<QVector<QVariant>> rows;
+    QVector<RawCell> rowCells;
+    QByteArray rowBytes;
+    QVector<int> rowStart; // per row as read: its first byte in rowBytes
+    int valuesPos = -1;    // the row whose fields `values` holds, made as they were read
     QList<qint64> rowids;
     QList<bool> rowDeleted;
     int pos = -1;
@@ -378,6 +385,9 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     bool isTable() const { return type == dbOpenTable; }
     const QVector<QVariant> &current();
     const QVariant &valueAt(int col);
+    // Dynaset and snapshot: a field of row `p`, and the row's values to be written.
+    QVariant rowValue(int p, int col) const;
+    QVector<QVariant> &rowForWrite(int p);
     bool nullAt(int col) const;
     void bindColumn(sqlite3_stmt *s, int param, int col);
     void setValues(const QVector<QVariant> &v);

@@ -166,13 +166,37 @@ void RecordsetImpl::close()
     }
     tableLockShared = tableLockExclusive = false;
     rows.clear();
+    rowCells = QVector<RawCell>();
+    rowBytes = QByteArray();
+    rowStart = QVector<int>();
     page = Page();
 }
+
+namespace
+{
+// A cell as read made into the value the layer keeps (as columnValue does); `bytes`: the start of
+// its row's texts and blobs.
+QVariant cellValue(const RecordsetImpl::RawCell &c, const char *bytes)
+{
+    switch (c.type) {
+    case SQLITE_INTEGER:
+        return c.i >= INT_MIN && c.i <= INT_MAX ? QVariant(int(c.i)) : QVariant(qlonglong(c.i));
+    case SQLITE_FLOAT:
+        return QVariant(c.d);
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(bytes + c.off, c.len));
+    case SQLITE_BLOB:
+        return QVariant(c.len ? QByteArray(bytes + c.off, c.len) : QByteArray(""));
+    default:
+        return QVariant();
+    }
+}
+} // namespace
 
 const QVector<QVariant> &RecordsetImpl::current()
 {
     if (!isTable())
-        return rows[pos];
+        return rowForWrite(pos);
     for (int i = 0; i < values.size(); ++i)
         valueAt(i);
     return values;
@@ -180,32 +204,46 @@ const QVector<QVariant> &RecordsetImpl::current()
 
 const QVariant &RecordsetImpl::valueAt(int col)
 {
-    if (!isTable())
-        return rows[pos][col];
-    if (!ready[col]) {
-        const RawCell &c = raw[col];
-        switch (c.type) {
-        case SQLITE_INTEGER:
-            values[col] =
-                c.i >= INT_MIN && c.i <= INT_MAX ? QVariant(int(c.i)) : QVariant(qlonglong(c.i));
-            break;
-        case SQLITE_FLOAT:
-            values[col] = QVariant(c.d);
-            break;
-        case SQLITE_TEXT:
-            values[col] = QVariant(QString::fromUtf8(rawBytes.constData() + c.off, c.len));
-            break;
-        case SQLITE_BLOB:
-            values[col] =
-                QVariant(c.len ? QByteArray(rawBytes.constData() + c.off, c.len) : QByteArray(""));
-            break;
-        default:
-            values[col] = QVariant();
-            break;
+    if (!isTable()) {
+        if (!rows[pos].isEmpty())
+            return rows[pos][col];
+        const int n = int(columns->cols.size());
+        if (valuesPos != pos) {
+            values.resize(n);
+            ready.fill(false, n);
+            valuesPos = pos;
         }
+        if (!ready[col]) {
+            values[col] = cellValue(rowCells[pos * n + col], rowBytes.constData() + rowStart[pos]);
+            ready[col] = true;
+        }
+        return values[col];
+    }
+    if (!ready[col]) {
+        values[col] = cellValue(raw[col], rawBytes.constData());
         ready[col] = true;
     }
     return values[col];
+}
+
+QVariant RecordsetImpl::rowValue(int p, int col) const
+{
+    if (!rows[p].isEmpty())
+        return rows[p][col];
+    const int n = int(columns->cols.size());
+    return cellValue(rowCells[p * n + col], rowBytes.constData() + rowStart[p]);
+}
+
+QVector<QVariant> &RecordsetImpl::rowForWrite(int p)
+{
+    if (rows[p].isEmpty()) {
+        const int n = int(columns->cols.size());
+        QVector<QVariant> row(n);
+        for (int i = 0; i < n; ++i)
+            row[i] = rowValue(p, i);
+        rows[p] = std::move(row);
+    }
+    return rows[p];
 }
 
 bool RecordsetImpl::nullAt(int col) const
@@ -731,6 +769,10 @@ void RecordsetImpl::runQuery()
 {
     conn->sync();
     rows.clear();
+    rowCells.clear();
+    rowBytes.clear();
+    rowStart.clear();
+    valuesPos = -1;
     rowids.clear();
     rowDeleted.clear();
     pos = -1;
@@ -836,10 +878,15 @@ void RecordsetImpl::runQuery()
             break;
         if (rc != SQLITE_ROW)
             conn->fail(rc, sql);
-        QVector<QVariant> row(ncols);
+        const int base = int(rowCells.size());
+        const int rowStartAt = int(rowBytes.size());
+        if (rowCells.capacity() < base + ncols)
+            rowCells.reserve(qMax(qsizetype(base + ncols), 2 * rowCells.capacity()));
+        rowCells.resize(base + ncols);
         for (int i = 0; i < ncols; ++i)
-            row[i] = columnValue(run, i + first);
-        rows << row;
+            readCell(run, i + first, rowCells[base + i], rowBytes, rowStartAt);
+        rowStart << rowStartAt;
+        rows << QVector<QVariant>();
         rowids << (first ? sqlite3_column_int64(run, 0) : 0);
         rowDeleted << false;
     }
@@ -1238,7 +1285,7 @@ bool reread(RecordsetImpl &r, const Target &t)
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
         for (int k = 0; k < which.size(); ++k)
-            r.rows[r.pos][which[k]] = columnValue(s, k);
+            r.rowForWrite(r.pos)[which[k]] = columnValue(s, k);
         return true;
     }
     if (rc != SQLITE_DONE)
@@ -1390,7 +1437,7 @@ void Recordset::Update()
             if (r.isTable())
                 r.bindColumn(s, nChanged + 2 + k, compared[k]);
             else
-                bindValue(s, nChanged + 2 + k, r.rows[r.pos][compared[k]]);
+                bindValue(s, nChanged + 2 + k, r.rowValue(r.pos, compared[k]));
         }
         const int rc = sqlite3_step(s);
         if (rc != SQLITE_DONE)
@@ -1418,7 +1465,7 @@ void Recordset::Update()
         r.lastModified = QVariant(qlonglong(id));
     } else {
         for (int i : changed)
-            r.rows[r.pos][i] = r.buffer[i];
+            r.rowForWrite(r.pos)[i] = r.buffer[i];
         r.lastModified = QVariant(r.pos);
     }
     r.editMode = dbEditNone;
