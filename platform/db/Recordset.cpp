@@ -220,6 +220,7 @@ const QVariant &RecordsetImpl::valueAt(int col)
         return values[col];
     }
     if (!ready[col]) {
+        needColumn(col);
         values[col] = cellValue(raw[col], rawBytes.constData());
         ready[col] = true;
     }
@@ -246,9 +247,12 @@ QVector<QVariant> &RecordsetImpl::rowForWrite(int p)
     return rows[p];
 }
 
-bool RecordsetImpl::nullAt(int col) const
+bool RecordsetImpl::nullAt(int col)
 {
-    return ready[col] ? !values[col].isValid() : raw[col].type == SQLITE_NULL;
+    if (ready[col])
+        return !values[col].isValid();
+    needColumn(col);
+    return raw[col].type == SQLITE_NULL;
 }
 
 void RecordsetImpl::bindColumn(sqlite3_stmt *s, int param, int col)
@@ -257,6 +261,7 @@ void RecordsetImpl::bindColumn(sqlite3_stmt *s, int param, int col)
         bindValue(s, param, values[col]);
         return;
     }
+    needColumn(col);
     const RawCell &c = raw[col];
     switch (c.type) {
     case SQLITE_INTEGER:
@@ -281,6 +286,7 @@ void RecordsetImpl::setValues(const QVector<QVariant> &v)
     values = v;
     ready.fill(true, v.size());
     raw.resize(v.size());
+    missingCols = 0;
 }
 
 void RecordsetImpl::requireRow() const
@@ -352,7 +358,7 @@ void RecordsetImpl::readCell(sqlite3_stmt *s, int i, RawCell &c, QByteArray &byt
     }
 }
 
-bool RecordsetImpl::fetch(sqlite3_stmt *s)
+bool RecordsetImpl::fetch(sqlite3_stmt *s, const QVector<int> *cols)
 {
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
@@ -361,10 +367,20 @@ bool RecordsetImpl::fetch(sqlite3_stmt *s)
         values.resize(n);
         ready.fill(false, n);
         rawBytes.resize(0);
-        for (int i = 0; i < n; ++i) {
-            readCell(s, i, raw[i], rawBytes, 0);
+        if (cols) {
+            for (RawCell &c : raw)
+                c.type = kMissing;
+            const int k = int(cols->size());
+            for (int j = 0; j < k; ++j)
+                readCell(s, j, raw[(*cols)[j]], rawBytes, 0);
+            rowid = sqlite3_column_int64(s, k);
+            missingCols = ~seekCols;
+        } else {
+            for (int i = 0; i < n; ++i)
+                readCell(s, i, raw[i], rawBytes, 0);
+            rowid = sqlite3_column_int64(s, n);
+            missingCols = 0;
         }
-        rowid = sqlite3_column_int64(s, n);
         onRow = true;
         deleted = false;
         fetchedChanges = quint64(sqlite3_total_changes64(conn->db));
@@ -417,6 +433,7 @@ bool RecordsetImpl::nextFromPage(bool fresh)
     }
     const int n = int(columns->cols.size());
     const int k = page.next++;
+    missingCols = 0;
     raw.resize(n);
     values.resize(n);
     ready.fill(false, n);
@@ -444,6 +461,14 @@ struct Sql {
     {
         return QStringLiteral("SELECT ") + r.table.info->selectList + QStringLiteral(" FROM ") +
                r.table.qualified;
+    }
+    // The columns listed (then rowid), in place of all of them.
+    QString select(const QVector<int> &cols) const
+    {
+        QString list;
+        for (int c : cols)
+            list += col(c) + QLatin1Char(',');
+        return QStringLiteral("SELECT ") + list + QStringLiteral("rowid FROM ") + r.table.qualified;
     }
     QString order(bool desc, const QString &limit = QStringLiteral("1")) const
     {
@@ -688,6 +713,64 @@ void RecordsetImpl::refreshCurrent()
     if (!fetch(s)) { // the row as it was stays, marked deleted
         onRow = true;
         deleted = true;
+    }
+}
+
+namespace
+{
+// A Seek reads every field this many times before the recordset chooses the fields it reads.
+constexpr int kLearningSeeks = 16;
+} // namespace
+
+void RecordsetImpl::chooseSeekColumns()
+{
+    const int n = int(columns->cols.size());
+    if (n > 63)
+        return; // a mask of its columns does not fit
+    quint64 want = usedCols;
+    if (index >= 0)
+        for (int c : table.info->indexes[index].columns)
+            want |= quint64(1) << c;
+    const quint64 all = (quint64(1) << n) - 1;
+    want &= all;
+    if (want == all)
+        return;
+    seekCols = want;
+    seekList.clear();
+    for (int c = 0; c < n; ++c)
+        if (want >> c & 1)
+            seekList << c;
+    dropStatements();
+}
+
+void RecordsetImpl::fillMissing(int asked)
+{
+    conn->sync();
+    Sql q{*this};
+    Statement s = stmt(makeKey(OpByRowid, -1, 0, 0),
+                       [&] { return q.select() + QStringLiteral(" WHERE rowid = ?1"); });
+    sqlite3_bind_int64(s, 1, rowid);
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE)
+            conn->fail(rc);
+        // Gone since it was read (another program deleted it): as a read after a change finds.
+        onRow = true;
+        deleted = true;
+        raise(err::RecordDeleted);
+    }
+    for (int i = 0; i < raw.size(); ++i)
+        if (!ready[i] && raw[i].type == kMissing)
+            readCell(s, i, raw[i], rawBytes, 0);
+    missingCols = 0;
+    // The field asked for is one the program reads: the Seek reads it from now on.
+    if (asked >= 0 && seekCols && !(seekCols >> asked & 1)) {
+        seekCols |= quint64(1) << asked;
+        seekList.clear();
+        for (int c = 0; c < int(columns->cols.size()); ++c)
+            if (seekCols >> c & 1)
+                seekList << c;
+        dropStatements();
     }
 }
 
@@ -1199,11 +1282,20 @@ void Recordset::Seek(const QString &comparison, const QVariantList &keys)
         return q.select() + QStringLiteral(" WHERE ") + where +
                q.order(cmp == CmpLe || cmp == CmpLt);
     };
-    Statement s = r.stmt(n <= 31 ? makeKey(OpSeek, r.index, cmp * 32 + n, nulls) : 0, build);
+    if (!r.seekCols && r.fullSeeks < kLearningSeeks && ++r.fullSeeks == kLearningSeeks)
+        r.chooseSeekColumns();
+    // The statement reads the chosen fields (its key, too, is made again whenever they change).
+    const bool some = r.seekCols != 0;
+    Statement s = r.stmt(n <= 31 ? makeKey(OpSeek, r.index, cmp * 32 + n, nulls) : 0, [&] {
+        QString text = build();
+        if (some)
+            text.replace(0, q.select().size(), q.select(r.seekList));
+        return text;
+    });
     for (int k = 0; k < n; ++k)
         if (!(nulls >> k & 1))
             bindValue(s, k + 1, keys[k]);
-    const bool found = r.fetch(s);
+    const bool found = r.fetch(s, some ? &r.seekList : nullptr);
     r.noMatch = !found;
     if (found) {
         r.bof = r.eof = false;
@@ -1324,6 +1416,12 @@ void Recordset::Edit()
         r.cancelEdit();
         raise(err::RecordDeleted);
     }
+    const bool writeLocked =
+        sqlite3_txn_state(r.conn->db, t.att->aliasUtf8.constData()) == SQLITE_TXN_WRITE;
+    // Without the write lock, Update compares every field with the record as Edit found it:
+    // the fields a Seek left out are read now.
+    if (r.isTable() && r.missingCols && !writeLocked)
+        r.fillMissing(-1);
     // The copy buffer holds the fields given new values; the others read the record itself,
     // which stays as Edit found it until the edit ends.
     const int n = int(r.columns->cols.size());
@@ -1331,8 +1429,7 @@ void Recordset::Edit()
     r.dirty.resize(n);
     std::fill(r.dirty.begin(), r.dirty.end(), false);
     r.editMode = dbEditInProgress;
-    r.lockedAtEdit =
-        sqlite3_txn_state(r.conn->db, t.att->aliasUtf8.constData()) == SQLITE_TXN_WRITE;
+    r.lockedAtEdit = writeLocked;
     r.serialAtEdit = r.conn->txnSerial;
 }
 
