@@ -439,7 +439,9 @@ bool RecordsetImpl::nextFromPage(bool fresh)
     ready.fill(false, n);
     std::copy(page.cells.cbegin() + k * n, page.cells.cbegin() + (k + 1) * n, raw.begin());
     const int from = page.start[k];
-    rawBytes = page.bytes.mid(from, page.start[k + 1] - from);
+    // Into the buffer the row had (no new allocation at every step).
+    rawBytes.resize(0);
+    rawBytes.append(page.bytes.constData() + from, page.start[k + 1] - from);
     rowid = page.rowids[k];
     page.after = rowid;
     onRow = true;
