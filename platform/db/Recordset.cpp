@@ -1214,6 +1214,20 @@ void Recordset::setIndex(const QString &name)
         r.table.att->invalidate();
         if (auto fresh = r.table.att->table(r.table.info->name)) {
             if (fresh->indexOf(name) >= 0) {
+                // The current row's fields a Seek left out are read while its columns are known.
+                if (r.missingCols && r.onRow && !r.deleted) {
+                    KeepErrors keep;
+                    try {
+                        r.fillMissing(-1);
+                    } catch (const Error &) {
+                    }
+                }
+                if (r.missingCols) { // no row to read them from
+                    for (RecordsetImpl::RawCell &c : r.raw)
+                        if (c.type == RecordsetImpl::kMissing)
+                            c.type = SQLITE_NULL;
+                    r.missingCols = 0;
+                }
                 r.table.info = fresh;
                 r.columns = fresh->columns;
                 r.identity.resize(r.columns->cols.size());
@@ -1223,6 +1237,10 @@ void Recordset::setIndex(const QString &name)
                 QVector<QVariant> v = r.current();
                 v.resize(r.columns->cols.size());
                 r.setValues(v);
+                // The fields a Seek reads are chosen again among the new columns.
+                r.seekCols = r.usedCols = 0;
+                r.seekList.clear();
+                r.fullSeeks = 0;
                 i = fresh->indexOf(name);
             }
         }
