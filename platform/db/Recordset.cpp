@@ -66,6 +66,8 @@ enum Cmp { CmpEq, CmpGe, CmpGt, CmpLe, CmpLt };
 
 int parseComparison(const QString &c)
 {
+    if (c.size() == 1 && c.front() == QLatin1Char('=')) // the usual one, without a copy
+        return CmpEq;
     const QString t = c.trimmed();
     if (t == QLatin1String("="))
         return CmpEq;
