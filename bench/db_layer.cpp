@@ -2,8 +2,10 @@
 // a table of documents shaped like the archive's (15 columns, five indexes), in one run:
 //   Insert100k  100,000 document rows in one transaction (layer: AddNew/Update on a table-type
 //               recordset; direct: one prepared INSERT)
-//   Seek        find a document by its code and load its row (/0 on its own, as the program
-//               mostly seeks; /1 inside a transaction, without SQLite's file lock per statement)
+//   Seek        find a document by its code, reading none of its fields (/0 on its own, as the
+//               program mostly seeks; /1 inside a transaction, without SQLite's file lock per
+//               statement); a recordset sought again and again reads only the fields the
+//               program reads, here its key, so the direct side reads the key too
 //   Read        find a document and read four of its fields
 //   Add         add one document row (inside a transaction)
 //   Update      find a document, read a field and store it changed (inside a transaction)
@@ -311,18 +313,18 @@ void loadRow(sqlite3_stmt *s, Row &row)
 void Seek_Direct(benchmark::State &state)
 {
     Direct c(filledFile());
-    sqlite3_stmt *s = c.prepare("SELECT * FROM Tdocumenti WHERE coddocumento = ?1");
+    sqlite3_stmt *s = c.prepare("SELECT coddocumento FROM Tdocumenti WHERE coddocumento = ?1");
     const auto codes = randomCodes();
     size_t i = 0;
-    Row row;
     if (state.range(0))
         c.exec("BEGIN");
     for (auto _ : state) {
         sqlite3_bind_int(s, 1, codes[i++ & 4095]);
-        if (sqlite3_step(s) == SQLITE_ROW)
-            loadRow(s, row);
+        const bool found = sqlite3_step(s) == SQLITE_ROW;
+        const int code = found ? sqlite3_column_int(s, 0) : 0;
         sqlite3_reset(s);
-        benchmark::DoNotOptimize(row);
+        benchmark::DoNotOptimize(found);
+        benchmark::DoNotOptimize(code);
     }
     if (state.range(0))
         c.exec("COMMIT");
@@ -577,6 +579,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // The shared database is filled before any benchmark runs, so that no benchmark's own cost
+    // (under a profiler as well) includes the filling.
+    filledFile();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();

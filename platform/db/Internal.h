@@ -338,6 +338,24 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     QVector<bool> ready;
     QVector<QVariant> values;
     qint64 rowid = 0;
+    // A recordset sought again and again learns which fields the program reads, and its Seek then
+    // reads only those and the index's keys: the other fields of the row come (in one read by
+    // rowid) when first asked for, or when Edit begins outside a write lock.
+    static constexpr int kMissing = -1; // RawCell::type of a field the last read left out
+    quint64 usedCols = 0;               // fields read since the recordset opened (columns < 64)
+    quint64 seekCols = 0;               // the fields a Seek reads; 0: all of them
+    QVector<int> seekList;              // ... as column positions
+    quint64 missingCols = 0;            // fields of the current row not read yet
+    int fullSeeks = 0;                  // Seeks that read every field, before the choice
+    void chooseSeekColumns();
+    void fillMissing(int asked); // reads the fields left out; `asked` joins the Seek's
+    void needColumn(int col)
+    {
+        if (col < 64)
+            usedCols |= quint64(1) << col;
+        if (missingCols && !ready[col] && raw[col].type == kMissing)
+            fillMissing(col);
+    }
     quint64 fetchedChanges = 0;
     quint64 fetchedGeneration = 0;
 
@@ -361,10 +379,17 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     QHash<QString, StatementPtr> textStmts;
     quint64 stmtEpoch = 0;
 
-    // Dynaset and snapshot.
+    // Dynaset and snapshot. The result is read at opening as SQLite gave it: each row's cells
+    // (ncols per row) with their texts and blobs in `rowBytes`, made into QVariants only for the
+    // fields the program reads. A row written through the recordset, or added to it, holds its
+    // values in `rows` instead (empty for a row as read).
     QString sql;
     QVariantList params;
     QList<QVector<QVariant>> rows;
+    QVector<RawCell> rowCells;
+    QByteArray rowBytes;
+    QVector<int> rowStart; // per row as read: its first byte in rowBytes
+    int valuesPos = -1;    // the row whose fields `values` holds, made as they were read
     QList<qint64> rowids;
     QList<bool> rowDeleted;
     int pos = -1;
@@ -378,7 +403,10 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     bool isTable() const { return type == dbOpenTable; }
     const QVector<QVariant> &current();
     const QVariant &valueAt(int col);
-    bool nullAt(int col) const;
+    // Dynaset and snapshot: a field of row `p`, and the row's values to be written.
+    QVariant rowValue(int p, int col) const;
+    QVector<QVariant> &rowForWrite(int p);
+    bool nullAt(int col);
     void bindColumn(sqlite3_stmt *s, int param, int col);
     void setValues(const QVector<QVariant> &v);
     void requireRow() const;
@@ -395,8 +423,10 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     }
     StatementPtr stmtFor(quint64 key, const QString &sql);
     void dropStatements();
-    QVector<int> identity;       // table-type: column i is the table's column i
-    bool fetch(sqlite3_stmt *s); // reads the statement's next row as the current one
+    QVector<int> identity; // table-type: column i is the table's column i
+    // Reads the statement's next row as the current one; `cols`: the statement gives only these
+    // columns (then rowid), the others are left out.
+    bool fetch(sqlite3_stmt *s, const QVector<int> *cols = nullptr);
     // Rows after the current one in the index's order, read ahead by a forward walk in one short
     // read (the statement is reset at once: no read lock stays between calls). Valid while
     // nothing was written or rolled back on the connection, the index is the same, the current

@@ -66,6 +66,8 @@ enum Cmp { CmpEq, CmpGe, CmpGt, CmpLe, CmpLt };
 
 int parseComparison(const QString &c)
 {
+    if (c.size() == 1 && c.front() == QLatin1Char('=')) // the usual one, without a copy
+        return CmpEq;
     const QString t = c.trimmed();
     if (t == QLatin1String("="))
         return CmpEq;
@@ -166,13 +168,37 @@ void RecordsetImpl::close()
     }
     tableLockShared = tableLockExclusive = false;
     rows.clear();
+    rowCells = QVector<RawCell>();
+    rowBytes = QByteArray();
+    rowStart = QVector<int>();
     page = Page();
 }
+
+namespace
+{
+// A cell as read made into the value the layer keeps (as columnValue does); `bytes`: the start of
+// its row's texts and blobs.
+QVariant cellValue(const RecordsetImpl::RawCell &c, const char *bytes)
+{
+    switch (c.type) {
+    case SQLITE_INTEGER:
+        return c.i >= INT_MIN && c.i <= INT_MAX ? QVariant(int(c.i)) : QVariant(qlonglong(c.i));
+    case SQLITE_FLOAT:
+        return QVariant(c.d);
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(bytes + c.off, c.len));
+    case SQLITE_BLOB:
+        return QVariant(c.len ? QByteArray(bytes + c.off, c.len) : QByteArray(""));
+    default:
+        return QVariant();
+    }
+}
+} // namespace
 
 const QVector<QVariant> &RecordsetImpl::current()
 {
     if (!isTable())
-        return rows[pos];
+        return rowForWrite(pos);
     for (int i = 0; i < values.size(); ++i)
         valueAt(i);
     return values;
@@ -180,37 +206,55 @@ const QVector<QVariant> &RecordsetImpl::current()
 
 const QVariant &RecordsetImpl::valueAt(int col)
 {
-    if (!isTable())
-        return rows[pos][col];
-    if (!ready[col]) {
-        const RawCell &c = raw[col];
-        switch (c.type) {
-        case SQLITE_INTEGER:
-            values[col] =
-                c.i >= INT_MIN && c.i <= INT_MAX ? QVariant(int(c.i)) : QVariant(qlonglong(c.i));
-            break;
-        case SQLITE_FLOAT:
-            values[col] = QVariant(c.d);
-            break;
-        case SQLITE_TEXT:
-            values[col] = QVariant(QString::fromUtf8(rawBytes.constData() + c.off, c.len));
-            break;
-        case SQLITE_BLOB:
-            values[col] =
-                QVariant(c.len ? QByteArray(rawBytes.constData() + c.off, c.len) : QByteArray(""));
-            break;
-        default:
-            values[col] = QVariant();
-            break;
+    if (!isTable()) {
+        if (!rows[pos].isEmpty())
+            return rows[pos][col];
+        const int n = int(columns->cols.size());
+        if (valuesPos != pos) {
+            values.resize(n);
+            ready.fill(false, n);
+            valuesPos = pos;
         }
+        if (!ready[col]) {
+            values[col] = cellValue(rowCells[pos * n + col], rowBytes.constData() + rowStart[pos]);
+            ready[col] = true;
+        }
+        return values[col];
+    }
+    if (!ready[col]) {
+        needColumn(col);
+        values[col] = cellValue(raw[col], rawBytes.constData());
         ready[col] = true;
     }
     return values[col];
 }
 
-bool RecordsetImpl::nullAt(int col) const
+QVariant RecordsetImpl::rowValue(int p, int col) const
 {
-    return ready[col] ? !values[col].isValid() : raw[col].type == SQLITE_NULL;
+    if (!rows[p].isEmpty())
+        return rows[p][col];
+    const int n = int(columns->cols.size());
+    return cellValue(rowCells[p * n + col], rowBytes.constData() + rowStart[p]);
+}
+
+QVector<QVariant> &RecordsetImpl::rowForWrite(int p)
+{
+    if (rows[p].isEmpty()) {
+        const int n = int(columns->cols.size());
+        QVector<QVariant> row(n);
+        for (int i = 0; i < n; ++i)
+            row[i] = rowValue(p, i);
+        rows[p] = std::move(row);
+    }
+    return rows[p];
+}
+
+bool RecordsetImpl::nullAt(int col)
+{
+    if (ready[col])
+        return !values[col].isValid();
+    needColumn(col);
+    return raw[col].type == SQLITE_NULL;
 }
 
 void RecordsetImpl::bindColumn(sqlite3_stmt *s, int param, int col)
@@ -219,6 +263,7 @@ void RecordsetImpl::bindColumn(sqlite3_stmt *s, int param, int col)
         bindValue(s, param, values[col]);
         return;
     }
+    needColumn(col);
     const RawCell &c = raw[col];
     switch (c.type) {
     case SQLITE_INTEGER:
@@ -243,6 +288,7 @@ void RecordsetImpl::setValues(const QVector<QVariant> &v)
     values = v;
     ready.fill(true, v.size());
     raw.resize(v.size());
+    missingCols = 0;
 }
 
 void RecordsetImpl::requireRow() const
@@ -314,7 +360,7 @@ void RecordsetImpl::readCell(sqlite3_stmt *s, int i, RawCell &c, QByteArray &byt
     }
 }
 
-bool RecordsetImpl::fetch(sqlite3_stmt *s)
+bool RecordsetImpl::fetch(sqlite3_stmt *s, const QVector<int> *cols)
 {
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
@@ -323,10 +369,20 @@ bool RecordsetImpl::fetch(sqlite3_stmt *s)
         values.resize(n);
         ready.fill(false, n);
         rawBytes.resize(0);
-        for (int i = 0; i < n; ++i) {
-            readCell(s, i, raw[i], rawBytes, 0);
+        if (cols) {
+            for (RawCell &c : raw)
+                c.type = kMissing;
+            const int k = int(cols->size());
+            for (int j = 0; j < k; ++j)
+                readCell(s, j, raw[(*cols)[j]], rawBytes, 0);
+            rowid = sqlite3_column_int64(s, k);
+            missingCols = ~seekCols;
+        } else {
+            for (int i = 0; i < n; ++i)
+                readCell(s, i, raw[i], rawBytes, 0);
+            rowid = sqlite3_column_int64(s, n);
+            missingCols = 0;
         }
-        rowid = sqlite3_column_int64(s, n);
         onRow = true;
         deleted = false;
         fetchedChanges = quint64(sqlite3_total_changes64(conn->db));
@@ -379,12 +435,15 @@ bool RecordsetImpl::nextFromPage(bool fresh)
     }
     const int n = int(columns->cols.size());
     const int k = page.next++;
+    missingCols = 0;
     raw.resize(n);
     values.resize(n);
     ready.fill(false, n);
     std::copy(page.cells.cbegin() + k * n, page.cells.cbegin() + (k + 1) * n, raw.begin());
     const int from = page.start[k];
-    rawBytes = page.bytes.mid(from, page.start[k + 1] - from);
+    // Into the buffer the row had (no new allocation at every step).
+    rawBytes.resize(0);
+    rawBytes.append(page.bytes.constData() + from, page.start[k + 1] - from);
     rowid = page.rowids[k];
     page.after = rowid;
     onRow = true;
@@ -406,6 +465,14 @@ struct Sql {
     {
         return QStringLiteral("SELECT ") + r.table.info->selectList + QStringLiteral(" FROM ") +
                r.table.qualified;
+    }
+    // The columns listed (then rowid), in place of all of them.
+    QString select(const QVector<int> &cols) const
+    {
+        QString list;
+        for (int c : cols)
+            list += col(c) + QLatin1Char(',');
+        return QStringLiteral("SELECT ") + list + QStringLiteral("rowid FROM ") + r.table.qualified;
     }
     QString order(bool desc, const QString &limit = QStringLiteral("1")) const
     {
@@ -653,6 +720,64 @@ void RecordsetImpl::refreshCurrent()
     }
 }
 
+namespace
+{
+// A Seek reads every field this many times before the recordset chooses the fields it reads.
+constexpr int kLearningSeeks = 16;
+} // namespace
+
+void RecordsetImpl::chooseSeekColumns()
+{
+    const int n = int(columns->cols.size());
+    if (n > 63)
+        return; // a mask of its columns does not fit
+    quint64 want = usedCols;
+    if (index >= 0)
+        for (int c : table.info->indexes[index].columns)
+            want |= quint64(1) << c;
+    const quint64 all = (quint64(1) << n) - 1;
+    want &= all;
+    if (want == all)
+        return;
+    seekCols = want;
+    seekList.clear();
+    for (int c = 0; c < n; ++c)
+        if (want >> c & 1)
+            seekList << c;
+    dropStatements();
+}
+
+void RecordsetImpl::fillMissing(int asked)
+{
+    conn->sync();
+    Sql q{*this};
+    Statement s = stmt(makeKey(OpByRowid, -1, 0, 0),
+                       [&] { return q.select() + QStringLiteral(" WHERE rowid = ?1"); });
+    sqlite3_bind_int64(s, 1, rowid);
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE)
+            conn->fail(rc);
+        // Gone since it was read (another program deleted it): as a read after a change finds.
+        onRow = true;
+        deleted = true;
+        raise(err::RecordDeleted);
+    }
+    for (int i = 0; i < raw.size(); ++i)
+        if (!ready[i] && raw[i].type == kMissing)
+            readCell(s, i, raw[i], rawBytes, 0);
+    missingCols = 0;
+    // The field asked for is one the program reads: the Seek reads it from now on.
+    if (asked >= 0 && seekCols && !(seekCols >> asked & 1)) {
+        seekCols |= quint64(1) << asked;
+        seekList.clear();
+        for (int c = 0; c < int(columns->cols.size()); ++c)
+            if (seekCols >> c & 1)
+                seekList << c;
+        dropStatements();
+    }
+}
+
 void RecordsetImpl::takeEditLock(Attachment *a, const QString &qualifiedTable,
                                  const QString &anyColumn)
 {
@@ -731,6 +856,10 @@ void RecordsetImpl::runQuery()
 {
     conn->sync();
     rows.clear();
+    rowCells.clear();
+    rowBytes.clear();
+    rowStart.clear();
+    valuesPos = -1;
     rowids.clear();
     rowDeleted.clear();
     pos = -1;
@@ -836,10 +965,15 @@ void RecordsetImpl::runQuery()
             break;
         if (rc != SQLITE_ROW)
             conn->fail(rc, sql);
-        QVector<QVariant> row(ncols);
+        const int base = int(rowCells.size());
+        const int rowStartAt = int(rowBytes.size());
+        if (rowCells.capacity() < base + ncols)
+            rowCells.reserve(qMax(qsizetype(base + ncols), 2 * rowCells.capacity()));
+        rowCells.resize(base + ncols);
         for (int i = 0; i < ncols; ++i)
-            row[i] = columnValue(run, i + first);
-        rows << row;
+            readCell(run, i + first, rowCells[base + i], rowBytes, rowStartAt);
+        rowStart << rowStartAt;
+        rows << QVector<QVariant>();
         rowids << (first ? sqlite3_column_int64(run, 0) : 0);
         rowDeleted << false;
     }
@@ -1082,6 +1216,20 @@ void Recordset::setIndex(const QString &name)
         r.table.att->invalidate();
         if (auto fresh = r.table.att->table(r.table.info->name)) {
             if (fresh->indexOf(name) >= 0) {
+                // The current row's fields a Seek left out are read while its columns are known.
+                if (r.missingCols && r.onRow && !r.deleted) {
+                    KeepErrors keep;
+                    try {
+                        r.fillMissing(-1);
+                    } catch (const Error &) {
+                    }
+                }
+                if (r.missingCols) { // no row to read them from
+                    for (RecordsetImpl::RawCell &c : r.raw)
+                        if (c.type == RecordsetImpl::kMissing)
+                            c.type = SQLITE_NULL;
+                    r.missingCols = 0;
+                }
                 r.table.info = fresh;
                 r.columns = fresh->columns;
                 r.identity.resize(r.columns->cols.size());
@@ -1091,6 +1239,10 @@ void Recordset::setIndex(const QString &name)
                 QVector<QVariant> v = r.current();
                 v.resize(r.columns->cols.size());
                 r.setValues(v);
+                // The fields a Seek reads are chosen again among the new columns.
+                r.seekCols = r.usedCols = 0;
+                r.seekList.clear();
+                r.fullSeeks = 0;
                 i = fresh->indexOf(name);
             }
         }
@@ -1152,11 +1304,20 @@ void Recordset::Seek(const QString &comparison, const QVariantList &keys)
         return q.select() + QStringLiteral(" WHERE ") + where +
                q.order(cmp == CmpLe || cmp == CmpLt);
     };
-    Statement s = r.stmt(n <= 31 ? makeKey(OpSeek, r.index, cmp * 32 + n, nulls) : 0, build);
+    if (!r.seekCols && r.fullSeeks < kLearningSeeks && ++r.fullSeeks == kLearningSeeks)
+        r.chooseSeekColumns();
+    // The statement reads the chosen fields (its key, too, is made again whenever they change).
+    const bool some = r.seekCols != 0;
+    Statement s = r.stmt(n <= 31 ? makeKey(OpSeek, r.index, cmp * 32 + n, nulls) : 0, [&] {
+        QString text = build();
+        if (some)
+            text.replace(0, q.select().size(), q.select(r.seekList));
+        return text;
+    });
     for (int k = 0; k < n; ++k)
         if (!(nulls >> k & 1))
             bindValue(s, k + 1, keys[k]);
-    const bool found = r.fetch(s);
+    const bool found = r.fetch(s, some ? &r.seekList : nullptr);
     r.noMatch = !found;
     if (found) {
         r.bof = r.eof = false;
@@ -1238,7 +1399,7 @@ bool reread(RecordsetImpl &r, const Target &t)
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
         for (int k = 0; k < which.size(); ++k)
-            r.rows[r.pos][which[k]] = columnValue(s, k);
+            r.rowForWrite(r.pos)[which[k]] = columnValue(s, k);
         return true;
     }
     if (rc != SQLITE_DONE)
@@ -1277,6 +1438,12 @@ void Recordset::Edit()
         r.cancelEdit();
         raise(err::RecordDeleted);
     }
+    const bool writeLocked =
+        sqlite3_txn_state(r.conn->db, t.att->aliasUtf8.constData()) == SQLITE_TXN_WRITE;
+    // Without the write lock, Update compares every field with the record as Edit found it:
+    // the fields a Seek left out are read now.
+    if (r.isTable() && r.missingCols && !writeLocked)
+        r.fillMissing(-1);
     // The copy buffer holds the fields given new values; the others read the record itself,
     // which stays as Edit found it until the edit ends.
     const int n = int(r.columns->cols.size());
@@ -1284,8 +1451,7 @@ void Recordset::Edit()
     r.dirty.resize(n);
     std::fill(r.dirty.begin(), r.dirty.end(), false);
     r.editMode = dbEditInProgress;
-    r.lockedAtEdit =
-        sqlite3_txn_state(r.conn->db, t.att->aliasUtf8.constData()) == SQLITE_TXN_WRITE;
+    r.lockedAtEdit = writeLocked;
     r.serialAtEdit = r.conn->txnSerial;
 }
 
@@ -1390,7 +1556,7 @@ void Recordset::Update()
             if (r.isTable())
                 r.bindColumn(s, nChanged + 2 + k, compared[k]);
             else
-                bindValue(s, nChanged + 2 + k, r.rows[r.pos][compared[k]]);
+                bindValue(s, nChanged + 2 + k, r.rowValue(r.pos, compared[k]));
         }
         const int rc = sqlite3_step(s);
         if (rc != SQLITE_DONE)
@@ -1418,7 +1584,7 @@ void Recordset::Update()
         r.lastModified = QVariant(qlonglong(id));
     } else {
         for (int i : changed)
-            r.rows[r.pos][i] = r.buffer[i];
+            r.rowForWrite(r.pos)[i] = r.buffer[i];
         r.lastModified = QVariant(r.pos);
     }
     r.editMode = dbEditNone;

@@ -116,7 +116,7 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
     const int pos = rows_[index.row()];
     if (pos >= r.rows.size())
         return QVariant();
-    return detail::presentValue(r.columns->cols[index.column()], r.rows[pos][index.column()]);
+    return detail::presentValue(r.columns->cols[index.column()], r.rowValue(pos, index.column()));
 }
 
 QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, int role) const

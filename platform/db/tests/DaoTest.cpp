@@ -278,6 +278,60 @@ TEST_F(Dao, DynasetsEditTheirTableAndSnapshotsDoNot)
     EXPECT_FALSE(agg.Updatable());
 }
 
+// A query's rows are kept as SQLite gave them and made into values field by field: every type
+// comes out as a table-type recordset gives it, each row shows its own values however the walk
+// goes, and a row written through the dynaset shows what was written.
+TEST_F(Dao, QueryRowsGiveEachRowsOwnValuesOfEveryType)
+{
+    d_.Execute(QStringLiteral("INSERT INTO Tcounts (tipo, progressivo, anno, uupdate, flag, blob, "
+                              "path) VALUES ('A', 7, 2024, ?, True, ?, 'uno')"),
+               {QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30)), QByteArray("\x00\x01\x02", 3)},
+               dbFailOnError);
+    d_.Execute(QStringLiteral("INSERT INTO Tcounts (tipo, progressivo, blob, path) "
+                              "VALUES ('B', 5, ?, NULL)"),
+               {QByteArray("")}, dbFailOnError);
+    d_.Execute(QStringLiteral("INSERT INTO Tcounts (tipo, path) VALUES ('C', '')"), dbFailOnError);
+    Recordset table = d_.OpenRecordset(QStringLiteral("Tcounts"));
+    table.setIndex(QStringLiteral("PrimaryKey"));
+    Recordset rs = d_.OpenRecordset(QStringLiteral("SELECT * FROM Tcounts ORDER BY tipo"));
+    const QStringList names = {"tipo", "progressivo", "anno", "uupdate", "flag", "blob", "path"};
+    for (const char *tipo : {"A", "B", "C"}) {
+        table.Seek(QStringLiteral("="), tipo);
+        ASSERT_FALSE(table.NoMatch());
+        for (const QString &n : names) {
+            const QVariant fromTable = table(n).Value(), fromQuery = rs(n).Value();
+            EXPECT_EQ(fromQuery.metaType(), fromTable.metaType()) << tipo << " " << qPrintable(n);
+            EXPECT_EQ(fromQuery, fromTable) << tipo << " " << qPrintable(n);
+        }
+        rs.MoveNext();
+    }
+    EXPECT_TRUE(rs.EOF_());
+    // Back and forth: a field read on one row is not shown on another.
+    rs.MoveFirst();
+    EXPECT_EQ(rs("path").Value().toString(), QStringLiteral("uno"));
+    rs.MoveNext();
+    EXPECT_FALSE(rs("path").Value().isValid());
+    rs.MovePrevious();
+    EXPECT_EQ(rs("path").Value().toString(), QStringLiteral("uno"));
+    // The middle row written; the rows around it still read as they were.
+    rs.MoveNext();
+    rs.Edit();
+    rs("path") = "due";
+    rs.Update();
+    EXPECT_EQ(rs("path").Value().toString(), QStringLiteral("due"));
+    EXPECT_EQ(rs("progressivo").Value(), QVariant(5));
+    rs.MoveNext();
+    EXPECT_EQ(rs("path").Value().toString(), QString());
+    EXPECT_TRUE(rs("path").Value().isValid());
+    rs.MovePrevious();
+    EXPECT_EQ(rs("path").Value().toString(), QStringLiteral("due"));
+    rs.Requery();
+    rs.MoveNext();
+    EXPECT_EQ(rs("path").Value().toString(), QStringLiteral("due"));
+    EXPECT_EQ(rs("blob").Value().toByteArray(), QByteArray(""));
+    EXPECT_TRUE(rs("blob").Value().isValid());
+}
+
 TEST_F(Dao, UnsetAndClosedObjects)
 {
     Database none;

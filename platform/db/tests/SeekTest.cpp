@@ -2,6 +2,8 @@
 // recordset is open, Null keys.
 #include "platform/db/tests/DbFixture.h"
 
+#include <QMap>
+
 using namespace db;
 
 namespace
@@ -232,3 +234,60 @@ TEST_F(Seek, NullKeysTakeTheirPlaceFirst)
 }
 
 } // namespace
+
+// A recordset sought again and again reads only the fields the program reads there; any other
+// field still gives the row's value when asked for, a walk from a sought row goes on in index
+// order, Edit outside a transaction still finds a change made meanwhile to a field not read
+// before it, and a row deleted meanwhile shows as deleted.
+TEST_F(Seek, RepeatedSeeksReadTheFieldsInUseAndTheOthersWhenAsked)
+{
+    const QMap<int, QVariantList> docs = {
+        {1, {3, "20240105", "c"}}, {2, {1, "20231201", "a"}}, {3, {3, "20230101", "b"}},
+        {4, {5, "20220202", "d"}}, {5, {5, "20220202", "e"}}, {6, {1, "20240301", "f"}},
+    };
+    auto learnt = [&] {
+        Recordset rs = d_.OpenRecordset(QStringLiteral("Tdocumenti"));
+        rs.setIndex(QStringLiteral("PrimaryKey"));
+        for (int i = 0; i < 40; ++i) {
+            rs.Seek(QStringLiteral("="), 1 + i % 6);
+            EXPECT_EQ(rs("cdautore").Value(), docs[1 + i % 6][0]);
+        }
+        return rs;
+    };
+    Recordset rs = learnt();
+    for (int code : {4, 2, 6}) {
+        rs.Seek(QStringLiteral("="), code);
+        EXPECT_EQ(rs("titolo").Value(), docs[code][2]);
+        EXPECT_EQ(rs("dtcreazione").Value(), docs[code][1]);
+        EXPECT_EQ(rs("cdautore").Value(), docs[code][0]);
+    }
+    rs.Seek(QStringLiteral(">="), 3);
+    EXPECT_EQ(walk(rs), QList<int>({3, 4, 5, 6}));
+
+    Workspace other = DBEngine::CreateWorkspace();
+    Database o = other.OpenDatabase(file_);
+    Recordset ed = learnt(), del = learnt();
+    ed.Seek(QStringLiteral("="), 3);
+    ed.Edit();
+    o.Execute(QStringLiteral("UPDATE Tdocumenti SET titolo = 'altro' WHERE coddocumento = 3"),
+              dbFailOnError);
+    ed("cdautore") = 9;
+    EXPECT_EQ(errorOf([&] { ed.Update(); }), err::DataChanged);
+    ed.CancelUpdate();
+    // Inside a transaction the write lock keeps others out: the edit goes through as it is.
+    Workspace ws = DBEngine::Workspaces(0);
+    ws.BeginTrans();
+    ed.Seek(QStringLiteral("="), 1);
+    ed.Edit();
+    ed("cdautore") = 7;
+    ed.Update();
+    EXPECT_EQ(ed("titolo").Value().toString(), QStringLiteral("c"));
+    EXPECT_EQ(ed("cdautore").Value().toInt(), 7);
+    ws.CommitTrans();
+
+    del.Seek(QStringLiteral("="), 2);
+    o.Execute(QStringLiteral("DELETE FROM Tdocumenti WHERE coddocumento = 2"), dbFailOnError);
+    EXPECT_EQ(errorOf([&] { del("titolo").Value(); }), err::RecordDeleted);
+    o.Close();
+    other.Close();
+}
