@@ -269,9 +269,11 @@ void FrmGrid::AttivaForm(std::int32_t Max)
     for (int i = elenco.indexOf(QLatin1Char(',')); i >= 0;
          i = elenco.indexOf(QLatin1Char(','), i + 1))
         AttivaForm2(elenco.mid(std::max(0, i - 2), std::min(i, 2)), sql, joins);
-    query_ = sql + QStringLiteral(" FROM Tdocumenti") + joins + QStringLiteral(" JOIN ") +
-             tabella(temp) + QStringLiteral(" ON ") + tabella(temp) +
-             QStringLiteral(".coddocumento = Tdocumenti.coddocumento");
+    // The result table leads the joins (a cross join keeps that order): the rows are read from
+    // its documents, never by a pass over every document of the archive.
+    query_ = sql + QStringLiteral(" FROM ") + tabella(temp) +
+             QStringLiteral(" CROSS JOIN Tdocumenti ON Tdocumenti.coddocumento = ") +
+             tabella(temp) + QStringLiteral(".coddocumento") + joins;
     AttivaQuery(query_, 0);
 }
 

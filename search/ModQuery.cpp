@@ -6,6 +6,7 @@
 #include "common/StatoModuli.h"
 #include "database/MainDb.h"
 #include "platform/db/Db.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Screen.h"
@@ -16,6 +17,7 @@
 #include "search/ModQueryInterno.h"
 
 #include <QLabel>
+#include <QStringList>
 
 #include <exception>
 #include <stdexcept>
@@ -38,6 +40,13 @@ const bool azzerato = StatoModuli::registra([] {
 });
 } // namespace
 
+namespace
+{
+// The failures met while a search holds its transaction on the work database: shown once it has
+// ended, so no message waits for the user while the files are locked.
+QStringList *gErroriRinviati = nullptr;
+} // namespace
+
 namespace interno
 {
 
@@ -48,7 +57,11 @@ QString NomeTemp(std::int16_t numero)
 
 void MostraErrore(const std::exception &e)
 {
-    ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, ui::ProductName);
+    const QString testo = db::errorInfo(e).description;
+    if (gErroriRinviati)
+        gErroriRinviati->append(testo);
+    else
+        ui::MsgBox(testo, ui::vbOKOnly, ui::ProductName);
 }
 
 EsitoStadio Memorizza(const QString &sql, const QVariantList &parametri)
@@ -335,20 +348,34 @@ void EseguiRicerca(const CriteriRicerca &Criteri)
         TempCorrente.clear();
     }
 
-    Attesa *attesa = ui::Forms::instance<Attesa>();
-    attesa->LblDescrizione->setText(MainApi::Testo(523));
-    attesa->Show();
-    attesa->repaint();
-    Attesa::LasciaScorrere();
-
     std::int32_t trovati = 0;
-    try {
-        trovati = esegui(Criteri, ristretta);
-    } catch (const std::exception &e) {
-        interno::MostraErrore(e);
-        trovati = 0;
+    QStringList errori;
+    {
+        // Clicks and keys wait until the search has ended.
+        Attesa::TrattieniInput trattieni;
+        Attesa *attesa = ui::Forms::instance<Attesa>();
+        attesa->LblDescrizione->setText(MainApi::Testo(523));
+        attesa->Show();
+        attesa->repaint();
+        Attesa::LasciaScorrere();
+
+        // The whole search is one transaction on the work database: its tables are written to
+        // the disk once, at the end, and a failure leaves none of them half made. Nothing in it
+        // waits for the user: its failures are shown after it.
+        gErroriRinviati = &errori;
+        try {
+            db::Transaction transazione(MainDb::SpazioLavoro);
+            trovati = esegui(Criteri, ristretta);
+            transazione.commit();
+        } catch (const std::exception &e) {
+            errori << db::errorInfo(e).description;
+            trovati = 0;
+        }
+        gErroriRinviati = nullptr;
+        ui::Forms::unload<Attesa>();
     }
-    ui::Forms::unload<Attesa>();
+    for (const QString &errore : std::as_const(errori))
+        ui::MsgBox(errore, ui::vbOKOnly, ui::ProductName);
 
     if (trovati > 0) {
         MostraRisultati(trovati);

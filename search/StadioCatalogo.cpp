@@ -40,10 +40,10 @@ const QString kSenzaData = QStringLiteral("00000000");
 
 EsitoStadio RicercaCatalogo(const CriteriRicerca &c)
 {
-    QStringList tabelle{QStringLiteral("Tdocumenti AS d")};
     QStringList condizioni;
     QVariantList parametri;
     int criteri = 0;
+    // A typed name is matched once in its catalogue table, not once per document.
     const QString like = QStringLiteral(" LIKE ? ESCAPE '\\'");
 
     // A folder is one code under one kind: the same code of the other kind is another folder.
@@ -55,10 +55,9 @@ EsitoStadio RicercaCatalogo(const CriteriRicerca &c)
             ++criteri;
         }
     } else if (!cartella.isEmpty()) {
-        tabelle << QStringLiteral("Tnomi AS n");
-        condizioni << QStringLiteral("n.cdprop = d.cdprop AND n.tipo = d.tipoprop AND "
-                                     "n.descrizione") +
-                          like;
+        condizioni << QStringLiteral("(d.cdprop, d.tipoprop) IN (SELECT n.cdprop, n.tipo FROM "
+                                     "Tnomi AS n WHERE n.descrizione") +
+                          like + QLatin1Char(')');
         parametri << ModelloLike(cartella + QLatin1Char('*'));
         ++criteri;
     }
@@ -69,8 +68,9 @@ EsitoStadio RicercaCatalogo(const CriteriRicerca &c)
             condizioni << QStringLiteral("d.sottocartella = ?");
             parametri << sotto.valore;
         } else {
-            tabelle << QStringLiteral("TSottoCartella AS s");
-            condizioni << QStringLiteral("s.scartella = d.sottocartella AND s.descrizione") + like;
+            condizioni << QStringLiteral("d.sottocartella IN (SELECT s.scartella FROM "
+                                         "TSottoCartella AS s WHERE s.descrizione") +
+                              like + QLatin1Char(')');
             parametri << ModelloLike(sotto.testo + QLatin1Char('*'));
         }
         ++criteri;
@@ -82,9 +82,9 @@ EsitoStadio RicercaCatalogo(const CriteriRicerca &c)
             condizioni << QStringLiteral("d.tipodocumento = ?");
             parametri << tipo.valore;
         } else {
-            tabelle << QStringLiteral("Ttipodoc AS t");
-            condizioni << QStringLiteral("t.tipodocumento = d.tipodocumento AND t.shdescrizione") +
-                              like;
+            condizioni << QStringLiteral("d.tipodocumento IN (SELECT t.tipodocumento FROM "
+                                         "Ttipodoc AS t WHERE t.shdescrizione") +
+                              like + QLatin1Char(')');
             parametri << ModelloLike(tipo.testo + QLatin1Char('*'));
         }
         ++criteri;
@@ -96,8 +96,9 @@ EsitoStadio RicercaCatalogo(const CriteriRicerca &c)
             condizioni << QStringLiteral("d.cdautore = ?");
             parametri << autore.valore;
         } else {
-            tabelle << QStringLiteral("TAutori AS a");
-            condizioni << QStringLiteral("a.cdautore = d.cdautore AND a.descrizione") + like;
+            condizioni << QStringLiteral("d.cdautore IN (SELECT a.cdautore FROM TAutori AS a "
+                                         "WHERE a.descrizione") +
+                              like + QLatin1Char(')');
             parametri << ModelloLike(autore.testo + QLatin1Char('*'));
         }
         ++criteri;
@@ -127,8 +128,8 @@ EsitoStadio RicercaCatalogo(const CriteriRicerca &c)
     if (!c.collegati)
         condizioni << QStringLiteral("COALESCE(SUBSTR(d.provenienza, 1, 1), '') <> 'L'");
 
-    return interno::Memorizza(QStringLiteral("SELECT d.coddocumento AS coddocumento FROM ") +
-                                  tabelle.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+    return interno::Memorizza(QStringLiteral("SELECT d.coddocumento AS coddocumento FROM "
+                                             "Tdocumenti AS d WHERE ") +
                                   condizioni.join(QStringLiteral(" AND ")),
                               parametri);
 }
