@@ -40,10 +40,12 @@ const QString kSenzaData = QStringLiteral("00000000");
 
 EsitoStadio RicercaCatalogo(const CriteriRicerca &c)
 {
-    QStringList condizioni;
-    QVariantList parametri;
+    // The comparisons of the document's own columns come first; a typed name is matched once
+    // in its catalogue table, and only the documents that passed the others are looked up in
+    // what it matched.
+    QStringList condizioni, perNome;
+    QVariantList parametri, parametriNome;
     int criteri = 0;
-    // A typed name is matched once in its catalogue table, not once per document.
     const QString like = QStringLiteral(" LIKE ? ESCAPE '\\'");
 
     // A folder is one code under one kind: the same code of the other kind is another folder.
@@ -55,10 +57,10 @@ EsitoStadio RicercaCatalogo(const CriteriRicerca &c)
             ++criteri;
         }
     } else if (!cartella.isEmpty()) {
-        condizioni << QStringLiteral("(d.cdprop, d.tipoprop) IN (SELECT n.cdprop, n.tipo FROM "
-                                     "Tnomi AS n WHERE n.descrizione") +
-                          like + QLatin1Char(')');
-        parametri << ModelloLike(cartella + QLatin1Char('*'));
+        perNome << QStringLiteral("(d.cdprop, d.tipoprop) IN (SELECT n.cdprop, n.tipo FROM "
+                                  "Tnomi AS n WHERE n.descrizione") +
+                       like + QLatin1Char(')');
+        parametriNome << ModelloLike(cartella + QLatin1Char('*'));
         ++criteri;
     }
 
@@ -68,10 +70,10 @@ EsitoStadio RicercaCatalogo(const CriteriRicerca &c)
             condizioni << QStringLiteral("d.sottocartella = ?");
             parametri << sotto.valore;
         } else {
-            condizioni << QStringLiteral("d.sottocartella IN (SELECT s.scartella FROM "
-                                         "TSottoCartella AS s WHERE s.descrizione") +
-                              like + QLatin1Char(')');
-            parametri << ModelloLike(sotto.testo + QLatin1Char('*'));
+            perNome << QStringLiteral("d.sottocartella IN (SELECT s.scartella FROM "
+                                      "TSottoCartella AS s WHERE s.descrizione") +
+                           like + QLatin1Char(')');
+            parametriNome << ModelloLike(sotto.testo + QLatin1Char('*'));
         }
         ++criteri;
     }
@@ -82,10 +84,10 @@ EsitoStadio RicercaCatalogo(const CriteriRicerca &c)
             condizioni << QStringLiteral("d.tipodocumento = ?");
             parametri << tipo.valore;
         } else {
-            condizioni << QStringLiteral("d.tipodocumento IN (SELECT t.tipodocumento FROM "
-                                         "Ttipodoc AS t WHERE t.shdescrizione") +
-                              like + QLatin1Char(')');
-            parametri << ModelloLike(tipo.testo + QLatin1Char('*'));
+            perNome << QStringLiteral("d.tipodocumento IN (SELECT t.tipodocumento FROM "
+                                      "Ttipodoc AS t WHERE t.shdescrizione") +
+                           like + QLatin1Char(')');
+            parametriNome << ModelloLike(tipo.testo + QLatin1Char('*'));
         }
         ++criteri;
     }
@@ -96,10 +98,10 @@ EsitoStadio RicercaCatalogo(const CriteriRicerca &c)
             condizioni << QStringLiteral("d.cdautore = ?");
             parametri << autore.valore;
         } else {
-            condizioni << QStringLiteral("d.cdautore IN (SELECT a.cdautore FROM TAutori AS a "
-                                         "WHERE a.descrizione") +
-                              like + QLatin1Char(')');
-            parametri << ModelloLike(autore.testo + QLatin1Char('*'));
+            perNome << QStringLiteral("d.cdautore IN (SELECT a.cdautore FROM TAutori AS a "
+                                      "WHERE a.descrizione") +
+                           like + QLatin1Char(')');
+            parametriNome << ModelloLike(autore.testo + QLatin1Char('*'));
         }
         ++criteri;
     }
@@ -130,8 +132,8 @@ EsitoStadio RicercaCatalogo(const CriteriRicerca &c)
 
     return interno::Memorizza(QStringLiteral("SELECT d.coddocumento AS coddocumento FROM "
                                              "Tdocumenti AS d WHERE ") +
-                                  condizioni.join(QStringLiteral(" AND ")),
-                              parametri);
+                                  (condizioni + perNome).join(QStringLiteral(" AND ")),
+                              parametri + parametriNome);
 }
 
 } // namespace ModQuery
