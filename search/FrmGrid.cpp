@@ -22,8 +22,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -255,6 +257,25 @@ void FrmGrid::Form_Unload(int &Cancel)
     Generiche::AggiornaMenu(QStringLiteral("D"), this);
     DbQuery->setRecordset(db::Recordset());
     Generiche::CodDocumentoCorrente = 0;
+}
+
+void FrmGrid::MisuraIniziale()
+{
+    // The panels' height with the grid left out, and the grid's for its header, the rows, the
+    // horizontal scroll bar and its frame.
+    const int griglia = GridTrovati->horizontalHeader()->sizeHint().height() +
+                        RigheIniziali * GridTrovati->verticalHeader()->defaultSectionSize() +
+                        GridTrovati->horizontalScrollBar()->sizeHint().height() +
+                        2 * GridTrovati->frameWidth();
+    // Only the grid stretches: everything else keeps its least height.
+    const int interno =
+        layout()->minimumSize().height() - GridTrovati->minimumSizeHint().height() + griglia;
+    // Height counts the window's frame as well: the title bar and borders of its place in the
+    // main window.
+    int cornice = 0;
+    if (auto *sotto = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        cornice = sotto->sizeHint().height() - sizeHint().height();
+    Move(Left(), Top(), 7500, std::max(5950, ui::toTwips(interno + cornice)));
 }
 
 // --- The query ---

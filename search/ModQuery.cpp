@@ -194,7 +194,7 @@ void MostraRisultati(std::int32_t Conteggio)
         griglia->temp = TempCorrente;
         griglia->Annotazione = Generiche::CriterioFullText;
         griglia->AttivaForm(Conteggio);
-        griglia->Move(griglia->Left(), griglia->Top(), 7500, 5950);
+        griglia->MisuraIniziale();
         griglia->Show();
         break;
     }

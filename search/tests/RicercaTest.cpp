@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -377,6 +379,25 @@ TEST_F(Ricerca, StoresResultTablesAndCountsRows)
     EXPECT_EQ(ModQuery::InserisciInTemp(sql, {QStringLiteral("11")}), 0);
     EXPECT_EQ(script().last().text, QStringLiteral("Overflow"));
     EXPECT_EQ(ModQuery::ContatoreTemp, 32767);
+}
+
+TEST_F(Ricerca, AResultGridOpensTallEnoughForTenRowsAndItsPanels)
+{
+    CriteriRicerca c;
+    chiavi(c);
+    ASSERT_FALSE(cerca(c).isEmpty());
+    FrmGrid *g = griglie().last();
+    QCoreApplication::processEvents();
+    const QTableView *t = g->GridTrovati;
+    EXPECT_GE(t->viewport()->height() + 1,
+              FrmGrid::RigheIniziali * t->verticalHeader()->defaultSectionSize())
+        << "rows shown: " << t->viewport()->height() / t->verticalHeader()->defaultSectionSize();
+    // The panels and buttons below keep their height: nothing is squeezed.
+    for (const char *nome : {"Frame1", "PannelloBottoni"}) {
+        const QWidget *w = g->findChild<QWidget *>(QLatin1String(nome));
+        ASSERT_NE(w, nullptr) << nome;
+        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << nome;
+    }
 }
 
 TEST_F(Ricerca, ClicksAndKeysWaitUntilTheSearchEnds)
