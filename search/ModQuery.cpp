@@ -17,6 +17,7 @@
 #include "search/ModQueryInterno.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <exception>
@@ -360,9 +361,10 @@ void EseguiRicerca(const CriteriRicerca &Criteri)
         Attesa::LasciaScorrere();
 
         // The whole search is one transaction on the work database: its tables are written to
-        // the disk once, at the end, and a failure leaves none of them half made. Nothing in it
-        // waits for the user: its failures are shown after it.
+        // the disk once, at the end, and an error that ends the search leaves none of them
+        // behind. Nothing in it waits for the user: its failures are shown after it.
         gErroriRinviati = &errori;
+        auto rinviati = qScopeGuard([] { gErroriRinviati = nullptr; });
         try {
             db::Transaction transazione(MainDb::SpazioLavoro);
             trovati = esegui(Criteri, ristretta);
@@ -371,7 +373,6 @@ void EseguiRicerca(const CriteriRicerca &Criteri)
             errori << db::errorInfo(e).description;
             trovati = 0;
         }
-        gErroriRinviati = nullptr;
         ui::Forms::unload<Attesa>();
     }
     for (const QString &errore : std::as_const(errori))
