@@ -88,10 +88,14 @@ QString Unisci(const QString &a, int operatore, const QString &b)
         return b;
     if (b.isEmpty())
         return a;
-    return QStringLiteral("SELECT coddocumento FROM (") + a +
-           (operatore == 1 ? QStringLiteral(") UNION SELECT coddocumento FROM (")
-                           : QStringLiteral(") INTERSECT SELECT coddocumento FROM (")) +
-           b + QLatin1Char(')');
+    if (operatore == 1)
+        return QStringLiteral("SELECT coddocumento FROM (") + a +
+               QStringLiteral(") UNION SELECT coddocumento FROM (") + b + QLatin1Char(')');
+    // "And": each code of the first looked up in the second (a result table's key), never the
+    // second sorted whole.
+    return QStringLiteral("SELECT x.coddocumento AS coddocumento FROM (") + a +
+           QStringLiteral(") AS x WHERE EXISTS (SELECT 1 FROM (") + b +
+           QStringLiteral(") AS y WHERE y.coddocumento = x.coddocumento)");
 }
 
 } // namespace interno
