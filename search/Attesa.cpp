@@ -4,11 +4,17 @@
 #include "platform/ui/Screen.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -43,7 +49,77 @@ QPixmap clessidra(int n, const QColor &linea)
     return p;
 }
 
+bool daTrattenere(QEvent::Type tipo)
+{
+    switch (tipo) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The application's filter that keeps clicks and keys while a long step runs.
+class Trattenuti : public QObject
+{
+public:
+    int livelli = 0;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> eventi;
+
+    bool eventFilter(QObject *destinatario, QEvent *e) override
+    {
+        if (!daTrattenere(e->type()))
+            return false;
+        eventi.emplace_back(destinatario, std::unique_ptr<QEvent>(e->clone()));
+        // Taken: no parent window gets it as well.
+        e->accept();
+        return true;
+    }
+};
+
+Trattenuti *gTrattenuti = nullptr;
+
 } // namespace
+
+Attesa::TrattieniInput::TrattieniInput()
+{
+    if (!gTrattenuti)
+        gTrattenuti = new Trattenuti;
+    if (gTrattenuti->livelli++ == 0 && QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(gTrattenuti);
+}
+
+Attesa::TrattieniInput::~TrattieniInput()
+{
+    if (--gTrattenuti->livelli > 0)
+        return;
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(gTrattenuti);
+    auto eventi = std::move(gTrattenuti->eventi);
+    gTrattenuti->eventi.clear();
+    for (auto &[destinatario, evento] : eventi)
+        if (destinatario)
+            QCoreApplication::postEvent(destinatario, evento.release());
+}
 
 Attesa::Attesa() : ui::Form(ui::FormKind::Dialog)
 {
@@ -98,5 +174,8 @@ void Attesa::Timer1_Timer()
 
 void Attesa::LasciaScorrere()
 {
+    // Input from the window system waits in its queue; what was posted or sent to a window is
+    // kept until the step ends.
+    TrattieniInput trattieni;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -33,6 +33,18 @@ public:
     // while clicks and keys wait until the step ends (the next time events run in full).
     static void LasciaScorrere();
 
+    // While one lives, the clicks and keys that reach any window of the program (from the
+    // window system, posted or sent) do nothing: they are kept in their order and handed back
+    // to their windows when the last one ends, to be handled the next time events run.
+    class TrattieniInput
+    {
+    public:
+        TrattieniInput();
+        ~TrattieniInput();
+        TrattieniInput(const TrattieniInput &) = delete;
+        TrattieniInput &operator=(const TrattieniInput &) = delete;
+    };
+
 protected:
     void Form_Load() override;
     void Form_Unload(int &Cancel) override;

@@ -22,8 +22,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -257,6 +259,25 @@ void FrmGrid::Form_Unload(int &Cancel)
     Generiche::CodDocumentoCorrente = 0;
 }
 
+void FrmGrid::MisuraIniziale()
+{
+    // The panels' height with the grid left out, and the grid's for its header, the rows, the
+    // horizontal scroll bar and its frame.
+    const int griglia = GridTrovati->horizontalHeader()->sizeHint().height() +
+                        RigheIniziali * GridTrovati->verticalHeader()->defaultSectionSize() +
+                        GridTrovati->horizontalScrollBar()->sizeHint().height() +
+                        2 * GridTrovati->frameWidth();
+    // Only the grid stretches: everything else keeps its least height.
+    const int interno =
+        layout()->minimumSize().height() - GridTrovati->minimumSizeHint().height() + griglia;
+    // Height counts the window's frame as well: the title bar and borders of its place in the
+    // main window.
+    int cornice = 0;
+    if (auto *sotto = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        cornice = sotto->sizeHint().height() - sizeHint().height();
+    Move(Left(), Top(), 7500, std::max(5950, ui::toTwips(interno + cornice)));
+}
+
 // --- The query ---
 
 void FrmGrid::AttivaForm(std::int32_t Max)
@@ -269,9 +290,11 @@ void FrmGrid::AttivaForm(std::int32_t Max)
     for (int i = elenco.indexOf(QLatin1Char(',')); i >= 0;
          i = elenco.indexOf(QLatin1Char(','), i + 1))
         AttivaForm2(elenco.mid(std::max(0, i - 2), std::min(i, 2)), sql, joins);
-    query_ = sql + QStringLiteral(" FROM Tdocumenti") + joins + QStringLiteral(" JOIN ") +
-             tabella(temp) + QStringLiteral(" ON ") + tabella(temp) +
-             QStringLiteral(".coddocumento = Tdocumenti.coddocumento");
+    // The result table leads the joins (a cross join keeps that order): the rows are read from
+    // its documents, never by a pass over every document of the archive.
+    query_ = sql + QStringLiteral(" FROM ") + tabella(temp) +
+             QStringLiteral(" CROSS JOIN Tdocumenti ON Tdocumenti.coddocumento = ") +
+             tabella(temp) + QStringLiteral(".coddocumento") + joins;
     AttivaQuery(query_, 0);
 }
 

@@ -43,6 +43,10 @@ public:
     void RiempiDati();
     // Makes the current row the only highlighted row.
     void Reverse();
+    // The size a result window opens with: 7500 twips wide, and high enough for its panels and
+    // RigheIniziali rows of the grid (never less than 5950 twips).
+    void MisuraIniziale();
+    static constexpr int RigheIniziali = 10;
 
     // The code of the current row's document, 0 when there is none.
     std::int32_t CodiceCorrente() const;

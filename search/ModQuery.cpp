@@ -6,6 +6,7 @@
 #include "common/StatoModuli.h"
 #include "database/MainDb.h"
 #include "platform/db/Db.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Screen.h"
@@ -16,6 +17,8 @@
 #include "search/ModQueryInterno.h"
 
 #include <QLabel>
+#include <QScopeGuard>
+#include <QStringList>
 
 #include <exception>
 #include <stdexcept>
@@ -38,6 +41,13 @@ const bool azzerato = StatoModuli::registra([] {
 });
 } // namespace
 
+namespace
+{
+// The failures met while a search holds its transaction on the work database: shown once it has
+// ended, so no message waits for the user while the files are locked.
+QStringList *gErroriRinviati = nullptr;
+} // namespace
+
 namespace interno
 {
 
@@ -48,7 +58,11 @@ QString NomeTemp(std::int16_t numero)
 
 void MostraErrore(const std::exception &e)
 {
-    ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, ui::ProductName);
+    const QString testo = db::errorInfo(e).description;
+    if (gErroriRinviati)
+        gErroriRinviati->append(testo);
+    else
+        ui::MsgBox(testo, ui::vbOKOnly, ui::ProductName);
 }
 
 EsitoStadio Memorizza(const QString &sql, const QVariantList &parametri)
@@ -74,10 +88,14 @@ QString Unisci(const QString &a, int operatore, const QString &b)
         return b;
     if (b.isEmpty())
         return a;
-    return QStringLiteral("SELECT coddocumento FROM (") + a +
-           (operatore == 1 ? QStringLiteral(") UNION SELECT coddocumento FROM (")
-                           : QStringLiteral(") INTERSECT SELECT coddocumento FROM (")) +
-           b + QLatin1Char(')');
+    if (operatore == 1)
+        return QStringLiteral("SELECT coddocumento FROM (") + a +
+               QStringLiteral(") UNION SELECT coddocumento FROM (") + b + QLatin1Char(')');
+    // "And": each code of the first looked up in the second (a result table's key), never the
+    // second sorted whole.
+    return QStringLiteral("SELECT x.coddocumento AS coddocumento FROM (") + a +
+           QStringLiteral(") AS x WHERE EXISTS (SELECT 1 FROM (") + b +
+           QStringLiteral(") AS y WHERE y.coddocumento = x.coddocumento)");
 }
 
 } // namespace interno
@@ -181,7 +199,7 @@ void MostraRisultati(std::int32_t Conteggio)
         griglia->temp = TempCorrente;
         griglia->Annotazione = Generiche::CriterioFullText;
         griglia->AttivaForm(Conteggio);
-        griglia->Move(griglia->Left(), griglia->Top(), 7500, 5950);
+        griglia->MisuraIniziale();
         griglia->Show();
         break;
     }
@@ -335,20 +353,34 @@ void EseguiRicerca(const CriteriRicerca &Criteri)
         TempCorrente.clear();
     }
 
-    Attesa *attesa = ui::Forms::instance<Attesa>();
-    attesa->LblDescrizione->setText(MainApi::Testo(523));
-    attesa->Show();
-    attesa->repaint();
-    Attesa::LasciaScorrere();
-
     std::int32_t trovati = 0;
-    try {
-        trovati = esegui(Criteri, ristretta);
-    } catch (const std::exception &e) {
-        interno::MostraErrore(e);
-        trovati = 0;
+    QStringList errori;
+    {
+        // Clicks and keys wait until the search has ended.
+        Attesa::TrattieniInput trattieni;
+        Attesa *attesa = ui::Forms::instance<Attesa>();
+        attesa->LblDescrizione->setText(MainApi::Testo(523));
+        attesa->Show();
+        attesa->repaint();
+        Attesa::LasciaScorrere();
+
+        // The whole search is one transaction on the work database: its tables are written to
+        // the disk once, at the end, and an error that ends the search leaves none of them
+        // behind. Nothing in it waits for the user: its failures are shown after it.
+        gErroriRinviati = &errori;
+        auto rinviati = qScopeGuard([] { gErroriRinviati = nullptr; });
+        try {
+            db::Transaction transazione(MainDb::SpazioLavoro);
+            trovati = esegui(Criteri, ristretta);
+            transazione.commit();
+        } catch (const std::exception &e) {
+            errori << db::errorInfo(e).description;
+            trovati = 0;
+        }
+        ui::Forms::unload<Attesa>();
     }
-    ui::Forms::unload<Attesa>();
+    for (const QString &errore : std::as_const(errori))
+        ui::MsgBox(errore, ui::vbOKOnly, ui::ProductName);
 
     if (trovati > 0) {
         MostraRisultati(trovati);

@@ -40,9 +40,11 @@ const QString kSenzaData = QStringLiteral("00000000");
 
 EsitoStadio RicercaCatalogo(const CriteriRicerca &c)
 {
-    QStringList tabelle{QStringLiteral("Tdocumenti AS d")};
-    QStringList condizioni;
-    QVariantList parametri;
+    // The comparisons of the document's own columns come first; a typed name is matched once
+    // in its catalogue table, and only the documents that passed the others are looked up in
+    // what it matched.
+    QStringList condizioni, perNome;
+    QVariantList parametri, parametriNome;
     int criteri = 0;
     const QString like = QStringLiteral(" LIKE ? ESCAPE '\\'");
 
@@ -55,11 +57,10 @@ EsitoStadio RicercaCatalogo(const CriteriRicerca &c)
             ++criteri;
         }
     } else if (!cartella.isEmpty()) {
-        tabelle << QStringLiteral("Tnomi AS n");
-        condizioni << QStringLiteral("n.cdprop = d.cdprop AND n.tipo = d.tipoprop AND "
-                                     "n.descrizione") +
-                          like;
-        parametri << ModelloLike(cartella + QLatin1Char('*'));
+        perNome << QStringLiteral("(d.cdprop, d.tipoprop) IN (SELECT n.cdprop, n.tipo FROM "
+                                  "Tnomi AS n WHERE n.descrizione") +
+                       like + QLatin1Char(')');
+        parametriNome << ModelloLike(cartella + QLatin1Char('*'));
         ++criteri;
     }
 
@@ -69,9 +70,10 @@ EsitoStadio RicercaCatalogo(const CriteriRicerca &c)
             condizioni << QStringLiteral("d.sottocartella = ?");
             parametri << sotto.valore;
         } else {
-            tabelle << QStringLiteral("TSottoCartella AS s");
-            condizioni << QStringLiteral("s.scartella = d.sottocartella AND s.descrizione") + like;
-            parametri << ModelloLike(sotto.testo + QLatin1Char('*'));
+            perNome << QStringLiteral("d.sottocartella IN (SELECT s.scartella FROM "
+                                      "TSottoCartella AS s WHERE s.descrizione") +
+                           like + QLatin1Char(')');
+            parametriNome << ModelloLike(sotto.testo + QLatin1Char('*'));
         }
         ++criteri;
     }
@@ -82,10 +84,10 @@ EsitoStadio RicercaCatalogo(const CriteriRicerca &c)
             condizioni << QStringLiteral("d.tipodocumento = ?");
             parametri << tipo.valore;
         } else {
-            tabelle << QStringLiteral("Ttipodoc AS t");
-            condizioni << QStringLiteral("t.tipodocumento = d.tipodocumento AND t.shdescrizione") +
-                              like;
-            parametri << ModelloLike(tipo.testo + QLatin1Char('*'));
+            perNome << QStringLiteral("d.tipodocumento IN (SELECT t.tipodocumento FROM "
+                                      "Ttipodoc AS t WHERE t.shdescrizione") +
+                           like + QLatin1Char(')');
+            parametriNome << ModelloLike(tipo.testo + QLatin1Char('*'));
         }
         ++criteri;
     }
@@ -96,9 +98,10 @@ EsitoStadio RicercaCatalogo(const CriteriRicerca &c)
             condizioni << QStringLiteral("d.cdautore = ?");
             parametri << autore.valore;
         } else {
-            tabelle << QStringLiteral("TAutori AS a");
-            condizioni << QStringLiteral("a.cdautore = d.cdautore AND a.descrizione") + like;
-            parametri << ModelloLike(autore.testo + QLatin1Char('*'));
+            perNome << QStringLiteral("d.cdautore IN (SELECT a.cdautore FROM TAutori AS a "
+                                      "WHERE a.descrizione") +
+                           like + QLatin1Char(')');
+            parametriNome << ModelloLike(autore.testo + QLatin1Char('*'));
         }
         ++criteri;
     }
@@ -127,10 +130,10 @@ EsitoStadio RicercaCatalogo(const CriteriRicerca &c)
     if (!c.collegati)
         condizioni << QStringLiteral("COALESCE(SUBSTR(d.provenienza, 1, 1), '') <> 'L'");
 
-    return interno::Memorizza(QStringLiteral("SELECT d.coddocumento AS coddocumento FROM ") +
-                                  tabelle.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
-                                  condizioni.join(QStringLiteral(" AND ")),
-                              parametri);
+    return interno::Memorizza(QStringLiteral("SELECT d.coddocumento AS coddocumento FROM "
+                                             "Tdocumenti AS d WHERE ") +
+                                  (condizioni + perNome).join(QStringLiteral(" AND ")),
+                              parametri + parametriNome);
 }
 
 } // namespace ModQuery

@@ -1,16 +1,27 @@
 // A whole search: the stages combined by the two operators, sub-searches, the result windows, and
 // the module's other lists (all documents, linked documents).
 #include "common/FinestreAperte.h"
+#include "database/MainDb.h"
 #include "platform/ui/Dialogs.h"
 #include "search/Attesa.h"
 #include "search/FrmGrid.h"
 #include "search/FrmQueryTv.h"
 #include "search/ModQuery.h"
 #include "search/tests/ArchivioRicerca.h"
+#include "tests/support/ScriptedInteraction.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 namespace ricerca_test
@@ -368,6 +379,110 @@ TEST_F(Ricerca, StoresResultTablesAndCountsRows)
     EXPECT_EQ(ModQuery::InserisciInTemp(sql, {QStringLiteral("11")}), 0);
     EXPECT_EQ(script().last().text, QStringLiteral("Overflow"));
     EXPECT_EQ(ModQuery::ContatoreTemp, 32767);
+}
+
+TEST_F(Ricerca, AResultGridOpensTallEnoughForTenRowsAndItsPanels)
+{
+    CriteriRicerca c;
+    chiavi(c);
+    ASSERT_FALSE(cerca(c).isEmpty());
+    FrmGrid *g = griglie().last();
+    QCoreApplication::processEvents();
+    const QTableView *t = g->GridTrovati;
+    EXPECT_GE(t->viewport()->height() + 1,
+              FrmGrid::RigheIniziali * t->verticalHeader()->defaultSectionSize())
+        << "rows shown: " << t->viewport()->height() / t->verticalHeader()->defaultSectionSize();
+    // The panels and buttons below keep their height: nothing is squeezed.
+    for (const char *nome : {"Frame1", "PannelloBottoni"}) {
+        const QWidget *w = g->findChild<QWidget *>(QLatin1String(nome));
+        ASSERT_NE(w, nullptr) << nome;
+        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << nome;
+    }
+}
+
+TEST_F(Ricerca, ClicksAndKeysWaitUntilTheSearchEnds)
+{
+    // A button and a box of another window, and what reached them while the wait box was up.
+    QWidget altra;
+    auto *pulsante = new QPushButton(QStringLiteral("Premi"), &altra);
+    auto *secondo = new QPushButton(QStringLiteral("Anche"), &altra);
+    secondo->move(0, 40);
+    auto *casella = new QLineEdit(&altra);
+    casella->move(0, 80);
+    altra.resize(200, 120);
+    altra.show();
+    QStringList arrivati;
+    auto registra = [&](const QString &che) {
+        arrivati << che + (ui::Forms::loadedInstance<Attesa>() ? QStringLiteral(" durante")
+                                                               : QStringLiteral(" dopo"));
+    };
+    QObject::connect(pulsante, &QPushButton::clicked, [&] { registra(QStringLiteral("clic")); });
+    QObject::connect(secondo, &QPushButton::clicked, [&] { registra(QStringLiteral("inviato")); });
+    QObject::connect(casella, &QLineEdit::textChanged, [&](const QString &t) { registra(t); });
+
+    // The search's own event processing fires the timer, which clicks and types: a click sent
+    // at once, then posted events.
+    bool scattato = false;
+    QTimer::singleShot(0, [&] {
+        scattato = ui::Forms::loadedInstance<Attesa>() != nullptr;
+        QTest::mouseClick(secondo, Qt::LeftButton);
+        const QPointF centro = QRectF(pulsante->rect()).center();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(
+                pulsante,
+                new QMouseEvent(t, centro, pulsante->mapToGlobal(centro), Qt::LeftButton,
+                                t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                Qt::NoModifier));
+        for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(
+                casella, new QKeyEvent(t, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+    });
+    CriteriRicerca c;
+    chiavi(c);
+    EXPECT_FALSE(cerca(c).isEmpty());
+    ASSERT_TRUE(scattato) << "the timer fired inside the search";
+    EXPECT_TRUE(arrivati.isEmpty()) << arrivati.join(QStringLiteral(", ")).toStdString();
+
+    // Once it has ended they reach their windows, each once and in order.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(arrivati, QStringList({QStringLiteral("inviato dopo"), QStringLiteral("clic dopo"),
+                                     QStringLiteral("x dopo")}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(arrivati.size(), 3);
+}
+
+TEST_F(Ricerca, AStageFailureIsShownAfterTheSearchsTransaction)
+{
+    // The messages, and whether the work database was inside a transaction when each showed.
+    struct Registro : velmora::test::ScriptedInteraction {
+        QList<int> livelli;
+        int messageBox(const ui::MsgBoxRequest &r) override
+        {
+            livelli << MainDb::SpazioLavoro.TransactionLevel();
+            return ScriptedInteraction::messageBox(r);
+        }
+    } registro;
+    ui::setInteraction(&registro);
+    auto ripristina = qScopeGuard([] { ui::setInteraction(&script()); });
+
+    // The catalogue stage takes the last table number; the keyword stage and the shown table
+    // find none left.
+    ModQuery::ContatoreTemp = 32766;
+    CriteriRicerca c;
+    chiavi(c);
+    c.parole[0] = "contratto";
+    registro.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+    registro.answerModal(QStringLiteral("FrmRicDoc"), [](ui::FormBase &) {});
+    ModQuery::EseguiRicerca(c);
+    ASSERT_EQ(registro.shown().size(), 4);
+    EXPECT_EQ(registro.shown().at(0).text, QStringLiteral("Overflow"));
+    EXPECT_EQ(registro.shown().at(1).text, QStringLiteral("Overflow"));
+    EXPECT_EQ(registro.shown().at(2).text, MainApi::Testo(420));
+    EXPECT_EQ(registro.livelli, QList<int>({0, 0, 0})) << "no message inside the transaction";
+    // What the search stored before the failure was committed with it.
+    EXPECT_EQ(codiciTabella(QStringLiteral("Temp32767")),
+              dove([](const DocumentoProva &d) { return inChiavi(d) && !d.collegato(); }));
+    registro.verify();
 }
 
 TEST(ModelloLike, TypedWildcardsBecomeTheDatabasesAndEverythingElseMatchesItself)

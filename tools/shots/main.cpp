@@ -247,7 +247,8 @@ const Window kWindows[] = {
          f->numero = QStringLiteral("1");
          f->temp = QStringLiteral("Temp1");
          f->AttivaForm(ModQuery::ContaRecord(QStringLiteral("Temp1")));
-         f->Move(f->Left(), 0, 7500, 5950);
+         f->Move(f->Left(), 0);
+         f->MisuraIniziale();
          return f;
      }},
     {"FrmTxtEsteso",
