@@ -400,6 +400,9 @@ bool CollegaTabelleAppo()
             SpazioLavoro = db::DBEngine::Workspaces(0);
         copiaModello(QStringLiteral("APPOTMP32.MDB"), PathAppo);
         DbAppoggio = SpazioLavoro.OpenDatabase(PathAppo, false, false, QStringLiteral(";"));
+        // Made anew from its template at every opening, it holds nothing to keep: its commits
+        // (a search's result tables) need not wait for the disk.
+        DbAppoggio.setScratch();
     } catch (const std::exception &e) {
         mostra268(e);
         return false;

@@ -277,6 +277,11 @@ public:
     bool Exclusive() const;
     bool ReadOnly() const;
     void Close();
+    // A scratch file, made anew from its template whenever it is opened: its commits are handed
+    // to the system without waiting for the disk. A program killed keeps them; a power cut can
+    // leave the file damaged, and the next opening replaces it anyway. The files of a commit
+    // over several files keep their own flushes.
+    void setScratch();
 
     // Runs one statement that returns no rows; `params` are bound to ?, ?1 ... in order. Options:
     // dbFailOnError. A SELECT fails with 3065.

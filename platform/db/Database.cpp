@@ -359,6 +359,15 @@ bool Database::ReadOnly() const
     return impl().readOnly;
 }
 
+void Database::setScratch()
+{
+    DatabaseImpl &d = impl();
+    d.checkOpen();
+    if (d.readOnly || !d.att)
+        return;
+    d.conn->exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(quoteName(d.att->alias)));
+}
+
 void Database::Close()
 {
     if (!d_)

@@ -185,50 +185,63 @@ void installShim()
 
 TEST_F(ScratchTest, CommitCutAtTheArchiveSyncIsInBothFilesOrInNone)
 {
-    const QString a = makeDatabase(QStringLiteral("a.mdb"), {"CREATE TABLE T (N INTEGER)"});
-    const QString b = makeDatabase(QStringLiteral("b.mdb"), {"CREATE TABLE U (N INTEGER)"});
-    const QString tmp = path(QStringLiteral("tmp"));
-    ASSERT_TRUE(QDir().mkpath(tmp));
+    // Once with both files flushed, once with the second a scratch file that is not: the
+    // archive's flush and the super-journal still keep the commit whole.
+    for (const bool scratch : {false, true}) {
+        SCOPED_TRACE(scratch ? "second file scratch" : "both flushed");
+        const QString name = scratch ? QStringLiteral("r1") : QStringLiteral("r0");
+        const QString round = path(name);
+        ASSERT_TRUE(QDir().mkpath(round));
+        const QString a =
+            makeDatabase(name + QStringLiteral("/a.mdb"), {"CREATE TABLE T (N INTEGER)"});
+        const QString b =
+            makeDatabase(name + QStringLiteral("/b.mdb"), {"CREATE TABLE U (N INTEGER)"});
+        const QString tmp = round + QStringLiteral("/tmp");
+        ASSERT_TRUE(QDir().mkpath(tmp));
 
-    const pid_t pid = fork();
-    if (pid == 0) {
-        qputenv("TMPDIR", QFile::encodeName(tmp));
-        installShim();
-        try {
-            auto *ws = new Workspace(DBEngine::CreateWorkspace());
-            Database da = ws->OpenDatabase(a);
-            Database db_ = ws->OpenDatabase(b);
-            ws->BeginTrans();
-            da.Execute(QStringLiteral("INSERT INTO T VALUES (1)"), dbFailOnError);
-            db_.Execute(QStringLiteral("INSERT INTO U VALUES (1)"), dbFailOnError);
-            armed = true;
-            ws->CommitTrans();
-        } catch (...) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            qputenv("TMPDIR", QFile::encodeName(tmp));
+            installShim();
+            try {
+                auto *ws = new Workspace(DBEngine::CreateWorkspace());
+                Database da = ws->OpenDatabase(a);
+                Database db_ = ws->OpenDatabase(b);
+                if (scratch)
+                    db_.setScratch();
+                ws->BeginTrans();
+                da.Execute(QStringLiteral("INSERT INTO T VALUES (1)"), dbFailOnError);
+                db_.Execute(QStringLiteral("INSERT INTO U VALUES (1)"), dbFailOnError);
+                armed = true;
+                ws->CommitTrans();
+            } catch (...) {
+            }
+            _exit(3); // not reached when the cut came
         }
-        _exit(3); // not reached when the cut came
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    QDir(tmp).removeRecursively(); // as a reboot empties the temporary folder
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QDir(tmp).removeRecursively(); // as a reboot empties the temporary folder
 
-    Workspace ws = DBEngine::CreateWorkspace();
-    Database da = ws.OpenDatabase(a);
-    Database db_ = ws.OpenDatabase(b);
-    const int inA =
-        da.OpenRecordset(QStringLiteral("SELECT count(*) FROM T")).Fields(0).Value().toInt();
-    const int inB =
-        db_.OpenRecordset(QStringLiteral("SELECT count(*) FROM U")).Fields(0).Value().toInt();
-    EXPECT_EQ(inA, inB);
-    db_.Close();
-    da.Close();
-    ws.Close();
-    // The dead child's scratch file and super-journal went once its journals were rolled back.
-    const QStringList left =
-        QDir(path(QStringLiteral(".velmora-journal"))).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString() << " / "
-                                << QDir(dir_.path())
-                                       .entryList(QDir::Files | QDir::Hidden)
-                                       .join(QLatin1Char(' '))
-                                       .toStdString();
+        Workspace ws = DBEngine::CreateWorkspace();
+        Database da = ws.OpenDatabase(a);
+        Database db_ = ws.OpenDatabase(b);
+        const int inA =
+            da.OpenRecordset(QStringLiteral("SELECT count(*) FROM T")).Fields(0).Value().toInt();
+        const int inB =
+            db_.OpenRecordset(QStringLiteral("SELECT count(*) FROM U")).Fields(0).Value().toInt();
+        EXPECT_EQ(inA, inB);
+        db_.Close();
+        da.Close();
+        ws.Close();
+        // The dead child's scratch file and super-journal went once its journals were rolled
+        // back.
+        const QStringList left =
+            QDir(round + QStringLiteral("/.velmora-journal")).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString() << " / "
+                                    << QDir(round)
+                                           .entryList(QDir::Files | QDir::Hidden)
+                                           .join(QLatin1Char(' '))
+                                           .toStdString();
+    }
 }
