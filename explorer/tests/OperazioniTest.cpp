@@ -14,6 +14,7 @@
 #include "platform/system/Volumes.h"
 #include "protocol/FrmNumerazione.h"
 #include "protocol/ModDatiAgg.h"
+#include "tests/support/TestSupport.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -37,20 +38,8 @@ protected:
     {
         Archivio::SetUp();
         // Two volumes of the workstation, each a folder of the test's data root.
-        for (const char *v : {"VOLA", "VOLB"}) {
-            const QString radice = home + QLatin1Char('/') + QLatin1String(v);
-            QDir().mkpath(radice);
-            velmora::system::Volume vol;
-            vol.mountPoint = vol.unit = QFileInfo(radice).canonicalFilePath();
-            vol.label = QLatin1String(v);
-            vol.driveType = velmora::system::DriveFixed;
-            volumi.append(vol);
-        }
-        velmora::system::Volume radice;
-        radice.mountPoint = radice.unit = QStringLiteral("/");
-        radice.label = QStringLiteral(" ");
-        radice.driveType = velmora::system::DriveFixed;
-        volumi.append(radice);
+        volumi =
+            velmora::test::fixedVolumes(home, {QStringLiteral("VOLA"), QStringLiteral("VOLB")});
         const auto v = volumi;
         velmora::system::setVolumeProvider([v] { return v; });
         apri();

@@ -11,6 +11,7 @@
 #include "explorer/Postit.h"
 #include "explorer/Trascinamento.h"
 #include "platform/system/Volumes.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,21 +44,8 @@ protected:
         ProgrammaAvviato::SetUp();
         home = qEnvironmentVariable("VELMORA_DATA_HOME");
         // Two volumes of the workstation, each a folder of the test's data root.
-        QList<velmora::system::Volume> volumi;
-        for (const char *v : {"VOLA", "VOLB"}) {
-            const QString radice = home + QLatin1Char('/') + QLatin1String(v);
-            QDir().mkpath(radice);
-            velmora::system::Volume vol;
-            vol.mountPoint = vol.unit = QFileInfo(radice).canonicalFilePath();
-            vol.label = QLatin1String(v);
-            vol.driveType = velmora::system::DriveFixed;
-            volumi.append(vol);
-        }
-        velmora::system::Volume radice;
-        radice.mountPoint = radice.unit = QStringLiteral("/");
-        radice.label = QStringLiteral(" ");
-        radice.driveType = velmora::system::DriveFixed;
-        volumi.append(radice);
+        const QList<velmora::system::Volume> volumi =
+            velmora::test::fixedVolumes(home, {QStringLiteral("VOLA"), QStringLiteral("VOLB")});
         velmora::system::setVolumeProvider([volumi] { return volumi; });
 
         principale = avvia();

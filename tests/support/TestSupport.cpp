@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <vector>
 
@@ -52,6 +54,26 @@ QString programDir()
 {
     const QString fromEnv = qEnvironmentVariable("VELMORA_PROGRAM_DIR");
     return fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() : fromEnv;
+}
+
+QList<velmora::system::Volume> fixedVolumes(const QString &root, const QStringList &labels)
+{
+    QList<velmora::system::Volume> volumes;
+    for (const QString &label : labels) {
+        const QString folder = root + QLatin1Char('/') + label;
+        QDir().mkpath(folder);
+        velmora::system::Volume vol;
+        vol.mountPoint = vol.unit = QFileInfo(folder).canonicalFilePath();
+        vol.label = label;
+        vol.driveType = velmora::system::DriveFixed;
+        volumes.append(vol);
+    }
+    velmora::system::Volume top;
+    top.mountPoint = top.unit = QStringLiteral("/");
+    top.label = QStringLiteral(" ");
+    top.driveType = velmora::system::DriveFixed;
+    volumes.append(top);
+    return volumes;
 }
 
 } // namespace velmora::test

@@ -3,7 +3,10 @@
 // failure messages print Qt texts.
 #pragma once
 
+#include "platform/system/Volumes.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,5 +25,9 @@ void addResetHook(std::function<void()> hook);
 
 // The program folder the tests run against (the build's bin folder).
 QString programDir();
+
+// Fixed volumes of the workstation, each a folder `root`/<label> made now, then the root file
+// system "/" without a label; pass them to velmora::system::setVolumeProvider.
+QList<velmora::system::Volume> fixedVolumes(const QString &root, const QStringList &labels);
 
 } // namespace velmora::test
