@@ -347,7 +347,12 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     QVector<int> seekList;              // ... as column positions
     quint64 missingCols = 0;            // fields of the current row not read yet
     int fullSeeks = 0;                  // Seeks that read every field, before the choice
+    // A forward walk learns the same way: after this many rows taken with every field, its
+    // pages read the chosen fields and the index's keys.
+    int fullPageRows = 0;
+    bool colsChosen = false; // the choice was made (it may have kept every field)
     void chooseSeekColumns();
+    void readKeysToo();          // the chosen fields take the current index's keys as well
     void fillMissing(int asked); // reads the fields left out; `asked` joins the Seek's
     void needColumn(int col)
     {
@@ -444,6 +449,7 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
         quint64 generation = 0;
         qint64 readAt = 0; // steady clock, ms
         int size = 0;      // rows asked for by the last read: grows as the walk goes on
+        quint64 cols = 0;  // the fields the page holds (as seekCols); 0: all of them
         int count() const { return int(rowids.size()); }
         void clear()
         {
@@ -457,7 +463,9 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     // The page's next row as the current one; `fresh`: the page was just read for this move.
     bool nextFromPage(bool fresh = false);
     void readPage(sqlite3_stmt *s, int limitParam); // fills the page from a statement
-    int readRows(sqlite3_stmt *s, int max);         // appends up to `max` rows to the page
+    // Appends up to `max` rows to the page; `cols`: the statement gives only these columns (then
+    // rowid), as fetch.
+    int readRows(sqlite3_stmt *s, int max, const QVector<int> *cols = nullptr);
     void moveTable(int op);
     void refreshCurrent();
     void takeEditLock(Attachment *a, const QString &qualifiedTable, const QString &anyColumn);

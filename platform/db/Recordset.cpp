@@ -45,6 +45,8 @@ enum Op : quint64 {
 constexpr int kFirstPage = 16;
 constexpr int kLargestPage = 256;
 constexpr qint64 kPageLifetimeMs = 500;
+// A walk takes this many rows with every field before it chooses the fields its pages read.
+constexpr int kLearningRows = 64;
 
 qint64 steadyMs()
 {
@@ -394,9 +396,10 @@ bool RecordsetImpl::fetch(sqlite3_stmt *s, const QVector<int> *cols)
     return false;
 }
 
-int RecordsetImpl::readRows(sqlite3_stmt *s, int max)
+int RecordsetImpl::readRows(sqlite3_stmt *s, int max, const QVector<int> *cols)
 {
     const int n = int(columns->cols.size());
+    const int k = cols ? int(cols->size()) : n;
     int got = 0;
     while (got < max) {
         const int rc = sqlite3_step(s);
@@ -411,10 +414,16 @@ int RecordsetImpl::readRows(sqlite3_stmt *s, int max)
             page.cells.reserve(qMax(qsizetype(base + n), 2 * page.cells.capacity()));
         page.cells.resize(base + n);
         const int rowStart = page.start.last();
-        for (int i = 0; i < n; ++i) {
-            readCell(s, i, page.cells[base + i], page.bytes, rowStart);
+        if (cols) {
+            for (int i = 0; i < n; ++i)
+                page.cells[base + i].type = kMissing;
+            for (int j = 0; j < k; ++j)
+                readCell(s, j, page.cells[base + (*cols)[j]], page.bytes, rowStart);
+        } else {
+            for (int i = 0; i < n; ++i)
+                readCell(s, i, page.cells[base + i], page.bytes, rowStart);
         }
-        page.rowids.append(sqlite3_column_int64(s, n));
+        page.rowids.append(sqlite3_column_int64(s, k));
         page.start.append(int(page.bytes.size()));
         ++got;
     }
@@ -435,7 +444,9 @@ bool RecordsetImpl::nextFromPage(bool fresh)
     }
     const int n = int(columns->cols.size());
     const int k = page.next++;
-    missingCols = 0;
+    missingCols = page.cols ? ~page.cols : 0;
+    if (!page.cols && !colsChosen && ++fullPageRows >= kLearningRows)
+        chooseSeekColumns();
     raw.resize(n);
     values.resize(n);
     ready.fill(false, n);
@@ -474,6 +485,8 @@ struct Sql {
             list += col(c) + QLatin1Char(',');
         return QStringLiteral("SELECT ") + list + QStringLiteral("rowid FROM ") + r.table.qualified;
     }
+    // The fields chosen for reads (then rowid), or all of them before the choice.
+    QString selectRead() const { return r.seekCols ? select(r.seekList) : select(); }
     QString order(bool desc, const QString &limit = QStringLiteral("1")) const
     {
         QStringList parts;
@@ -591,16 +604,19 @@ void RecordsetImpl::moveTable(int op)
         page.changes = quint64(sqlite3_total_changes64(conn->db));
         page.generation = db->ws->generation;
         page.readAt = steadyMs();
+        readKeysToo();
+        page.cols = seekCols;
     }
+    const QVector<int> *readList = paged && seekCols ? &seekList : nullptr;
     if (!ix && paged) {
         {
             Statement s = stmt(makeKey(OpPageRowid, -1, 0, 0), [&] {
-                return q.select() + QStringLiteral(" WHERE rowid > ?1") +
+                return q.selectRead() + QStringLiteral(" WHERE rowid > ?1") +
                        q.order(false, QStringLiteral("?2"));
             });
             sqlite3_bind_int64(s, 1, rowid);
             sqlite3_bind_int(s, 2, page.size);
-            readRows(s, page.size);
+            readRows(s, page.size, readList);
         }
         if (!nextFromPage(true))
             atEnd(true);
@@ -637,23 +653,23 @@ void RecordsetImpl::moveTable(int op)
         if (!ix->unique) {
             // Rows with the same key come in rowid order, then the keys after it.
             Statement s = stmt(makeKey(OpPageSame, index, n, 0), [&] {
-                return q.select() + QStringLiteral(" WHERE ") + q.allEq(n, 0) +
+                return q.selectRead() + QStringLiteral(" WHERE ") + q.allEq(n, 0) +
                        QStringLiteral(" AND rowid > ?%1").arg(n + 1) +
                        q.order(false, QStringLiteral("?%1").arg(n + 2));
             });
             bindKeys(s);
             sqlite3_bind_int64(s, n + 1, rowid);
             sqlite3_bind_int(s, n + 2, page.size);
-            got = readRows(s, page.size);
+            got = readRows(s, page.size, readList);
         }
         if (got < page.size) {
             Statement s = stmt(makeKey(OpPageGroup, index, n, 0), [&] {
-                return q.select() + QStringLiteral(" WHERE ") + q.rowValue(n, ">") +
+                return q.selectRead() + QStringLiteral(" WHERE ") + q.rowValue(n, ">") +
                        q.order(false, QStringLiteral("?%1").arg(n + 1));
             });
             bindKeys(s);
             sqlite3_bind_int(s, n + 1, page.size - got);
-            readRows(s, page.size - got);
+            readRows(s, page.size - got, readList);
         }
         if (!nextFromPage(true))
             atEnd(true);
@@ -728,6 +744,7 @@ constexpr int kLearningSeeks = 16;
 
 void RecordsetImpl::chooseSeekColumns()
 {
+    colsChosen = true;
     const int n = int(columns->cols.size());
     if (n > 63)
         return; // a mask of its columns does not fit
@@ -743,6 +760,23 @@ void RecordsetImpl::chooseSeekColumns()
     seekList.clear();
     for (int c = 0; c < n; ++c)
         if (want >> c & 1)
+            seekList << c;
+    dropStatements();
+}
+
+void RecordsetImpl::readKeysToo()
+{
+    if (!seekCols || index < 0)
+        return;
+    quint64 keys = 0;
+    for (int c : table.info->indexes[index].columns)
+        keys |= quint64(1) << c;
+    if ((seekCols & keys) == keys)
+        return;
+    seekCols |= keys;
+    seekList.clear();
+    for (int c = 0; c < int(columns->cols.size()); ++c)
+        if (seekCols >> c & 1)
             seekList << c;
     dropStatements();
 }
@@ -1243,6 +1277,8 @@ void Recordset::setIndex(const QString &name)
                 r.seekCols = r.usedCols = 0;
                 r.seekList.clear();
                 r.fullSeeks = 0;
+                r.fullPageRows = 0;
+                r.colsChosen = false;
                 i = fresh->indexOf(name);
             }
         }
