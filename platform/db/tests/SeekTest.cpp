@@ -325,7 +325,7 @@ TEST_F(Seek, ALongWalkReadsTheFieldsInUseAndTheOthersWhenAsked)
     for (int n = 0; !rs.EOF_(); rs.MoveNext(), ++n) {
         const int code = rs("coddocumento").Value().toInt();
         codes << code;
-        if (n % 50 == 49)
+        if (n == 150) // the first field asked for that the walk left out
             EXPECT_EQ(rs("titolo").Value().toString(), title(code)) << code;
         // Another statement changes a row further on, after the choice of fields is made.
         if (n == 300)
@@ -337,18 +337,23 @@ TEST_F(Seek, ALongWalkReadsTheFieldsInUseAndTheOthersWhenAsked)
     }
     EXPECT_EQ(codes, order);
 
-    rs.MoveFirst();
-    for (int n = 0; n < 200; ++n)
-        rs.MoveNext();
-    const int code = rs("coddocumento").Value().toInt();
+    // Edit on a row read without its title.
+    Recordset ed = d_.OpenRecordset(QStringLiteral("Tdocumenti"));
+    ed.setIndex(QStringLiteral("Index2"));
+    ed.MoveFirst();
+    for (int n = 0; n < 200; ++n) {
+        ed.MoveNext();
+        ed("coddocumento").Value();
+    }
+    const int code = ed("coddocumento").Value().toInt();
     Workspace other = DBEngine::CreateWorkspace();
     Database o = other.OpenDatabase(file_);
-    rs.Edit();
+    ed.Edit();
     o.Execute(QStringLiteral("UPDATE Tdocumenti SET titolo = 'altro' WHERE coddocumento = ?"),
               {code}, dbFailOnError);
-    rs("cdautore") = 9;
-    EXPECT_EQ(errorOf([&] { rs.Update(); }), err::DataChanged);
-    rs.CancelUpdate();
+    ed("cdautore") = 9;
+    EXPECT_EQ(errorOf([&] { ed.Update(); }), err::DataChanged);
+    ed.CancelUpdate();
     o.Close();
     other.Close();
 }
