@@ -11,8 +11,10 @@
 #include <QVariant>
 #include <QVector>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -358,7 +360,7 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     {
         if (col < 64)
             usedCols |= quint64(1) << col;
-        if (missingCols && !ready[col] && raw[col].type == kMissing)
+        if (missingCols && !std::as_const(ready)[col] && std::as_const(raw)[col].type == kMissing)
             fillMissing(col);
     }
     quint64 fetchedChanges = 0;
@@ -401,6 +403,31 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     bool updatable = false;
     TableRef source;        // the table an updatable dynaset writes
     QVector<int> sourceCol; // per result column: the source table's column, or -1
+
+    // The position of a field by its name. A program reads the same few fields by the same
+    // names over and over (a literal, mostly): the last names asked for are kept, and a name
+    // whose text is the very one kept (the copy held keeps it from changing or going) is found
+    // without comparing (a text made with QString::fromRawData over a buffer later changed is
+    // the one case this would miss; the program makes none).
+    struct NameHit {
+        QString name;
+        int col = -1;
+    };
+    std::array<NameHit, 8> nameHits;
+    int nextNameHit = 0;
+    int fieldIndex(const QString &name)
+    {
+        for (const NameHit &h : nameHits)
+            if (h.name.constData() == name.constData() && h.name.size() == name.size() &&
+                h.col >= 0 && !name.isEmpty())
+                return h.col;
+        const int col = columns->indexOf(name);
+        if (col >= 0) {
+            nameHits[nextNameHit] = {name, col};
+            nextNameHit = (nextNameHit + 1) % int(nameHits.size());
+        }
+        return col;
+    }
 
     ~RecordsetImpl();
     void checkOpen() const;

@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 
 #include <climits>
+#include <cstring>
 #include <ctime>
 
 namespace db
@@ -223,12 +224,12 @@ const QVariant &RecordsetImpl::valueAt(int col)
         }
         return values[col];
     }
-    if (!ready[col]) {
+    if (!std::as_const(ready)[col]) {
         needColumn(col);
-        values[col] = cellValue(raw[col], rawBytes.constData());
+        values[col] = cellValue(std::as_const(raw)[col], rawBytes.constData());
         ready[col] = true;
     }
-    return values[col];
+    return std::as_const(values)[col];
 }
 
 QVariant RecordsetImpl::rowValue(int p, int col) const
@@ -339,22 +340,29 @@ void RecordsetImpl::dropStatements()
 // their offset counted from `rowStart`.
 void RecordsetImpl::readCell(sqlite3_stmt *s, int i, RawCell &c, QByteArray &bytes, int rowStart)
 {
-    c.type = sqlite3_column_type(s, i);
+    // Through the column's value: one lock of the connection in place of one per call.
+    sqlite3_value *v = sqlite3_column_value(s, i);
+    c.type = sqlite3_value_type(v);
     switch (c.type) {
     case SQLITE_INTEGER:
-        c.i = sqlite3_column_int64(s, i);
+        c.i = sqlite3_value_int64(v);
         break;
     case SQLITE_FLOAT:
-        c.d = sqlite3_column_double(s, i);
+        c.d = sqlite3_value_double(v);
         break;
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
-        const char *p = c.type == SQLITE_TEXT
-                            ? reinterpret_cast<const char *>(sqlite3_column_text(s, i))
-                            : static_cast<const char *>(sqlite3_column_blob(s, i));
-        c.len = sqlite3_column_bytes(s, i);
-        c.off = int(bytes.size()) - rowStart;
-        bytes.append(p, c.len);
+        const void *p = c.type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(v))
+                                              : sqlite3_value_blob(v);
+        c.len = sqlite3_value_bytes(v);
+        const qsizetype at = bytes.size();
+        c.off = int(at) - rowStart;
+        if (c.len) {
+            if (bytes.capacity() < at + c.len)
+                bytes.reserve(qMax(at + c.len, 2 * bytes.capacity()));
+            bytes.resize(at + c.len);
+            std::memcpy(bytes.data() + at, p, size_t(c.len));
+        }
         break;
     }
     default:
@@ -1266,6 +1274,7 @@ void Recordset::setIndex(const QString &name)
                 }
                 r.table.info = fresh;
                 r.columns = fresh->columns;
+                r.nameHits = {};
                 r.identity.resize(r.columns->cols.size());
                 for (int k = 0; k < r.identity.size(); ++k)
                     r.identity[k] = k;
@@ -1677,7 +1686,7 @@ FieldCollection Recordset::Fields() const
 Field Recordset::Fields(const QString &name) const
 {
     RecordsetImpl &r = impl();
-    const int i = r.columns->indexOf(name);
+    const int i = r.fieldIndex(name);
     if (i < 0)
         raise(err::ItemNotFound);
     Field f;
@@ -1769,6 +1778,9 @@ QVariant Field::Value() const
         r.refreshCurrent();
         r.requireRow();
     }
+    // Text and numbers are given as kept; dates and truth values are made from their stored form.
+    if (col.type != dbDate && col.type != dbBoolean)
+        return r.valueAt(index_);
     return presentValue(col, r.valueAt(index_));
 }
 
