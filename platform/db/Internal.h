@@ -435,6 +435,9 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     bool isTable() const { return type == dbOpenTable; }
     const QVector<QVariant> &current();
     const QVariant &valueAt(int col);
+    // The same value as a copy, made from the row as read without keeping it (a program reads
+    // a field of a row once, mostly).
+    QVariant valueCopy(int col);
     // Dynaset and snapshot: a field of row `p`, and the row's values to be written.
     QVariant rowValue(int p, int col) const;
     QVector<QVariant> &rowForWrite(int p);

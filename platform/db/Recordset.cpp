@@ -232,6 +232,16 @@ const QVariant &RecordsetImpl::valueAt(int col)
     return std::as_const(values)[col];
 }
 
+QVariant RecordsetImpl::valueCopy(int col)
+{
+    if (!isTable())
+        return rowValue(pos, col);
+    if (std::as_const(ready)[col])
+        return std::as_const(values)[col];
+    needColumn(col);
+    return cellValue(std::as_const(raw)[col], rawBytes.constData());
+}
+
 QVariant RecordsetImpl::rowValue(int p, int col) const
 {
     if (!rows[p].isEmpty())
@@ -1780,8 +1790,8 @@ QVariant Field::Value() const
     }
     // Text and numbers are given as kept; dates and truth values are made from their stored form.
     if (col.type != dbDate && col.type != dbBoolean)
-        return r.valueAt(index_);
-    return presentValue(col, r.valueAt(index_));
+        return r.valueCopy(index_);
+    return presentValue(col, r.valueCopy(index_));
 }
 
 void Field::setValue(const QVariant &value)
