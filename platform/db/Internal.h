@@ -327,12 +327,15 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     bool deleted = false; // the current record was deleted
     // The current row of a table-type recordset: SQLite's values as read (raw, texts and blobs
     // in rawBytes), made into QVariants (values) one column at a time when first asked for.
+    // A cell holds one of its type's forms (16 bytes: a snapshot keeps every cell it read).
     struct RawCell {
         int type = SQLITE_NULL;
-        qint64 i = 0;
-        double d = 0;
-        int off = 0;
-        int len = 0;
+        int len = 0; // text and blob
+        union {
+            qint64 i = 0; // integer
+            double d;     // float
+            int off;      // text and blob: the first byte, from the row's start
+        };
     };
     QVector<RawCell> raw;
     static void readCell(sqlite3_stmt *s, int i, RawCell &c, QByteArray &bytes, int rowStart);
