@@ -1025,10 +1025,16 @@ void RecordsetImpl::runQuery()
         for (int i = 0; i < ncols; ++i)
             readCell(run, i + first, rowCells[base + i], rowBytes, rowStartAt);
         rowStart << rowStartAt;
-        rows << QVector<QVariant>();
-        rowids << (first ? sqlite3_column_int64(run, 0) : 0);
-        rowDeleted << false;
+        if (first)
+            rowids << sqlite3_column_int64(run, 0);
     }
+    // Every row as read: no values of its own, not deleted (and without a rowid when the query
+    // gives none), set at once.
+    const qsizetype count = rowStart.size();
+    rows.resize(count);
+    rowDeleted.fill(false, count);
+    if (!first)
+        rowids.fill(0, count);
 }
 
 void RecordsetImpl::moveRows(int op)
