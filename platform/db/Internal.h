@@ -416,7 +416,7 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
         QString name;
         int col = -1;
     };
-    std::array<NameHit, 8> nameHits;
+    std::array<NameHit, 16> nameHits;
     int nextNameHit = 0;
     int fieldIndex(const QString &name)
     {
