@@ -11,6 +11,8 @@
 //   Update      find a document, read a field and store it changed (inside a transaction)
 //   Walk        the next row in key order (layer: MoveNext; direct: stepping one cursor)
 //   WalkQuery   the next row of a query (layer: MoveNext on a snapshot; direct: stepping it)
+// Each step of a walk reads the three fields a list window shows (code, title and a date) into
+// values on both sides: the layer through rs("name").Value(), the direct side from the columns.
 // At the end the ratio of each layer time to the direct time of the same run is printed.
 // The direct code uses the same files, pragmas and collation as the layer.
 #include "platform/db/Db.h"
@@ -294,22 +296,6 @@ void Seek_Layer(benchmark::State &state)
 }
 BENCHMARK(Seek_Layer)->Iterations(30000)->Arg(0)->Arg(1);
 
-// A document's row loaded into native values.
-struct Row {
-    int values[7];
-    QString texts[8];
-};
-
-void loadRow(sqlite3_stmt *s, Row &row)
-{
-    static const int ints[] = {0, 3, 5, 6, 7, 12};
-    static const int texts[] = {1, 2, 4, 8, 9, 10, 11, 13};
-    for (int k = 0; k < 6; ++k)
-        row.values[k] = sqlite3_column_int(s, ints[k]);
-    for (int k = 0; k < 8; ++k)
-        row.texts[k] = columnText(s, texts[k]);
-}
-
 void Seek_Direct(benchmark::State &state)
 {
     Direct c(filledFile());
@@ -468,6 +454,28 @@ void Update_Direct(benchmark::State &state)
 }
 BENCHMARK(Update_Direct)->Iterations(50000);
 
+// The fields a list window shows of the current row (code, title and creation date), as values.
+void readListFields(const db::Recordset &rs)
+{
+    const int code = rs(QStringLiteral("coddocumento")).Value().toInt();
+    const QString title = rs(QStringLiteral("titolo")).Value().toString();
+    const QString date = rs(QStringLiteral("dtcreazione")).Value().toString();
+    benchmark::DoNotOptimize(code);
+    benchmark::DoNotOptimize(title);
+    benchmark::DoNotOptimize(date);
+}
+
+// The same fields from the columns of a SELECT * row.
+void readListFields(sqlite3_stmt *s)
+{
+    const int code = sqlite3_column_int(s, 0);
+    const QString title = columnText(s, 8);
+    const QString date = columnText(s, 10);
+    benchmark::DoNotOptimize(code);
+    benchmark::DoNotOptimize(title);
+    benchmark::DoNotOptimize(date);
+}
+
 void Walk_Layer(benchmark::State &state)
 {
     db::Database d = db::DBEngine::OpenDatabase(filledFile());
@@ -478,7 +486,7 @@ void Walk_Layer(benchmark::State &state)
         rs.MoveNext();
         if (rs.EOF_())
             rs.MoveFirst();
-        benchmark::DoNotOptimize(rs(QStringLiteral("coddocumento")).Value());
+        readListFields(rs);
     }
 }
 BENCHMARK(Walk_Layer)->Iterations(30000);
@@ -487,14 +495,12 @@ void Walk_Direct(benchmark::State &state)
 {
     Direct c(filledFile());
     sqlite3_stmt *s = c.prepare("SELECT * FROM Tdocumenti ORDER BY cdautore, dtcreazione");
-    Row row;
     for (auto _ : state) {
         if (sqlite3_step(s) != SQLITE_ROW) {
             sqlite3_reset(s);
             sqlite3_step(s);
         }
-        loadRow(s, row);
-        benchmark::DoNotOptimize(row);
+        readListFields(s);
     }
     sqlite3_reset(s);
 }
@@ -512,7 +518,7 @@ void WalkQuery_Layer(benchmark::State &state)
         rs.MoveNext();
         if (rs.EOF_())
             rs = d.OpenRecordset(QString::fromLatin1(kQuery), db::dbOpenSnapshot);
-        benchmark::DoNotOptimize(rs(QStringLiteral("coddocumento")).Value());
+        readListFields(rs);
     }
 }
 BENCHMARK(WalkQuery_Layer)->Iterations(30000);
@@ -521,14 +527,12 @@ void WalkQuery_Direct(benchmark::State &state)
 {
     Direct c(filledFile());
     sqlite3_stmt *s = c.prepare(kQuery);
-    Row row;
     for (auto _ : state) {
         if (sqlite3_step(s) != SQLITE_ROW) {
             sqlite3_reset(s);
             sqlite3_step(s);
         }
-        loadRow(s, row);
-        benchmark::DoNotOptimize(row);
+        readListFields(s);
     }
     sqlite3_reset(s);
 }

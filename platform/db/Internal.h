@@ -11,8 +11,10 @@
 #include <QVariant>
 #include <QVector>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -325,12 +327,15 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     bool deleted = false; // the current record was deleted
     // The current row of a table-type recordset: SQLite's values as read (raw, texts and blobs
     // in rawBytes), made into QVariants (values) one column at a time when first asked for.
+    // A cell holds one of its type's forms (16 bytes: a snapshot keeps every cell it read).
     struct RawCell {
         int type = SQLITE_NULL;
-        qint64 i = 0;
-        double d = 0;
-        int off = 0;
-        int len = 0;
+        int len = 0; // text and blob
+        union {
+            qint64 i = 0; // integer
+            double d;     // float
+            int off;      // text and blob: the first byte, from the row's start
+        };
     };
     QVector<RawCell> raw;
     static void readCell(sqlite3_stmt *s, int i, RawCell &c, QByteArray &bytes, int rowStart);
@@ -347,13 +352,18 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     QVector<int> seekList;              // ... as column positions
     quint64 missingCols = 0;            // fields of the current row not read yet
     int fullSeeks = 0;                  // Seeks that read every field, before the choice
+    // A forward walk learns the same way: after this many rows taken with every field, its
+    // pages read the chosen fields and the index's keys.
+    int fullPageRows = 0;
+    bool colsChosen = false; // the choice was made (it may have kept every field)
     void chooseSeekColumns();
+    void readKeysToo();          // the chosen fields take the current index's keys as well
     void fillMissing(int asked); // reads the fields left out; `asked` joins the Seek's
     void needColumn(int col)
     {
         if (col < 64)
             usedCols |= quint64(1) << col;
-        if (missingCols && !ready[col] && raw[col].type == kMissing)
+        if (missingCols && !std::as_const(ready)[col] && std::as_const(raw)[col].type == kMissing)
             fillMissing(col);
     }
     quint64 fetchedChanges = 0;
@@ -397,12 +407,40 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     TableRef source;        // the table an updatable dynaset writes
     QVector<int> sourceCol; // per result column: the source table's column, or -1
 
+    // The position of a field by its name. A program reads the same few fields by the same
+    // names over and over (a literal, mostly): the last names asked for are kept, and a name
+    // whose text is the very one kept (the copy held keeps it from changing or going) is found
+    // without comparing (a text made with QString::fromRawData over a buffer later changed is
+    // the one case this would miss; the program makes none).
+    struct NameHit {
+        QString name;
+        int col = -1;
+    };
+    std::array<NameHit, 16> nameHits;
+    int nextNameHit = 0;
+    int fieldIndex(const QString &name)
+    {
+        for (const NameHit &h : nameHits)
+            if (h.name.constData() == name.constData() && h.name.size() == name.size() &&
+                h.col >= 0 && !name.isEmpty())
+                return h.col;
+        const int col = columns->indexOf(name);
+        if (col >= 0) {
+            nameHits[nextNameHit] = {name, col};
+            nextNameHit = (nextNameHit + 1) % int(nameHits.size());
+        }
+        return col;
+    }
+
     ~RecordsetImpl();
     void checkOpen() const;
     void close();
     bool isTable() const { return type == dbOpenTable; }
     const QVector<QVariant> &current();
     const QVariant &valueAt(int col);
+    // The same value as a copy, made from the row as read without keeping it (a program reads
+    // a field of a row once, mostly).
+    QVariant valueCopy(int col);
     // Dynaset and snapshot: a field of row `p`, and the row's values to be written.
     QVariant rowValue(int p, int col) const;
     QVector<QVariant> &rowForWrite(int p);
@@ -444,6 +482,7 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
         quint64 generation = 0;
         qint64 readAt = 0; // steady clock, ms
         int size = 0;      // rows asked for by the last read: grows as the walk goes on
+        quint64 cols = 0;  // the fields the page holds (as seekCols); 0: all of them
         int count() const { return int(rowids.size()); }
         void clear()
         {
@@ -457,7 +496,9 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     // The page's next row as the current one; `fresh`: the page was just read for this move.
     bool nextFromPage(bool fresh = false);
     void readPage(sqlite3_stmt *s, int limitParam); // fills the page from a statement
-    int readRows(sqlite3_stmt *s, int max);         // appends up to `max` rows to the page
+    // Appends up to `max` rows to the page; `cols`: the statement gives only these columns (then
+    // rowid), as fetch.
+    int readRows(sqlite3_stmt *s, int max, const QVector<int> *cols = nullptr);
     void moveTable(int op);
     void refreshCurrent();
     void takeEditLock(Attachment *a, const QString &qualifiedTable, const QString &anyColumn);

@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 
 #include <climits>
+#include <cstring>
 #include <ctime>
 
 namespace db
@@ -45,6 +46,8 @@ enum Op : quint64 {
 constexpr int kFirstPage = 16;
 constexpr int kLargestPage = 256;
 constexpr qint64 kPageLifetimeMs = 500;
+// A walk takes this many rows with every field before it chooses the fields its pages read.
+constexpr int kLearningRows = 64;
 
 qint64 steadyMs()
 {
@@ -221,12 +224,22 @@ const QVariant &RecordsetImpl::valueAt(int col)
         }
         return values[col];
     }
-    if (!ready[col]) {
+    if (!std::as_const(ready)[col]) {
         needColumn(col);
-        values[col] = cellValue(raw[col], rawBytes.constData());
+        values[col] = cellValue(std::as_const(raw)[col], rawBytes.constData());
         ready[col] = true;
     }
-    return values[col];
+    return std::as_const(values)[col];
+}
+
+QVariant RecordsetImpl::valueCopy(int col)
+{
+    if (!isTable())
+        return rowValue(pos, col);
+    if (std::as_const(ready)[col])
+        return std::as_const(values)[col];
+    needColumn(col);
+    return cellValue(std::as_const(raw)[col], rawBytes.constData());
 }
 
 QVariant RecordsetImpl::rowValue(int p, int col) const
@@ -337,22 +350,29 @@ void RecordsetImpl::dropStatements()
 // their offset counted from `rowStart`.
 void RecordsetImpl::readCell(sqlite3_stmt *s, int i, RawCell &c, QByteArray &bytes, int rowStart)
 {
-    c.type = sqlite3_column_type(s, i);
+    // Through the column's value: one lock of the connection in place of one per call.
+    sqlite3_value *v = sqlite3_column_value(s, i);
+    c.type = sqlite3_value_type(v);
     switch (c.type) {
     case SQLITE_INTEGER:
-        c.i = sqlite3_column_int64(s, i);
+        c.i = sqlite3_value_int64(v);
         break;
     case SQLITE_FLOAT:
-        c.d = sqlite3_column_double(s, i);
+        c.d = sqlite3_value_double(v);
         break;
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
-        const char *p = c.type == SQLITE_TEXT
-                            ? reinterpret_cast<const char *>(sqlite3_column_text(s, i))
-                            : static_cast<const char *>(sqlite3_column_blob(s, i));
-        c.len = sqlite3_column_bytes(s, i);
-        c.off = int(bytes.size()) - rowStart;
-        bytes.append(p, c.len);
+        const void *p = c.type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(v))
+                                              : sqlite3_value_blob(v);
+        c.len = sqlite3_value_bytes(v);
+        const qsizetype at = bytes.size();
+        c.off = int(at) - rowStart;
+        if (c.len) {
+            if (bytes.capacity() < at + c.len)
+                bytes.reserve(qMax(at + c.len, 2 * bytes.capacity()));
+            bytes.resize(at + c.len);
+            std::memcpy(bytes.data() + at, p, size_t(c.len));
+        }
         break;
     }
     default:
@@ -394,9 +414,10 @@ bool RecordsetImpl::fetch(sqlite3_stmt *s, const QVector<int> *cols)
     return false;
 }
 
-int RecordsetImpl::readRows(sqlite3_stmt *s, int max)
+int RecordsetImpl::readRows(sqlite3_stmt *s, int max, const QVector<int> *cols)
 {
     const int n = int(columns->cols.size());
+    const int k = cols ? int(cols->size()) : n;
     int got = 0;
     while (got < max) {
         const int rc = sqlite3_step(s);
@@ -411,10 +432,16 @@ int RecordsetImpl::readRows(sqlite3_stmt *s, int max)
             page.cells.reserve(qMax(qsizetype(base + n), 2 * page.cells.capacity()));
         page.cells.resize(base + n);
         const int rowStart = page.start.last();
-        for (int i = 0; i < n; ++i) {
-            readCell(s, i, page.cells[base + i], page.bytes, rowStart);
+        if (cols) {
+            for (int i = 0; i < n; ++i)
+                page.cells[base + i].type = kMissing;
+            for (int j = 0; j < k; ++j)
+                readCell(s, j, page.cells[base + (*cols)[j]], page.bytes, rowStart);
+        } else {
+            for (int i = 0; i < n; ++i)
+                readCell(s, i, page.cells[base + i], page.bytes, rowStart);
         }
-        page.rowids.append(sqlite3_column_int64(s, n));
+        page.rowids.append(sqlite3_column_int64(s, k));
         page.start.append(int(page.bytes.size()));
         ++got;
     }
@@ -435,7 +462,9 @@ bool RecordsetImpl::nextFromPage(bool fresh)
     }
     const int n = int(columns->cols.size());
     const int k = page.next++;
-    missingCols = 0;
+    missingCols = page.cols ? ~page.cols : 0;
+    if (!page.cols && !colsChosen && ++fullPageRows >= kLearningRows)
+        chooseSeekColumns();
     raw.resize(n);
     values.resize(n);
     ready.fill(false, n);
@@ -474,6 +503,8 @@ struct Sql {
             list += col(c) + QLatin1Char(',');
         return QStringLiteral("SELECT ") + list + QStringLiteral("rowid FROM ") + r.table.qualified;
     }
+    // The fields chosen for reads (then rowid), or all of them before the choice.
+    QString selectRead() const { return r.seekCols ? select(r.seekList) : select(); }
     QString order(bool desc, const QString &limit = QStringLiteral("1")) const
     {
         QStringList parts;
@@ -591,16 +622,19 @@ void RecordsetImpl::moveTable(int op)
         page.changes = quint64(sqlite3_total_changes64(conn->db));
         page.generation = db->ws->generation;
         page.readAt = steadyMs();
+        readKeysToo();
+        page.cols = seekCols;
     }
+    const QVector<int> *readList = paged && seekCols ? &seekList : nullptr;
     if (!ix && paged) {
         {
             Statement s = stmt(makeKey(OpPageRowid, -1, 0, 0), [&] {
-                return q.select() + QStringLiteral(" WHERE rowid > ?1") +
+                return q.selectRead() + QStringLiteral(" WHERE rowid > ?1") +
                        q.order(false, QStringLiteral("?2"));
             });
             sqlite3_bind_int64(s, 1, rowid);
             sqlite3_bind_int(s, 2, page.size);
-            readRows(s, page.size);
+            readRows(s, page.size, readList);
         }
         if (!nextFromPage(true))
             atEnd(true);
@@ -637,23 +671,23 @@ void RecordsetImpl::moveTable(int op)
         if (!ix->unique) {
             // Rows with the same key come in rowid order, then the keys after it.
             Statement s = stmt(makeKey(OpPageSame, index, n, 0), [&] {
-                return q.select() + QStringLiteral(" WHERE ") + q.allEq(n, 0) +
+                return q.selectRead() + QStringLiteral(" WHERE ") + q.allEq(n, 0) +
                        QStringLiteral(" AND rowid > ?%1").arg(n + 1) +
                        q.order(false, QStringLiteral("?%1").arg(n + 2));
             });
             bindKeys(s);
             sqlite3_bind_int64(s, n + 1, rowid);
             sqlite3_bind_int(s, n + 2, page.size);
-            got = readRows(s, page.size);
+            got = readRows(s, page.size, readList);
         }
         if (got < page.size) {
             Statement s = stmt(makeKey(OpPageGroup, index, n, 0), [&] {
-                return q.select() + QStringLiteral(" WHERE ") + q.rowValue(n, ">") +
+                return q.selectRead() + QStringLiteral(" WHERE ") + q.rowValue(n, ">") +
                        q.order(false, QStringLiteral("?%1").arg(n + 1));
             });
             bindKeys(s);
             sqlite3_bind_int(s, n + 1, page.size - got);
-            readRows(s, page.size - got);
+            readRows(s, page.size - got, readList);
         }
         if (!nextFromPage(true))
             atEnd(true);
@@ -728,6 +762,7 @@ constexpr int kLearningSeeks = 16;
 
 void RecordsetImpl::chooseSeekColumns()
 {
+    colsChosen = true;
     const int n = int(columns->cols.size());
     if (n > 63)
         return; // a mask of its columns does not fit
@@ -743,6 +778,23 @@ void RecordsetImpl::chooseSeekColumns()
     seekList.clear();
     for (int c = 0; c < n; ++c)
         if (want >> c & 1)
+            seekList << c;
+    dropStatements();
+}
+
+void RecordsetImpl::readKeysToo()
+{
+    if (!seekCols || index < 0)
+        return;
+    quint64 keys = 0;
+    for (int c : table.info->indexes[index].columns)
+        keys |= quint64(1) << c;
+    if ((seekCols & keys) == keys)
+        return;
+    seekCols |= keys;
+    seekList.clear();
+    for (int c = 0; c < int(columns->cols.size()); ++c)
+        if (seekCols >> c & 1)
             seekList << c;
     dropStatements();
 }
@@ -973,10 +1025,16 @@ void RecordsetImpl::runQuery()
         for (int i = 0; i < ncols; ++i)
             readCell(run, i + first, rowCells[base + i], rowBytes, rowStartAt);
         rowStart << rowStartAt;
-        rows << QVector<QVariant>();
-        rowids << (first ? sqlite3_column_int64(run, 0) : 0);
-        rowDeleted << false;
+        if (first)
+            rowids << sqlite3_column_int64(run, 0);
     }
+    // Every row as read: no values of its own, not deleted (and without a rowid when the query
+    // gives none), set at once.
+    const qsizetype count = rowStart.size();
+    rows.resize(count);
+    rowDeleted.fill(false, count);
+    if (!first)
+        rowids.fill(0, count);
 }
 
 void RecordsetImpl::moveRows(int op)
@@ -1232,6 +1290,7 @@ void Recordset::setIndex(const QString &name)
                 }
                 r.table.info = fresh;
                 r.columns = fresh->columns;
+                r.nameHits = {};
                 r.identity.resize(r.columns->cols.size());
                 for (int k = 0; k < r.identity.size(); ++k)
                     r.identity[k] = k;
@@ -1243,6 +1302,8 @@ void Recordset::setIndex(const QString &name)
                 r.seekCols = r.usedCols = 0;
                 r.seekList.clear();
                 r.fullSeeks = 0;
+                r.fullPageRows = 0;
+                r.colsChosen = false;
                 i = fresh->indexOf(name);
             }
         }
@@ -1641,7 +1702,7 @@ FieldCollection Recordset::Fields() const
 Field Recordset::Fields(const QString &name) const
 {
     RecordsetImpl &r = impl();
-    const int i = r.columns->indexOf(name);
+    const int i = r.fieldIndex(name);
     if (i < 0)
         raise(err::ItemNotFound);
     Field f;
@@ -1733,7 +1794,10 @@ QVariant Field::Value() const
         r.refreshCurrent();
         r.requireRow();
     }
-    return presentValue(col, r.valueAt(index_));
+    // Text and numbers are given as kept; dates and truth values are made from their stored form.
+    if (col.type != dbDate && col.type != dbBoolean)
+        return r.valueCopy(index_);
+    return presentValue(col, r.valueCopy(index_));
 }
 
 void Field::setValue(const QVariant &value)

@@ -291,3 +291,69 @@ TEST_F(Seek, RepeatedSeeksReadTheFieldsInUseAndTheOthersWhenAsked)
     o.Close();
     other.Close();
 }
+
+// A long forward walk reads in its pages only the fields the program reads there (and the
+// index's keys): the others still give each row's value when asked for, the walk keeps the
+// index order, a change made meanwhile by another statement shows, and Edit outside a
+// transaction still finds another program's change to a field the walk left out.
+TEST_F(Seek, ALongWalkReadsTheFieldsInUseAndTheOthersWhenAsked)
+{
+    Workspace ws = DBEngine::Workspaces(0);
+    ws.BeginTrans();
+    for (int i = 100; i < 700; ++i)
+        d_.Execute(QStringLiteral("INSERT INTO Tdocumenti VALUES (?, ?, ?, ?)"),
+                   {i, i % 5, QStringLiteral("2024%1").arg(i % 9, 4, 10, QLatin1Char('0')),
+                    QStringLiteral("t%1").arg(i)},
+                   dbFailOnError);
+    ws.CommitTrans();
+    QList<int> order;
+    {
+        Recordset q = d_.OpenRecordset(QStringLiteral("SELECT coddocumento FROM Tdocumenti ORDER "
+                                                      "BY cdautore, dtcreazione, rowid"),
+                                       dbOpenSnapshot);
+        for (; !q.EOF_(); q.MoveNext())
+            order << q(0).Value().toInt();
+    }
+    auto title = [](int code) {
+        static const QStringList first = {"c", "a", "b", "d", "e", "f"};
+        return code < 100 ? first[code - 1] : QStringLiteral("t%1").arg(code);
+    };
+    Recordset rs = d_.OpenRecordset(QStringLiteral("Tdocumenti"));
+    rs.setIndex(QStringLiteral("Index2"));
+    rs.MoveFirst();
+    QList<int> codes;
+    for (int n = 0; !rs.EOF_(); rs.MoveNext(), ++n) {
+        const int code = rs("coddocumento").Value().toInt();
+        codes << code;
+        if (n == 150) // the first field asked for that the walk left out
+            EXPECT_EQ(rs("titolo").Value().toString(), title(code)) << code;
+        // Another statement changes a row further on, after the choice of fields is made.
+        if (n == 300)
+            d_.Execute(QStringLiteral("UPDATE Tdocumenti SET titolo = 'nuovo' WHERE "
+                                      "coddocumento = ?"),
+                       {order[320]}, dbFailOnError);
+        if (n == 320)
+            EXPECT_EQ(rs("titolo").Value().toString(), QStringLiteral("nuovo"));
+    }
+    EXPECT_EQ(codes, order);
+
+    // Edit on a row read without its title.
+    Recordset ed = d_.OpenRecordset(QStringLiteral("Tdocumenti"));
+    ed.setIndex(QStringLiteral("Index2"));
+    ed.MoveFirst();
+    for (int n = 0; n < 200; ++n) {
+        ed.MoveNext();
+        ed("coddocumento").Value();
+    }
+    const int code = ed("coddocumento").Value().toInt();
+    Workspace other = DBEngine::CreateWorkspace();
+    Database o = other.OpenDatabase(file_);
+    ed.Edit();
+    o.Execute(QStringLiteral("UPDATE Tdocumenti SET titolo = 'altro' WHERE coddocumento = ?"),
+              {code}, dbFailOnError);
+    ed("cdautore") = 9;
+    EXPECT_EQ(errorOf([&] { ed.Update(); }), err::DataChanged);
+    ed.CancelUpdate();
+    o.Close();
+    other.Close();
+}
