@@ -26,6 +26,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 namespace
 {
 
@@ -108,9 +110,11 @@ bool nuovoArchivio()
     return true;
 }
 
-void Lotto2000(benchmark::State &state)
+// Archives `elenco` into a new archive at every iteration, timing the batch alone; `miniature`
+// (when given) turns automatic thumbnails on or off and is checked on the last document.
+void ArchiviaLotto(benchmark::State &state, const QStringList &elenco,
+                   std::optional<bool> miniature = std::nullopt)
 {
-    const QStringList elenco = files();
     explorer::OpzioniLotto opzioni;
     opzioni.dimensioneGruppo = std::int32_t(state.range(0));
     for (auto _ : state) {
@@ -119,6 +123,8 @@ void Lotto2000(benchmark::State &state)
             state.SkipWithError("the archive does not open");
             return;
         }
+        if (miniature)
+            Generiche::AutoThumb = *miniature;
         state.ResumeTiming();
         const explorer::EsitoLotto e = explorer::InserimentoDoc(
             elenco,
@@ -127,41 +133,23 @@ void Lotto2000(benchmark::State &state)
         state.PauseTiming();
         if (e.archiviati != kFile)
             state.SkipWithError("not every file was archived");
-        MainDb::ChiudiDatabase();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kFile);
-}
-BENCHMARK(Lotto2000)->Arg(250)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void Immagini2000(benchmark::State &state)
-{
-    const QStringList elenco = immagini();
-    explorer::OpzioniLotto opzioni;
-    opzioni.dimensioneGruppo = std::int32_t(state.range(0));
-    const bool miniature = state.range(1) != 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!nuovoArchivio()) {
-            state.SkipWithError("the archive does not open");
-            return;
-        }
-        Generiche::AutoThumb = miniature;
-        state.ResumeTiming();
-        const explorer::EsitoLotto e = explorer::InserimentoDoc(
-            elenco,
-            explorer::DestinazioneDaChiavi(QStringLiteral("CF7"), QStringLiteral("Pratiche")), {},
-            opzioni);
-        state.PauseTiming();
-        if (e.archiviati != kFile)
-            state.SkipWithError("not every file was archived");
-        const bool salvata = !Postit::LeggiThumbnail(e.codici.value(kFile - 1)).isNull();
-        if (salvata != miniature)
+        if (miniature && !Postit::LeggiThumbnail(e.codici.value(kFile - 1)).isNull() != *miniature)
             state.SkipWithError("the thumbnails are not as asked");
         MainDb::ChiudiDatabase();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kFile);
+}
+
+void Lotto2000(benchmark::State &state)
+{
+    ArchiviaLotto(state, files());
+}
+BENCHMARK(Lotto2000)->Arg(250)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Immagini2000(benchmark::State &state)
+{
+    ArchiviaLotto(state, immagini(), state.range(1) != 0);
 }
 BENCHMARK(Immagini2000)
     ->Args({250, 0})
