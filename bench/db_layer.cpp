@@ -491,10 +491,12 @@ void Walk_Layer(benchmark::State &state)
 }
 BENCHMARK(Walk_Layer)->Iterations(30000);
 
-void Walk_Direct(benchmark::State &state)
+// Steps one statement over and over, from the start again when it is spent, reading a list
+// window's fields of each row.
+void stepDirect(benchmark::State &state, const char *sql)
 {
     Direct c(filledFile());
-    sqlite3_stmt *s = c.prepare("SELECT * FROM Tdocumenti ORDER BY cdautore, dtcreazione");
+    sqlite3_stmt *s = c.prepare(sql);
     for (auto _ : state) {
         if (sqlite3_step(s) != SQLITE_ROW) {
             sqlite3_reset(s);
@@ -503,6 +505,11 @@ void Walk_Direct(benchmark::State &state)
         readListFields(s);
     }
     sqlite3_reset(s);
+}
+
+void Walk_Direct(benchmark::State &state)
+{
+    stepDirect(state, "SELECT * FROM Tdocumenti ORDER BY cdautore, dtcreazione");
 }
 BENCHMARK(Walk_Direct)->Iterations(30000);
 
@@ -525,16 +532,7 @@ BENCHMARK(WalkQuery_Layer)->Iterations(30000);
 
 void WalkQuery_Direct(benchmark::State &state)
 {
-    Direct c(filledFile());
-    sqlite3_stmt *s = c.prepare(kQuery);
-    for (auto _ : state) {
-        if (sqlite3_step(s) != SQLITE_ROW) {
-            sqlite3_reset(s);
-            sqlite3_step(s);
-        }
-        readListFields(s);
-    }
-    sqlite3_reset(s);
+    stepDirect(state, kQuery);
 }
 BENCHMARK(WalkQuery_Direct)->Iterations(30000);
 
