@@ -15,6 +15,9 @@
 #include <cmath>
 #include <fcntl.h>
 #include <limits>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,12 +180,29 @@ void removeLeftovers(const QString &folder)
     }
 }
 
+// A query's rows, SQLite's sorter and a page of a walk take large blocks for a short while. The
+// C library's allocator gives blocks of some megabytes back to the system when they are freed,
+// so the next query faults the same memory in again page by page, which costs more than reading
+// the rows. Once, when the first file opens, the allocator is told to take blocks up to 32 MiB
+// from its heap and to keep up to 64 MiB of freed memory there. This holds for the whole
+// program: it is the program's memory the layer uses.
+bool keepFreedMemory()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+    return true;
+}
+
 } // namespace
 
 // --- SQLite handles ---
 
 DatabaseHandle openHandle(const QString &name, int flags)
 {
+    static const bool tuned = keepFreedMemory();
+    (void)tuned;
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(name).constData(), &raw, flags, nullptr);
     DatabaseHandle db(raw);
