@@ -3,9 +3,11 @@
 // and raised only by ProssimoProtocollo.
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class QTreeWidget;
 
@@ -18,6 +20,13 @@ extern bool ProtocolloAttivo;        // the register is on (Setup.AttivaProtocol
 extern bool ProtocolloAutomatico;    // incoming documents are numbered (Setup.AutoProtocollo = 1)
 extern std::int32_t TipoNumerazione; // numbering scope (Setup.Tpa): 0 archive, 1 folder,
                                      // 2 folder and subfolder, 3 register off
+
+// Stores the five variables and Generiche::IndicizzaChiavi for the open archive: the one Setup row
+// of MainDb::DbArchivio first (added when the table is empty), then the settings
+// Database\AnnoCorrente<nnn> and Database\SerieCorrente<nnn> (nnn the archive's slot, "000" when
+// it is not listed). A failure to open or write Setup raises to the caller before the settings
+// are written.
+void SalvaImpostazioniProtocollo();
 
 // Loads the protocol settings of the archive just opened: year and series from the settings
 // (Database\AnnoCorrente<nnn>, Database\SerieCorrente<nnn>, nnn the archive's slot; the current
@@ -34,6 +43,20 @@ void SeguiArchivio();
 // not empty and equals the stored Database\Master exactly (the default data folder when none is
 // stored); 0 when none does.
 void TrovaIndiceDatabase();
+
+// A protocol as the register's lists show it: the year in four digits, "-", the series (a blank
+// for none), "\" and the number in ten digits: 2001-A\0000000042.
+QString NumeroProtocolloTesto(int Anno, const QString &Serie, qint64 Numero);
+
+// The roads out of the register to windows and services above it, installed by the shell: the
+// stored thumbnail of a document (a null image when there is none), and the five-way question of
+// batch operations asked with its cancel button disabled (0 yes, 1 yes to all, 2 no, 3 no to
+// all). A road not installed raises when it is taken; its caller treats that as any failure.
+struct Strade {
+    std::function<QImage(std::int32_t Codice)> Miniatura;
+    std::function<int(const QString &Titolo, const QString &Messaggio)> DomandaSenzaAnnulla;
+};
+Strade &strade();
 
 // Empties the protocol register of the open archive: every entry (Protocolli) and every counter
 // (Progressivi), in one transaction. The caller holds the archive for this program alone. False,

@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 #include "shell/ArchivioPredefinito.h"
+#include "shell/FrmDialogScegli.h"
 #include "shell/FrmLogo.h"
 #include "shell/ImmagineToolbar.h"
 
@@ -20,6 +21,7 @@
 #include "database/EventiArchivio.h"
 #include "database/MainDb.h"
 #include "explorer/FrmExplorer.h"
+#include "explorer/Postit.h"
 #include "mastering/Generiche.h"
 #include "protocol/ModDatiAgg.h"
 #include "shell/Generiche.h"
@@ -37,6 +39,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
@@ -297,6 +300,15 @@ void MdiMain::seguiArchivio()
 {
     // What each subsystem keeps of the archive just opened.
     ModDatiAgg::SeguiArchivio();
+    // The register's roads: the explorer's thumbnail store, and the batch question without its
+    // cancel button.
+    ModDatiAgg::strade().Miniatura = &Postit::LeggiThumbnail;
+    ModDatiAgg::strade().DomandaSenzaAnnulla = [](const QString &titolo,
+                                                  const QString &messaggio) {
+        auto *domanda = ui::Forms::instance<FrmDialogScegli>();
+        domanda->CmdAnnulla->setEnabled(false);
+        return int(domanda->Message(titolo, messaggio));
+    };
     Generiche::SeguiFaseMasterizzazione();
     // The archive menus follow the archive; the full-text rebuild follows its index.
     EventiArchivio &eventi = EventiArchivio::istanza();
