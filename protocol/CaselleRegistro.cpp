@@ -76,9 +76,10 @@ QString CasellaData::Testo() const
 void CasellaData::ImpostaTesto(const QString &testo)
 {
     valore_ = testo.isEmpty() ? kVuota : testo;
-    if (inModifica_)
+    if (inModifica_) {
         setText(valore_);
-    else
+        setCursorPosition(0);
+    } else
         setText(formaMostrata(valore_));
 }
 
@@ -89,6 +90,7 @@ void CasellaData::modifica()
     inModifica_ = true;
     setInputMask(kMaschera);
     setText(valore_);
+    setCursorPosition(0);
 }
 
 void CasellaData::mostra()

@@ -136,8 +136,7 @@ QLineEdit *casellaAnno(QWidget *genitore, const char *nome)
 }
 
 // Number, series and year in one row: "n / s / yyyy".
-QHBoxLayout *rigaProtocollo(QWidget *genitore, QLineEdit *numero, QLineEdit *serie,
-                            QLineEdit *anno)
+QHBoxLayout *rigaProtocollo(QWidget *genitore, QLineEdit *numero, QLineEdit *serie, QLineEdit *anno)
 {
     auto *h = new QHBoxLayout;
     h->addWidget(numero);
@@ -311,8 +310,7 @@ void FrmDatiAggiuntivi::creaScheda0(QWidget *p)
     griglia->setRowStretch(0, 1);
 
     connect(ListView1, &QTreeWidget::itemClicked, this, [this] { VediDocumento(); });
-    connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
-            [this] { ListView1_DblClick(); });
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { ListView1_DblClick(); });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,
             &FrmDatiAggiuntivi::ListView1_ColumnClick);
     ListView1->installEventFilter(this);
@@ -347,6 +345,7 @@ void FrmDatiAggiuntivi::creaScheda1(QWidget *p)
     pulsanti->addStretch();
     for (QTreeWidget *l : {Lista, Lista2}) {
         preparaLista(l);
+        l->setAcceptDrops(true);
         l->viewport()->setAcceptDrops(true);
         l->viewport()->installEventFilter(this);
     }
@@ -429,8 +428,7 @@ void FrmDatiAggiuntivi::creaScheda1(QWidget *p)
     connect(ChkValorizza, &QCheckBox::toggled, this, &FrmDatiAggiuntivi::ChkValorizza_Click);
     connect(ChkAltri, &QCheckBox::toggled, this, &FrmDatiAggiuntivi::ChkAltri_Click);
     connect(ChkElimina, &QCheckBox::toggled, this, &FrmDatiAggiuntivi::ChkElimina_Click);
-    connect(ChkEliminaAltri, &QCheckBox::toggled, this,
-            &FrmDatiAggiuntivi::ChkEliminaAltri_Click);
+    connect(ChkEliminaAltri, &QCheckBox::toggled, this, &FrmDatiAggiuntivi::ChkEliminaAltri_Click);
     connect(CmdOk, &QPushButton::clicked, this, &FrmDatiAggiuntivi::CmdOk_Click);
     connect(Command8, &QPushButton::clicked, this, &FrmDatiAggiuntivi::Command8_Click);
 }
@@ -441,7 +439,8 @@ void FrmDatiAggiuntivi::creaScheda2(QWidget *p)
     TipoStampa = crea<QGroupBox>(p, "TipoStampa");
     auto *t = new QVBoxLayout(TipoStampa);
     for (int i = 0; i < 3; ++i) {
-        OptStampa[i] = crea<QRadioButton>(TipoStampa, ui::arrayName(QStringLiteral("OptStampa"), i));
+        OptStampa[i] =
+            crea<QRadioButton>(TipoStampa, ui::arrayName(QStringLiteral("OptStampa"), i));
         t->addWidget(OptStampa[i]);
     }
     OptStampa[0]->setChecked(true);
@@ -492,10 +491,11 @@ void FrmDatiAggiuntivi::creaScheda2(QWidget *p)
 
     // The boxes with rules of their own.
     for (QWidget *w : std::initializer_list<QWidget *>{
-             MskNrProtocollo, TxtSerie, MskAnno, DocSerie_TB, DocUbicazione_TB, MskDtEmesso,
-             MskDtRicevuto, DocData_MEB, TxtMittente, TxtDestinatario, MskProtocollo, TxtSerie2,
-             MskAnno1, TxtEmesso, TxtRicevuto, DocUbicazione1_TB, MSkRicevutoIl, MskDtEmessoIl,
-             Serie_TB, Anno_TB[2], Anno_TB[3], Protocollo_TB[0], Protocollo_TB[1]})
+             MskNrProtocollo,   TxtSerie,         MskAnno,         DocSerie_TB, DocUbicazione_TB,
+             MskDtEmesso,       MskDtRicevuto,    DocData_MEB,     TxtMittente, TxtDestinatario,
+             MskProtocollo,     TxtSerie2,        MskAnno1,        TxtEmesso,   TxtRicevuto,
+             DocUbicazione1_TB, MSkRicevutoIl,    MskDtEmessoIl,   Serie_TB,    Anno_TB[2],
+             Anno_TB[3],        Protocollo_TB[0], Protocollo_TB[1]})
         w->installEventFilter(this);
 }
 
@@ -512,9 +512,9 @@ void FrmDatiAggiuntivi::ImpostaLingua()
     SSTab1->setTabText(2, testo(855));
     Frame1->setTitle(testo(841));
     const std::pair<QLabel *, int> etichette[] = {
-        {Label2, 842},  {Label16, 843}, {Label18, 844}, {Label4, 845},  {Label3, 846},
-        {Label5, 847},  {Label6, 848},  {Label7, 849},  {Label9, 863},  {Label8, 857},
-        {Label13, 847}, {Label10, 848}, {Label14, 862}, {Label12, 846}, {Label19, 844},
+        {Label2, 842},  {Label16, 843},   {Label18, 844}, {Label4, 845},    {Label3, 846},
+        {Label5, 847},  {Label6, 848},    {Label7, 849},  {Label9, 863},    {Label8, 857},
+        {Label13, 847}, {Label10, 848},   {Label14, 862}, {Label12, 846},   {Label19, 844},
         {Label15, 866}, {Label1[1], 869}, {Label11, 773}, {Label1[0], 870}, {Label1[2], 871}};
     for (const auto &[etichetta, id] : etichette)
         etichetta->setText(testo(id));
@@ -639,14 +639,15 @@ QString FrmDatiAggiuntivi::CostruisciSelect() const
     // The table's name is the program's own; anything else lists nothing.
     if (filtro < 0 || !nomeTabella().match(NomeTemp).hasMatch())
         return QString();
-    QString sql = QStringLiteral(
-                      "SELECT Tdocumenti.Titolo, Protocolli.Protocollo, Protocolli.Anno, "
-                      "Tdocumenti.coddocumento, Protocolli.Serie FROM (Tdocumenti LEFT JOIN "
-                      "Protocolli ON Tdocumenti.coddocumento = Protocolli.Coddocumento) INNER "
-                      "JOIN %1 ON Tdocumenti.coddocumento = %1.coddocumento")
-                      .arg(NomeTemp);
+    QString sql =
+        QStringLiteral("SELECT Tdocumenti.Titolo, Protocolli.Protocollo, Protocolli.Anno, "
+                       "Tdocumenti.coddocumento, Protocolli.Serie FROM (Tdocumenti LEFT JOIN "
+                       "Protocolli ON Tdocumenti.coddocumento = Protocolli.Coddocumento) INNER "
+                       "JOIN %1 ON Tdocumenti.coddocumento = %1.coddocumento")
+            .arg(NomeTemp);
     if (filtro == 0)
-        sql += QStringLiteral(" WHERE (Protocolli.Protocollo IS NULL OR Protocolli.Protocollo = 0)");
+        sql +=
+            QStringLiteral(" WHERE (Protocolli.Protocollo IS NULL OR Protocolli.Protocollo = 0)");
     else if (filtro == 1)
         sql += QStringLiteral(" WHERE Protocolli.Protocollo <> 0");
     return sql + QStringLiteral(" ORDER BY Tdocumenti.coddocumento");
@@ -669,9 +670,9 @@ void FrmDatiAggiuntivi::RiempiLista(QTreeWidget *lista)
                 for (; !rs.EOF_(); rs.MoveNext()) {
                     const QVariant numero = rs.value(1);
                     const QString protocollo =
-                        numero.isValid() ? ModDatiAgg::NumeroProtocolloTesto(
-                                               rs.value(2).toInt(), rs.value(4).toString(),
-                                               numero.toLongLong())
+                        numero.isValid() ? ModDatiAgg::NumeroProtocolloTesto(rs.value(2).toInt(),
+                                                                             rs.value(4).toString(),
+                                                                             numero.toLongLong())
                                          : QString();
                     const bool numerato = numero.isValid() && numero.toLongLong() != 0;
                     nuove << nuovaRiga(QLatin1Char('D') + QString::number(rs.value(3).toInt()),
@@ -845,9 +846,8 @@ bool FrmDatiAggiuntivi::eventFilter(QObject *oggetto, QEvent *evento)
     case QEvent::DragLeave:
     case QEvent::Drop:
         if (oggetto == Lista->viewport() || oggetto == Lista2->viewport())
-            return trascinamento(static_cast<QWidget *>(oggetto)->parentWidget() == Lista ? Lista
-                                                                                          : Lista2,
-                                 evento);
+            return trascinamento(
+                static_cast<QWidget *>(oggetto)->parentWidget() == Lista ? Lista : Lista2, evento);
         break;
     default:
         break;

@@ -106,16 +106,14 @@ void FrmDatiAggiuntivi::Lista_DragDrop(const QPoint &Punto)
 {
     evidenzia(nullptr);
     QTreeWidgetItem *sotto = Lista->itemAt(Punto);
-    AggiungiRimuoviSelezionati(Lista2, Lista,
-                               sotto ? Lista->indexOfTopLevelItem(sotto) + 1 : -1);
+    AggiungiRimuoviSelezionati(Lista2, Lista, sotto ? Lista->indexOfTopLevelItem(sotto) + 1 : -1);
 }
 
 void FrmDatiAggiuntivi::Lista2_DragDrop(const QPoint &Punto)
 {
     evidenzia(nullptr);
     QTreeWidgetItem *sotto = Lista2->itemAt(Punto);
-    AggiungiRimuoviSelezionati(Lista, Lista2,
-                               sotto ? Lista2->indexOfTopLevelItem(sotto) + 1 : -1);
+    AggiungiRimuoviSelezionati(Lista, Lista2, sotto ? Lista2->indexOfTopLevelItem(sotto) + 1 : -1);
 }
 
 void FrmDatiAggiuntivi::evidenzia(QTreeWidgetItem *riga)
@@ -216,9 +214,9 @@ void FrmDatiAggiuntivi::ChkValorizza_Click()
 
 void FrmDatiAggiuntivi::abilitaAltriDati(bool abilita)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             MSkRicevutoIl, Label13, TxtEmesso, Label10, MskDtEmessoIl, Label14, TxtRicevuto,
-             Label12, DocUbicazione1_TB, Label19})
+    for (QWidget *w : std::initializer_list<QWidget *>{MSkRicevutoIl, Label13, TxtEmesso, Label10,
+                                                       MskDtEmessoIl, Label14, TxtRicevuto, Label12,
+                                                       DocUbicazione1_TB, Label19})
         w->setEnabled(abilita);
 }
 
@@ -276,8 +274,8 @@ void FrmDatiAggiuntivi::Aggiorna()
         }
     } fine{this};
 
-    const QString serie = ModDatiAgg::SerieProtocollo.isEmpty() ? QStringLiteral(" ")
-                                                                : ModDatiAgg::SerieProtocollo;
+    const QString serie =
+        ModDatiAgg::SerieProtocollo.isEmpty() ? QStringLiteral(" ") : ModDatiAgg::SerieProtocollo;
     const int anno = ModDatiAgg::AnnoProtocollo;
 
     // 1. The starting number: not below the next number of the scope.
@@ -285,8 +283,8 @@ void FrmDatiAggiuntivi::Aggiorna()
     if (ChkValorizza->isChecked()) {
         std::int32_t proposta = 0;
         bool aggiorna = false;
-        ModDatiAgg::ProssimoProtocollo(anno, proposta, TipoCartella, Cartella, SottoCartella,
-                                       serie, aggiorna);
+        ModDatiAgg::ProssimoProtocollo(anno, proposta, TipoCartella, Cartella, SottoCartella, serie,
+                                       aggiorna);
         const std::int32_t scelto = numeroIniziale(MskProtocollo->text());
         if (scelto < proposta) {
             ui::MsgBox(testo(1037) + QStringLiteral("\r\n") + testo(1038), ui::vbInformation,
@@ -363,8 +361,7 @@ void FrmDatiAggiuntivi::Aggiorna()
     std::int32_t richiesto = iniziale;
     const QString datiUbicazione =
         DocUbicazione1_TB->text().isEmpty() ? QStringLiteral(" ") : DocUbicazione1_TB->text();
-    const QString mittente =
-        TxtEmesso->text().isEmpty() ? QStringLiteral(" ") : TxtEmesso->text();
+    const QString mittente = TxtEmesso->text().isEmpty() ? QStringLiteral(" ") : TxtEmesso->text();
     const QString destinatario =
         TxtRicevuto->text().isEmpty() ? QStringLiteral(" ") : TxtRicevuto->text();
     const QString emesso = MskDtEmessoIl->DataAAAAMMGG();
@@ -404,9 +401,14 @@ void FrmDatiAggiuntivi::Aggiorna()
                     esito.numero = numero;
                 }
                 if (altri && sceltaAltri.at(i) != AltriDati::Lascia) {
-                    const QVariantList valori{c,          datiUbicazione,    emesso,
-                                              ricevuto,   mittente,          destinatario,
-                                              QStringLiteral(" "), QStringLiteral("000000000 ")};
+                    const QVariantList valori{c,
+                                              datiUbicazione,
+                                              emesso,
+                                              ricevuto,
+                                              mittente,
+                                              destinatario,
+                                              QStringLiteral(" "),
+                                              QStringLiteral("000000000 ")};
                     if (sceltaAltri.at(i) == AltriDati::Nuovi)
                         appo.Execute(QStringLiteral("INSERT INTO Dati_Aggiuntivi (Coddocumento, "
                                                     "Ubicazione_Documento, Data_Emissione, "
@@ -456,7 +458,8 @@ void FrmDatiAggiuntivi::Aggiorna()
         }
     }
     if (!falliti.isEmpty()) {
-        QString elenco = testo(1035) + QStringLiteral("\r\n\r\n") + falliti.join(QStringLiteral("\r\n"));
+        QString elenco =
+            testo(1035) + QStringLiteral("\r\n\r\n") + falliti.join(QStringLiteral("\r\n"));
         if (nonElencati > 0)
             elenco += QStringLiteral("\r\n(+%1)").arg(nonElencati);
         ui::MsgBox(elenco, ui::vbExclamation, ui::ProductName);

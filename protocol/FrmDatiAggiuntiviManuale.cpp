@@ -140,8 +140,8 @@ void FrmDatiAggiuntivi::RiempiDati()
             QStringLiteral("SELECT dtdocumento FROM Tdocumenti WHERE coddocumento = ?"), codice)));
     } catch (const std::exception &) {
     }
-    for (QLineEdit *c : {DocNumero_TB, DocSerie_TB, DocUbicazione_TB, TxtDestinatario,
-                         TxtMittente, TxtNote})
+    for (QLineEdit *c :
+         {DocNumero_TB, DocSerie_TB, DocUbicazione_TB, TxtDestinatario, TxtMittente, TxtNote})
         c->clear();
     MskDtEmesso->ImpostaTesto(QStringLiteral("00-00-0000"));
     MskDtRicevuto->ImpostaTesto(QStringLiteral("00-00-0000"));

@@ -181,8 +181,7 @@ void FrmDatiAggiuntivi::StampaProtocolli()
             return;
         }
         const QStringList intestazione{kTrattino, testo(1040) + Serie_TB->text(), kTrattino,
-                                       testo(1041) + (titolo ? testo(593) : QString()),
-                                       kTrattino};
+                                       testo(1041) + (titolo ? testo(593) : QString()), kTrattino};
         int riga = 0;
         for (; !rs.EOF_(); rs.MoveNext()) {
             if (riga == 0 || riga == 66) {

@@ -2,8 +2,8 @@
 
 #include "common/Generiche.h"
 #include "common/StatoModuli.h"
-#include "database/EventiArchivio.h"
 #include "database/ElencoArchivi.h"
+#include "database/EventiArchivio.h"
 #include "database/MainDb.h"
 #include "platform/db/Transaction.h"
 #include "platform/registry/Registry.h"
@@ -63,8 +63,8 @@ void CaricaImpostazioniProtocollo()
 {
     try {
         // A value that is no year leaves the year as it was.
-        const QString anno =
-            registry::getSetting(kDatabase, chiaveAnno(), QString::number(QDate::currentDate().year()));
+        const QString anno = registry::getSetting(kDatabase, chiaveAnno(),
+                                                  QString::number(QDate::currentDate().year()));
         bool ok = false;
         const int valore = anno.trimmed().toInt(&ok);
         if (ok && valore > 0 && valore < 32768)
@@ -105,8 +105,7 @@ void CaricaImpostazioniProtocollo()
 
 void SalvaImpostazioniProtocollo()
 {
-    db::Recordset rs =
-        MainDb::DbArchivio.OpenRecordset(QStringLiteral("Setup"), db::dbOpenTable);
+    db::Recordset rs = MainDb::DbArchivio.OpenRecordset(QStringLiteral("Setup"), db::dbOpenTable);
     if (rs.EOF_())
         rs.AddNew();
     else

@@ -329,6 +329,30 @@ TEST_F(Numerati, UnNumeroNonAssegnatoConsumaIlSuoNumero)
     EXPECT_EQ(contatore(), 41);
 }
 
+TEST_F(Numerati, IlNumeroInizialeVaAlPrimoDocumentoCheRiceveDavveroUnNumero)
+{
+    for (const char *f : {"VOLA/a.txt", "VOLA/b.txt"})
+        file(f);
+    QStringList files;
+    for (const char *f : {"VOLA/a.txt", "VOLA/b.txt"})
+        files << pieno(QString::fromLatin1(f));
+    // The first document's entry is refused (a stale entry under the code it receives, gone
+    // before the next file): it is not archived, and the confirmed 50 goes to the next one.
+    MainDb::DbArchivio.Execute("INSERT INTO Protocolli (Protocollo, Anno, Coddocumento, Serie) "
+                               "VALUES (3, 2024, 1, ' ')");
+    OpzioniLotto o;
+    o.protocolloIniziale = 50;
+    o.avanzamento = [](std::int32_t k, std::int32_t) {
+        if (k == 2)
+            MainDb::DbArchivio.Execute("DELETE FROM Protocolli WHERE Protocollo = 3");
+    };
+    script().answerMsgBox(ui::vbNo);
+    const EsitoLotto e = InserimentoDoc(files, marzo(), {}, o);
+    script().verify();
+    EXPECT_EQ(numeri(e), (QList<int>{-1, 50}));
+    EXPECT_EQ(contatore(), 50);
+}
+
 TEST_F(Numerati, AnnullareLaNumerazioneArchiviaSenzaNumeri)
 {
     file("VOLA/a.txt");
