@@ -705,8 +705,11 @@ void MdiMain::MDIForm_Activate()
         Generiche::AggiornaMenu(QStringLiteral("V"), attiva);
 }
 
-void MdiMain::MDIForm_QueryUnload(int &Cancel, int)
+void MdiMain::MDIForm_QueryUnload(int &Cancel, int UnloadMode)
 {
+    // The desktop session ending closes the program as the exit command does, without asking.
+    if (UnloadMode == ui::vbAppWindows)
+        return;
     // Asked before any child window unloads, so No leaves every window as it was.
     const int risposta = ui::MsgBox(
         MainApi::Testo(657), ui::vbQuestion + ui::vbYesNo + ui::vbDefaultButton1, ui::ProductName);
