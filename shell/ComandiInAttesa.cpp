@@ -10,11 +10,22 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
+
 namespace shell
 {
 
 namespace
 {
+
+struct ComandoInAttesa {
+    const char *finestra;     // the window's class name ("MdiMain", "FrmExplorer" ...)
+    const char *comando;      // the objectName of the entry, button or control
+    const char *sottosistema; // the part of the program that builds it
+    // When set, the command waits only while a window of this class is the main window's active
+    // child (printing from an image window); otherwise it waits everywhere.
+    const char *conAttiva = nullptr;
+};
 
 constexpr const char *kInformazioni = "storage units and document information";
 constexpr const char *kAcquisizione = "document intake and scanning";
@@ -65,6 +76,21 @@ const ComandoInAttesa kComandi[] = {
 
 const char *const kFermo = "velmoraComandoFermo";
 
+// Whether the command `comando` of window class `finestra` waits now, with `attiva` the main
+// window's active child (nullptr when none).
+bool inAttesa(const QString &finestra, const QString &comando, const ui::FormBase *attiva)
+{
+    for (const ComandoInAttesa &c : kComandi) {
+        if (finestra != QLatin1String(c.finestra) || comando != QLatin1String(c.comando))
+            continue;
+        if (!c.conAttiva)
+            return true;
+        if (attiva && attiva->Name() == QLatin1String(c.conAttiva))
+            return true;
+    }
+    return false;
+}
+
 // Keeps one menu entry, button or box disabled while its row waits. It remembers the state the
 // program last asked for, so a command that waits only beside an image window gets that state
 // back when another window becomes active.
@@ -94,7 +120,7 @@ public:
     // The state the row gives with `attivaOra` the active child window.
     void aggiorna(const ui::FormBase *attivaOra)
     {
-        const bool acceso = voluto_ && !InAttesa(finestra_, comando_, attivaOra);
+        const bool acceso = voluto_ && !inAttesa(finestra_, comando_, attivaOra);
         applicando_ = true;
         if (azione_)
             azione_->setEnabled(acceso);
@@ -143,24 +169,6 @@ protected:
 };
 
 } // namespace
-
-std::span<const ComandoInAttesa> ComandiInAttesa()
-{
-    return kComandi;
-}
-
-bool InAttesa(const QString &finestra, const QString &comando, const ui::FormBase *attiva)
-{
-    for (const ComandoInAttesa &c : kComandi) {
-        if (finestra != QLatin1String(c.finestra) || comando != QLatin1String(c.comando))
-            continue;
-        if (!c.conAttiva)
-            return true;
-        if (attiva && attiva->Name() == QLatin1String(c.conAttiva))
-            return true;
-    }
-    return false;
-}
 
 void FermaComandi(ui::FormBase &finestra)
 {

@@ -6,12 +6,6 @@
 // command deletes its row here.
 #pragma once
 
-#include <QString>
-
-#include <span>
-
-class QObject;
-
 namespace ui
 {
 class FormBase;
@@ -19,21 +13,6 @@ class FormBase;
 
 namespace shell
 {
-
-struct ComandoInAttesa {
-    const char *finestra;     // the window's class name ("MdiMain", "FrmExplorer" ...)
-    const char *comando;      // the objectName of the entry, button or control
-    const char *sottosistema; // the part of the program that builds it
-    // When set, the command waits only while a window of this class is the main window's active
-    // child (printing from an image window); otherwise it waits everywhere.
-    const char *conAttiva = nullptr;
-};
-
-std::span<const ComandoInAttesa> ComandiInAttesa();
-
-// Whether the command `comando` of window class `finestra` waits for its subsystem now, with
-// `attiva` the main window's active child (nullptr when none).
-bool InAttesa(const QString &finestra, const QString &comando, const ui::FormBase *attiva);
 
 // Keeps the waiting commands of `finestra` disabled from now on. The main window calls it for
 // itself when it is made; every other window gets it when it is first shown (the main window
