@@ -449,6 +449,13 @@ void Camminata::cammina(const Passo &p)
     script().clear();
 }
 
+// An entry that opens a modal window `finestra`, closed again by the walk.
+Passo apreModale(const char *voce, const char *finestra, Dove dove = Dove::Explorer)
+{
+    return {voce, dove, {}, [finestra](Camminata &) { modale(finestra); },
+            [finestra](Camminata &) { mostrata(finestra); }};
+}
+
 // The entries of the menu bar and the toolbar with the explorer active, and the explorer's pop-up
 // menus as its tree and list open them.
 std::vector<Passo> passiExplorer()
@@ -466,8 +473,7 @@ std::vector<Passo> passiExplorer()
          }},
         {"MnuImposta", Dove::Explorer, {}, [](Camminata &) { script().cancel(); },
          [](Camminata &) { EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Printer); }},
-        {"MnuStampa", Dove::Explorer, {}, [](Camminata &) { modale("FrmOpzStampa"); },
-         [](Camminata &) { mostrata("FrmOpzStampa"); }},
+        apreModale("MnuStampa", "FrmOpzStampa"),
         {"MnuEsci", Dove::Explorer, {}, [](Camminata &) { script().answerMsgBox(ui::vbNo); },
          [](Camminata &c) {
              detto(657);
@@ -493,22 +499,15 @@ std::vector<Passo> passiExplorer()
              ASSERT_EQ(griglie.size(), 1);
              EXPECT_EQ(static_cast<FrmGrid *>(griglie.first())->Righe(), 3);
          }},
-        {"MnuHistory", Dove::Explorer, {}, [](Camminata &) { modale("FrmHistory"); },
-         [](Camminata &) { mostrata("FrmHistory"); }},
-        {"MnuCartelle", Dove::Explorer, {}, [](Camminata &) { modale("FrmCartelle"); },
-         [](Camminata &) { mostrata("FrmCartelle"); }},
-        {"MnuSottoCartelle", Dove::Explorer, {}, [](Camminata &) { modale("FrmSCartella"); },
-         [](Camminata &) { mostrata("FrmSCartella"); }},
-        {"MnuAutori", Dove::Explorer, {}, [](Camminata &) { modale("FrmAutori"); },
-         [](Camminata &) { mostrata("FrmAutori"); }},
-        {"MnuTipodocumenti", Dove::Explorer, {}, [](Camminata &) { modale("FrmTipoDoc"); },
-         [](Camminata &) { mostrata("FrmTipoDoc"); }},
-        {"MnuDevice", Dove::Explorer, {}, [](Camminata &) { modale("FrmDevice"); },
-         [](Camminata &) { mostrata("FrmDevice"); }},
+        apreModale("MnuHistory", "FrmHistory"),
+        apreModale("MnuCartelle", "FrmCartelle"),
+        apreModale("MnuSottoCartelle", "FrmSCartella"),
+        apreModale("MnuAutori", "FrmAutori"),
+        apreModale("MnuTipodocumenti", "FrmTipoDoc"),
+        apreModale("MnuDevice", "FrmDevice"),
         {"MnuImpGenerali", Dove::Explorer, {}, {},
          [](Camminata &) { aperta<FrmImpostazioni>(); }},
-        {"MnuSegnalibro", Dove::Explorer, {}, [](Camminata &) { modale("FrmBookMark"); },
-         [](Camminata &) { mostrata("FrmBookMark"); }},
+        apreModale("MnuSegnalibro", "FrmBookMark"),
         // The maintenance commands, each on what it mends.
         {"MnuProgressivi", Dove::Nessuna, {},
          [](Camminata &c) {
@@ -565,8 +564,7 @@ std::vector<Passo> passiExplorer()
          [](Camminata &) { script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK); },
          [](Camminata &) { detto(730); }},
         {"mnuHelp2", Dove::Explorer, {}, [](Camminata &) { script().expectHelp(); }, {}},
-        {"mnuAbout", Dove::Explorer, {}, [](Camminata &) { modale("frmAbout"); },
-         [](Camminata &) { mostrata("frmAbout"); }},
+        apreModale("mnuAbout", "frmAbout"),
 
         {"Toolbar1(0)", Dove::Explorer, {}, {},
          [](Camminata &c) { EXPECT_EQ(c.principale->ActiveForm(), c.explorer); }},
@@ -577,18 +575,14 @@ std::vector<Passo> passiExplorer()
              modale("FrmRicDoc", [](ui::FormBase &f) { static_cast<FrmRicDoc &>(f).CmdAnnulla->click(); });
          },
          [](Camminata &) { mostrata("FrmRicDoc"); }},
-        {"Toolbar1(5)", Dove::Explorer, {}, [](Camminata &) { modale("FrmHistory"); },
-         [](Camminata &) { mostrata("FrmHistory"); }},
-        {"Toolbar1(6)", Dove::Explorer, {}, [](Camminata &) { modale("FrmBookMark"); },
-         [](Camminata &) { mostrata("FrmBookMark"); }},
-        {"Toolbar1(7)", Dove::Explorer, {}, [](Camminata &) { modale("FrmTBookM"); },
-         [](Camminata &) { mostrata("FrmTBookM"); }},
+        apreModale("Toolbar1(5)", "FrmHistory"),
+        apreModale("Toolbar1(6)", "FrmBookMark"),
+        apreModale("Toolbar1(7)", "FrmTBookM"),
         {"Toolbar1(8)", Dove::Explorer, {}, {},
          [](Camminata &) { EXPECT_EQ(Generiche::ModoRisultati, 2); }},
         {"Toolbar1(10)", Dove::Explorer, {}, {},
          [](Camminata &) { aperta<FrmImpostazioni>(); }},
-        {"Toolbar1(11)", Dove::Explorer, {}, [](Camminata &) { modale("FrmOpzStampa"); },
-         [](Camminata &) { mostrata("FrmOpzStampa"); }},
+        apreModale("Toolbar1(11)", "FrmOpzStampa"),
 
         // The tree's pop-up, by the kind of node clicked.
         {"MnuNuovaCartella", Dove::Explorer,
@@ -713,15 +707,9 @@ std::vector<Passo> passiImmagine()
         EXPECT_TRUE(c.viewer->Modificata);
         c.viewer->Modificata = false;
     };
-    // A command that asks its value: the dialog shows and is cancelled.
-    auto chiede = [](const char *dialogo) {
-        return Passo{nullptr, Dove::Immagine, {}, [](Camminata &) { script().cancel(); },
-                     [dialogo](Camminata &) { mostrata(dialogo); }};
-    };
-    auto conDialogo = [&](const char *voce, const char *dialogo) {
-        Passo p = chiede(dialogo);
-        p.voce = voce;
-        return p;
+    // A command that asks its value: the dialog shows and is closed.
+    auto conDialogo = [](const char *voce, const char *dialogo) {
+        return apreModale(voce, dialogo, Dove::Immagine);
     };
     // A view: the menu, opened again, carries its check mark.
     auto vista = [](const char *voce) {
