@@ -1,5 +1,5 @@
 // Stand-ins of the roads that end in windows not built yet: the volume dialog and the
-// relocation dialogs answer as their Cancel does; the image windows do nothing.
+// relocation dialogs answer as their Cancel does.
 #include "access/StatoAccesso.h"
 
 namespace Accesso::Segnaposto
@@ -14,12 +14,5 @@ EsitoRilocalizzazione Rilocalizza(StatoAccesso &)
 {
     return EsitoRilocalizzazione::Rinuncia;
 }
-
-int NumeroPagine(const QString &)
-{
-    return 0;
-}
-
-void ApriImmagine(const QString &, const QString &, int, int) {}
 
 } // namespace Accesso::Segnaposto

@@ -1,9 +1,11 @@
 // The roads out of document access: the desktop's programs and printing, and the entry points of
-// the other windows (stand-ins in AccessSegnaposto.cpp until those windows are built).
+// the other windows (stand-ins in AccessSegnaposto.cpp for the volume and relocation dialogs,
+// which are not built yet).
 #include "access/StatoAccesso.h"
 
 #include "common/Folders.h"
 #include "explorer/FrmPreview.h"
+#include "imaging/LEAD.h"
 #include "platform/ui/Forms.h"
 #include "printouts/Praxo.h"
 #include "printouts/frmBigFoot.h"
@@ -29,8 +31,6 @@ namespace Segnaposto
 {
 bool SelezionaUnita(QString &, const QString &, const QString &, const QString &, const QString &);
 EsitoRilocalizzazione Rilocalizza(StatoAccesso &);
-int NumeroPagine(const QString &);
-void ApriImmagine(const QString &, const QString &, int, int);
 } // namespace Segnaposto
 
 namespace
@@ -127,6 +127,20 @@ void anteprima(const QString &percorso, const QString &titolo)
         finestra->setCaption(titolo);
 }
 
+// The page count of an image file for its window, 0 when the imaging layer cannot tell.
+int numeroPagine(const QString &file)
+{
+    int pagine = 0;
+    return LEAD::NumeroPagine(file, pagine) ? pagine : 0;
+}
+
+// A new image window on a page of the file; a failure is reported by the window's own opening.
+void apriImmagine(const QString &titolo, const QString &file, int pagine, int pagina)
+{
+    long p = pagina;
+    LEAD::ApriImmagine(titolo, file, pagine, p);
+}
+
 // A printout in a new text viewer, shown not modal in front. A file that cannot be read leaves no
 // window behind and goes back to the caller as the viewer's failure.
 void apriTestoStampa(const QString &file, const QString &provenienza, const QString &tipo)
@@ -162,8 +176,8 @@ Strade stradePredefinite()
     return Strade{Segnaposto::SelezionaUnita,
                   Segnaposto::Rilocalizza,
                   anteprima,
-                  Segnaposto::NumeroPagine,
-                  Segnaposto::ApriImmagine,
+                  numeroPagine,
+                  apriImmagine,
                   apriTestoStampa,
                   stampaFileTesto,
                   shellExecute,
