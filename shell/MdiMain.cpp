@@ -16,6 +16,7 @@
 #include "shell/ComandiInAttesa.h"
 #include "shell/FrmLogo.h"
 #include "shell/ImmagineToolbar.h"
+#include "shell/StradeProgramma.h"
 
 #include "access/Generiche.h"
 #include "database/EventiArchivio.h"
@@ -664,6 +665,8 @@ void MdiMain::MDIForm_Load()
     }
     ui::DoEvents();
 
+    // Every road between the subsystems is in place before the archive opens.
+    StradeProgramma::Installa();
     Generiche::CaricaImpostazioni();
     FrmLogo::Avanzamento(20);
     for (int i = 0; i < Toolbar0.size(); ++i)
