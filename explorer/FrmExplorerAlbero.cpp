@@ -321,7 +321,10 @@ bool FrmExplorer::TreeView1_AfterLabelEdit(const QString &NewString)
         MainDb::DbArchivio.Execute(
             QStringLiteral("UPDATE Tnomi SET descrizione = ? WHERE cdprop = ? AND tipo = ?"),
             QVariantList{NewString, n.Cartella, n.Tipo}, db::dbFailOnError);
-        if (!MainDb::ReindicizzaDescrizione(
+        // The documents' keywords follow the new name only where the archive indexes
+        // catalogue names.
+        if (Generiche::IndicizzaChiavi &&
+            !MainDb::ReindicizzaDescrizione(
                 nomeVecchio, NewString,
                 QStringLiteral(
                     "SELECT coddocumento FROM Tdocumenti WHERE cdprop = ? AND tipoprop = ?"),

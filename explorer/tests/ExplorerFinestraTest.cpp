@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace
@@ -520,6 +521,43 @@ TEST_F(Explorer, FoldersAndSubfoldersAreAddedAndRenamedByTheirCodes)
     EXPECT_EQ(script().last().text, "Cartella con descrizione maggiore di 30 caratteri!");
     script().cancel();
     f->AggiungiCartella();
+}
+
+TEST_F(Explorer, ARenamedFolderIsFoundByKeywordOnlyWhenTheArchiveIndexesCatalogueNames)
+{
+    riempi();
+    FrmExplorer *f = apriExplorer();
+    // F2 on the folder's node, the new name typed in the node, Return.
+    auto rinomina = [&](const QString &nome) {
+        albero(f)->setCurrentItem(nodo(f, "CF1"));
+        albero(f)->setFocus();
+        QTest::keyClick(albero(f), Qt::Key_F2);
+        auto *box = albero(f)->findChild<QLineEdit *>();
+        ASSERT_NE(box, nullptr);
+        box->setText(nome);
+        QTest::keyClick(box, Qt::Key_Return);
+        // The tree takes the edit when the events after the key have run.
+        QApplication::processEvents();
+    };
+    auto trovati = [](const QString &parola) {
+        CriteriRicerca c;
+        c.parole[0] = parola;
+        return ModQuery::RicercaParoleChiave(c).conteggio;
+    };
+    for (const bool indicizza : {false, true}) {
+        SCOPED_TRACE(indicizza);
+        Generiche::IndicizzaChiavi = indicizza;
+        const QString nome = indicizza ? QStringLiteral("Kyoto") : QStringLiteral("Zanzibar");
+        rinomina(nome);
+        EXPECT_EQ(valore(MainDb::DbArchivio,
+                         "SELECT descrizione FROM Tnomi WHERE cdprop = '1' AND tipo = 'F'")
+                      .toString(),
+                  nome);
+        if (indicizza)
+            EXPECT_GT(trovati(nome), 0);
+        else
+            EXPECT_EQ(trovati(nome), 0);
+    }
 }
 
 TEST(Riduzione, AThumbnailKeepsItsProportionsAndNeverASideBelowOnePixel)
