@@ -389,7 +389,8 @@ void FrmExplorer::DatiAggiuntivi()
         ui::MsgBox(MainApi::Testo(928), ui::vbInformation, QStringLiteral("Velmora"));
         return;
     }
-    QTreeWidgetItem *nodo = NodoSelezionato();
+    // The documents are those of the listed node, whichever node a right click selected since.
+    QTreeWidgetItem *nodo = NodoElencato();
     if (!nodo || !nodo->parent())
         return;
     // A subfolder node gives its folder's kind and code with its own code.

@@ -112,6 +112,9 @@ public:
     NodoExplorer Nodo(const QTreeWidgetItem *nodo) const;
     // The selected node and the node of a key (nullptr when none).
     QTreeWidgetItem *NodoSelezionato() const;
+    // The node whose documents the list shows. A right click in the tree selects a node without
+    // listing it, so the commands on the list's documents take their folder from here.
+    QTreeWidgetItem *NodoElencato() const;
     QTreeWidgetItem *TrovaNodo(const QString &chiave) const;
     // The drop-highlighted node (the target of a drop or of PopUpAzione), and setting it.
     QTreeWidgetItem *NodoEvidenziato() const;

@@ -104,6 +104,11 @@ QTreeWidgetItem *FrmExplorer::NodoSelezionato() const
     return TreeView1->currentItem();
 }
 
+QTreeWidgetItem *FrmExplorer::NodoElencato() const
+{
+    return UltimoNodo.isEmpty() ? nullptr : TrovaNodo(UltimoNodo);
+}
+
 QTreeWidgetItem *FrmExplorer::TrovaNodo(const QString &chiave) const
 {
     for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
@@ -229,13 +234,15 @@ void FrmExplorer::TreeView1_NodeClick(QTreeWidgetItem *Node)
             TreeView1->setCurrentItem(Node);
         }
         const NodoExplorer n = Nodo(Node);
+        // Named before the loading: a click that takes the list over while it loads names its
+        // own node, and this one must not name its node again afterwards.
+        UltimoNodo = chiave;
         // The root matches no folder: its list is always empty.
         CaricaLista(n.Tipo, n.Cartella, n.SottoCartella);
         if (modo_ == VistaDettagli)
             ListView1->setFocus();
         else if (!ThumbOn)
             IconeView1->setFocus();
-        UltimoNodo = chiave;
     } catch (const std::exception &) {
     }
 }

@@ -398,18 +398,25 @@ TEST_F(Explorer, TheRecordButtonOpensTheRegisterOnTheSelectionAndTheNodesCodes)
     script().verify();
     EXPECT_EQ(script().last().text, MainApi::Testo(928));
     EXPECT_EQ(ui::Forms::loadedInstance<FrmDatiAggiuntivi>(), nullptr);
-    // Documents selected but the root is the tree's node: nothing, without a message.
-    f->Selezionatutti();
-    albero(f)->setCurrentItem(nodo(f, "MASTER"));
-    const qsizetype mostrati = script().shown().size();
+    // The root listed: no document, text 928 again.
+    clic(f, "MASTER");
+    script().answerMsgBox(ui::vbOK);
     f->Toolbar1_ButtonClick("DATIAGGIUNTIVI");
-    EXPECT_EQ(script().shown().size(), mostrati);
+    script().verify();
+    EXPECT_EQ(script().last().text, MainApi::Testo(928));
     EXPECT_EQ(ui::Forms::loadedInstance<FrmDatiAggiuntivi>(), nullptr);
 
-    // A folder: its kind and code, the selected codes in a new selection table.
+    // A folder: its kind and code, the selected codes in a new selection table; a right click
+    // on another folder afterwards selects that one in the tree without listing it, and the
+    // register still takes the folder whose documents are listed.
     const std::int16_t prima = ModQuery::ContatoreTemp;
-    albero(f)->setCurrentItem(nodo(f, "CF1"));
+    clic(f, "CF1");
+    f->Selezionatutti();
     lista(f)->topLevelItem(0)->setSelected(false);
+    QTest::mouseClick(albero(f)->viewport(), Qt::RightButton, {},
+                      albero(f)->visualItemRect(nodo(f, "CM1")).center());
+    ASSERT_EQ(albero(f)->currentItem(), nodo(f, "CM1"));
+    ASSERT_EQ(titoli(f), (QStringList{"Copia collegata", "Fattura 12", "fattura 13"}));
     f->Toolbar1_ButtonClick("DATIAGGIUNTIVI");
     auto *r = ui::Forms::loadedInstance<FrmDatiAggiuntivi>();
     ASSERT_NE(r, nullptr);
