@@ -294,7 +294,6 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
         rs.MoveFirst();
         voci.reserve(std::size_t(std::max(rs.RecordCount(), 0)));
         Pannello1->setText(MainApi::Testo(935));
-        Cancella = false;
         ListView1->setUpdatesEnabled(false);
         IconeView1->setUpdatesEnabled(false);
         std::int32_t contati = 0;
