@@ -160,7 +160,7 @@ public:
     void Selezionatutti() override;
     void SelezionaInversa() override;
     void CambiaVista(int Tipo) override;
-    // Reloads the list of the selected node (after its documents changed).
+    // Reloads the list of the listed node (after its documents changed).
     void Aggiorna() override;
     std::int32_t DocumentoCorrente() const override;
 

@@ -249,7 +249,7 @@ void FrmExplorer::TreeView1_NodeClick(QTreeWidgetItem *Node)
 
 void FrmExplorer::Aggiorna()
 {
-    if (QTreeWidgetItem *nodo = NodoSelezionato())
+    if (QTreeWidgetItem *nodo = NodoElencato())
         TreeView1_NodeClick(nodo);
 }
 

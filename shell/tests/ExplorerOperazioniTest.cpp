@@ -118,8 +118,10 @@ protected:
     // A drop on the tree at a node, as the system delivers one: enter, move, drop.
     bool lascia(const QString &chiave, QMimeData *dati)
     {
-        QWidget *vista = explorer->TreeView1->viewport();
-        const QPoint p = punto(chiave);
+        return lascia(explorer->TreeView1->viewport(), punto(chiave), dati);
+    }
+    bool lascia(QWidget *vista, const QPoint &p, QMimeData *dati)
+    {
         QDragEnterEvent entra(p, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, dati,
                               Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(vista, &entra);
@@ -299,6 +301,43 @@ TEST_F(ExplorerComandi, OnTheRootEveryArchivingRoadRefusesBeforeItAsksAnything)
         EXPECT_EQ(script().last().text, MainApi::Testo(k.testo));
     }
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti"), 0);
+}
+
+TEST_F(ExplorerComandi, AfterARightClickOnAnotherFolderTheListsCommandsKeepToTheListedFolder)
+{
+    archivia({file("VOLA/l/base.txt")}, chiaveFatture());
+    clic(chiaveFatture());
+    // A right click on another folder selects it in the tree; its menu is closed unused.
+    auto destro = [this] {
+        QTimer::singleShot(0, principale, [] {
+            if (QWidget *menu = QApplication::activePopupWidget())
+                menu->close();
+        });
+        QTest::mouseClick(explorer->TreeView1->viewport(), Qt::RightButton, {},
+                          punto(chiaveLettere()));
+        ASSERT_EQ(explorer->NodoSelezionato(), nodo(chiaveLettere()));
+    };
+    destro();
+    // Files dropped on the list go to the folder whose documents it shows.
+    {
+        QMimeData dati;
+        dati.setUrls({QUrl::fromLocalFile(file("VOLA/l/nuovo.txt"))});
+        QWidget *vista = explorer->ListView1->viewport();
+        EXPECT_TRUE(lascia(vista, vista->rect().center(), &dati));
+    }
+    const std::int32_t nuovo =
+        campo("SELECT coddocumento FROM Tdocumenti WHERE titolo = 'nuovo'").toInt();
+    ASSERT_GT(nuovo, 0);
+    EXPECT_EQ(posto(nuovo), fatture + "/0");
+    EXPECT_EQ(titoli(), (QStringList{"base", "nuovo"}));
+    // A delete reads the list again: the folder's, not the one right-clicked.
+    destro();
+    seleziona({nuovo});
+    script().answerMsgBox(ui::vbNo);
+    explorer->Pulsante("ELIMINA")->trigger();
+    script().verify();
+    EXPECT_EQ(titoli(), QStringList{"base"});
+    EXPECT_EQ(explorer->NodoSelezionato(), nodo(chiaveFatture()));
 }
 
 TEST_F(ExplorerComandi, TheWebCaptureLogAfterAClickOnAnEmptyFolderArchivesWithoutAStopQuestion)
