@@ -26,7 +26,7 @@ protected:
     {
         QTreeWidget *l = f->ListView1;
         const QPoint p = riga < 0 ? QPoint(5, l->viewport()->height() - 3)
-                                  : l->visualItemRect(l->topLevelItem(riga)).center();
+                                  : punto(l, l->topLevelItem(riga));
         clic(l->viewport(), p, tasto, QStringLiteral("archive list, row %1").arg(riga));
     }
 };

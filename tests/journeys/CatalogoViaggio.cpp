@@ -158,12 +158,12 @@ TEST_P(Tabelle, FoldersSubfoldersAuthorsTypesUnitsAndABookmark)
         f.write("Una nota di prova\n");
     }
     QTreeWidget *albero = explorer->TreeView1;
-    clic(albero->viewport(), albero->visualItemRect(sotto).center(), Qt::LeftButton,
+    clic(albero->viewport(), punto(albero, sotto), Qt::LeftButton,
          QStringLiteral("subfolder 2023"));
     // The file's owner is a new author: the program offers to make it.
     script().answerOpen({documento}).answerMsgBox(ui::vbYes).answerInput(QStringLiteral("Disco di prova"));
     scegli("MnuNuovoDocumento");
-    clic(albero->viewport(), albero->visualItemRect(sotto).center(), Qt::RightButton,
+    clic(albero->viewport(), punto(albero, sotto), Qt::RightButton,
          QStringLiteral("subfolder 2023, pop-up"));
     scelto("MnuNuovoDocumento");
     script().verify();
@@ -183,7 +183,7 @@ TEST_P(Tabelle, FoldersSubfoldersAuthorsTypesUnitsAndABookmark)
     // --- A bookmark on the document: click it in the list, then the bookmark window.
     QTreeWidgetItem *voce = explorer->ListView1->topLevelItem(0);
     explorer->CambiaVista(VistaDettagli);
-    clic(explorer->ListView1->viewport(), explorer->ListView1->visualItemRect(voce).center(),
+    clic(explorer->ListView1->viewport(), punto(explorer->ListView1, voce),
          Qt::LeftButton, QStringLiteral("document nota"));
     ASSERT_NE(Generiche::CodDocumentoCorrente, 0);
     int segnalibri = 0;

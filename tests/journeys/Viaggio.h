@@ -51,6 +51,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,14 @@ inline const QSet<QString> &testiLingua(int base)
                 t.insert(s);
         }
     return t;
+}
+
+// Where a click on an item of a tree or list lands: inside its first column, however wide the
+// row is.
+inline QPoint punto(QTreeWidget *t, QTreeWidgetItem *v)
+{
+    const QRect r = t->visualItemRect(v);
+    return QPoint(r.left() + qMin(20, r.width() / 2), r.center().y());
 }
 
 // Watches every window shown: a stand-in is remembered the moment it shows, and a window's texts

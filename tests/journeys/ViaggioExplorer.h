@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -53,7 +54,7 @@ protected:
         ASSERT_NE(n, nullptr) << testo.toStdString();
         QTreeWidget *t = explorer_->TreeView1;
         t->scrollToItem(n);
-        clic(t->viewport(), t->visualItemRect(n).center(), tasto, QStringLiteral("node ") + testo);
+        clic(t->viewport(), punto(t, n), tasto, QStringLiteral("node ") + testo);
     }
     // A click on a document in the details view.
     void clicDocumento(const QString &titolo)
@@ -61,7 +62,7 @@ protected:
         QTreeWidgetItem *v = documento(titolo);
         ASSERT_NE(v, nullptr) << titolo.toStdString();
         QTreeWidget *l = explorer_->ListView1;
-        clic(l->viewport(), l->visualItemRect(v).center(), Qt::LeftButton,
+        clic(l->viewport(), punto(l, v), Qt::LeftButton,
              QStringLiteral("document ") + titolo);
     }
     QAction *pulsanteExplorer(const char *chiave) const
@@ -74,37 +75,42 @@ protected:
                  QStringLiteral("explorer button ") + QLatin1String(chiave));
     }
 
-    // Drags a document of the details view with `tasto` onto a node of the tree, as the mouse
-    // does: press on the document, move past the drag distance, move over the node, release.
-    void trascina(const QString &titolo, const QString &verso, Qt::MouseButton tasto)
+    // Drags a document of the details view onto a node of the tree: the mouse is pressed on the
+    // document and moved past the drag distance, which starts the explorer's drag. The offscreen
+    // platform ends every drag at once, so the drop on the node is delivered as the window system
+    // would deliver it, with the documents the explorer put on the drag. Such a drop carries no
+    // source window: the explorer takes it for a drop from another window.
+    void trascina(const QString &titolo, const QString &verso)
     {
         QTreeWidgetItem *v = documento(titolo);
         QTreeWidgetItem *n = nodo(verso);
         ASSERT_TRUE(v && n) << titolo.toStdString() << " -> " << verso.toStdString();
         QTreeWidget *l = explorer_->ListView1;
-        QTreeWidget *t = explorer_->TreeView1;
-        const QPoint da = l->visualItemRect(v).center();
-        QWindow *finestra = main_->windowHandle();
-        ASSERT_NE(finestra, nullptr);
-        const QPoint a = t->viewport()->mapTo(main_, t->visualItemRect(n).center());
+        QWidget *albero = explorer_->TreeView1->viewport();
+        const QPoint da = punto(l, v);
+        const QPoint a = punto(explorer_->TreeView1, n);
         passo(QStringLiteral("drag %1 to %2").arg(titolo, verso), [&] {
-            QTest::mousePress(l->viewport(), tasto, {}, da);
-            // Once the drag runs, the mouse goes over the node and is released there.
-            QTimer::singleShot(50, finestra, [finestra, a, tasto] {
-                QTest::mouseMove(finestra, a);
-                QTimer::singleShot(50, finestra, [finestra, a, tasto] {
-                    QTest::mouseMove(finestra, a + QPoint(1, 0));
-                    QTest::mouseRelease(finestra, tasto, {}, a + QPoint(1, 0));
-                });
-            });
+            QTest::mousePress(l->viewport(), Qt::LeftButton, {}, da);
             QMouseEvent mossa(QEvent::MouseMove, da + QPoint(30, 30),
                               l->viewport()->mapToGlobal(da + QPoint(30, 30)), Qt::NoButton,
-                              tasto, {});
+                              Qt::LeftButton, {});
             QApplication::sendEvent(l->viewport(), &mossa);
-            QTest::qWait(50);
+            QTest::mouseRelease(l->viewport(), Qt::LeftButton, {}, da + QPoint(30, 30));
+            QMimeData dati;
+            QByteArray codici;
+            for (const std::int32_t c : explorer_->DocumentiSelezionati())
+                codici += QByteArray::number(c) + ' ';
+            dati.setData(QStringLiteral("application/x-velmora-documenti"), codici.trimmed());
+            const Qt::DropActions azioni = Qt::MoveAction | Qt::CopyAction | Qt::LinkAction;
+            QDragEnterEvent entra(a, azioni, &dati, Qt::LeftButton, {});
+            QApplication::sendEvent(albero, &entra);
+            QDragMoveEvent muovi(a, azioni, &dati, Qt::LeftButton, {});
+            QApplication::sendEvent(albero, &muovi);
+            QDropEvent lascia(a, azioni, &dati, Qt::LeftButton, {});
+            QApplication::sendEvent(albero, &lascia);
+            QTest::qWait(20);
         });
     }
-
 
     // The explorer as the start-up left it.
     FrmExplorer *explorer()
@@ -118,11 +124,11 @@ protected:
     void nuovaCartella(const QString &nome)
     {
         QTreeWidget *t = explorer_->TreeView1;
-        clic(t->viewport(), t->visualItemRect(t->topLevelItem(0)).center(), Qt::LeftButton,
+        clic(t->viewport(), punto(t, t->topLevelItem(0)), Qt::LeftButton,
              QStringLiteral("root"));
         script().answerInput(nome);
         scegli("MnuNuovaCartella");
-        clic(t->viewport(), t->visualItemRect(t->topLevelItem(0)).center(), Qt::RightButton,
+        clic(t->viewport(), punto(t, t->topLevelItem(0)), Qt::RightButton,
              QStringLiteral("root, pop-up"));
         scelto("MnuNuovaCartella");
         script().verify();
@@ -137,12 +143,12 @@ protected:
     {
         clicNodo(cartella);
         script().answerMsgBox(ui::vbOK).answerOpen(file);
+        if (protocollo)
+            modale<FrmNumerazione>("FrmNumerazione", [](FrmNumerazione &n) { n.CmdConferma->click(); });
         // The first batch: the files' owner is a new author, which the program offers to make,
         // and their unit is new.
         if (!unita.isEmpty())
             script().answerMsgBox(ui::vbYes).answerInput(unita);
-        if (protocollo)
-            modale<FrmNumerazione>("FrmNumerazione", [](FrmNumerazione &n) { n.CmdConferma->click(); });
         premi("NUOVO");
         script().verify();
     }
