@@ -8,7 +8,6 @@
 #include "printouts/Praxo.h"
 #include "printouts/frmBigFoot.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -18,7 +17,6 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTextDocument>
-#include <QUrl>
 
 #include <poppler-qt6.h>
 
@@ -115,7 +113,10 @@ int shellExecute(const QString &percorso, const QString &verbo)
     const QString tipo = QMimeDatabase().mimeTypeForFile(percorso).name();
     if (programmaPredefinito(tipo).isEmpty())
         return 31;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(percorso)) ? 42 : 31;
+    // The desktop's opener starts the type's program; it is asked directly (with the path as its
+    // one argument), so opening does not depend on the window system plugin, some of which (the
+    // offscreen one, say) open nothing.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {percorso}) ? 42 : 31;
 }
 
 // The floating preview: the picture, then the document's title as its caption.
