@@ -311,7 +311,10 @@ protected:
     }
     void doppioClic(QWidget *w, QPoint p, const QString &cosa)
     {
-        passo(cosa, [=] { QTest::mouseDClick(w, Qt::LeftButton, {}, p); });
+        passo(cosa, [=] {
+            QTest::mouseClick(w, Qt::LeftButton, {}, p);
+            QTest::mouseDClick(w, Qt::LeftButton, {}, p);
+        });
     }
     void tasto(QWidget *w, Qt::Key k, const QString &cosa, Qt::KeyboardModifiers m = {})
     {
