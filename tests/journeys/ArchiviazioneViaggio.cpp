@@ -38,19 +38,7 @@ TEST_P(Archiviazione, ABatchWithProtocolNumbersThenViewsFindAndTheOperations)
     ASSERT_NE(explorer(), nullptr);
 
     // --- The protocol register, on for the whole archive with automatic numbering.
-    pulsante(10);
-    auto *impostazioni = forma<FrmImpostazioni>();
-    ASSERT_NE(impostazioni, nullptr);
-    passo("protocol tab", [&] { impostazioni->TabOpzioni->setCurrentIndex(6); });
-    passo("register on", [&] {
-        impostazioni->ChkAttivaProtocollo->click();
-        impostazioni->OptNumera[0]->click();
-        if (!impostazioni->ChkAutoProtocollo->isChecked())
-            impostazioni->ChkAutoProtocollo->click();
-        impostazioni->MskAnno->setText(QStringLiteral("2024"));
-    });
-    clicca(impostazioni->CmdOk, QStringLiteral("settings OK"));
-    ASSERT_EQ(forma<FrmImpostazioni>(), nullptr);
+    registroAcceso([this] { pulsante(10); });
 
     // --- Two folders from the tree's pop-up.
     nuovaCartella(QStringLiteral("Contratti"));

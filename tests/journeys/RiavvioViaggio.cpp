@@ -55,20 +55,11 @@ TEST_P(Riavvio, EverythingIsThereAfterExitAndANewStart)
     ASSERT_NE(explorer(), nullptr);
 
     // --- Settings: the register on for 2024, small thumbnails.
-    menu("MnuImpGenerali");
-    auto *impostazioni = forma<FrmImpostazioni>();
-    ASSERT_NE(impostazioni, nullptr);
-    passo("settings", [&] {
-        impostazioni->TabOpzioni->setCurrentIndex(6);
-        impostazioni->ChkAttivaProtocollo->click();
-        impostazioni->OptNumera[0]->click();
-        if (!impostazioni->ChkAutoProtocollo->isChecked())
-            impostazioni->ChkAutoProtocollo->click();
-        impostazioni->MskAnno->setText(QStringLiteral("2024"));
-        impostazioni->TabOpzioni->setCurrentIndex(2);
-        impostazioni->optDimThumb[1]->click();
-    });
-    clicca(impostazioni->CmdOk, QStringLiteral("settings OK"));
+    registroAcceso([this] { menu("MnuImpGenerali"); },
+                   [](FrmImpostazioni &f) {
+                       f.TabOpzioni->setCurrentIndex(2);
+                       f.optDimThumb[1]->click();
+                   });
     const QString dimThumb = impostazione("Opzioni", "DimThumb");
 
     // --- A folder, three documents with protocol numbers.
@@ -117,7 +108,7 @@ TEST_P(Riavvio, EverythingIsThereAfterExitAndANewStart)
     // The settings.
     EXPECT_EQ(impostazione("Opzioni", "DimThumb"), dimThumb);
     menu("MnuImpGenerali");
-    impostazioni = forma<FrmImpostazioni>();
+    auto *impostazioni = forma<FrmImpostazioni>();
     ASSERT_NE(impostazioni, nullptr);
     EXPECT_TRUE(impostazioni->ChkAttivaProtocollo->isChecked());
     EXPECT_TRUE(impostazioni->OptNumera[0]->isChecked());

@@ -71,18 +71,7 @@ TEST_P(Ricerca, ByCatalogueFieldsKeywordAndProtocolThenTheGridItsSortAndCommands
     ASSERT_NE(explorer(), nullptr);
 
     // The register on, for the whole archive.
-    menu("MnuImpGenerali");
-    auto *impostazioni = forma<FrmImpostazioni>();
-    ASSERT_NE(impostazioni, nullptr);
-    passo("register on", [&] {
-        impostazioni->TabOpzioni->setCurrentIndex(6);
-        impostazioni->ChkAttivaProtocollo->click();
-        impostazioni->OptNumera[0]->click();
-        if (!impostazioni->ChkAutoProtocollo->isChecked())
-            impostazioni->ChkAutoProtocollo->click();
-        impostazioni->MskAnno->setText(QStringLiteral("2024"));
-    });
-    clicca(impostazioni->CmdOk, QStringLiteral("settings OK"));
+    registroAcceso([this] { menu("MnuImpGenerali"); });
 
     nuovaCartella(QStringLiteral("Clienti"));
     nuovaCartella(QStringLiteral("Fornitori"));

@@ -6,8 +6,12 @@
 
 #include "explorer/FrmExplorer.h"
 #include "protocol/FrmNumerazione.h"
+#include "shell/FrmImpostazioni.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -110,6 +114,29 @@ protected:
             QApplication::sendEvent(albero, &lascia);
             QTest::qWait(20);
         });
+    }
+
+    // The protocol register switched on in the settings form (opened by `apri`, the menu entry
+    // or the tool bar button): the whole archive numbered, automatically, in 2024. `altro` sets
+    // more on the form before OK.
+    void registroAcceso(const std::function<void()> &apri,
+                        const std::function<void(FrmImpostazioni &)> &altro = {})
+    {
+        apri();
+        auto *f = forma<FrmImpostazioni>();
+        ASSERT_NE(f, nullptr);
+        passo("register on", [&] {
+            f->TabOpzioni->setCurrentIndex(6);
+            f->ChkAttivaProtocollo->click();
+            f->OptNumera[0]->click();
+            if (!f->ChkAutoProtocollo->isChecked())
+                f->ChkAutoProtocollo->click();
+            f->MskAnno->setText(QStringLiteral("2024"));
+            if (altro)
+                altro(*f);
+        });
+        clicca(f->CmdOk, QStringLiteral("settings OK"));
+        EXPECT_EQ(forma<FrmImpostazioni>(), nullptr);
     }
 
     // The explorer as the start-up left it.
