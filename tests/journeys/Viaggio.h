@@ -281,27 +281,13 @@ protected:
     void scegli(const char *nome)
     {
         sceltaFatta_ = false;
-        QTimer::singleShot(0, main_, [this, nome] {
-            auto *aperto = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!aperto)
-                return;
-            sceltaFatta_ = true;
-            controllaTesti(aperto, QStringLiteral("pop-up menu"));
-            QAction *voce = main_->Menu(QString::fromLatin1(nome));
-            const bool inMenu = voce && aperto->actions().contains(voce);
-            aperto->close();
-            if (!inMenu || !voce->isVisible() || !voce->isEnabled()) {
-                ADD_FAILURE() << "[" << passo_.toStdString() << "] pop-up entry " << nome
-                              << " is not there, hidden or disabled";
-                return;
-            }
-            voce->trigger();
-        });
+        cercaPopup(nome, 200, ++ricerchePopup_);
     }
     void scelto(const char *nome)
     {
         EXPECT_TRUE(sceltaFatta_) << "no pop-up menu came for " << nome;
         sceltaFatta_ = false;
+        ++ricerchePopup_; // a search still waiting stops
     }
 
     // A mouse click, a double click or a key on a control, as the user gives them.
@@ -500,6 +486,33 @@ private:
         mime.write(associazioni);
     }
 
+    // Looks for the open pop-up menu every 10 ms, `volte` times at most (the command may let
+    // events run before it pops its menu up).
+    void cercaPopup(const char *nome, int volte, int ricerca)
+    {
+        QTimer::singleShot(volte == 200 ? 0 : 10, main_, [this, nome, volte, ricerca] {
+            if (ricerca != ricerchePopup_)
+                return;
+            auto *aperto = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!aperto) {
+                if (volte > 1)
+                    cercaPopup(nome, volte - 1, ricerca);
+                return;
+            }
+            sceltaFatta_ = true;
+            controllaTesti(aperto, QStringLiteral("pop-up menu"));
+            QAction *voce = main_->Menu(QString::fromLatin1(nome));
+            const bool inMenu = voce && aperto->actions().contains(voce);
+            aperto->close();
+            if (!inMenu || !voce->isVisible() || !voce->isEnabled()) {
+                ADD_FAILURE() << "[" << passo_.toStdString() << "] pop-up entry " << nome
+                              << " is not there, hidden or disabled";
+                return;
+            }
+            voce->trigger();
+        });
+    }
+
     static bool raggiungibile(QAction *voce)
     {
         if (!voce->isVisible() || !voce->isEnabled())
@@ -517,6 +530,7 @@ private:
     QSet<QString> segnalati_;
     int dialoghiVisti_ = 0;
     bool sceltaFatta_ = false;
+    int ricerchePopup_ = 0;
 };
 
 } // namespace viaggi
