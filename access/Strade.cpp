@@ -4,7 +4,6 @@
 
 #include "common/Folders.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -14,7 +13,6 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTextDocument>
-#include <QUrl>
 
 #include <poppler-qt6.h>
 
@@ -108,7 +106,10 @@ int ShellExecute(const QString &percorso, const QString &verbo)
     const QString tipo = QMimeDatabase().mimeTypeForFile(percorso).name();
     if (programmaPredefinito(tipo).isEmpty())
         return 31;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(percorso)) ? 42 : 31;
+    // The desktop's opener starts the type's program; it is asked directly (with the path as its
+    // one argument), so opening does not depend on the window system plugin, some of which (the
+    // offscreen one, say) open nothing.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {percorso}) ? 42 : 31;
 }
 
 bool Avvia(const QString &programma, const QStringList &argomenti)
