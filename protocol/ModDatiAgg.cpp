@@ -29,7 +29,6 @@ int aperturaContatori = 0; // which opening of the cursor that is
 Strade stradeRegistro;
 
 const bool registrato = StatoModuli::registra([] {
-    stradeRegistro = Strade();
     utentiContatori = 0;
     ++aperturaContatori;
     AnnoProtocollo = 0;

@@ -3,11 +3,12 @@
 // and raised only by ProssimoProtocollo.
 #pragma once
 
+#include "common/Strada.h"
+
 #include <QImage>
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 class QTreeWidget;
 
@@ -48,13 +49,15 @@ void TrovaIndiceDatabase();
 // for none), "\" and the number in ten digits: 2001-A\0000000042.
 QString NumeroProtocolloTesto(int Anno, const QString &Serie, qint64 Numero);
 
-// The roads out of the register to windows and services above it, installed by the shell: the
-// stored thumbnail of a document (a null image when there is none), and the five-way question of
-// batch operations asked with its cancel button disabled (0 yes, 1 yes to all, 2 no, 3 no to
-// all). A road not installed raises when it is taken; its caller treats that as any failure.
+// The roads out of the register to windows and services above it (common/Strada.h), installed by
+// the shell: the stored thumbnail of a document (a null image when there is none), and the
+// five-way question of batch operations asked with its cancel button disabled (0 yes, 1 yes to
+// all, 2 no, 3 no to all). A road not installed raises when it is taken; its caller treats that
+// as any failure.
 struct Strade {
-    std::function<QImage(std::int32_t Codice)> Miniatura;
-    std::function<int(const QString &Titolo, const QString &Messaggio)> DomandaSenzaAnnulla;
+    Strada<QImage(std::int32_t Codice)> Miniatura{QStringLiteral("ModDatiAgg::Miniatura")};
+    Strada<int(const QString &Titolo, const QString &Messaggio)> DomandaSenzaAnnulla{
+        QStringLiteral("ModDatiAgg::DomandaSenzaAnnulla")};
 };
 Strade &strade();
 

@@ -13,15 +13,15 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 #include "shell/ArchivioPredefinito.h"
-#include "shell/FrmDialogScegli.h"
+#include "shell/ComandiInAttesa.h"
 #include "shell/FrmLogo.h"
 #include "shell/ImmagineToolbar.h"
+#include "shell/StradeProgramma.h"
 
 #include "access/Generiche.h"
 #include "database/EventiArchivio.h"
 #include "database/MainDb.h"
 #include "explorer/FrmExplorer.h"
-#include "explorer/Postit.h"
 #include "mastering/Generiche.h"
 #include "protocol/ModDatiAgg.h"
 #include "shell/Generiche.h"
@@ -39,7 +39,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
@@ -289,6 +288,10 @@ MdiMain::MdiMain()
     creaToolbar();
     creaBarreStato();
     collegaComandi();
+    SeguiVociPulsanti();
+    // The commands still waiting for their part of the program, here and in every window.
+    shell::FermaComandi(*this);
+    shell::SeguiFinestre();
 
     LEAD1 = new image::ImageView(this);
     LEAD1->setObjectName(QStringLiteral("LEAD1"));
@@ -300,15 +303,6 @@ void MdiMain::seguiArchivio()
 {
     // What each subsystem keeps of the archive just opened.
     ModDatiAgg::SeguiArchivio();
-    // The register's roads: the explorer's thumbnail store, and the batch question without its
-    // cancel button.
-    ModDatiAgg::strade().Miniatura = &Postit::LeggiThumbnail;
-    ModDatiAgg::strade().DomandaSenzaAnnulla = [](const QString &titolo,
-                                                  const QString &messaggio) {
-        auto *domanda = ui::Forms::instance<FrmDialogScegli>();
-        domanda->CmdAnnulla->setEnabled(false);
-        return int(domanda->Message(titolo, messaggio));
-    };
     Generiche::SeguiFaseMasterizzazione();
     // The archive menus follow the archive; the full-text rebuild follows its index.
     EventiArchivio &eventi = EventiArchivio::istanza();
@@ -671,6 +665,8 @@ void MdiMain::MDIForm_Load()
     }
     ui::DoEvents();
 
+    // Every road between the subsystems is in place before the archive opens.
+    StradeProgramma::Installa();
     Generiche::CaricaImpostazioni();
     FrmLogo::Avanzamento(20);
     for (int i = 0; i < Toolbar0.size(); ++i)
@@ -712,8 +708,11 @@ void MdiMain::MDIForm_Activate()
         Generiche::AggiornaMenu(QStringLiteral("V"), attiva);
 }
 
-void MdiMain::MDIForm_QueryUnload(int &Cancel, int)
+void MdiMain::MDIForm_QueryUnload(int &Cancel, int UnloadMode)
 {
+    // The desktop session ending closes the program as the exit command does, without asking.
+    if (UnloadMode == ui::vbAppWindows)
+        return;
     // Asked before any child window unloads, so No leaves every window as it was.
     const int risposta = ui::MsgBox(
         MainApi::Testo(657), ui::vbQuestion + ui::vbYesNo + ui::vbDefaultButton1, ui::ProductName);

@@ -69,7 +69,8 @@ TEST_F(Stampe, NumbersNotUsedListTheGapsOfTheSeriesInTheScopeInBlocksOfSixty)
              {7, 2003, "A", "7"},
              {3, 2001, "A", "8"},
              {4, 2001, "B", "7"}}) {
-        documento(++codice, QStringLiteral("Doc%1").arg(codice), QString::fromLatin1(cartella));
+        ++codice;
+        documento(codice, QStringLiteral("Doc%1").arg(codice), QString::fromLatin1(cartella));
         protocollo(codice, numero, anno, QString::fromLatin1(serie));
     }
     FrmDatiAggiuntivi *f = apriRegistro({"D1"});
