@@ -160,7 +160,9 @@ public:
         const QList<velmora::system::Volume> volumi =
             velmora::test::fixedVolumes(home, {QStringLiteral("VOLA")});
         velmora::system::setVolumeProvider([volumi] { return volumi; });
-        // The desktop's programs are recorded, not started.
+        principale = avvia();
+        // The desktop's programs are recorded, not started: set after the start-up, which
+        // installs the program's own roads.
         Accesso::strade().ShellExecute = [this](const QString &percorso, const QString &verbo) {
             desktop << verbo + QLatin1Char(' ') + percorso;
             return 42;
@@ -169,7 +171,6 @@ public:
             desktop << programma + QLatin1Char(' ') + argomenti.join(QLatin1Char(' '));
             return true;
         };
-        principale = avvia();
         Generiche::ThumbnailAttivi = true;
         explorer = ui::Forms::loadedInstance<FrmExplorer>();
         ASSERT_NE(explorer, nullptr);
@@ -604,10 +605,6 @@ std::vector<Passo> passiExplorer()
         {"mnuInternet", Dove::Explorer,
          [](Camminata &c) { c.destroSuNodo(c.chiaveFatture()); },
          [](Camminata &c) {
-             // The click in the tree asked the long runs to stop; the batch from the log does not
-             // clear that request when it starts (a fault mended on its own), so it is cleared
-             // here as the end of the last run clears it.
-             c.explorer->Cancella = false;
              // The web-capture companion's log names one page it caught, for a new subfolder.
              script().answerMsgBox(ui::vbOK);
              const QString pagina = c.file(QStringLiteral("VOLA/pagina.html"), "<p>Offerta</p>");

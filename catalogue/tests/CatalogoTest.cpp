@@ -11,8 +11,8 @@
 #include "catalogue/FrmgsAutori.h"
 #include "catalogue/FrmgsCartella.h"
 #include "catalogue/FrmgsTipoDoc.h"
+#include "common/Termini.h"
 #include "database/tests/ArchivioFixture.h"
-#include "search/ModQuery.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -415,10 +415,14 @@ TEST_F(Cataloghi, ARenamedNameIsFoundByKeywordOnlyWhenTheArchiveIndexesCatalogue
          },
          "SELECT shdescrizione FROM Ttipodoc WHERE tipodocumento = 1000", "Nagoya"},
     };
+    // The documents a keyword search finds by the word: those linked to the word's index form.
     auto trovati = [](const QString &parola) {
-        CriteriRicerca c;
-        c.parole[0] = parola;
-        return ModQuery::RicercaParoleChiave(c).conteggio;
+        return valore(MainDb::DbArchivio,
+                      QStringLiteral("SELECT COUNT(DISTINCT c.coddocumento) FROM Tcollegamenti AS c "
+                                     "JOIN Tparole AS p ON p.codParola = c.codparola "
+                                     "WHERE p.parola = ?"),
+                      {Generiche::EstraiTermini(parola, 1)})
+            .toInt();
     };
     for (const bool indicizza : {false, true}) {
         Generiche::IndicizzaChiavi = indicizza;
