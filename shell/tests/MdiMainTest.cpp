@@ -197,6 +197,7 @@ const Didascalia kDidascalie[] = {
 
 TEST_F(ProgrammaAvviato, FirstStartShowsTheSplashOpensANewDefaultArchiveAndTheExplorer)
 {
+    velmora::test::setDesktopLocale(QStringLiteral("en_US.UTF-8"));
     Splash splash;
     qApp->installEventFilter(&splash);
     auto fine = qScopeGuard([&] { qApp->removeEventFilter(&splash); });
@@ -288,6 +289,25 @@ TEST_F(ProgrammaAvviato, AnArchiveThatCannotBeOpenedLeavesTheArchiveMenusOffAndT
     main->Toolbar1_Click(5);
     EXPECT_EQ(ui::Forms::find(QStringLiteral("FrmHistory")), nullptr);
     EXPECT_TRUE(main->Toolbar1[5]->Picture().isNull());
+}
+
+TEST_F(ProgrammaAvviato, AFirstStartOnAnItalianDesktopSpeaksItalianFromTheSplashOn)
+{
+    velmora::test::setDesktopLocale(QStringLiteral("it_IT.UTF-8"));
+    Splash splash;
+    qApp->installEventFilter(&splash);
+    auto fine = qScopeGuard([&] { qApp->removeEventFilter(&splash); });
+
+    MdiMain *main = avvia();
+
+    EXPECT_EQ(splash.avviso, QStringLiteral("Attendere prego..."));
+    EXPECT_EQ(splash.sottotitolo, QStringLiteral("Archiviazione Documenti e Immagini"));
+    EXPECT_EQ(MainApi::BaseLingua, 0);
+    EXPECT_EQ(main->windowTitle(),
+              QStringLiteral("Velmora- Archiviazione Documenti & Immagini  - MELVARIS  -"));
+    EXPECT_EQ(App::HelpFile, velmora::test::programDir() + QStringLiteral("/VELMOIT.HLP"));
+    // Qt's own buttons too.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Sì"));
 }
 
 TEST_F(ProgrammaAvviato, EveryMenuCaptionInBothLanguages)

@@ -3,6 +3,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/QtLanguage.h"
 #include "tests/support/ScriptedInteraction.h"
 
 #include <QApplication>
@@ -10,10 +11,50 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <iterator>
+#include <optional>
 #include <vector>
 
 namespace velmora::test
 {
+
+namespace
+{
+
+const char *const kLocaleVariables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+
+// The desktop's locale variables as the process found them.
+const QList<std::optional<QByteArray>> &originalLocale()
+{
+    static const QList<std::optional<QByteArray>> original = [] {
+        QList<std::optional<QByteArray>> values;
+        for (const char *name : kLocaleVariables)
+            values << (qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                       : std::nullopt);
+        return values;
+    }();
+    return original;
+}
+
+void restoreLocale()
+{
+    for (int i = 0; i < int(std::size(kLocaleVariables)); ++i) {
+        if (originalLocale()[i])
+            qputenv(kLocaleVariables[i], *originalLocale()[i]);
+        else
+            qunsetenv(kLocaleVariables[i]);
+    }
+}
+
+} // namespace
+
+void setDesktopLocale(const QString &locale)
+{
+    originalLocale();
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_MESSAGES");
+    qputenv("LANG", locale.toUtf8());
+}
 
 void installTestSupport()
 {
@@ -41,6 +82,8 @@ void resetBetweenTests()
     script().clear();
     ui::setInteraction(&script());
     ui::Forms::reset();
+    restoreLocale();
+    ui::setQtLanguage(QStringLiteral("en"));
     for (const auto &hook : resetHooks())
         hook();
     if (ui::HelpWindow *help = ui::HelpWindow::current())
