@@ -608,8 +608,9 @@ OpenOpts::OpenOpts() : ui::Form(ui::FormKind::Dialog)
                {8, 120, 1050, "&8 "},   {16, 1320, 510, "1&6 "}, {24, 1320, 780, "&24 "},
                {32, 1320, 1050, "&32 "}};
     for (const auto &b : bit) {
+        // The first row has the frame's width to itself.
         auto *o = crea<QRadioButton>(Frame1, ui::arrayName(QStringLiteral("Bit"), b.i), b.x, b.y,
-                                     b.x == 120 ? 1150 : 900, 255);
+                                     b.i == 0 ? 2000 : b.x == 120 ? 1150 : 900, 255);
         // The file's own depth, or a depth in bits, in the program's language.
         o->setText(b.t ? QLatin1String(b.t) + testo(673) : testo(723));
         connect(o, &QRadioButton::clicked, this, [this, i = b.i] { BIT_Click(i); });

@@ -92,6 +92,11 @@ void FrmPraxo::Form_Load()
     LblLabel->setText(MainApi::Testo(399));
     CmdOk->setText(MainApi::Testo(74));
     CmdAnnulla->setText(MainApi::Testo(44));
+    // Never lower than its rows need: the unit's three lines keep their whole height, and the
+    // window around it grows to match.
+    setMinimumHeight(layout()->totalMinimumSize().height());
+    if (QWidget *finestra = outerWindow(); finestra != this)
+        finestra->resize(finestra->size().expandedTo(finestra->minimumSizeHint()));
 }
 
 void FrmPraxo::Form_Activate()

@@ -123,7 +123,7 @@ TEST_F(StringTableTest, SampleOfEverySubsystemInBothLanguages)
          "Maximum distance, in the document, between the words you are looking for."},
         {947, "Distanza massima, all'interno del documento, delle parole da ricercare",
          "Maximum distance, in the document, between the words you are looking for."},
-        {471, "Profondità colore", "Pixel Depth"},
+        {471, "Profondità", "Pixel Depth"},
         {110, "&Undo Immagine", "&Undo picture"},
         {792,
          "Impossibile trovare lo scanner. Verificare che lo scanner sia accesso,correttamente "

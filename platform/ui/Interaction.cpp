@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -22,6 +23,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace ui
 {
@@ -299,6 +303,14 @@ std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest &request, QW
             dialog->setFileMode(QFileDialog::ExistingFile);
         else
             dialog->setFileMode(QFileDialog::AnyFile);
+    }
+    // Room for the columns' names in either language (Italian's are longer) and for the dates.
+    dialog->resize(std::max(dialog->width(), 820), std::max(dialog->height(), 480));
+    if (auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = view->header();
+        for (int i = 1; i < header->count(); ++i)
+            header->resizeSection(i, std::max({header->sectionSize(i), header->sectionSizeHint(i),
+                                               i == 2 ? 150 : i == 3 ? 170 : 0}));
     }
     return dialog;
 }

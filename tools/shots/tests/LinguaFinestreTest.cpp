@@ -1,7 +1,8 @@
 // Every window of velmora32, and Qt's own dialogs as the program shows them, speak the program's
 // language: in the Italian program no visible text (caption, label, button, tooltip, menu entry,
 // column header, tab) is a text that the string table has in English only, or holds a word that
-// only the English texts use; and the other way round in the English program.
+// only English uses; and the other way round in the English program. No label, button or frame
+// cuts its text either, in both languages.
 //
 // A word belongs to one language alone when the string table's texts of that language, or the
 // system's word list of that language (Debian's witalian and wamerican), have it and neither the
@@ -16,16 +17,21 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocumentFragment>
@@ -93,16 +99,51 @@ Lingua lingua(int base, const QString &elencoParole)
     return l;
 }
 
-// What a window shows, each text with where it stands.
+// What a window shows, each text with where it stands and, for a label, a button or a frame,
+// the widget that shows it.
 struct Visto {
     QString dove;
     QString testo;
+    QWidget *widget = nullptr;
 };
 
-void aggiungi(QList<Visto> &visti, const QString &dove, const QString &testo)
+void aggiungi(QList<Visto> &visti, const QString &dove, const QString &testo,
+              QWidget *widget = nullptr)
 {
     if (!letto(testo).isEmpty())
-        visti.append({dove, testo});
+        visti.append({dove, testo, widget});
+}
+
+// True when the widget cannot show the whole of its text: a line of a label longer than the
+// label (a word-wrapped one: more lines than its height holds), a button's or a frame's caption
+// longer than the room the widget leaves it.
+bool tagliato(QWidget *w, const QString &testo)
+{
+    const QFontMetrics misura(w->font());
+    int larghezza = 0;
+    for (const QString &riga : testo.split(QLatin1Char('\n')))
+        larghezza = std::max(larghezza, misura.horizontalAdvance(letto(riga)));
+    const QStyle *stile = w->style();
+    if (auto *l = qobject_cast<QLabel *>(w)) {
+        if (Qt::mightBeRichText(l->text()) || !l->pixmap().isNull())
+            return false;
+        if (l->wordWrap())
+            return l->heightForWidth(l->width()) > l->height();
+        return larghezza > l->contentsRect().width();
+    }
+    if (qobject_cast<QCheckBox *>(w))
+        return stile->pixelMetric(QStyle::PM_IndicatorWidth) +
+                   stile->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + larghezza >
+               w->width();
+    if (qobject_cast<QRadioButton *>(w))
+        return stile->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                   stile->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) + larghezza >
+               w->width();
+    if (auto *b = qobject_cast<QPushButton *>(w))
+        return larghezza + (b->icon().isNull() ? 0 : b->iconSize().width() + 4) + 6 > w->width();
+    if (qobject_cast<QGroupBox *>(w))
+        return larghezza + 12 > w->width();
+    return false;
 }
 
 void menu(QList<Visto> &visti, const QList<QAction *> &voci)
@@ -130,17 +171,19 @@ void testiVisibili(QWidget *finestra, QList<Visto> &visti)
                                  : w->objectName();
         aggiungi(visti, QStringLiteral("tooltip of ") + nome, w->toolTip());
         if (auto *l = qobject_cast<QLabel *>(w))
-            aggiungi(visti, QStringLiteral("label ") + nome, l->text());
+            aggiungi(visti, QStringLiteral("label ") + nome, l->text(), l);
         else if (auto *b = qobject_cast<QAbstractButton *>(w))
-            aggiungi(visti, QStringLiteral("button ") + nome, b->text());
+            aggiungi(visti, QStringLiteral("button ") + nome, b->text(), b);
         else if (auto *g = qobject_cast<QGroupBox *>(w))
-            aggiungi(visti, QStringLiteral("frame ") + nome, g->title());
+            aggiungi(visti, QStringLiteral("frame ") + nome, g->title(), g);
         else if (auto *t = qobject_cast<QTabBar *>(w))
             for (int i = 0; i < t->count(); ++i)
                 if (t->isTabVisible(i)) {
                     aggiungi(visti, QStringLiteral("tab of ") + nome, t->tabText(i));
                     aggiungi(visti, QStringLiteral("tab tooltip of ") + nome, t->tabToolTip(i));
                 }
+        if (auto *barra = qobject_cast<QMenuBar *>(w))
+            menu(visti, barra->actions());
         if (auto *h = qobject_cast<QHeaderView *>(w); h && h->model())
             for (int i = 0; i < h->count(); ++i)
                 if (!h->isSectionHidden(i))
@@ -148,7 +191,6 @@ void testiVisibili(QWidget *finestra, QList<Visto> &visti)
                              h->model()->headerData(i, h->orientation()).toString());
     }
     if (auto *principale = qobject_cast<QMainWindow *>(finestra)) {
-        menu(visti, principale->menuBar()->actions());
         // The pop-up menus: hidden in the bar, their entries shown at the mouse.
         for (QAction *a : principale->menuBar()->actions())
             if (!a->isVisible() && a->menu())
@@ -212,7 +254,9 @@ protected:
     {
         QStringList out;
         for (const Visto &v : visti) {
-            const QString d = difetto(v.testo, base);
+            QString d = difetto(v.testo, base);
+            if (d.isEmpty() && v.widget && tagliato(v.widget, v.testo))
+                d = QStringLiteral("cut: the widget is too small for it");
             if (!d.isEmpty())
                 out << QStringLiteral("%1, %2: \"%3\": %4").arg(finestra, v.dove, v.testo, d);
         }
@@ -224,7 +268,7 @@ protected:
     Lingua italiano_, inglese_;
 };
 
-TEST_P(LinguaFinestre, EveryWindowSpeaksTheProgramsLanguageOnly)
+TEST_P(LinguaFinestre, EveryWindowSpeaksTheProgramsLanguageOnlyAndShowsItsTextsWhole)
 {
     const int base = GetParam();
     ASSERT_TRUE(shots::start(base));
