@@ -9,8 +9,8 @@
 namespace
 {
 
-// The locale variables as a desktop session sets them; nullptr: unset. The test support puts
-// back the process's own after each test.
+// The locale variables as a desktop session sets them; nullptr: unset. The test support starts
+// the next test on its English desktop again.
 void desktop(const char *lcAll, const char *lcMessages, const char *lang)
 {
     const std::pair<const char *, const char *> variables[] = {

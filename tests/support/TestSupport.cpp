@@ -11,46 +11,13 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <iterator>
-#include <optional>
 #include <vector>
 
 namespace velmora::test
 {
 
-namespace
-{
-
-const char *const kLocaleVariables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-
-// The desktop's locale variables as the process found them.
-const QList<std::optional<QByteArray>> &originalLocale()
-{
-    static const QList<std::optional<QByteArray>> original = [] {
-        QList<std::optional<QByteArray>> values;
-        for (const char *name : kLocaleVariables)
-            values << (qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
-                                                       : std::nullopt);
-        return values;
-    }();
-    return original;
-}
-
-void restoreLocale()
-{
-    for (int i = 0; i < int(std::size(kLocaleVariables)); ++i) {
-        if (originalLocale()[i])
-            qputenv(kLocaleVariables[i], *originalLocale()[i]);
-        else
-            qunsetenv(kLocaleVariables[i]);
-    }
-}
-
-} // namespace
-
 void setDesktopLocale(const QString &locale)
 {
-    originalLocale();
     qunsetenv("LC_ALL");
     qunsetenv("LC_MESSAGES");
     qputenv("LANG", locale.toUtf8());
@@ -82,7 +49,8 @@ void resetBetweenTests()
     script().clear();
     ui::setInteraction(&script());
     ui::Forms::reset();
-    restoreLocale();
+    // Every test starts on an English desktop (whatever the developer's is) and Qt's English.
+    setDesktopLocale(QStringLiteral("C.UTF-8"));
     ui::setQtLanguage(QStringLiteral("en"));
     for (const auto &hook : resetHooks())
         hook();
