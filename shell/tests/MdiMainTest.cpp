@@ -13,7 +13,6 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -22,8 +21,11 @@ using namespace finestra_principale_test;
 namespace
 {
 
-// What the splash showed while the program started.
+// What the splash shows while the program starts, watched from its making to its end.
 struct Splash : public QObject {
+    Splash() { qApp->installEventFilter(this); }
+    ~Splash() override { qApp->removeEventFilter(this); }
+
     QList<int> avanzamento;
     bool mostrato = false;
     bool avvisoVisibile = false;
@@ -199,8 +201,6 @@ TEST_F(ProgrammaAvviato, FirstStartShowsTheSplashOpensANewDefaultArchiveAndTheEx
 {
     velmora::test::setDesktopLocale(QStringLiteral("en_US.UTF-8"));
     Splash splash;
-    qApp->installEventFilter(&splash);
-    auto fine = qScopeGuard([&] { qApp->removeEventFilter(&splash); });
 
     MdiMain *main = avvia();
 
@@ -252,8 +252,6 @@ TEST_F(ProgrammaAvviato, TheFirstStartNoticeShowsOnlyAtTheFirstStart)
 {
     imposta("Opzioni", "Rel.", QStringLiteral("2-32"));
     Splash splash;
-    qApp->installEventFilter(&splash);
-    auto fine = qScopeGuard([&] { qApp->removeEventFilter(&splash); });
     avvia();
     EXPECT_TRUE(splash.mostrato);
     EXPECT_FALSE(splash.avvisoVisibile);
@@ -295,8 +293,6 @@ TEST_F(ProgrammaAvviato, AFirstStartOnAnItalianDesktopSpeaksItalianFromTheSplash
 {
     velmora::test::setDesktopLocale(QStringLiteral("it_IT.UTF-8"));
     Splash splash;
-    qApp->installEventFilter(&splash);
-    auto fine = qScopeGuard([&] { qApp->removeEventFilter(&splash); });
 
     MdiMain *main = avvia();
 
