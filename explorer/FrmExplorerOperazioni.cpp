@@ -119,7 +119,8 @@ private:
 };
 
 // The batch into a node: refused with a message when the node names no folder.
-void ArchiviaFile(FrmExplorer &f, const QStringList &file, const QTreeWidgetItem *nodo, bool daDrop)
+void ArchiviaFile(FrmExplorer &f, const QStringList &file, const QTreeWidgetItem *nodo, bool daDrop,
+                  const QStringList &commenti = {})
 {
     const explorer::Destinazione d = DestinazioneNodo(f, nodo);
     if (!d.valida()) {
@@ -129,7 +130,7 @@ void ArchiviaFile(FrmExplorer &f, const QStringList &file, const QTreeWidgetItem
     f.Cancella = false;
     f.Pannello1->setText(MainApi::Testo(788));
     f.ListView1->setSortingEnabled(false);
-    explorer::InserimentoDoc(file, d, {}, OpzioniOperazione(f, 30), mostraMessaggi);
+    explorer::InserimentoDoc(file, d, commenti, OpzioniOperazione(f, 30), mostraMessaggi);
     f.ListView1->setSortingEnabled(true);
     f.Pannello1->clear();
     f.Pannello2->clear();
@@ -170,6 +171,14 @@ void FrmExplorer::InserisciNewDoc()
     ArchiviaFile(*this, dialogo.FileNames(), nodo, false);
     TreeView1_NodeClick(nodo);
     TreeView1->setFocus();
+}
+
+void FrmExplorer::InserimentoDaScanner(const QStringList &Nomifiles, const QStringList &Commenti)
+{
+    QTreeWidgetItem *nodo = NodoSelezionato();
+    ArchiviaFile(*this, Nomifiles, nodo, false, Commenti);
+    TreeView1_NodeClick(nodo);
+    Progresso->setValue(0);
 }
 
 void FrmExplorer::InsertDaInternet()

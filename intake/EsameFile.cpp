@@ -18,6 +18,8 @@ LuogoFile EsaminaFile(const QString &file)
     l.nomeCompleto = MainApi::FileEsaminato;
     l.nome = MainApi::NomeFileEsaminato;
     l.estensione = MainApi::EstensioneEsaminata;
+    l.cartella = MainApi::CartellaEsaminata;
+    l.descrizioneTipo = MainApi::DescrizioneTipoUnita;
     return l;
 }
 

@@ -19,6 +19,8 @@ struct LuogoFile {
     QString nomeCompleto;     // name and extension
     QString nome;             // name without extension
     QString estensione;       // extension, without the "."
+    QString cartella;         // the name of the file's own folder
+    QString descrizioneTipo;  // the unit type's text ("Fix", "Removable", "CD ROM" ...)
 };
 
 // Examines `file` (MainApi::LeggiInfoUnita, whose examined-unit state it also leaves behind).

@@ -20,6 +20,7 @@
 #include "database/EventiArchivio.h"
 #include "database/MainDb.h"
 #include "explorer/FrmExplorer.h"
+#include "intake/WizardScanner.h"
 #include "mastering/Generiche.h"
 #include "protocol/ModDatiAgg.h"
 #include "shell/Generiche.h"
@@ -644,8 +645,24 @@ void MdiMain::ImpostaHelp()
 
 // --- Start-up, activation, the end ---
 
+namespace
+{
+
+// The roads from intake to the windows above it: the scanning wizard's files go to the explorer's
+// batch.
+void installaStradeIntake()
+{
+    intake::stradaInserimentoDaScanner() = [](const QStringList &file, const QStringList &commenti) {
+        if (FrmExplorer *explorer = ui::Forms::loadedInstance<FrmExplorer>())
+            explorer->InserimentoDaScanner(file, commenti);
+    };
+}
+
+} // namespace
+
 void MdiMain::MDIForm_Load()
 {
+    installaStradeIntake();
     const QString primaVolta =
         registry::getSetting(QStringLiteral("Opzioni"), QStringLiteral("Rel."), QString());
 
