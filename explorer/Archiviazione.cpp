@@ -189,6 +189,8 @@ EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &desti
 
     const QDate oggi = QDate::currentDate();
     const QString autore = NomeUtente();
+    // Each folder's unit is looked up once; its files take it with their own names.
+    intake::EsameCartelle esami;
     try {
         for (std::int32_t i = 0; i < n; ++i) {
             const QString f = NomiFile.at(i);
@@ -210,6 +212,7 @@ EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &desti
                 dati.Commento = Commenti.value(i);
                 dati.DataDocumento = oggi;
                 dati.DataCreazione = oggi;
+                dati.Esaminato = esami.esamina(f);
                 if (!intake::Controlla(dati, stato, true)) {
                     ++esito.messaggi;
                 } else {

@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -354,6 +355,8 @@ WizardScanner::WizardScanner() : ui::Form(ui::FormKind::Window)
     connect(cmdIndietro, &QPushButton::clicked, this, &WizardScanner::cmdIndietro_Click);
     connect(cmdAvanti, &QPushButton::clicked, this, &WizardScanner::cmdAvanti_Click);
     connect(cmdFine, &QPushButton::clicked, this, &WizardScanner::cmdFine_Click);
+    // Esc is Annulla's.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { cmdAnnulla_Click(); });
     connect(LEAD1, &intake::ControlloScanner::TwainPage, this, &WizardScanner::Lead1_TwainPage);
     connect(LEAD1, &intake::ControlloScanner::ProgressStatus, this,
             &WizardScanner::LEAD1_ProgressStatus);

@@ -142,9 +142,10 @@ TEST_F(CrashIntake, LArchiviazioneUccisaACasoNonLasciaNullaAMeta)
         // A compressed file belongs to a committed document.
         for (const QString &f : std::as_const(files)) {
             const QString relativo = f.mid(vol.size() + 1);
-            if (Velmora32::IsZipped(f) == 1)
+            if (Velmora32::IsZipped(f) == 1) {
                 EXPECT_TRUE(registrati.contains(relativo))
                     << "compressed without its document: " << relativo.toStdString();
+            }
         }
         if (HasFailure())
             break;

@@ -3,7 +3,6 @@
 // fails after the commit, and the protection questions by settings, provenance and unit kind.
 #include "intake/tests/IntakeFixture.h"
 
-#include "access/PassWord.h"
 #include "explorer/Archiviazione.h"
 #include "platform/crypt/Velmora32.h"
 
@@ -24,17 +23,27 @@ protected:
         MainDb::ModoCompressione = MainDb::ModoCrittografia = QStringLiteral("1");
         FixtureIntake::TearDown();
     }
-    // The password dialog answered with `password` twice and OK; `prima` runs first.
-    static void password(const QString &pw, std::function<void()> prima = {})
+    // The password dialog answered with `pw` twice and OK.
+    static void password(velmora::test::ScriptedInteraction &s, const QString &pw)
     {
-        script().answerModal(QStringLiteral("PassWord"), [pw, prima](ui::FormBase &f) {
-            if (prima)
-                prima();
-            auto &p = static_cast<PassWord &>(f);
-            p.TxtPassword->setText(pw);
-            p.TxtVerifica->setText(pw);
-            p.CmdOk->click();
-        });
+        QVariantMap m;
+        m.insert(QStringLiteral("LastCommand"), QStringLiteral("OK"));
+        m.insert(QStringLiteral("TxtPassword"), pw);
+        m.insert(QStringLiteral("TxtVerifica"), pw);
+        s.answerCustom(QStringLiteral("PassWord"), m);
+    }
+};
+
+// An interaction that runs an action when the password is asked, before answering.
+class PasswordConAzione : public velmora::test::ScriptedInteraction
+{
+public:
+    std::function<void()> prima;
+    QVariant custom(const ui::CustomRequest &r) override
+    {
+        if (prima && r.name == QLatin1String("PassWord"))
+            prima();
+        return ScriptedInteraction::custom(r);
     }
 };
 
@@ -168,10 +177,15 @@ TEST_F(Decisioni, UnaProtezioneFallitaDopoIlCommitLasciaIlDocumento)
     intake::StatoIntake stato;
     ASSERT_TRUE(intake::Controlla(d, stato, false));
     // The file goes away while the password is asked: the encryption fails with its message.
-    password(QStringLiteral("segreta"), [&] { QFile::remove(file); });
-    script().answerMsgBox(ui::vbOK);
+    PasswordConAzione interazione;
+    interazione.prima = [&] { QFile::remove(file); };
+    password(interazione, QStringLiteral("segreta"));
+    interazione.answerMsgBox(ui::vbOK);
+    ui::setInteraction(&interazione);
     const std::int32_t cod = intake::Acquisisci(d, stato, 0);
-    script().verify();
+    ui::setInteraction(&script());
+    interazione.verify();
+    EXPECT_NE(interazione.last().text, QString()) << "the failure is told";
     EXPECT_GT(cod, 0) << "the document was committed";
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti WHERE coddocumento = ?", {cod}), 1);
 }
@@ -210,13 +224,46 @@ TEST_F(Decisioni, LeDomandeDiProtezione)
         for (int r : c.risposte)
             script().answerMsgBox(r);
         if (c.password)
-            password(QStringLiteral("segreta"));
+            password(script(), QStringLiteral("segreta"));
         intake::ProteggiDopoArchiviazione(d, stato, c.immagine ? QStringLiteral("SCANN")
                                                                : QStringLiteral("ESTER"));
         script().verify();
         EXPECT_EQ(Velmora32::IsZipped(d.Percorso) == 1, c.compresso);
         EXPECT_EQ(Velmora32::IsEncoded(d.Percorso) == 1, c.criptato);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// A batch looks a folder's unit up once: the other files of the folder get what a whole
+// examination gives, and a symbolic link to another unit is examined itself.
+TEST_F(Decisioni, LEsameDiCartellaDaQuelloDiUnEsameCompleto)
+{
+    volumi({{QStringLiteral("UNITA"), QStringLiteral("DATI")},
+            {QStringLiteral("ALTRA"), QStringLiteral("ALTRA")}});
+    const QString lontano = pieno(QStringLiteral("lontano.txt"), "x", QStringLiteral("ALTRA"));
+    const QStringList files = {pieno(QStringLiteral("atti/a.txt")),
+                               pieno(QStringLiteral("atti/b.tar.gz")),
+                               pieno(QStringLiteral("atti/senza")), home + "/UNITA/atti/link.txt"};
+    ASSERT_TRUE(QFile::link(lontano, files.last()));
+    intake::EsameCartelle esami;
+    for (const QString &f : files) {
+        SCOPED_TRACE(f.toStdString());
+        const intake::LuogoFile a = esami.esamina(f);
+        const intake::LuogoFile b = intake::EsaminaFile(f);
+        EXPECT_EQ(a.unita, b.unita);
+        EXPECT_EQ(a.etichetta, b.etichetta);
+        EXPECT_EQ(a.percorsoRelativo, b.percorsoRelativo);
+        EXPECT_EQ(a.directory, b.directory);
+        EXPECT_EQ(a.nomeCompleto, b.nomeCompleto);
+        EXPECT_EQ(a.nome, b.nome);
+        EXPECT_EQ(a.estensione, b.estensione);
+        EXPECT_EQ(a.cartella, b.cartella);
+    }
+    EXPECT_EQ(esami.esamina(files.last()).etichetta, QStringLiteral("ALTRA"));
 }
 
 } // namespace

@@ -193,8 +193,9 @@ TEST_F(FinestraAcq, MantieniDatiTieneOSvuotaLeCaselleDopoUnDocumento)
         script().verify();
         EXPECT_TRUE(f->TxtTitolo->text().isEmpty());
         EXPECT_TRUE(f->TxtCommento->toPlainText().isEmpty());
-        for (QLineEdit *c : {f->TxtCartella, f->TxtSCartella, f->TxtAutore, f->TxtTipoDocumento})
+        for (QLineEdit *c : {f->TxtCartella, f->TxtSCartella, f->TxtTipoDocumento})
             EXPECT_EQ(c->text().isEmpty(), !mantieni) << c->objectName().toStdString();
+        EXPECT_EQ(f->TxtAutore->text(), QStringLiteral("Rossi")) << "the author box stays";
         f->Unload();
     }
 }

@@ -78,7 +78,7 @@ TEST_F(Storia, IlDoppioClicApreSoloUnDocumento)
 
     FrmStory *s = storia();
     s->InsInTree("DEFAULT", "0", "DEFAULT", 0, "DEFAULT", 0, "Lettera", cod);
-    for (const QString k : {QStringLiteral("R"), QStringLiteral("C0;"),
+    for (const QString &k : {QStringLiteral("R"), QStringLiteral("C0;"),
                             QStringLiteral("T0;C0;S0;")}) {
         s->Tv->setCurrentItem(s->Nodo(k));
         s->Tv_DblClick();
@@ -117,13 +117,23 @@ TEST_F(Storia, UnDocumentoTrascinatoSullAlberoDellExplorerVieneCollegato)
     e->Show();
     QTreeWidgetItem *nodo = e->TrovaNodo(QStringLiteral("C") + tipo + cdprop);
     ASSERT_NE(nodo, nullptr);
+    for (QTreeWidgetItem *p = nodo->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    e->TreeView1->scrollToItem(nodo);
+    QCoreApplication::processEvents();
     const QPoint punto = e->TreeView1->visualItemRect(nodo).center();
+    ASSERT_EQ(e->TreeView1->itemAt(punto), nodo);
+    // The drag enters the tree, then is dropped on the folder.
+    QDragEnterEvent entrata(punto, Qt::LinkAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(e->TreeView1->viewport(), &entrata);
     QDropEvent rilascio(punto, Qt::LinkAction, mime, Qt::LeftButton, Qt::NoModifier);
     rilascio.setDropAction(Qt::LinkAction);
     QCoreApplication::sendEvent(e->TreeView1->viewport(), &rilascio);
+    const bool preso = rilascio.isAccepted();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     script().verify();
+    EXPECT_TRUE(preso);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti WHERE cdprop = ? AND tipoprop = ?",
                     {cdprop, tipo}),
               1)

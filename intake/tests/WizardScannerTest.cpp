@@ -240,7 +240,12 @@ TEST_F(Procedura, IlCursoreDeiSedicMilioniDiColoriSiMuoveAncheDaTastiera)
 {
     WizardScanner *w = apri();
     w->Show();
+    w->cmdAvanti->click();
+    w->cmdAvanti->click();
+    w->optMemorizzazione[1]->click();
+    w->cmdAvanti->click(); // the formats page
     w->opt16MCol[3]->click();
+    w->Opt256Col[3]->click();
     w->sld16Mcol->setFocus();
     QTest::keyClick(w->sld16Mcol, Qt::Key_Right);
     EXPECT_EQ(w->Qualita16MColori, 10);
