@@ -12,6 +12,7 @@
 
 #include "intake/ControlloScanner.h"
 #include "intake/frmWizardPopup.h"
+#include "platform/ui/CommonDialog.h"
 #include "platform/ui/Forms.h"
 
 #include <QPointer>
@@ -71,8 +72,9 @@ public:
 
     std::uint8_t PaginaCorrente = 0;
 
-    // The hidden imaging control that acquires and saves.
+    // The hidden imaging control that acquires and saves, and the save dialog.
     intake::ControlloScanner *LEAD1 = nullptr;
+    ui::CommonDialog Cd1;
 
     // --- Controls ---
     QList<QFrame *> Pannello;
@@ -146,6 +148,8 @@ private:
     bool AcquisisciTwain(bool Multi);
     void NomeAutomatico(bool Multi);
     void FiltroSalva(bool Multi, QString &filtro, int &indice) const;
+    // The save dialog with the filters of the image in hand; the name, empty when cancelled.
+    QString nomeDaDialogo(bool Multi);
     void FormatoDaFiltro(int indice);
     bool AltroDocumento();
     void Lead1_TwainPage();

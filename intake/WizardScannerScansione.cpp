@@ -115,18 +115,11 @@ bool WizardScanner::documento()
         if (interrotta_)
             return false;
         if (ModoMemorizzazione == 0) {
-            QString filtro;
-            int indice = 0;
-            FiltroSalva(false, filtro, indice);
-            ui::CommonDialog cd;
-            cd.Flags = ui::cdlOFNOverwritePrompt;
-            cd.Filter = filtro;
-            cd.FilterIndex = indice;
+            QString file = nomeDaDialogo(false);
             // A cancelled dialog skips this document: nothing is saved or recorded.
-            if (!cd.ShowSave() || cd.FileName.trimmed().isEmpty())
+            if (file.isEmpty())
                 return true;
-            FormatoDaFiltro(cd.FilterIndex);
-            QString file = cd.FileName;
+            FormatoDaFiltro(Cd1.FilterIndex);
             if (!salvaConRiprova(file, false, riprovaFatta))
                 return false;
             registra(file, false);
@@ -144,15 +137,7 @@ bool WizardScanner::documento()
     if (acquisito && !interrotta_) {
         QString destinazione;
         if (ModoMemorizzazione == 0) {
-            QString filtro;
-            int indice = 0;
-            FiltroSalva(true, filtro, indice);
-            ui::CommonDialog cd;
-            cd.Flags = ui::cdlOFNOverwritePrompt;
-            cd.Filter = filtro;
-            cd.FilterIndex = indice;
-            if (cd.ShowSave() && !cd.FileName.trimmed().isEmpty())
-                destinazione = cd.FileName;
+            destinazione = nomeDaDialogo(true);
         } else {
             NomeAutomatico(true);
             destinazione = nomeCompletoAutomatico();
@@ -168,6 +153,20 @@ bool WizardScanner::documento()
     }
     QFile::remove(FileTemporaneo);
     return !interrotta_;
+}
+
+QString WizardScanner::nomeDaDialogo(bool Multi)
+{
+    // The dialog keeps what the user chose last; the run sets only its filters.
+    QString filtro;
+    int indice = 0;
+    FiltroSalva(Multi, filtro, indice);
+    Cd1.Flags = ui::cdlOFNOverwritePrompt;
+    Cd1.Filter = filtro;
+    Cd1.FilterIndex = indice;
+    if (!Cd1.ShowSave() || Cd1.FileName.trimmed().isEmpty())
+        return QString();
+    return Cd1.FileName;
 }
 
 bool WizardScanner::AltroDocumento()

@@ -4,20 +4,15 @@
 // exists, every compressed file belongs to a committed document, and no code was given twice.
 #include "intake/tests/IntakeFixture.h"
 
+#include "database/tests/Uccisioni.h"
+
 #include "platform/crypt/Velmora32.h"
-#include "platform/db/TextCompare.h"
 
 #include <QElapsedTimer>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QThread>
 
-#include <sqlite3.h>
-
-#include <csignal>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace intake_test;
 
@@ -25,16 +20,6 @@ namespace
 {
 
 constexpr int kFilePerGiro = 30;
-
-qint64 uno(sqlite3 *db, const char *sql)
-{
-    sqlite3_stmt *s = nullptr;
-    qint64 v = -1;
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-        v = sqlite3_column_int64(s, 0);
-    sqlite3_finalize(s);
-    return v;
-}
 
 class CrashIntake : public FixtureIntake
 {
@@ -77,41 +62,20 @@ TEST_F(CrashIntake, LArchiviazioneUccisaACasoNonLasciaNullaAMeta)
         for (int i = 0; i < kFilePerGiro; ++i)
             files << pieno(QStringLiteral("g%1/f%2.txt").arg(uccisioni).arg(i),
                            QByteArray(2000, char('a' + i % 26)));
-        int tubo[2];
-        ASSERT_EQ(::pipe(tubo), 0);
-        const pid_t figlio = ::fork();
-        ASSERT_GE(figlio, 0);
-        if (figlio == 0) {
-            ::close(tubo[0]);
-            lavora(files, tubo[1]);
-            ::_exit(0);
-        }
-        ::close(tubo[1]);
-        char pronto = 0;
-        pollfd attesa{tubo[0], POLLIN, 0};
-        ASSERT_EQ(::poll(&attesa, 1, 20000), 1) << "the child did not open the archive";
-        ASSERT_EQ(::read(tubo[0], &pronto, 1), 1);
-        ::close(tubo[0]);
+        const pid_t figlio = avviaFiglio([&files](int pronto) { lavora(files, pronto); });
+        ASSERT_GT(figlio, 0) << "the child did not open the archive";
         QThread::msleep(QRandomGenerator::global()->bounded(1, 120));
-        ::kill(figlio, SIGKILL);
-        int stato = 0;
-        ::waitpid(figlio, &stato, 0);
+        uccidi(figlio);
         ++uccisioni;
 
         if (uccisioni % 10 == 0) {
             ASSERT_TRUE(MainDb::ApriDatabase()) << "after kill " << uccisioni;
             MainDb::ChiudiDatabase();
         }
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(archivio).constData(), &db,
-                                  SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
-        db::detail::registerTextFunctions(db);
+        sqlite3 *db = apriDiretto(archivio);
+        ASSERT_NE(db, nullptr);
+        EXPECT_EQ(integrita(db), QStringLiteral("ok"));
         sqlite3_stmt *s = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr), SQLITE_OK);
-        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-        EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "ok");
-        sqlite3_finalize(s);
         EXPECT_EQ(uno(db, "SELECT COUNT(*) FROM Tcollegamenti c WHERE NOT EXISTS (SELECT 1 FROM "
                           "Tdocumenti d WHERE d.coddocumento = c.coddocumento)"),
                   0);
