@@ -2,7 +2,9 @@
 // 2339 pixels, a white page with lines of dark bars as a letter looks):
 //   SpostaPagina      the editor's "Posizione": page 1 moved to position 50 (the file rebuilt
 //                     beside itself and renamed over it), then the page shown again
-//   MagickLeggiScrivi the same 50 pages read with Magick++ and written again once, as a reference
+//   MagickLeggiScrivi the same 50 pages decoded with Magick++ and encoded again once, page by
+//                     page (each page's PCX bytes as a blob: ImageMagick's DCX reader keeps every
+//                     page and exceeds the imaging policy's memory limit), as a reference
 #include "bench/support/Banco.h"
 #include "imaging/LEAD.h"
 #include "intake/frmMultiScan.h"
@@ -74,14 +76,22 @@ BENCHMARK(SpostaPagina)->Unit(benchmark::kMillisecond)->UseRealTime();
 void MagickLeggiScrivi(benchmark::State &state)
 {
     image::ensureMagick();
-    const std::string da = QFile::encodeName(documento()).toStdString();
-    const std::string a = QFile::encodeName(banco::percorso(QStringLiteral("magick.dcx")))
-                              .toStdString();
     for (auto _ : state) {
-        std::vector<Magick::Image> pagine;
-        Magick::readImages(&pagine, "DCX:" + da);
-        Magick::writeImages(pagine.begin(), pagine.end(), "DCX:" + a);
-        benchmark::DoNotOptimize(pagine.size());
+        QFile in(documento());
+        in.open(QIODevice::ReadOnly);
+        QList<QByteArray> pagine;
+        image::splitPcxPages(in.readAll(), pagine);
+        QList<QByteArray> scritte;
+        for (const QByteArray &p : pagine) {
+            Magick::Image pagina(Magick::Blob(p.constData(), size_t(p.size())));
+            Magick::Blob uscita;
+            pagina.magick("PCX");
+            pagina.write(&uscita);
+            scritte << QByteArray(static_cast<const char *>(uscita.data()), qsizetype(uscita.length()));
+        }
+        QFile out(banco::percorso(QStringLiteral("magick.dcx")));
+        out.open(QIODevice::WriteOnly);
+        out.write(image::buildDcx(scritte));
     }
     state.SetItemsProcessed(state.iterations() * kPagine);
 }

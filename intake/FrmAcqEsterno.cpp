@@ -139,9 +139,11 @@ FrmAcqEsterno::FrmAcqEsterno() : ui::Form(ui::FormKind::MdiChild)
     unita->setColumnStretch(1, 2);
     unita->setColumnStretch(3, 1);
     unita->setColumnStretch(5, 1);
+    auto *stato = new QHBoxLayout;
+    stato->addWidget(ChkCompatta);
+    stato->addWidget(ChkCriptato);
+    stato->addStretch();
     auto *pulsanti = new QHBoxLayout;
-    pulsanti->addWidget(ChkCompatta);
-    pulsanti->addWidget(ChkCriptato);
     pulsanti->addStretch();
     pulsanti->addWidget(cmdIndietro);
     pulsanti->addWidget(cmdAvanti);
@@ -149,7 +151,9 @@ FrmAcqEsterno::FrmAcqEsterno() : ui::Form(ui::FormKind::MdiChild)
     auto *colonna = new QVBoxLayout(this);
     colonna->addLayout(griglia);
     colonna->addLayout(unita);
+    colonna->addLayout(stato);
     colonna->addLayout(pulsanti);
+    setMinimumWidth(ui::toPixels(7800));
     resize(ui::toPixels(7800), ui::toPixels(5400));
 
     connect(CmdOk, &QPushButton::clicked, this, &FrmAcqEsterno::CmdOk_Click);
@@ -162,7 +166,12 @@ FrmAcqEsterno::FrmAcqEsterno() : ui::Form(ui::FormKind::MdiChild)
 
 void FrmAcqEsterno::Form_Load()
 {
-    setCaption(QStringLiteral("Archiviazione Documenti"));
+    // The string table holds the window's own Italian captions and their English.
+    setCaption(MainApi::Testo(165));
+    ChkCompatta->setText(MainApi::Testo(315));
+    ChkCriptato->setText(MainApi::Testo(316));
+    cmdIndietro->setText(MainApi::Testo(833));
+    cmdAvanti->setText(MainApi::Testo(834));
     const std::pair<const char *, int> testi[] = {
         {"LblPercorso", 470}, {"LblTitolo", 594},        {"LblCartella", 199},
         {"LblSCartella", 569}, {"LblTipoDocumento", 647}, {"LblAutore", 186},

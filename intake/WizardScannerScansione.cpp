@@ -215,7 +215,7 @@ void WizardScanner::Lead1_TwainPage()
         c.setEnableProgressEvent(true);
         ++ContaPagine;
         if (frmWizardPopup *p = ui::Forms::loadedInstance<frmWizardPopup>())
-            p->lbPagine2->setText(QStringLiteral("Scansione Pagina ") + numero(ContaPagine + 1));
+            p->lbPagine2->setText(MainApi::Testo(978) + QLatin1Char(' ') + numero(ContaPagine + 1));
         ui::DoEvents();
         int errore = 0;
         {

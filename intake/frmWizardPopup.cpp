@@ -30,11 +30,8 @@ frmWizardPopup::frmWizardPopup() : ui::Form(ui::FormKind::Window)
         l->setGeometry(px(x), px(y), px(w), px(h));
         return l;
     };
-    Label2 = etichetta("Label2", 45, 45, 1900, 255);
-    QFont grassetto = Label2->font();
-    grassetto.setBold(true);
-    Label2->setFont(grassetto);
-    LblPercent = etichetta("LblPercent", 1950, 45, 690, 255);
+    Label2 = etichetta("Label2", 45, 45, 2160, 255);
+    LblPercent = etichetta("LblPercent", 2160, 45, 480, 255);
     LblPercent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblRiepilogo1 = etichetta("lblRiepilogo1", 45, 360, 2595, 315);
     lblRiepilogo3 = etichetta("lblRiepilogo3", 45, 720, 2595, 315);

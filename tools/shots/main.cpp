@@ -442,7 +442,7 @@ const Window kWindows[] = {
          p->lblRiepilogo3->setText(MainApi::Testo(979));
          p->lblRiepilogo4->setText(common::dataHome() + QLatin1Char('/'));
          p->lblPagine->setText(MainApi::Testo(981) + QStringLiteral("  2"));
-         p->lbPagine2->setText(QStringLiteral("Scansione Pagina  3"));
+         p->lbPagine2->setText(MainApi::Testo(978) + QStringLiteral("  3"));
          p->LblPercent->setText(QStringLiteral(" 40%"));
          p->StayOnTop();
          return p;
