@@ -7,11 +7,13 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <sqlite3.h>
 
 #include <csignal>
 #include <functional>
+#include <utility>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,6 +92,34 @@ inline QString integrita(sqlite3 *db)
         esito = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
     sqlite3_finalize(s);
     return esito;
+}
+
+// What a kill may not leave behind, each as a line: a file the engine finds damaged, keyword
+// links or path rows of documents that do not exist, documents without their path row, and a
+// document counter below a code already given. Empty when none.
+inline QStringList difetti(sqlite3 *db)
+{
+    QStringList d;
+    if (integrita(db) != QLatin1String("ok"))
+        d << QStringLiteral("damaged: ") + integrita(db);
+    const std::pair<const char *, const char *> orfani[] = {
+        {"keyword links of missing documents",
+         "SELECT COUNT(*) FROM Tcollegamenti c WHERE NOT EXISTS (SELECT 1 FROM Tdocumenti d "
+         "WHERE d.coddocumento = c.coddocumento)"},
+        {"path rows of missing documents",
+         "SELECT COUNT(*) FROM TPathDocumenti p WHERE NOT EXISTS (SELECT 1 FROM Tdocumenti d "
+         "WHERE d.coddocumento = p.coddocumento)"},
+        {"documents without their path row",
+         "SELECT COUNT(*) FROM Tdocumenti d WHERE NOT EXISTS (SELECT 1 FROM TPathDocumenti p "
+         "WHERE p.coddocumento = d.coddocumento)"},
+    };
+    for (const auto &[cosa, sql] : orfani)
+        if (uno(db, sql) != 0)
+            d << QString::fromLatin1(cosa);
+    if (uno(db, "SELECT COALESCE((SELECT progressivo FROM tprogressivi WHERE UPPER(tipo) = 'D'), "
+                "0)") < uno(db, "SELECT COALESCE(MAX(coddocumento), 0) FROM Tdocumenti"))
+        d << QStringLiteral("the document counter is below a code given");
+    return d;
 }
 
 } // namespace archivio_test

@@ -135,24 +135,9 @@ TEST_F(Crash, UnLottoEUnoSpostamentoUccisiACasoLascianoLArchivioIntegro)
 
         sqlite3 *db = apriDiretto(archivio);
         ASSERT_NE(db, nullptr);
-        EXPECT_EQ(integrita(db), QStringLiteral("ok"));
+        EXPECT_EQ(difetti(db), QStringList()) << "after kill " << uccisioni;
         sqlite3_stmt *s = nullptr;
-        EXPECT_EQ(uno(db, "SELECT COUNT(*) FROM Tcollegamenti c WHERE NOT EXISTS (SELECT 1 FROM "
-                          "Tdocumenti d WHERE d.coddocumento = c.coddocumento)"),
-                  0)
-            << "keyword links of missing documents after kill " << uccisioni;
-        EXPECT_EQ(uno(db, "SELECT COUNT(*) FROM TPathDocumenti p WHERE NOT EXISTS (SELECT 1 FROM "
-                          "Tdocumenti d WHERE d.coddocumento = p.coddocumento)"),
-                  0)
-            << "path rows of missing documents after kill " << uccisioni;
-        EXPECT_EQ(uno(db, "SELECT COUNT(*) FROM Tdocumenti d WHERE NOT EXISTS (SELECT 1 FROM "
-                          "TPathDocumenti p WHERE p.coddocumento = d.coddocumento)"),
-                  0);
-        // The counter is past every code given; a code keeps its file.
-        const qint64 massimo = uno(db, "SELECT COALESCE(MAX(coddocumento), 0) FROM Tdocumenti");
-        EXPECT_GE(uno(db, "SELECT COALESCE((SELECT progressivo FROM tprogressivi WHERE "
-                          "UPPER(tipo) = 'D'), 0)"),
-                  massimo);
+        // A code keeps its file.
         ASSERT_EQ(
             sqlite3_prepare_v2(db, "SELECT coddocumento, path FROM Tdocumenti", -1, &s, nullptr),
             SQLITE_OK);

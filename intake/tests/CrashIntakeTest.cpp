@@ -74,15 +74,8 @@ TEST_F(CrashIntake, LArchiviazioneUccisaACasoNonLasciaNullaAMeta)
         }
         sqlite3 *db = apriDiretto(archivio);
         ASSERT_NE(db, nullptr);
-        EXPECT_EQ(integrita(db), QStringLiteral("ok"));
+        EXPECT_EQ(difetti(db), QStringList()) << "after kill " << uccisioni;
         sqlite3_stmt *s = nullptr;
-        EXPECT_EQ(uno(db, "SELECT COUNT(*) FROM Tcollegamenti c WHERE NOT EXISTS (SELECT 1 FROM "
-                          "Tdocumenti d WHERE d.coddocumento = c.coddocumento)"),
-                  0);
-        const qint64 massimo = uno(db, "SELECT COALESCE(MAX(coddocumento), 0) FROM Tdocumenti");
-        EXPECT_GE(uno(db, "SELECT COALESCE((SELECT progressivo FROM tprogressivi WHERE "
-                          "UPPER(tipo) = 'D'), 0)"),
-                  massimo);
         QSet<QString> registrati;
         ASSERT_EQ(
             sqlite3_prepare_v2(db, "SELECT coddocumento, path FROM Tdocumenti", -1, &s, nullptr),
