@@ -5,7 +5,6 @@
 #include "common/Folders.h"
 #include "common/MainApi.h"
 #include "common/Menu.h"
-#include "common/StatoModuli.h"
 #include "imaging/LEAD.h"
 #include "intake/frmWizardPopup.h"
 #include "platform/registry/Registry.h"
@@ -33,16 +32,16 @@
 namespace intake
 {
 
-InserimentoDaScanner &stradaInserimentoDaScanner()
-{
-    static InserimentoDaScanner s;
-    return s;
-}
-
 namespace
 {
-const bool registrato = StatoModuli::registra([] { stradaInserimentoDaScanner() = nullptr; });
+Strada<void(const QStringList &, const QStringList &)> inserimentoDaScanner{
+    QStringLiteral("intake::InserimentoDaScanner")};
 } // namespace
+
+Strada<void(const QStringList &, const QStringList &)> &InserimentoDaScanner()
+{
+    return inserimentoDaScanner;
+}
 
 } // namespace intake
 
@@ -516,13 +515,12 @@ void WizardScanner::Form_Unload(int &)
             popupQualita_->Unload();
         if (FinestraPrincipale *principale = finestraPrincipale())
             principale->Abilita(true);
-        if (!Nomifiles.isEmpty() && !Nomifiles.first().isEmpty() &&
-            intake::stradaInserimentoDaScanner()) {
+        if (!Nomifiles.isEmpty() && !Nomifiles.first().isEmpty()) {
             // The comments run parallel to the files.
             QStringList commenti = Commenti;
             while (commenti.size() < Nomifiles.size())
                 commenti << QString();
-            intake::stradaInserimentoDaScanner()(Nomifiles, commenti);
+            intake::InserimentoDaScanner()(Nomifiles, commenti);
         }
     } catch (const std::exception &) {
     }

@@ -10,6 +10,7 @@
 // focus.
 #pragma once
 
+#include "common/Strada.h"
 #include "intake/ControlloScanner.h"
 #include "intake/frmWizardPopup.h"
 #include "platform/ui/CommonDialog.h"
@@ -33,12 +34,10 @@ class QSlider;
 namespace intake
 {
 
-// The explorer's batch archiving of the scanned files (FrmExplorer::InserimentoDaScanner): the
-// files and their comments, same indexes. The shell installs it; without one nothing is handed
-// over.
-using InserimentoDaScanner =
-    std::function<void(const QStringList &Nomifiles, const QStringList &Commenti)>;
-InserimentoDaScanner &stradaInserimentoDaScanner();
+// The road to the explorer's batch archiving of the scanned files
+// (FrmExplorer::InserimentoDaScanner): the files and their comments, same indexes. The shell
+// installs it (common/Strada.h).
+Strada<void(const QStringList &Nomifiles, const QStringList &Commenti)> &InserimentoDaScanner();
 
 } // namespace intake
 

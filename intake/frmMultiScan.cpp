@@ -26,18 +26,19 @@
 namespace intake
 {
 
-OpzioniSalvataggio &stradaOpzioniSalvataggio()
+namespace
 {
-    static OpzioniSalvataggio s;
-    return s;
+Strada<QVariant(int, bool)> opzioniSalvataggio{QStringLiteral("intake::OpzioniSalvataggio")};
+} // namespace
+
+Strada<QVariant(int, bool)> &OpzioniSalvataggio()
+{
+    return opzioniSalvataggio;
 }
 
 namespace
 {
-const bool registrato = StatoModuli::registra([] {
-    stradaOpzioniSalvataggio() = nullptr;
-    frmMultiScan::PaginaDaAprire = 0;
-});
+const bool registrato = StatoModuli::registra([] { frmMultiScan::PaginaDaAprire = 0; });
 } // namespace
 
 QString RicostruisciDcx(const QString &file, const QList<int> &ordine)
@@ -399,12 +400,16 @@ bool frmMultiScan::Salvaimmagine(bool Canc)
         return true;
     image::ImageControl &c = controllo();
     const int formato = c.InfoFormat();
-    const QVariant scelta = ui::AskCustom(
-        QStringLiteral("frmSavePicture"), MainApi::Testo(198), QString::number(formato),
-        [formato, Canc]() -> QVariant {
-            const intake::OpzioniSalvataggio &s = intake::stradaOpzioniSalvataggio();
-            return s ? s(formato, Canc) : QVariant();
-        });
+    QVariant scelta;
+    try {
+        scelta = ui::AskCustom(QStringLiteral("frmSavePicture"), MainApi::Testo(198),
+                               QString::number(formato), [formato, Canc]() -> QVariant {
+                                   return intake::OpzioniSalvataggio()(formato, Canc);
+                               });
+    } catch (const std::exception &e) {
+        ui::MsgBox(QString::fromStdString(e.what()));
+        return false;
+    }
     const QVariantList o = scelta.toList();
     if (o.size() < 5 || !o.at(0).toBool())
         return false;

@@ -9,6 +9,7 @@
 // a rename only once every page is written: a failure leaves the original as it was.
 #pragma once
 
+#include "common/Strada.h"
 #include "platform/ui/Forms.h"
 
 #include <QList>
@@ -31,12 +32,17 @@ namespace intake
 {
 class ControlloScanner;
 
-// The save options dialog frmSavePicture, asked through the interaction seam under that name:
-// given the image's format code and whether it may be cancelled, it answers a list of confirmed
-// (bool), format code, bits per pixel, quality factor and the multi-page flag. The image viewer
-// installs the dialog; without one the options are not confirmed.
-using OpzioniSalvataggio = std::function<QVariant(int formato, bool annullabile)>;
-OpzioniSalvataggio &stradaOpzioniSalvataggio();
+// The road to the save options dialog frmSavePicture (common/Strada.h), asked through the
+// interaction seam under that name: given the image's format code and whether it may be
+// cancelled, it answers a list of confirmed (bool), format code, bits per pixel, quality factor
+// and the multi-page flag. The shell installs it.
+Strada<QVariant(int formato, bool annullabile)> &OpzioniSalvataggio();
+
+namespace Segnaposto
+{
+// The dialog's stand-in until the image viewer builds it: it answers as its Cancel does.
+QVariant OpzioniSalvataggio(int formato, bool annullabile);
+} // namespace Segnaposto
 
 // Rewrites a DCX file with its pages in `ordine` (page numbers from 1): into a new file beside it
 // that then replaces it by a rename. Empty text on success, else the reason (the file untouched).

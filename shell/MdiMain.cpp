@@ -16,12 +16,12 @@
 #include "shell/ComandiInAttesa.h"
 #include "shell/FrmLogo.h"
 #include "shell/ImmagineToolbar.h"
+#include "shell/StradeProgramma.h"
 
 #include "access/Generiche.h"
 #include "database/EventiArchivio.h"
 #include "database/MainDb.h"
 #include "explorer/FrmExplorer.h"
-#include "intake/WizardScanner.h"
 #include "mastering/Generiche.h"
 #include "protocol/ModDatiAgg.h"
 #include "shell/Generiche.h"
@@ -650,24 +650,8 @@ void MdiMain::ImpostaHelp()
 
 // --- Start-up, activation, the end ---
 
-namespace
-{
-
-// The roads from intake to the windows above it: the scanning wizard's files go to the explorer's
-// batch.
-void installaStradeIntake()
-{
-    intake::stradaInserimentoDaScanner() = [](const QStringList &file, const QStringList &commenti) {
-        if (FrmExplorer *explorer = ui::Forms::loadedInstance<FrmExplorer>())
-            explorer->InserimentoDaScanner(file, commenti);
-    };
-}
-
-} // namespace
-
 void MdiMain::MDIForm_Load()
 {
-    installaStradeIntake();
     const QString primaVolta =
         registry::getSetting(QStringLiteral("Opzioni"), QStringLiteral("Rel."), QString());
 
@@ -681,6 +665,8 @@ void MdiMain::MDIForm_Load()
     }
     ui::DoEvents();
 
+    // Every road between the subsystems is in place before the archive opens.
+    StradeProgramma::Installa();
     Generiche::CaricaImpostazioni();
     FrmLogo::Avanzamento(20);
     for (int i = 0; i < Toolbar0.size(); ++i)

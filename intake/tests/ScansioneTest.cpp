@@ -1,10 +1,10 @@
 // The scan run against SANE's virtual test scanner: one page stored automatically, feeder sheets
 // within one second, a multi-page DCX, a source that fails after two pages, a cancelled scan,
-// manual storage with the save dialog, a scan folder that cannot be written, and the hand-over
-// that archives every file with its comment.
+// manual storage with the save dialog and a scan folder that cannot be written. The hand-over
+// that archives the files with their comments is walked from the scanner menu
+// (tests/ScansioneDaMenuTest.cpp).
 #include "intake/tests/IntakeFixture.h"
 
-#include "explorer/Archiviazione.h"
 #include "intake/WizardScanner.h"
 #include "intake/frmWizardPopup.h"
 #include "platform/image/ImageControl.h"
@@ -26,7 +26,7 @@ protected:
         FixtureIntake::SetUp();
         cartella = home + QStringLiteral("/scansioni/");
         QDir().mkpath(cartella);
-        intake::stradaInserimentoDaScanner() = [this](const QStringList &f, const QStringList &c) {
+        intake::InserimentoDaScanner() = [this](const QStringList &f, const QStringList &c) {
             consegnati = f;
             commenti = c;
         };
@@ -220,40 +220,6 @@ TEST_F(Scansione, UnaCartellaCheNonSiPuoScrivere)
         }
         script().clear();
     }
-}
-
-TEST_F(Scansione, LaConsegnaArchiviaOgniFileColSuoCommento)
-{
-    registraUnita(QStringLiteral("scansioni"), QStringLiteral("SCAN"));
-    volumi({{QStringLiteral("scansioni"), QStringLiteral("SCAN")}});
-    catalogo();
-    MainDb::SpazioLavoro.BeginTrans();
-    MainDb::NuovoAutore(explorer::NomeUtente());
-    MainDb::NuovoTipoDocumento(QStringLiteral("Tif"));
-    MainDb::SpazioLavoro.CommitTrans();
-    const QString cdprop =
-        valore(MainDb::DbArchivio,
-               QStringLiteral("SELECT cdprop FROM Tnomi WHERE descrizione = 'Contratti'"))
-            .toString();
-    intake::stradaInserimentoDaScanner() = [&](const QStringList &f, const QStringList &c) {
-        explorer::InserimentoDoc(
-            f, explorer::DestinazioneDaChiavi(QStringLiteral("CF") + cdprop,
-                                              QStringLiteral("Contratti")),
-            c);
-    };
-    WizardScanner *w = procedura();
-    w->RichiestaCommento = true;
-    script()
-        .answerInput(QStringLiteral("ricevuta luce"))
-        .answerMsgBox(ui::vbYes)
-        .answerInput(QStringLiteral("ricevuta gas"))
-        .answerMsgBox(ui::vbNo);
-    w->cmdFine_Click();
-    script().verify();
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti WHERE provenienza = 'SCANN'"), 2);
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tcommenti c JOIN Tdocumenti d ON d.coddocumento = "
-                    "c.coddocumento WHERE c.Testo LIKE '%luce%' OR c.Testo LIKE '%gas%'"),
-              2);
 }
 
 } // namespace
