@@ -89,7 +89,6 @@ TEST_F(Storia, IlDoppioClicApreSoloUnDocumento)
     script().verify();
     ASSERT_EQ(aperti.size(), 1);
     EXPECT_TRUE(aperti[0].endsWith(QStringLiteral("/lettera.txt"))) << aperti[0].toStdString();
-    Accesso::strade() = Accesso::stradePredefinite();
 }
 
 TEST_F(Storia, UnDocumentoTrascinatoSullAlberoDellExplorerVieneCollegato)
