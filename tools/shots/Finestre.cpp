@@ -28,7 +28,12 @@
 #include "imaging/LEAD.h"
 #include "imaging/Viewer.h"
 #include "imaging/frmToolbar.h"
+#include "intake/FrmAcqEsterno.h"
+#include "intake/FrmStory.h"
 #include "intake/WizardScanner.h"
+#include "intake/frmMultiScan.h"
+#include "intake/frmWizardPopup.h"
+#include "platform/image/PcxWriter.h"
 #include "platform/image/ImageControl.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
@@ -75,6 +80,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -130,6 +137,40 @@ ui::FormBase *explorerInVista(int modo)
     f->CambiaVista(modo);
     return f;
 }
+
+// The scanning wizard on page `pagina`: automatic storage, so the formats page shows, with the
+// JPEG quality of 256 colours.
+std::function<ui::FormBase *()> procedura(int pagina)
+{
+    return [pagina] {
+        auto *w = ui::Forms::instance<WizardScanner>();
+        w->optMemorizzazione[1]->click();
+        w->Opt256Col[3]->click();
+        for (int i = 0; i < pagina; ++i)
+            w->cmdAvanti->click();
+        return w;
+    };
+}
+
+// The scan editor on a DCX file of three pages made for it.
+ui::FormBase *editorScansione()
+{
+    const QString file = common::dataHome() + QStringLiteral("/Scansione.DCX");
+    QList<QByteArray> pagine;
+    for (int i = 0; i < 3; ++i) {
+        image::ImageBitmap b = image::blankBitmap(400, 560, 24);
+        b.image.fill(QColor(240, 240 - 40 * i, 220));
+        pagine << image::encodePcx(b);
+    }
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(image::buildDcx(pagine));
+    f.close();
+    LEAD::FileScansione = file;
+    LEAD::ScansioneSingola = false;
+    return ui::Forms::instance<frmMultiScan>();
+}
+
 
 // The search dialog on one of its tabs.
 std::function<ui::FormBase *()> ricercaSuScheda(int scheda)
@@ -390,7 +431,48 @@ const Window kWindows[] = {
          return f;
      }},
     {"frmToolbar", load<frmToolbar>},
-    {"WizardScanner", load<WizardScanner>},
+    {"WizardScanner", procedura(0), "0"},
+    {"WizardScanner", procedura(1), "1"},
+    {"WizardScanner", procedura(2), "2"},
+    {"WizardScanner", procedura(3), "3"},
+    {"WizardScanner", procedura(4), "4"},
+    {"WizardScanner", procedura(5), "5"},
+    {"frmWizardPopup",
+     [] {
+         auto *p = ui::Forms::instance<frmWizardPopup>();
+         p->lblRiepilogo1->setText(MainApi::Testo(969));
+         p->lblRiepilogo3->setText(MainApi::Testo(979));
+         p->lblRiepilogo4->setText(common::dataHome() + QLatin1Char('/'));
+         p->lblPagine->setText(MainApi::Testo(981) + QStringLiteral("  2"));
+         p->lbPagine2->setText(MainApi::Testo(978) + QStringLiteral("  3"));
+         p->LblPercent->setText(QStringLiteral(" 40%"));
+         p->StayOnTop();
+         return p;
+     }},
+    {"FrmAcqEsterno",
+     [] {
+         auto *f = ui::Forms::instance<FrmAcqEsterno>();
+         f->TxtPercorso->setText(common::dataHome() + QStringLiteral("/Documenti/verbale.txt"));
+         f->ImpostaKey();
+         f->TxtTitolo->setText(QStringLiteral("Verbale di consegna"));
+         f->TxtCartella->setText(QStringLiteral("Contratti"));
+         f->TxtSCartella->setText(QStringLiteral("Affitti"));
+         f->TxtAutore->setText(QStringLiteral("Rossi"));
+         f->TxtTipoDocumento->setText(QStringLiteral("txt"));
+         f->TxtCommento->setPlainText(QStringLiteral("Consegna delle chiavi dell'appartamento."));
+         return f;
+     }},
+    {"FrmStory",
+     [] {
+         auto *f = ui::Forms::instance<FrmStory>();
+         f->InsInTree(QStringLiteral("Contratti"), QStringLiteral("7"), QStringLiteral("Affitti"),
+                      12, QStringLiteral("txt"), 3, QStringLiteral("Verbale di consegna"), 101);
+         f->InsInTree(QStringLiteral("DEFAULT"), QStringLiteral("0"), QStringLiteral("DEFAULT"),
+                      0, QStringLiteral("DEFAULT"), 0, QStringLiteral("Lettera"), 102);
+         f->MostraInAlto();
+         return f;
+     }},
+    {"frmMultiScan", editorScansione},
     {"FrmPraxo", load<FrmPraxo>},
     {"FrmAvvisa", load<FrmAvvisa>},
     {"PassWord",
