@@ -5,6 +5,7 @@
 #include "access/MainApi.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
+#include "common/Trascinamento.h"
 #include "database/EventiArchivio.h"
 #include "database/MainDb.h"
 #include "explorer/FrmPreview.h"
@@ -45,7 +46,7 @@
 namespace
 {
 
-const char *const kMimeDocumenti = "application/x-velmora-documenti";
+const char *const kMimeDocumenti = Trascinamento::MimeDocumenti;
 
 struct Bottone {
     const char *chiave;

@@ -48,14 +48,13 @@ TEST(Desktop, AnOutsideFileOpensInTheDesktopsProgramOfItsType)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("testo\n");
     }
-    const Accesso::Strade strade = Accesso::stradePredefinite();
-    EXPECT_GT(strade.ShellExecute(file, QStringLiteral("OPEN")), 32);
+    EXPECT_GT(Accesso::Scrivania::ShellExecute(file, QStringLiteral("OPEN")), 32);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(registro); }, 10000));
     QFile r(registro);
     ASSERT_TRUE(r.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(r.readAll()).trimmed(), file);
     // A missing file is said to be missing.
-    EXPECT_EQ(strade.ShellExecute(dir.filePath(QStringLiteral("nessuno.txt")), QStringLiteral("OPEN")), 2);
+    EXPECT_EQ(Accesso::Scrivania::ShellExecute(dir.filePath(QStringLiteral("nessuno.txt")), QStringLiteral("OPEN")), 2);
 
     qputenv("XDG_DATA_HOME", dati);
     qputenv("XDG_CONFIG_HOME", config);

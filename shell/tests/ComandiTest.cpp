@@ -334,11 +334,10 @@ TEST_F(ProgrammaAvviato, CommandsThatOnlyTellTheUser)
     voce("MnuImposta")->trigger();
     EXPECT_EQ(script().last().kind, DialogKind::Printer);
     EXPECT_EQ(script().last().flags, 832);
-    // No scanner on this workstation (the entry waits for the scanning wizard; its command is
-    // called as the wizard's issue will wire it).
+    // No scanner on this workstation.
     if (senzaScanner_) {
         script().answerMsgBox(ui::vbOK);
-        main->mnuAcqNuova_Click();
+        voce("mnuAcqNuova")->trigger();
         EXPECT_EQ(script().last().text, MainApi::Testo(792));
     }
     // The about box, modal, with the main window as owner.
