@@ -110,7 +110,6 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace shots
