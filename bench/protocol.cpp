@@ -3,24 +3,28 @@
 //   Lotto           the run of the register window's second tab numbering every document from 1:
 //                   each number claimed from the counter, the document's entry written, each
 //                   document in a transaction of its own inside one outer transaction
-//   SqlDiretto      the same Protocolli rows inserted by one prepared statement in one
-//                   transaction
+//   SqlDiretto      the same Protocolli rows inserted straight on the archive file by one
+//                   prepared sqlite3 statement in one transaction
 // Each runs on 1,000 and on 10,000 documents; documents per second are the items per second.
 // Filling the window's lists is not timed. The timed work of each is one function of its own
 // (numera, inserisci), so that callgrind can count its instructions alone:
 //   valgrind --tool=callgrind --toggle-collect='*numera*' bench_protocol --benchmark_filter=Lotto/1000
+//   (and --toggle-collect='*inserisci*' with --benchmark_filter=SqlDiretto/1000)
 #include "bench/support/Banco.h"
 #include "database/MainDb.h"
+#include "platform/db/TextCompare.h"
 #include "platform/ui/Forms.h"
 #include "protocol/FrmDatiAggiuntivi.h"
 #include "protocol/ModDatiAgg.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace
 {
@@ -65,15 +69,38 @@ int entrate()
     f->Aggiorna();
 }
 
-// The same entries by one statement in one transaction.
-[[gnu::noinline]] void inserisci(db::Database d, int documenti)
+// The same entries straight on the archive file: one prepared statement, bound and stepped for
+// each entry, in one transaction, with the pragmas and text functions the database layer sets.
+[[gnu::noinline]] bool inserisci(const QString &file, int documenti)
 {
-    const QString sql = QStringLiteral(
-        "INSERT INTO Protocolli (Protocollo, Anno, Serie, CodDocumento) VALUES (?, ?, ?, ?)");
-    MainDb::SpazioLavoro.BeginTrans();
-    for (int n = 1; n <= documenti; ++n)
-        d.Execute(sql, {n, kAnno, QStringLiteral(" "), n}, db::dbFailOnError);
-    MainDb::SpazioLavoro.CommitTrans();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    db::detail::registerTextFunctions(db);
+    for (const char *pragma :
+         {"PRAGMA synchronous = FULL", "PRAGMA cache_size = -32768", "PRAGMA journal_mode = DELETE"})
+        sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+    sqlite3_stmt *ins = nullptr;
+    bool ok = sqlite3_prepare_v3(db,
+                                 "INSERT INTO Protocolli (Protocollo, Anno, Serie, CodDocumento) "
+                                 "VALUES (?, ?, ?, ?)",
+                                 -1, SQLITE_PREPARE_PERSISTENT, &ins, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (int n = 1; ok && n <= documenti; ++n) {
+        sqlite3_bind_int(ins, 1, n);
+        sqlite3_bind_int(ins, 2, kAnno);
+        sqlite3_bind_text(ins, 3, " ", 1, SQLITE_STATIC);
+        sqlite3_bind_int(ins, 4, n);
+        ok = sqlite3_step(ins) == SQLITE_DONE;
+        sqlite3_reset(ins);
+    }
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_finalize(ins);
+    sqlite3_close(db);
+    return ok;
 }
 
 void Lotto(benchmark::State &state)
@@ -125,10 +152,13 @@ void SqlDiretto(benchmark::State &state)
             state.SkipWithError("the archive does not open");
             return;
         }
+        // The archive is the direct side's alone while it writes.
+        MainDb::ChiudiDatabase();
+        const QString file = MainDb::CartellaDati + QStringLiteral("/velmora32.mdb");
         state.ResumeTiming();
-        inserisci(MainDb::DbArchivio, documenti);
+        const bool scritto = inserisci(file, documenti);
         state.PauseTiming();
-        if (entrate() != documenti) {
+        if (!scritto || !MainDb::ApriDatabase() || entrate() != documenti) {
             state.SkipWithError("the rows were not all written");
             return;
         }
