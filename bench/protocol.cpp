@@ -69,38 +69,45 @@ int entrate()
     f->Aggiorna();
 }
 
-// The same entries straight on the archive file: one prepared statement, bound and stepped for
-// each entry, in one transaction, with the pragmas and text functions the database layer sets.
-[[gnu::noinline]] bool inserisci(const QString &file, int documenti)
-{
+// The direct side: the archive file opened as the database layer opens it (its pragmas and text
+// functions), and the one prepared INSERT of the entries.
+struct Diretto {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE,
-                        nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    db::detail::registerTextFunctions(db);
-    for (const char *pragma :
-         {"PRAGMA synchronous = FULL", "PRAGMA cache_size = -32768", "PRAGMA journal_mode = DELETE"})
-        sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
     sqlite3_stmt *ins = nullptr;
-    bool ok = sqlite3_prepare_v3(db,
-                                 "INSERT INTO Protocolli (Protocollo, Anno, Serie, CodDocumento) "
-                                 "VALUES (?, ?, ?, ?)",
-                                 -1, SQLITE_PREPARE_PERSISTENT, &ins, nullptr) == SQLITE_OK &&
-              sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-    for (int n = 1; ok && n <= documenti; ++n) {
-        sqlite3_bind_int(ins, 1, n);
-        sqlite3_bind_int(ins, 2, kAnno);
-        sqlite3_bind_text(ins, 3, " ", 1, SQLITE_STATIC);
-        sqlite3_bind_int(ins, 4, n);
-        ok = sqlite3_step(ins) == SQLITE_DONE;
-        sqlite3_reset(ins);
+    explicit Diretto(const QString &file)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE,
+                            nullptr) != SQLITE_OK)
+            return;
+        db::detail::registerTextFunctions(db);
+        for (const char *pragma : {"PRAGMA synchronous = FULL", "PRAGMA cache_size = -32768",
+                                   "PRAGMA journal_mode = DELETE"})
+            sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+        sqlite3_prepare_v3(db,
+                           "INSERT INTO Protocolli (Protocollo, Anno, Serie, CodDocumento) VALUES "
+                           "(?, ?, ?, ?)",
+                           -1, SQLITE_PREPARE_PERSISTENT, &ins, nullptr);
     }
-    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_finalize(ins);
-    sqlite3_close(db);
-    return ok;
+    ~Diretto()
+    {
+        sqlite3_finalize(ins);
+        sqlite3_close(db);
+    }
+};
+
+// The entries in one transaction, the statement bound and stepped for each.
+[[gnu::noinline]] bool inserisci(const Diretto &d, int documenti)
+{
+    bool ok = d.ins && sqlite3_exec(d.db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (int n = 1; ok && n <= documenti; ++n) {
+        sqlite3_bind_int(d.ins, 1, n);
+        sqlite3_bind_int(d.ins, 2, kAnno);
+        sqlite3_bind_text(d.ins, 3, " ", 1, SQLITE_STATIC);
+        sqlite3_bind_int(d.ins, 4, n);
+        ok = sqlite3_step(d.ins) == SQLITE_DONE;
+        sqlite3_reset(d.ins);
+    }
+    return ok && sqlite3_exec(d.db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 void Lotto(benchmark::State &state)
@@ -154,10 +161,13 @@ void SqlDiretto(benchmark::State &state)
         }
         // The archive is the direct side's alone while it writes.
         MainDb::ChiudiDatabase();
-        const QString file = MainDb::CartellaDati + QStringLiteral("/velmora32.mdb");
-        state.ResumeTiming();
-        const bool scritto = inserisci(file, documenti);
-        state.PauseTiming();
+        bool scritto = false;
+        {
+            const Diretto diretto(MainDb::CartellaDati + QStringLiteral("/velmora32.mdb"));
+            state.ResumeTiming();
+            scritto = inserisci(diretto, documenti);
+            state.PauseTiming();
+        }
         if (!scritto || !MainDb::ApriDatabase() || entrate() != documenti) {
             state.SkipWithError("the rows were not all written");
             return;
