@@ -36,8 +36,17 @@ namespace Generiche
 // asked (FrmSelUnita). True when `Unita` holds a unit to use.
 bool LocalizzaVolume(QString &Unita, const QString &PathDocumento, const QString &TipoDevice,
                      const QString &Titolo, const QString &Descrizione);
-// The relocation step of a file that was not found.
+// The relocation step of a file that was not found: tells the user why (FrmPercorso), lets the
+// user browse for the file and records its new place (FrmCambioDev for a unit that changed).
 EsitoRilocalizzazione RilocalizzaDocumento(StatoAccesso &Stato);
+// Whether the unit examined last (MainApi::LeggiInfoUnita) differs from the stored one.
+bool UnitaCambiata(const QString &Unita, const QString &Etichetta, const QString &Tipo);
+// Applies a confirmed unit change: the unit row takes the examined unit, label and type, or, when
+// that unit is registered already under another row, every document of the old unit (its
+// Tdocumenti and TPathDocumenti rows, in one transaction) moves to that row after text 695. The
+// arguments come back as the row's values. False after a message, or when the user said No.
+bool AggiornaDevice(QString &Unita, QString &Tipo, QString &Etichetta, const QString &Provenienza,
+                    std::int32_t &CdUnita);
 // Acts on the located file of the current row of MainDb::RsDocumenti, then stamps the row's
 // dtultlettura with one short update. False after a failure (its description shown).
 bool EseguiAzione(const QString &Azione, const QString &Percorso, const QString &TipoDrive);
@@ -50,12 +59,6 @@ namespace Accesso
 // The roads that end in other windows and programs. Each is the other side's entry point, or a
 // placeholder until that side is built; tests install recording ones.
 struct Strade {
-    // The volume dialog FrmSelUnita: true with `Unita` set when the user chose a unit.
-    std::function<bool(QString &Unita, const QString &PathDocumento, const QString &TipoDevice,
-                       const QString &Titolo, const QString &Descrizione)>
-        SelezionaUnita;
-    // The relocation dialogs FrmPercorso and FrmCambioDev.
-    std::function<EsitoRilocalizzazione(StatoAccesso &)> Rilocalizza;
     // The floating preview (FrmPreview::MostraFile, an empty path clears it) and its caption.
     std::function<void(const QString &Percorso, const QString &Titolo)> Anteprima;
     // The image windows: the page count of a file (0 when unknown) and a new window on a page.
@@ -73,6 +76,12 @@ struct Strade {
     // with its arguments (false when it cannot start).
     std::function<int(const QString &Percorso, const QString &Verbo)> ShellExecute;
     std::function<bool(const QString &Programma, const QStringList &Argomenti)> Avvia;
+    // The catalogue's author and document-type pickers for the active window (its Ritorno takes
+    // the choice), and the search's result window of a document's parent ("O") or linked copies
+    // ("L").
+    std::function<void(const QString &Testo)> ScegliAutore;
+    std::function<void(const QString &Testo)> ScegliTipoDocumento;
+    std::function<void(std::int32_t CodDocumento, const QString &Lettera)> MostraCollegati;
     // The folder the viewer program Vistoro is started from when no program owns its bus name:
     // the program folder.
     std::function<QString()> CartellaVisore;

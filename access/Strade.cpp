@@ -2,11 +2,14 @@
 // the other windows (stand-ins in AccessSegnaposto.cpp until those windows are built).
 #include "access/StatoAccesso.h"
 
+#include "catalogue/Generiche.h"
+
 #include "common/Folders.h"
 #include "explorer/FrmPreview.h"
 #include "platform/ui/Forms.h"
 #include "printouts/Praxo.h"
 #include "printouts/frmBigFoot.h"
+#include "search/ModQuery.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -27,8 +30,6 @@ namespace Accesso
 
 namespace Segnaposto
 {
-bool SelezionaUnita(QString &, const QString &, const QString &, const QString &, const QString &);
-EsitoRilocalizzazione Rilocalizza(StatoAccesso &);
 int NumeroPagine(const QString &);
 void ApriImmagine(const QString &, const QString &, int, int);
 } // namespace Segnaposto
@@ -159,15 +160,16 @@ bool avvia(const QString &programma, const QStringList &argomenti)
 
 Strade stradePredefinite()
 {
-    return Strade{Segnaposto::SelezionaUnita,
-                  Segnaposto::Rilocalizza,
-                  anteprima,
+    return Strade{anteprima,
                   Segnaposto::NumeroPagine,
                   Segnaposto::ApriImmagine,
                   apriTestoStampa,
                   stampaFileTesto,
                   shellExecute,
                   avvia,
+                  Generiche::ScegliAutore,
+                  Generiche::ScegliTipoDocumento,
+                  ModQuery::MostraCollegati,
                   [] { return common::programFolder(); }};
 }
 

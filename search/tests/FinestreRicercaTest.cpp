@@ -702,7 +702,7 @@ TEST_F(FinestreRicerca, GridDetailPanel)
     // Information opens the document dialog's stand-in on the current document.
     script().answerModal(QStringLiteral("FrmGsDocum"), [](ui::FormBase &) {});
     g->control<QPushButton>(QStringLiteral("CmdVaria"))->click();
-    EXPECT_EQ(ui::Forms::loadedInstance<FrmGsDocum>()->Codice(), 2);
+    EXPECT_EQ(ui::Forms::loadedInstance<FrmGsDocum>()->CodiceDocumento, 2);
 
     // Esc closes the window; closing forgets the current document.
     QTest::keyClick(g->GridTrovati, Qt::Key_Escape);

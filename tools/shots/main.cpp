@@ -15,9 +15,12 @@
 // or, for a window whose caller fills it before showing it, a lambda that loads and fills it.
 // This file is the only one that knows the program's windows and headers.
 #include "access/FrmAvvisa.h"
+#include "access/FrmCambioDev.h"
 #include "access/FrmGsDocum.h"
 #include "access/FrmHistory.h"
 #include "access/FrmIndexTime.h"
+#include "access/FrmPercorso.h"
+#include "access/FrmSelUnita.h"
 #include "access/Generiche.h"
 #include "access/MainApi.h"
 #include "access/PassWord.h"
@@ -134,6 +137,17 @@ std::function<ui::FormBase *()> ricercaSuScheda(int scheda)
     return [scheda] {
         auto *f = ui::Forms::instance<FrmRicDoc>();
         f->SSTab1->setCurrentIndex(scheda);
+        return f;
+    };
+}
+
+// The document information dialog on the first sample document, on its tab `scheda`.
+std::function<ui::FormBase *()> documentoSuScheda(int scheda)
+{
+    return [scheda] {
+        auto *f = ui::Forms::instance<FrmGsDocum>();
+        f->PrendiDocum(1);
+        f->Tab->setCurrentIndex(scheda);
         return f;
     };
 }
@@ -258,7 +272,45 @@ const Window kWindows[] = {
          return f;
      }},
     {"FrmOpzVis", load<FrmOpzVis>},
-    {"FrmGsDocum", load<FrmGsDocum>},
+    {"FrmGsDocum", documentoSuScheda(0), "0"},
+    {"FrmGsDocum", documentoSuScheda(1), "1"},
+    {"FrmGsDocum", documentoSuScheda(2), "2"},
+    {"FrmSelUnita",
+     [] {
+         auto *f = ui::Forms::instance<FrmSelUnita>();
+         f->setCaption(f->Caption() + QStringLiteral(": Archivio fatture 2019"));
+         f->LstLocale->addItems({QStringLiteral("/media/anna/DISC1"),
+                                 QStringLiteral("/media/anna/ARCHIVIO2019")});
+         f->LstLocale->setCurrentIndex(0);
+         f->LstRete->addItem(QStringLiteral("/mnt/nas  //nas/documenti/ufficio"));
+         f->LstRete->setCurrentIndex(0);
+         f->OptUnita_Click(0);
+         f->LblTitolo->setText(QStringLiteral("Fattura 12/2024"));
+         return f;
+     }},
+    {"FrmPercorso",
+     [] {
+         auto *f = ui::Forms::instance<FrmPercorso>();
+         f->LblDocumento->setText(QStringLiteral("/media/anna/DISC1/Fatture/2019/fattura-12.pdf"));
+         f->LblDsUnita->setText(QStringLiteral("/media/anna/DISC1"));
+         f->LblDescrizione->setText(QStringLiteral("Archivio fatture 2019"));
+         f->LblDsLabel->setText(QStringLiteral("DISC1"));
+         f->LblDsTipoDrv->setText(QStringLiteral("CD"));
+         f->LblWarning->setText(MainApi::Testo(333) + QLatin1Char('\n') + MainApi::Testo(715) +
+                                QStringLiteral("/media/anna/DISC1") + MainApi::Testo(716) +
+                                QLatin1Char('\n') + MainApi::Testo(717));
+         return f;
+     }},
+    {"FrmCambioDev",
+     [] {
+         auto *f = ui::Forms::instance<FrmCambioDev>();
+         f->LblDsUnita[0]->setText(QStringLiteral("/mnt/vecchio"));
+         f->LblDsLabel[0]->setText(QStringLiteral("DATI"));
+         f->LblDsTipoDrv[0]->setText(QStringLiteral("FI"));
+         f->LblDsUnita[1]->setText(QStringLiteral("/media/anna/DATI"));
+         f->LblDsLabel[1]->setText(QStringLiteral("DATI"));
+         return f;
+     }},
     {"FrmCartelle",
      [] {
          auto *f = ui::Forms::instance<FrmCartelle>();
