@@ -51,6 +51,10 @@ protected:
             sql, {int(Rete), QStringLiteral("//server/share"), QStringLiteral(""), "rete"});
         MainDb::DbArchivio.Execute(sql, {int(Cd), home + QStringLiteral("/vecchio"),
                                          QStringLiteral("CD"), "disco ottico"});
+        // Units registered later take codes after these.
+        MainDb::DbArchivio.Execute(QStringLiteral("DELETE FROM tprogressivi WHERE tipo = 'V'"));
+        MainDb::DbArchivio.Execute(
+            QStringLiteral("INSERT INTO tprogressivi (tipo, progressivo) VALUES ('V', 10)"));
         registra();
     }
 

@@ -93,8 +93,11 @@ protected:
         m.Rilascia();
     }
 
+    // The password dialog, answered with `pw`: a new one in both boxes, or the file's.
     static void password(const QString &pw, bool verifica)
     {
+        if (verifica)
+            script().showCustom(QStringLiteral("PassWord"));
         script().answerModal(QStringLiteral("PassWord"), [pw, verifica](ui::FormBase &f) {
             auto &d = static_cast<PassWord &>(f);
             d.TxtPassword->setText(pw);

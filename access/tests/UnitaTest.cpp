@@ -344,12 +344,11 @@ TEST_F(Unita, TheSamePathOnARegisteredMountMovesEveryDocumentOfTheOldUnit)
 
 TEST_F(Unita, APathUpdateThatFailsIsRolledBackAsOne)
 {
+    // Another document is registered at the chosen file already: its path row is in the way.
     documentoConPercorso(1, Fisso, QStringLiteral("a/x.txt"));
+    documentoConPercorso(2, Fisso, QStringLiteral("nuova/x.txt"));
     const QString nuovo = fisso + QStringLiteral("/nuova/x.txt");
     scrivi(nuovo, "x");
-    MainDb::DbArchivio.Execute(QStringLiteral(
-        "CREATE TRIGGER rifiuta BEFORE UPDATE ON TPathDocumenti BEGIN SELECT RAISE(ABORT, "
-        "'rifiutato'); END"));
     const int percorsi = conta(QStringLiteral("SELECT COUNT(*) FROM Tpercorsi"));
     script().answerMsgBox(ui::vbOK);
     sfogliaA(nuovo);
@@ -360,8 +359,9 @@ TEST_F(Unita, APathUpdateThatFailsIsRolledBackAsOne)
     EXPECT_FALSE(MainApi::AccediDocumento(c, QStringLiteral("C")));
     const QStringList m = messaggi();
     ASSERT_EQ(m.size(), 5);
-    EXPECT_TRUE(m.at(3).startsWith(t(483))) << m.at(3).toStdString();
-    EXPECT_TRUE(m.at(3).contains(QStringLiteral("rifiutato")));
+    EXPECT_TRUE(m.at(3).startsWith(t(483) + QLatin1Char('\n'))) << m.at(3).toStdString();
+    EXPECT_GT(m.at(3).size(), t(483).size() + 1);
+    // The document's row, updated first, is back as it was.
     EXPECT_EQ(luogo(1), QVariantList({int(Fisso), QStringLiteral("a/x.txt"), int(Fisso),
                                       QStringLiteral("a/"), QStringLiteral("x.txt")}));
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tpercorsi")), percorsi);
