@@ -261,13 +261,19 @@ void FrmGsDocum::azzera()
     TxtCommento->clear();
 }
 
-// Whether the document is in the full-text index, read without taking the index for writing.
-void FrmGsDocum::statoIndice()
+// The dialog's engine, made the first time, attached to the open archive.
+MotoreFullText &FrmGsDocum::motore()
 {
     if (!Motore)
         Motore = std::make_unique<MotoreFullText>();
-    MotoreFullText &m = *Motore;
-    m.Collega(MainDb::DbArchivio, MainDb::DbAppoggio, MainDb::SpazioLavoro);
+    Motore->Collega(MainDb::DbArchivio, MainDb::DbAppoggio, MainDb::SpazioLavoro);
+    return *Motore;
+}
+
+// Whether the document is in the full-text index, read without taking the index for writing.
+void FrmGsDocum::statoIndice()
+{
+    MotoreFullText &m = motore();
     UsoMotore uso(m);
     if (!m.ApriIndice(MainDb::PathIndiceFullText))
         return;
@@ -510,10 +516,7 @@ void FrmGsDocum::CmdOk_Click()
 
 bool FrmGsDocum::aggiornaIndice()
 {
-    if (!Motore)
-        Motore = std::make_unique<MotoreFullText>();
-    MotoreFullText &m = *Motore;
-    m.Collega(MainDb::DbArchivio, MainDb::DbAppoggio, MainDb::SpazioLavoro);
+    MotoreFullText &m = motore();
     UsoMotore uso(m);
     if (!m.Disponibile())
         return true;
@@ -538,7 +541,7 @@ bool FrmGsDocum::aggiornaIndice()
     QString percorso;
     if (!MainApi::AccediDocumento(codice, QStringLiteral("C"), &percorso))
         return true;
-    m.Collega(MainDb::DbArchivio, MainDb::DbAppoggio, MainDb::SpazioLavoro);
+    motore();
     if (!m.ApriIndice(MainDb::PathIndiceFullText))
         return false;
     db::Recordset &doc = MainDb::RsDocumenti;

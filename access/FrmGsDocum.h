@@ -107,6 +107,7 @@ protected:
 
 private:
     void azzera();
+    velmora::fulltext::MotoreFullText &motore();
     void statoIndice();
     // The full-text step of OK: false when the dialog stays open.
     bool aggiornaIndice();
