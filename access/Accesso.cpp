@@ -4,7 +4,6 @@
 
 #include "common/MainApi.h"
 #include "common/Percorsi.h"
-#include "common/StatoModuli.h"
 #include "database/EventiArchivio.h"
 #include "database/MainDb.h"
 #include "platform/db/Transaction.h"
@@ -17,12 +16,8 @@
 #include <exception>
 #include <optional>
 
-
 namespace
 {
-
-const bool azzerato =
-    StatoModuli::registra([] { Accesso::strade() = Accesso::stradePredefinite(); });
 
 // The delete service finds a document's file through this access, installed at every opening.
 const QMetaObject::Connection localizzatore =
@@ -92,7 +87,7 @@ Fine controlla(StatoAccesso &s)
         if (!riloca && s.TipoDrive != QLatin1String("CD") && s.TipoDrive != QLatin1String("RE") &&
             kNonTrovato.contains(s.Esito))
             return Fine::NonTrovato;
-        switch (Generiche::RilocalizzaDocumento(s)) {
+        switch (Accesso::strade().Rilocalizza(s)) {
         case EsitoRilocalizzazione::Rinuncia:
             return Fine::NonTrovato;
         case EsitoRilocalizzazione::NuovoPassaggio:

@@ -55,9 +55,7 @@ bool LocalizzaVolume(QString &Unita, const QString &PathDocumento, const QString
                      const QString &Titolo, const QString &Descrizione)
 {
     const bool cd = TipoDevice == QLatin1String("CD");
-    const bool tipoVolume = cd || TipoDevice == QLatin1String("RE");
-    QStringList locali;
-    if (tipoVolume) {
+    if (cd || TipoDevice == QLatin1String("RE")) {
         QString &ultima = cd ? MainApi2::UltimaUnitaPerTipo.CD : MainApi2::UltimaUnitaPerTipo.RE;
         auto contiene = [&](const QString &unita) {
             return MainApi::ControllaFile(sys::joinUnitPath(unita, PathDocumento), false) == 0;
@@ -66,8 +64,7 @@ bool LocalizzaVolume(QString &Unita, const QString &PathDocumento, const QString
             Unita = ultima.trimmed();
             return true;
         }
-        locali = unitaDelTipo(cd);
-        for (const QString &unita : std::as_const(locali)) {
+        for (const QString &unita : unitaDelTipo(cd)) {
             if (contiene(unita)) {
                 Unita = unita;
                 ultima = unita;
@@ -75,7 +72,15 @@ bool LocalizzaVolume(QString &Unita, const QString &PathDocumento, const QString
             }
         }
     }
+    return Accesso::strade().SelezionaUnita(Unita, PathDocumento, TipoDevice, Titolo, Descrizione);
+}
 
+bool SelezionaUnita(QString &Unita, const QString &PathDocumento, const QString &TipoDevice,
+                    const QString &Titolo, const QString &Descrizione)
+{
+    const bool cd = TipoDevice == QLatin1String("CD");
+    const QStringList locali =
+        cd || TipoDevice == QLatin1String("RE") ? unitaDelTipo(cd) : QStringList();
     FrmSelUnita *f = ui::Forms::instance<FrmSelUnita>();
     f->setCaption(f->Caption() + QStringLiteral(": ") + Descrizione);
     f->LstLocale->clear();

@@ -2,11 +2,12 @@
 // and change it, and the roads that lead out of document access into other windows and programs.
 #pragma once
 
+#include "common/Strada.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 
 struct StatoAccesso {
     std::int32_t CodDocumento = 0;
@@ -36,8 +37,14 @@ namespace Generiche
 // asked (FrmSelUnita). True when `Unita` holds a unit to use.
 bool LocalizzaVolume(QString &Unita, const QString &PathDocumento, const QString &TipoDevice,
                      const QString &Titolo, const QString &Descrizione);
-// The relocation step of a file that was not found: tells the user why (FrmPercorso), lets the
-// user browse for the file and records its new place (FrmCambioDev for a unit that changed).
+// The volume dialog FrmSelUnita, the end of the road Accesso::SelezionaUnita: the units of the
+// volume's kind and the network mounts; a local unit comes back as chosen, a network one only when
+// it holds the file.
+bool SelezionaUnita(QString &Unita, const QString &PathDocumento, const QString &TipoDevice,
+                    const QString &Titolo, const QString &Descrizione);
+// The relocation step of a file that was not found, the end of the road Accesso::Rilocalizza:
+// tells the user why (FrmPercorso), lets the user browse for the file and records its new place
+// (FrmCambioDev for a unit that changed).
 EsitoRilocalizzazione RilocalizzaDocumento(StatoAccesso &Stato);
 // Whether the unit examined last (MainApi::LeggiInfoUnita) differs from the stored one.
 bool UnitaCambiata(const QString &Unita, const QString &Etichetta, const QString &Tipo);
@@ -56,40 +63,55 @@ bool EseguiAzione(const QString &Azione, const QString &Percorso, const QString 
 namespace Accesso
 {
 
-// The roads that end in other windows and programs. Each is the other side's entry point, or a
-// placeholder until that side is built; tests install recording ones.
+// The roads out of document access into other subsystems' windows, the desktop and the viewer
+// program (common/Strada.h): the shell installs each at start-up, tests set recording ones.
 struct Strade {
-    // The floating preview (FrmPreview::MostraFile, an empty path clears it) and its caption.
-    std::function<void(const QString &Percorso, const QString &Titolo)> Anteprima;
+    // The volume dialog FrmSelUnita: true with `Unita` set when the user chose a unit.
+    Strada<bool(QString &Unita, const QString &PathDocumento, const QString &TipoDevice,
+                const QString &Titolo, const QString &Descrizione)>
+        SelezionaUnita{QStringLiteral("Accesso::SelezionaUnita")};
+    // The relocation dialogs FrmPercorso and FrmCambioDev.
+    Strada<EsitoRilocalizzazione(StatoAccesso &)> Rilocalizza{
+        QStringLiteral("Accesso::Rilocalizza")};
+    // The floating preview (an empty path clears it) and its caption.
+    Strada<void(const QString &Percorso, const QString &Titolo)> Anteprima{
+        QStringLiteral("Accesso::Anteprima")};
     // The image windows: the page count of a file (0 when unknown) and a new window on a page.
-    std::function<int(const QString &File)> NumeroPagine;
-    std::function<void(const QString &Titolo, const QString &File, int Pagine, int Pagina)>
-        ApriImmagine;
-    // The printouts' text viewer frmBigFoot and their printing.
-    std::function<void(const QString &File, const QString &Provenienza, const QString &Tipo)>
-        ApriTestoStampa;
-    std::function<void(const QString &Percorso, const QString &Provenienza,
-                       const QString &TipoDrive)>
-        StampaFileTesto;
+    Strada<int(const QString &File)> NumeroPagine{QStringLiteral("Accesso::NumeroPagine")};
+    Strada<void(const QString &Titolo, const QString &File, int Pagine, int Pagina)>
+        ApriImmagine{QStringLiteral("Accesso::ApriImmagine")};
+    // The printouts' text viewer and their printing. A file the viewer cannot read throws.
+    Strada<void(const QString &File, const QString &Provenienza, const QString &Tipo)>
+        ApriTestoStampa{QStringLiteral("Accesso::ApriTestoStampa")};
+    Strada<void(const QString &Percorso, const QString &Provenienza, const QString &TipoDrive)>
+        StampaFileTesto{QStringLiteral("Accesso::StampaFileTesto")};
     // The desktop: open ("OPEN") or print ("PRINT") a file, answering 31 when its type has no
     // program for the verb, 2 when the file is missing, more than 32 on success; start a program
     // with its arguments (false when it cannot start).
-    std::function<int(const QString &Percorso, const QString &Verbo)> ShellExecute;
-    std::function<bool(const QString &Programma, const QStringList &Argomenti)> Avvia;
+    Strada<int(const QString &Percorso, const QString &Verbo)> ShellExecute{
+        QStringLiteral("Accesso::ShellExecute")};
+    Strada<bool(const QString &Programma, const QStringList &Argomenti)> Avvia{
+        QStringLiteral("Accesso::Avvia")};
     // The catalogue's author and document-type pickers for the active window (its Ritorno takes
     // the choice), and the search's result window of a document's parent ("O") or linked copies
     // ("L").
-    std::function<void(const QString &Testo)> ScegliAutore;
-    std::function<void(const QString &Testo)> ScegliTipoDocumento;
-    std::function<void(std::int32_t CodDocumento, const QString &Lettera)> MostraCollegati;
-    // The folder the viewer program Vistoro is started from when no program owns its bus name:
-    // the program folder.
-    std::function<QString()> CartellaVisore;
+    Strada<void(const QString &Testo)> ScegliAutore{QStringLiteral("Accesso::ScegliAutore")};
+    Strada<void(const QString &Testo)> ScegliTipoDocumento{
+        QStringLiteral("Accesso::ScegliTipoDocumento")};
+    Strada<void(std::int32_t CodDocumento, const QString &Lettera)> MostraCollegati{
+        QStringLiteral("Accesso::MostraCollegati")};
+    // The folder the viewer program Vistoro is started from when no program owns its bus name.
+    Strada<QString()> CartellaVisore{QStringLiteral("Accesso::CartellaVisore")};
 };
 
-// The roads in use; a reset between tests puts the program's own back.
 Strade &strade();
-Strade stradePredefinite();
+
+// Document access's own ends of the desktop roads, which the shell installs.
+namespace Scrivania
+{
+int ShellExecute(const QString &Percorso, const QString &Verbo);
+bool Avvia(const QString &Programma, const QStringList &Argomenti);
+} // namespace Scrivania
 
 // The desktop's program for plain text (the stand-in for WordPad), its folder's "kwp/kwp"
 // template viewer.

@@ -271,9 +271,12 @@ void MostraCollegati(std::int32_t CodDocumento, const QString &Lettera)
     MostraRisultati(quanti);
 }
 
-EsitoStadio RicercaFullText(const CriteriRicerca &)
+EsitoStadio RicercaFullText(const CriteriRicerca &Criteri)
 {
-    // The full-text search is not built yet: it never has a criterion of its own.
+    // The full-text search is not built yet. A full-text criterion is refused with the search,
+    // never left out: leaving it out would list documents it does not hold.
+    if (!Criteri.fullText.trimmed().isEmpty())
+        throw std::runtime_error(MainApi::Testo(764).toStdString());
     return {};
 }
 

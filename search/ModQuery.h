@@ -58,7 +58,8 @@ EsitoStadio RicercaProtocollo(const CriteriRicerca &Criteri);
 // The free words, each looked up in the keyword index into a table of its own, chained by their
 // connectors from left to right.
 EsitoStadio RicercaParoleChiave(const CriteriRicerca &Criteri);
-// The full-text criterion; no criterion until the full-text search is built.
+// The full-text criterion. Until the full-text search is built it has no criterion of its own
+// and raises an error (message 764) when it is given one, so the search stops with that message.
 EsitoStadio RicercaFullText(const CriteriRicerca &Criteri);
 
 // The pattern for SQL `LIKE ? ESCAPE '\'` that matches a typed text: "*" any run of characters,

@@ -5,6 +5,7 @@
 
 #include "common/App.h"
 #include "common/Folders.h"
+#include "common/Lingua.h"
 #include "common/MainApi.h"
 #include "common/Menu.h"
 #include "platform/image/ImageView.h"
@@ -13,8 +14,10 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 #include "shell/ArchivioPredefinito.h"
+#include "shell/ComandiInAttesa.h"
 #include "shell/FrmLogo.h"
 #include "shell/ImmagineToolbar.h"
+#include "shell/StradeProgramma.h"
 
 #include "access/Generiche.h"
 #include "database/EventiArchivio.h"
@@ -286,6 +289,10 @@ MdiMain::MdiMain()
     creaToolbar();
     creaBarreStato();
     collegaComandi();
+    SeguiVociPulsanti();
+    // The commands still waiting for their part of the program, here and in every window.
+    shell::FermaComandi(*this);
+    shell::SeguiFinestre();
 
     LEAD1 = new image::ImageView(this);
     LEAD1->setObjectName(QStringLiteral("LEAD1"));
@@ -648,17 +655,21 @@ void MdiMain::MDIForm_Load()
 {
     const QString primaVolta =
         registry::getSetting(QStringLiteral("Opzioni"), QStringLiteral("Rel."), QString());
+    // The splash already speaks the program's language; the loader reads it again below.
+    common::setLanguage(common::storedLanguage());
 
     FrmLogo *logo = ui::Forms::instance<FrmLogo>();
     logo->PG1->setRange(0, 100);
     logo->PG1->setValue(10);
     logo->Show();
     if (primaVolta.isEmpty()) {
-        logo->lblPrimaVolta->setText(StringTable::entry(5939));
+        logo->lblPrimaVolta->setText(MainApi::Testo(939));
         logo->lblPrimaVolta->show();
     }
     ui::DoEvents();
 
+    // Every road between the subsystems is in place before the archive opens.
+    StradeProgramma::Installa();
     Generiche::CaricaImpostazioni();
     FrmLogo::Avanzamento(20);
     for (int i = 0; i < Toolbar0.size(); ++i)
@@ -700,8 +711,11 @@ void MdiMain::MDIForm_Activate()
         Generiche::AggiornaMenu(QStringLiteral("V"), attiva);
 }
 
-void MdiMain::MDIForm_QueryUnload(int &Cancel, int)
+void MdiMain::MDIForm_QueryUnload(int &Cancel, int UnloadMode)
 {
+    // The desktop session ending closes the program as the exit command does, without asking.
+    if (UnloadMode == ui::vbAppWindows)
+        return;
     // Asked before any child window unloads, so No leaves every window as it was.
     const int risposta = ui::MsgBox(
         MainApi::Testo(657), ui::vbQuestion + ui::vbYesNo + ui::vbDefaultButton1, ui::ProductName);

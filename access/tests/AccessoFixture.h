@@ -84,10 +84,13 @@ protected:
             tipo};
     }
 
-    // Every road out of the access writes one line.
+    // Every road out of the access writes one line, but for the access's own dialogs: the volume
+    // dialog and the relocation, which the tests drive by their controls.
     void registra()
     {
         ::Accesso::Strade &s = ::Accesso::strade();
+        s.SelezionaUnita = &Generiche::SelezionaUnita;
+        s.Rilocalizza = &Generiche::RilocalizzaDocumento;
         s.Anteprima = [this](const QString &p, const QString &t) {
             registro << QStringLiteral("Anteprima ") + p + QLatin1Char('|') + t;
         };
@@ -110,7 +113,9 @@ protected:
                             argomenti.join(QLatin1Char('|'));
             return true;
         };
-        s.ScegliAutore = [this](const QString &t) { registro << QStringLiteral("ScegliAutore ") + t; };
+        s.ScegliAutore = [this](const QString &t) {
+            registro << QStringLiteral("ScegliAutore ") + t;
+        };
         s.ScegliTipoDocumento = [this](const QString &t) {
             registro << QStringLiteral("ScegliTipoDocumento ") + t;
         };

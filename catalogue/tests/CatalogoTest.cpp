@@ -11,14 +11,18 @@
 #include "catalogue/FrmgsAutori.h"
 #include "catalogue/FrmgsCartella.h"
 #include "catalogue/FrmgsTipoDoc.h"
+#include "common/Termini.h"
 #include "database/tests/ArchivioFixture.h"
 
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace
 {
@@ -168,6 +172,39 @@ TEST_F(Cataloghi, AListPagesSearchesAndSortsKeepingItsFilterAndOrder)
               (QStringList{"Bianchi", "DEFAULT", "o'Neil", "Olivetti", "Rossi"}));
 }
 
+TEST_F(Cataloghi, ThePictureButtonsOfEveryListTellWhatTheyDoInTheProgramsLanguage)
+{
+    const QList<std::function<ElencoCatalogo *()>> elenchi = {
+        [] { return elenco<FrmCartelle>(QStringLiteral("descrizione")); },
+        [] { return elenco<FrmAutori>(QStringLiteral("descrizione")); },
+        [] { return elenco<FrmTipoDoc>(QStringLiteral("descrizione")); },
+        [] { return elenco<FrmDevice>(QStringLiteral("descrizione")); },
+    };
+    for (int lingua : {0, 5000}) {
+        MainApi::BaseLingua = lingua;
+        for (const auto &apri : elenchi) {
+            ElencoCatalogo *f = apri();
+            const std::pair<QPushButton *, int> pulsanti[] = {{f->CmdPrimo, 812},
+                                                              {f->CmdIndietro, 813},
+                                                              {f->CmdTrova, 206},
+                                                              {f->CmdAvanti, 815},
+                                                              {f->CmdUltimo, 816}};
+            for (const auto &[pulsante, id] : pulsanti) {
+                const std::string dove =
+                    (f->Name() + QLatin1Char(' ') + pulsante->objectName()).toStdString();
+                EXPECT_TRUE(pulsante->text().isEmpty()) << dove;
+                EXPECT_FALSE(pulsante->icon().isNull()) << dove;
+                EXPECT_EQ(pulsante->toolTip(), testo(id)) << dove;
+                EXPECT_EQ(pulsante->accessibleName(), testo(id)) << dove;
+            }
+            f->Unload();
+        }
+    }
+    EXPECT_EQ(testo(812), QStringLiteral("First"));
+    MainApi::BaseLingua = 0;
+    EXPECT_EQ(testo(812), QStringLiteral("Primo"));
+}
+
 TEST_F(Cataloghi, PickersAnswerTheirCallerAndTheMenuWindowAnswersNobody)
 {
     esegui(QStringLiteral("INSERT INTO Tdevice (cdunita, unita, label, descrizione, tipo, "
@@ -294,6 +331,8 @@ TEST_F(Cataloghi, FoldersAreAddedChangedAndDeletedAndTheFixedAndUsedOnesRefused)
 
 TEST_F(Cataloghi, ARenameReachesTheKeywordIndexAndTheAuthorDialogSaysWhyItRefuses)
 {
+    // The archive indexes catalogue names.
+    Generiche::IndicizzaChiavi = true;
     autore(7, QStringLiteral("Mario Verdi"));
     autore(8, QStringLiteral("Bianchi"));
     documento(100, QStringLiteral("0"), QStringLiteral("F"), 7);
@@ -362,6 +401,76 @@ TEST_F(Cataloghi, ARenameReachesTheKeywordIndexAndTheAuthorDialogSaysWhyItRefuse
     script().answerMsgBox(ui::vbNo);
     f->CmdCancella->click();
     EXPECT_EQ(script().last().buttons, ui::vbYesNo);
+}
+
+TEST_F(Cataloghi, ARenamedNameIsFoundByKeywordOnlyWhenTheArchiveIndexesCatalogueNames)
+{
+    cartella(QStringLiteral("12"), QStringLiteral("F"), QStringLiteral("Fornitori"));
+    autore(7, QStringLiteral("Mario Verdi"));
+    esegui(QStringLiteral("INSERT INTO Ttipodoc (descrizione, tipodocumento, applicazione, "
+                          "shdescrizione) VALUES ('Bolla', 1000, ' ', 'Bolla')"));
+    documento(100, QStringLiteral("12"), QStringLiteral("F"));
+    documento(101, QStringLiteral("0"), QStringLiteral("F"), 7);
+    documento(102, QStringLiteral("0"), QStringLiteral("F"), 0, 1000);
+    // Each list's change command on the row, its dialog given the new name and OK.
+    auto rinomina = [](auto *f, const char *campo, const QVariant &codice, const QString &dialogo,
+                       std::function<QLineEdit *(ui::FormBase &)> box, const QString &nome) {
+        vaiA(f, QString::fromLatin1(campo), codice);
+        script().answerModal(dialogo, [=](ui::FormBase &d) {
+            box(d)->setText(nome);
+            static_cast<DialogoCatalogo &>(d).CmdOk->click();
+        });
+        f->CmdVaria->click();
+    };
+    const struct {
+        const char *nome;
+        std::function<void(const QString &)> rinomina;
+        QString sqlNome;
+        QString nuovo; // the name given with indexing on
+    } casi[] = {
+        {"folder",
+         [&](const QString &n) {
+             rinomina(elenco<FrmCartelle>("cdprop"), "cdprop", "12", "FrmgsCartella",
+                      [](ui::FormBase &d) { return static_cast<FrmgsCartella &>(d).TxtRagSoc; },
+                      n);
+         },
+         "SELECT descrizione FROM Tnomi WHERE cdprop = '12'", "Kyoto"},
+        {"author",
+         [&](const QString &n) {
+             rinomina(elenco<FrmAutori>("descrizione"), "cdautore", 7, "FrmgsAutori",
+                      [](ui::FormBase &d) { return static_cast<FrmgsAutori &>(d).TxtAutore; }, n);
+         },
+         "SELECT descrizione FROM TAutori WHERE cdautore = 7", "Osaka"},
+        {"document type",
+         [&](const QString &n) {
+             rinomina(elenco<FrmTipoDoc>("tipodocumento"), "tipodocumento", 1000, "FrmgsTipoDoc",
+                      [](ui::FormBase &d) {
+                          return static_cast<FrmgsTipoDoc &>(d).TxtShDescrizione;
+                      },
+                      n);
+         },
+         "SELECT shdescrizione FROM Ttipodoc WHERE tipodocumento = 1000", "Nagoya"},
+    };
+    // The documents a keyword search finds by the word: those linked to the word's index form.
+    auto trovati = [](const QString &parola) {
+        return valore(MainDb::DbArchivio,
+                      QStringLiteral("SELECT COUNT(DISTINCT c.coddocumento) FROM Tcollegamenti AS c "
+                                     "JOIN Tparole AS p ON p.codParola = c.codparola "
+                                     "WHERE p.parola = ?"),
+                      {Generiche::EstraiTermini(parola, 1)})
+            .toInt();
+    };
+    for (const bool indicizza : {false, true}) {
+        Generiche::IndicizzaChiavi = indicizza;
+        for (const auto &k : casi) {
+            SCOPED_TRACE(std::string(k.nome) + (indicizza ? ", indexed" : ", not indexed"));
+            const QString nome = indicizza ? k.nuovo : QStringLiteral("Zanzibar");
+            k.rinomina(nome);
+            script().verify();
+            EXPECT_EQ(valore(MainDb::DbArchivio, k.sqlNome).toString(), nome);
+            EXPECT_EQ(trovati(nome), indicizza ? 1 : 0);
+        }
+    }
 }
 
 TEST_F(Cataloghi, TypesAreAddedOneAfterAnotherFromCodeOneThousand)

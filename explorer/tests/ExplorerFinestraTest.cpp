@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +25,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTreeWidget>
+
+#include <cstdlib>
 
 namespace
 {
@@ -397,18 +401,25 @@ TEST_F(Explorer, TheRecordButtonOpensTheRegisterOnTheSelectionAndTheNodesCodes)
     script().verify();
     EXPECT_EQ(script().last().text, MainApi::Testo(928));
     EXPECT_EQ(ui::Forms::loadedInstance<FrmDatiAggiuntivi>(), nullptr);
-    // Documents selected but the root is the tree's node: nothing, without a message.
-    f->Selezionatutti();
-    albero(f)->setCurrentItem(nodo(f, "MASTER"));
-    const qsizetype mostrati = script().shown().size();
+    // The root listed: no document, text 928 again.
+    clic(f, "MASTER");
+    script().answerMsgBox(ui::vbOK);
     f->Toolbar1_ButtonClick("DATIAGGIUNTIVI");
-    EXPECT_EQ(script().shown().size(), mostrati);
+    script().verify();
+    EXPECT_EQ(script().last().text, MainApi::Testo(928));
     EXPECT_EQ(ui::Forms::loadedInstance<FrmDatiAggiuntivi>(), nullptr);
 
-    // A folder: its kind and code, the selected codes in a new selection table.
+    // A folder: its kind and code, the selected codes in a new selection table; a right click
+    // on another folder afterwards selects that one in the tree without listing it, and the
+    // register still takes the folder whose documents are listed.
     const std::int16_t prima = ModQuery::ContatoreTemp;
-    albero(f)->setCurrentItem(nodo(f, "CF1"));
+    clic(f, "CF1");
+    f->Selezionatutti();
     lista(f)->topLevelItem(0)->setSelected(false);
+    QTest::mouseClick(albero(f)->viewport(), Qt::RightButton, {},
+                      albero(f)->visualItemRect(nodo(f, "CM1")).center());
+    ASSERT_EQ(albero(f)->currentItem(), nodo(f, "CM1"));
+    ASSERT_EQ(titoli(f), (QStringList{"Copia collegata", "Fattura 12", "fattura 13"}));
     f->Toolbar1_ButtonClick("DATIAGGIUNTIVI");
     auto *r = ui::Forms::loadedInstance<FrmDatiAggiuntivi>();
     ASSERT_NE(r, nullptr);
@@ -520,6 +531,43 @@ TEST_F(Explorer, FoldersAndSubfoldersAreAddedAndRenamedByTheirCodes)
     EXPECT_EQ(script().last().text, "Cartella con descrizione maggiore di 30 caratteri!");
     script().cancel();
     f->AggiungiCartella();
+}
+
+TEST_F(Explorer, ARenamedFolderIsFoundByKeywordOnlyWhenTheArchiveIndexesCatalogueNames)
+{
+    riempi();
+    FrmExplorer *f = apriExplorer();
+    // F2 on the folder's node, the new name typed in the node, Return.
+    auto rinomina = [&](const QString &nome) {
+        albero(f)->setCurrentItem(nodo(f, "CF1"));
+        albero(f)->setFocus();
+        QTest::keyClick(albero(f), Qt::Key_F2);
+        auto *box = albero(f)->findChild<QLineEdit *>();
+        ASSERT_NE(box, nullptr);
+        box->setText(nome);
+        QTest::keyClick(box, Qt::Key_Return);
+        // The tree takes the edit when the events after the key have run.
+        QApplication::processEvents();
+    };
+    auto trovati = [](const QString &parola) {
+        CriteriRicerca c;
+        c.parole[0] = parola;
+        return ModQuery::RicercaParoleChiave(c).conteggio;
+    };
+    for (const bool indicizza : {false, true}) {
+        SCOPED_TRACE(indicizza);
+        Generiche::IndicizzaChiavi = indicizza;
+        const QString nome = indicizza ? QStringLiteral("Kyoto") : QStringLiteral("Zanzibar");
+        rinomina(nome);
+        EXPECT_EQ(valore(MainDb::DbArchivio,
+                         "SELECT descrizione FROM Tnomi WHERE cdprop = '1' AND tipo = 'F'")
+                      .toString(),
+                  nome);
+        if (indicizza)
+            EXPECT_GT(trovati(nome), 0);
+        else
+            EXPECT_EQ(trovati(nome), 0);
+    }
 }
 
 TEST(Riduzione, AThumbnailKeepsItsProportionsAndNeverASideBelowOnePixel)
@@ -680,13 +728,36 @@ TEST(Anteprima, APageIsReducedToFitAndCentred)
         EXPECT_EQ(FrmPreview::Disposizione(c.w, c.h), c.atteso) << c.w << "x" << c.h;
 }
 
+TEST(Anteprima, TheWindowWidensToShowItsWholeTitleAndKeepsThePictureInTheMiddle)
+{
+    FrmPreview *anteprima = ui::Forms::instance<FrmPreview>();
+    QFont grassetto = QApplication::font();
+    grassetto.setBold(true);
+    const QFontMetrics misura(grassetto);
+    const QString lungo = QStringLiteral("Verbale dell'assemblea dei soci");
+    for (const QString &titolo :
+         {QStringLiteral("Anteprima documento"), QStringLiteral("Document preview"), lungo}) {
+        anteprima->setCaption(titolo);
+        EXPECT_GE(anteprima->width(), misura.horizontalAdvance(titolo) + 12) << titolo.toStdString();
+        EXPECT_EQ(anteprima->height(), 120);
+        EXPECT_LE(std::abs(anteprima->Lead1->geometry().center().x() - anteprima->width() / 2), 8)
+            << titolo.toStdString();
+    }
+    // A short title leaves the window its own size, the picture where it was.
+    anteprima->setCaption(QStringLiteral("A"));
+    EXPECT_EQ(anteprima->width(), 120);
+    EXPECT_EQ(anteprima->Lead1->geometry(), QRect(0, 0, 105, 105));
+}
+
 TEST_F(Miniature, ThePreviewShowsAFileAndClears)
 {
     FrmPreview *anteprima = ui::Forms::instance<FrmPreview>();
     EXPECT_TRUE(anteprima->isVisible());
     EXPECT_EQ(anteprima->Caption(), "Anteprima documento");
     anteprima->MostraFile(immagine("p.png", {1700, 2200}, Qt::red));
-    EXPECT_EQ(anteprima->Lead1->geometry(), QRect(19, 0, 77, 100));
+    // In the middle of a window as wide as its title needs.
+    EXPECT_EQ(anteprima->Lead1->geometry(),
+              QRect(19, 0, 77, 100).translated((anteprima->width() - 120) / 2, 0));
     EXPECT_TRUE(anteprima->Lead1->isVisible());
     anteprima->MostraFile("   ");
     EXPECT_TRUE(anteprima->Lead1->Immagine.isNull());

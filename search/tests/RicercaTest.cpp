@@ -168,9 +168,6 @@ TEST_F(Ricerca, CombinesTheStagesByTheTwoOperators)
              c.collegati = true;
          },
          conParola},
-        {"a full-text criterion alone is no criterion yet",
-         [](CriteriRicerca &c) { c.fullText = "contratto"; },
-         {}},
         {"no criterion at all", [](CriteriRicerca &) {}, {}},
     };
     for (const Combinazione &caso : casi) {
@@ -186,6 +183,47 @@ TEST_F(Ricerca, CombinesTheStagesByTheTwoOperators)
             nienteTrovato(c);
         }
     }
+}
+
+TEST_F(Ricerca, AFullTextCriterionIsRefusedWithTheSearchNeverLeftOut)
+{
+    // Until the full-text search is built, a full-text word stops the search with a message: it
+    // never widens a folder's search to every document of the folder, and alone it is not
+    // "nothing found" without a word of why. A blank full-text box is no criterion.
+    const struct {
+        const char *nome;
+        std::function<void(CriteriRicerca &)> imposta;
+    } casi[] = {
+        {"with a folder", [](CriteriRicerca &c) { chiavi(c); }},
+        {"alone", [](CriteriRicerca &) {}},
+        {"or with the folder", [](CriteriRicerca &c) {
+             chiavi(c);
+             c.operatoreFullText = 1;
+         }},
+    };
+    for (const auto &caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        CriteriRicerca c;
+        caso.imposta(c);
+        c.fullText = QStringLiteral("contratto");
+        const qsizetype prima = griglie().size();
+        const int messaggi = int(script().shown().size());
+        script().answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+        script().answerModal(QStringLiteral("FrmRicDoc"), [](ui::FormBase &) {});
+        ModQuery::EseguiRicerca(c);
+        EXPECT_EQ(griglie().size(), prima) << "no result window";
+        ASSERT_EQ(script().shown().size(), messaggi + 3);
+        EXPECT_EQ(script().shown().at(messaggi).text, MainApi::Testo(764));
+        EXPECT_EQ(script().shown().at(messaggi + 1).text, MainApi::Testo(420));
+        EXPECT_EQ(script().last().name, QStringLiteral("FrmRicDoc"));
+    }
+
+    CriteriRicerca bianco;
+    chiavi(bianco);
+    bianco.fullText = QStringLiteral("   ");
+    EXPECT_EQ(cerca(bianco), dove([](const DocumentoProva &d) {
+                  return inChiavi(d) && !d.collegato();
+              }));
 }
 
 TEST_F(Ricerca, ANewSearchFindingNothingNeverShowsTheEarlierResult)

@@ -392,11 +392,5 @@ TEST_F(Stadi, TheProtocolStageSelectsByEntryAndAdditionalData)
     verifica(casi, ModQuery::RicercaProtocollo);
 }
 
-TEST_F(Stadi, TheFullTextStageHasNoCriterionYet)
-{
-    CriteriRicerca c;
-    c.fullText = "contratto";
-    EXPECT_EQ(ModQuery::RicercaFullText(c).conteggio, -1);
-}
 
 } // namespace ricerca_test

@@ -164,6 +164,8 @@ TEST_F(ProgrammaAvviato, TheScannerCommandsWithAScannerPresent)
         GTEST_SKIP() << "the scanner system was started by an earlier test of this process";
     scanner(true);
     MdiMain *main = avvia();
+    EXPECT_TRUE(voce("mnuSorgente")->isEnabled());
+    EXPECT_TRUE(voce("mnuAcqNuova")->isEnabled());
 
     // The selection: cancelled says nothing; a choice is kept.
     script().answerCustom(QStringLiteral("SelezionaSorgente"), QVariant());
