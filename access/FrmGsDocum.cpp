@@ -1,5 +1,6 @@
 #include "access/FrmGsDocum.h"
 
+#include "access/Controllo.h"
 #include "access/MainApi.h"
 #include "access/StatoAccesso.h"
 
@@ -29,19 +30,13 @@
 #include <exception>
 
 using MainApi::Testo;
+using accesso::controllo;
 using velmora::fulltext::MotoreFullText;
 
 namespace
 {
 
 constexpr int kLunghezzaCommento = 512;
-
-template <class T> T *controllo(QWidget *padre, const char *nome)
-{
-    auto *c = new T(padre);
-    c->setObjectName(QString::fromLatin1(nome));
-    return c;
-}
 
 QLineEdit *sola(QWidget *padre, const char *nome)
 {

@@ -1,3 +1,4 @@
+#include "access/Controllo.h"
 #include "access/FrmCambioDev.h"
 #include "access/FrmPercorso.h"
 #include "access/MainApi.h"
@@ -17,15 +18,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using accesso::controllo;
+
 namespace
 {
-
-template <class T> T *controllo(QWidget *padre, const QString &nome)
-{
-    auto *c = new T(padre);
-    c->setObjectName(nome);
-    return c;
-}
 
 QLabel *valore(QWidget *padre, const QString &nome)
 {

@@ -1,5 +1,7 @@
 #include "access/FrmSelUnita.h"
 
+#include "access/Controllo.h"
+
 #include "common/MainApi.h"
 #include "common/TastiDialogo.h"
 #include "platform/ui/Screen.h"
@@ -13,36 +15,27 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using accesso::controllo;
+
 FrmSelUnita::FrmSelUnita() : ui::Form(ui::FormKind::Dialog)
 {
-    FrmUnita = new QGroupBox(this);
-    FrmUnita->setObjectName(QStringLiteral("FrmUnita"));
+    FrmUnita = controllo<QGroupBox>(this, "FrmUnita");
     for (int i = 0; i < 2; ++i) {
-        OptUnita[i] = new QRadioButton(FrmUnita);
-        OptUnita[i]->setObjectName(QStringLiteral("OptUnita(%1)").arg(i));
+        OptUnita[i] = controllo<QRadioButton>(FrmUnita, QStringLiteral("OptUnita(%1)").arg(i));
         connect(OptUnita[i], &QRadioButton::clicked, this, [this, i] { OptUnita_Click(i); });
     }
-    auto etichetta = [](QWidget *padre, const char *nome) {
-        auto *l = new QLabel(padre);
-        l->setObjectName(QString::fromLatin1(nome));
-        return l;
-    };
-    LblLocale = etichetta(FrmUnita, "LblLocale");
-    Label1 = etichetta(FrmUnita, "Label1");
-    LstLocale = new QComboBox(FrmUnita);
-    LstLocale->setObjectName(QStringLiteral("LstLocale"));
-    LstRete = new QComboBox(FrmUnita);
-    LstRete->setObjectName(QStringLiteral("LstRete"));
+    LblLocale = controllo<QLabel>(FrmUnita, "LblLocale");
+    Label1 = controllo<QLabel>(FrmUnita, "Label1");
+    LstLocale = controllo<QComboBox>(FrmUnita, "LstLocale");
+    LstRete = controllo<QComboBox>(FrmUnita, "LstRete");
     LstRete->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    LblTitolo = etichetta(this, "LblTitolo");
+    LblTitolo = controllo<QLabel>(this, "LblTitolo");
     LblTitolo->setWordWrap(true);
     QFont grassetto = LblTitolo->font();
     grassetto.setBold(true);
     LblTitolo->setFont(grassetto);
-    CmdOk = new QPushButton(this);
-    CmdOk->setObjectName(QStringLiteral("CmdOk"));
-    CmdAnnulla = new QPushButton(this);
-    CmdAnnulla->setObjectName(QStringLiteral("CmdAnnulla"));
+    CmdOk = controllo<QPushButton>(this, "CmdOk");
+    CmdAnnulla = controllo<QPushButton>(this, "CmdAnnulla");
 
     auto *griglia = new QGridLayout(FrmUnita);
     griglia->addWidget(OptUnita[0], 0, 0, 1, 2);
