@@ -27,7 +27,6 @@ struct ComandoInAttesa {
     const char *conAttiva = nullptr;
 };
 
-constexpr const char *kInformazioni = "storage units and document information";
 constexpr const char *kRicerca = "full-text search, result tree and view options";
 constexpr const char *kImmagini = "image editing and output";
 constexpr const char *kProtocollo = "protocol register";
@@ -52,10 +51,6 @@ const ComandoInAttesa kComandi[] = {
     {"MdiMain", "MnuMostraMas", kRicerca},
     {"MdiMain", "MnuImpVisualizzazione", kRicerca},
     {"FrmRicDoc", "PaginaFullText", kRicerca},
-    // The document information dialog.
-    {"MdiMain", "MnuVariaDocumentoD", kInformazioni},
-    {"FrmExplorer", "INFO", kInformazioni},
-    {"FrmGrid", "CmdVaria", kInformazioni},
     // The register window.
     {"FrmExplorer", "DATIAGGIUNTIVI", kProtocollo},
     // The pre-mastering list, the mastering run and the volumes.
