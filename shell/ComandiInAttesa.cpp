@@ -27,7 +27,6 @@ struct ComandoInAttesa {
     const char *conAttiva = nullptr;
 };
 
-constexpr const char *kInformazioni = "storage units and document information";
 constexpr const char *kRicerca = "full-text search, result tree and view options";
 constexpr const char *kImmagini = "image editing and output";
 constexpr const char *kMasterizzazione = "CD mastering and volumes";
@@ -51,10 +50,6 @@ const ComandoInAttesa kComandi[] = {
     {"MdiMain", "MnuMostraMas", kRicerca},
     {"MdiMain", "MnuImpVisualizzazione", kRicerca},
     {"FrmRicDoc", "PaginaFullText", kRicerca},
-    // The document information dialog.
-    {"MdiMain", "MnuVariaDocumentoD", kInformazioni},
-    {"FrmExplorer", "INFO", kInformazioni},
-    {"FrmGrid", "CmdVaria", kInformazioni},
     // The pre-mastering list, the mastering run and the volumes.
     {"MdiMain", "MnuWizardMasterizzazione", kMasterizzazione},
     {"MdiMain", "MnuImporta", kMasterizzazione},

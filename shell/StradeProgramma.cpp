@@ -2,6 +2,7 @@
 
 #include "access/PassWord.h"
 #include "access/StatoAccesso.h"
+#include "catalogue/Generiche.h"
 #include "common/Folders.h"
 #include "common/StatoModuli.h"
 #include "common/Utilita.h"
@@ -16,6 +17,7 @@
 #include "printouts/Praxo.h"
 #include "printouts/frmBigFoot.h"
 #include "protocol/ModDatiAgg.h"
+#include "search/ModQuery.h"
 #include "shell/FrmDialogScegli.h"
 
 #include <QPushButton>
@@ -87,17 +89,6 @@ const QList<Segnaposto> &segnaposti()
              intake::OpzioniSalvataggio().installaSegnaposto(
                  &intake::Segnaposto::OpzioniSalvataggio);
          }},
-        {{QStringLiteral("Accesso::SelezionaUnita"), QStringLiteral("FrmSelUnita"),
-          QStringLiteral("access")},
-         [] {
-             Accesso::strade().SelezionaUnita.installaSegnaposto(
-                 &Accesso::Segnaposto::SelezionaUnita);
-         }},
-        {{QStringLiteral("Accesso::Rilocalizza"), QStringLiteral("FrmPercorso, FrmCambioDev"),
-          QStringLiteral("access")},
-         [] {
-             Accesso::strade().Rilocalizza.installaSegnaposto(&Accesso::Segnaposto::Rilocalizza);
-         }},
     };
     return tabella;
 }
@@ -126,6 +117,12 @@ void Installa()
     accesso.ShellExecute = &Accesso::Scrivania::ShellExecute;
     accesso.Avvia = &Accesso::Scrivania::Avvia;
     accesso.CartellaVisore = [] { return common::programFolder(); };
+    accesso.SelezionaUnita = &Generiche::SelezionaUnita;
+    accesso.Rilocalizza = &Generiche::RilocalizzaDocumento;
+    // The document dialog's pickers and its relatives' result window.
+    accesso.ScegliAutore = &Generiche::ScegliAutore;
+    accesso.ScegliTipoDocumento = &Generiche::ScegliTipoDocumento;
+    accesso.MostraCollegati = &ModQuery::MostraCollegati;
 
     // The scanning wizard's files go to the explorer's batch, into its selected folder.
     intake::InserimentoDaScanner() = [](const QStringList &file, const QStringList &commenti) {
