@@ -5,9 +5,14 @@
 #include "platform/fulltext/Tokenizer.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <xapian.h>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
@@ -454,6 +459,7 @@ void MotoreFullText::Rilascia()
     query_.reset();
     hits_.clear();
     hitCounts_.clear();
+    checked_ = 0;
     at_ = -1;
     queryRan_ = false;
     RilasciaElencoParole();
@@ -707,9 +713,82 @@ bool MotoreFullText::RicostruisciIndice()
     progress_.adding = false;
     notify();
     if (ownSession) {
+        // The rebuild wrote every entry anew: the index is compacted while the lock is still held.
+        if (complete && writer_) {
+            compactHeld();
+        }
         closeWriter(true);
     }
     return complete;
+}
+
+namespace
+{
+
+// Flushes a file or a folder to the disk; false when it cannot.
+bool syncPath(const QString &path, bool folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool MotoreFullText::CompattaIndice()
+{
+    if (writingSession_) {
+        return fail(QStringLiteral("The full-text index cannot be compacted while it is written."));
+    }
+    if (!writer_ && !openWriter(path_)) {
+        return false;
+    }
+    const bool ok = commitTransaction() && compactHeld();
+    closeWriter(true);
+    return ok;
+}
+
+bool MotoreFullText::compactHeld()
+{
+    const QString compacted = path_ + QStringLiteral(".compact");
+    // A folder left by a run that was cut short.
+    QDir(compacted).removeRecursively();
+    try {
+        {
+            Xapian::Database source(utf8(path_));
+            source.compact(utf8(compacted), Xapian::DBCOMPACT_NO_RENUMBER);
+            const Xapian::Database made(utf8(compacted));
+            if (made.get_doccount() != source.get_doccount() ||
+                made.get_lastdocid() != source.get_lastdocid()) {
+                throw Xapian::DatabaseError("the compacted index does not hold every entry");
+            }
+        }
+        QDirIterator files(compacted, QDir::Files);
+        while (files.hasNext()) {
+            if (!syncPath(files.next(), false)) {
+                throw Xapian::DatabaseError("the compacted index cannot be written to the disk");
+            }
+        }
+        if (!syncPath(compacted, true) ||
+            ::renameat2(AT_FDCWD, QFile::encodeName(compacted).constData(), AT_FDCWD,
+                        QFile::encodeName(path_).constData(), RENAME_EXCHANGE) != 0) {
+            throw Xapian::DatabaseError("the compacted index cannot take the old one's place");
+        }
+        syncPath(QFileInfo(path_).absolutePath(), true);
+    } catch (const Xapian::Error &e) {
+        QDir(compacted).removeRecursively();
+        return fail(QStringLiteral("The full-text index cannot be compacted: ") + errorText(e));
+    }
+    // The old index now lies in the other folder; the writer and readers held its files.
+    closeWriter(false);
+    reader_.reset();
+    QDir(compacted).removeRecursively();
+    return true;
 }
 
 // ---- queries --------------------------------------------------------------------------------
@@ -719,6 +798,8 @@ bool MotoreFullText::EseguiQuery(const QString &criterio)
     query_.reset();
     hits_.clear();
     hitCounts_.clear();
+    checked_ = 0;
+    needsCheck_ = false;
     at_ = -1;
     queryRan_ = true;
     const ParsedQuery parsed = parseCriterion(criterio);
@@ -730,13 +811,12 @@ bool MotoreFullText::EseguiQuery(const QString &criterio)
         return false;
     }
     try {
-        bool needsCheck = false;
-        const Xapian::Query q = toXapianQuery(*parsed.root, &needsCheck);
-        const bool weighted = !needsCheck && weightCountsHits(*parsed.root);
+        const Xapian::Query q = toXapianQuery(*parsed.root, &needsCheck_);
+        const bool weighted = !needsCheck_ && weightCountsHits(*parsed.root);
         Xapian::Enquire enquire(*db);
         enquire.set_query(q);
         if (weighted) {
-            // Each document's weight is its number of hits; the most hit come first.
+            // Each document's weight is its number of hits.
             enquire.set_weighting_scheme(HitCountWeight());
         } else {
             enquire.set_weighting_scheme(Xapian::BoolWeight());
@@ -747,34 +827,75 @@ bool MotoreFullText::EseguiQuery(const QString &criterio)
         hits_.reserve(mset.size());
         hitCounts_.reserve(mset.size());
         for (auto it = mset.begin(); it != mset.end(); ++it) {
-            const Xapian::docid id = *it;
-            if (needsCheck) {
-                const std::vector<quint32> marked = evaluateDocument(*parsed.root, *db, id);
-                if (marked.empty()) {
-                    continue;
-                }
-                hits_.push_back(id);
-                hitCounts_.push_back(qint32(std::min<size_t>(marked.size(), INT32_MAX)));
-            } else {
-                hits_.push_back(id);
-                hitCounts_.push_back(
-                    weighted ? qint32(std::min<double>(it.get_weight() + 0.5, INT32_MAX)) : -1);
-            }
+            hits_.push_back(*it);
+            hitCounts_.push_back(
+                weighted ? qint32(std::min<double>(it.get_weight() + 0.5, INT32_MAX)) : -1);
         }
+        // A query whose hits are counted by the index needs no reading of positions; any other
+        // reads them in runs, when the walk comes to its documents.
+        checked_ = weighted ? hits_.size() : 0;
+        query_ = parsed.root;
+        message_.clear();
+        return nextHit(0) < qint64(hits_.size());
     } catch (const Xapian::Error &e) {
+        query_.reset();
         hits_.clear();
         hitCounts_.clear();
+        checked_ = 0;
         return fail(QStringLiteral("The full-text query failed: ") + errorText(e));
     }
-    query_ = parsed.root;
-    message_.clear();
-    return !hits_.empty();
+}
+
+void MotoreFullText::checkRun(size_t from)
+{
+    if (from < checked_ || from >= hits_.size()) {
+        return;
+    }
+    // The runs grow, so a walk that stops early reads little and a long one reads in long runs.
+    const size_t run = std::clamp<size_t>(checked_, 64, 4096);
+    const size_t to = std::min(hits_.size(), from + run);
+    const std::vector<Xapian::docid> docs(hits_.begin() + qsizetype(from),
+                                          hits_.begin() + qsizetype(to));
+    Xapian::Database *db = readHandle();
+    try {
+        if (db == nullptr || !query_) {
+            throw Xapian::DatabaseError("The full-text index is not open.");
+        }
+        const PositionsBatch batch(*query_, *db, docs);
+        for (size_t k = 0; k < docs.size(); ++k) {
+            hitCounts_[from + k] = qint32(std::min<size_t>(
+                evaluateDocument(*query_, *db, docs[k], &batch, k).size(), INT32_MAX));
+        }
+    } catch (const Xapian::Error &e) {
+        // The documents that cannot be read count as not found.
+        message_ = errorText(e);
+        std::fill(hitCounts_.begin() + qsizetype(from), hitCounts_.begin() + qsizetype(to), 0);
+    }
+    checked_ = to;
+}
+
+qint64 MotoreFullText::nextHit(qint64 from)
+{
+    qint64 i = std::max<qint64>(from, 0);
+    // Every document the index finds is a hit unless the criterion must be checked.
+    if (!needsCheck_) {
+        return std::min(i, qint64(hits_.size()));
+    }
+    for (; i < qint64(hits_.size()); ++i) {
+        if (size_t(i) >= checked_) {
+            checkRun(size_t(i));
+        }
+        if (hitCounts_[size_t(i)] > 0) {
+            break;
+        }
+    }
+    return i;
 }
 
 void MotoreFullText::PrimoRisultato()
 {
     if (queryRan_) {
-        at_ = 0;
+        at_ = nextHit(0);
     }
 }
 
@@ -786,20 +907,10 @@ bool MotoreFullText::RisultatoCorrente(qint32 &codice, qint32 &hits)
         return false;
     }
     const size_t i = size_t(at_);
-    codice = qint32(hits_[i]);
-    if (hitCounts_[i] < 0) {
-        Xapian::Database *db = readHandle();
-        qint32 n = 0;
-        if (db != nullptr && query_) {
-            try {
-                n = qint32(
-                    std::min<size_t>(evaluateDocument(*query_, *db, hits_[i]).size(), INT32_MAX));
-            } catch (const Xapian::Error &e) {
-                message_ = errorText(e);
-            }
-        }
-        hitCounts_[i] = n;
+    if (i >= checked_) {
+        checkRun(i);
     }
+    codice = qint32(hits_[i]);
     hits = hitCounts_[i];
     return true;
 }
@@ -807,7 +918,7 @@ bool MotoreFullText::RisultatoCorrente(qint32 &codice, qint32 &hits)
 void MotoreFullText::RisultatoSuccessivo()
 {
     if (queryRan_ && at_ >= 0 && at_ < qint64(hits_.size())) {
-        ++at_;
+        at_ = nextHit(at_ + 1);
     }
 }
 

@@ -350,7 +350,10 @@ Xapian::Query wordQuery(const QueryWord &w)
     return Xapian::Query(w.term);
 }
 
-Xapian::Query build(const QueryNode &n)
+// The index query of a node. A phrase or a group with a distance finds the documents that hold
+// its words, and the check of each document decides; only as the part taken away by "^" (with
+// `asFilter`) does a plain phrase let the index compare its positions.
+Xapian::Query build(const QueryNode &n, bool asFilter)
 {
     switch (n.kind) {
     case QueryNode::Word:
@@ -360,7 +363,7 @@ Xapian::Query build(const QueryNode &n)
         for (const QueryWord &w : n.words) {
             parts.push_back(wordQuery(w));
         }
-        if (groupIsExact(n)) {
+        if (asFilter && groupIsExact(n)) {
             return Xapian::Query(Xapian::Query::OP_PHRASE, parts.begin(), parts.end(),
                                  Xapian::termcount(parts.size()));
         }
@@ -369,17 +372,35 @@ Xapian::Query build(const QueryNode &n)
         return Xapian::Query(op, parts.begin(), parts.end());
     }
     case QueryNode::And:
-        return Xapian::Query(Xapian::Query::OP_AND, build(*n.left), build(*n.right));
+        return Xapian::Query(Xapian::Query::OP_AND, build(*n.left, asFilter),
+                             build(*n.right, asFilter));
     case QueryNode::Or:
-        return Xapian::Query(Xapian::Query::OP_OR, build(*n.left), build(*n.right));
+        return Xapian::Query(Xapian::Query::OP_OR, build(*n.left, asFilter),
+                             build(*n.right, asFilter));
     case QueryNode::AndNot:
         // Only an exact query may be taken away; otherwise the check decides.
         if (isExact(*n.right)) {
-            return Xapian::Query(Xapian::Query::OP_AND_NOT, build(*n.left), build(*n.right));
+            return Xapian::Query(Xapian::Query::OP_AND_NOT, build(*n.left, asFilter),
+                                 build(*n.right, true));
         }
-        return build(*n.left);
+        return build(*n.left, asFilter);
     }
     return Xapian::Query();
+}
+
+// True when the index query of a node finds exactly the documents it matches.
+bool findsExactly(const QueryNode &n)
+{
+    switch (n.kind) {
+    case QueryNode::Word:
+        return true;
+    case QueryNode::Group:
+        return false;
+    case QueryNode::AndNot:
+        return findsExactly(*n.left) && isExact(*n.right);
+    default:
+        return findsExactly(*n.left) && findsExactly(*n.right);
+    }
 }
 
 // ---- one document ---------------------------------------------------------------------------
@@ -387,7 +408,11 @@ Xapian::Query build(const QueryNode &n)
 class DocumentWords
 {
 public:
-    DocumentWords(const Xapian::Database &db, Xapian::docid doc) : db_(db), doc_(doc) {}
+    DocumentWords(const Xapian::Database &db, Xapian::docid doc, const PositionsBatch *batch,
+                  size_t k)
+        : db_(db), doc_(doc), batch_(batch), k_(k)
+    {
+    }
 
     const std::vector<quint32> &positions(const QueryWord &w)
     {
@@ -395,6 +420,10 @@ public:
         auto it = cache_.find(key);
         if (it != cache_.end()) {
             return it->second;
+        }
+        if (const std::vector<quint32> *read =
+                batch_ && !w.prefix ? batch_->find(k_, w.term) : nullptr) {
+            return *read;
         }
         std::vector<quint32> out;
         if (w.prefix) {
@@ -424,8 +453,31 @@ public:
 private:
     const Xapian::Database &db_;
     Xapian::docid doc_;
+    const PositionsBatch *batch_;
+    size_t k_;
     std::map<std::string, std::vector<quint32>> cache_;
 };
+
+void plainTerms(const QueryNode &n, std::vector<std::string> &out)
+{
+    switch (n.kind) {
+    case QueryNode::Word:
+        if (!n.word.prefix) {
+            out.push_back(n.word.term);
+        }
+        return;
+    case QueryNode::Group:
+        for (const QueryWord &w : n.words) {
+            if (!w.prefix) {
+                out.push_back(w.term);
+            }
+        }
+        return;
+    default:
+        plainTerms(*n.left, out);
+        plainTerms(*n.right, out);
+    }
+}
 
 struct Outcome {
     bool match = false;
@@ -792,15 +844,44 @@ double HitCountWeight::get_maxextra() const
 Xapian::Query toXapianQuery(const QueryNode &root, bool *needsCheck)
 {
     if (needsCheck != nullptr) {
-        *needsCheck = !isExact(root);
+        *needsCheck = !findsExactly(root);
     }
-    return build(root);
+    return build(root, false);
+}
+
+PositionsBatch::PositionsBatch(const QueryNode &root, const Xapian::Database &db,
+                               const std::vector<Xapian::docid> &docs)
+{
+    plainTerms(root, terms_);
+    std::sort(terms_.begin(), terms_.end());
+    terms_.erase(std::unique(terms_.begin(), terms_.end()), terms_.end());
+    read_.resize(terms_.size());
+    for (size_t t = 0; t < terms_.size(); ++t) {
+        read_[t].resize(docs.size());
+        for (size_t k = 0; k < docs.size(); ++k) {
+            std::vector<quint32> &out = read_[t][k];
+            const Xapian::PositionIterator end = db.positionlist_end(docs[k], terms_[t]);
+            for (auto p = db.positionlist_begin(docs[k], terms_[t]); p != end; ++p) {
+                out.push_back(quint32(*p - PositionBase));
+            }
+        }
+    }
+}
+
+const std::vector<quint32> *PositionsBatch::find(size_t k, const std::string &term) const
+{
+    const auto it = std::lower_bound(terms_.begin(), terms_.end(), term);
+    if (it == terms_.end() || *it != term) {
+        return nullptr;
+    }
+    const auto &perDocument = read_[size_t(it - terms_.begin())];
+    return k < perDocument.size() ? &perDocument[k] : nullptr;
 }
 
 std::vector<quint32> evaluateDocument(const QueryNode &root, const Xapian::Database &db,
-                                      Xapian::docid doc)
+                                      Xapian::docid doc, const PositionsBatch *batch, size_t k)
 {
-    DocumentWords words(db, doc);
+    DocumentWords words(db, doc, batch, k);
     Outcome out = evaluate(root, words);
     return out.match ? std::move(out.marked) : std::vector<quint32>{};
 }
