@@ -5,6 +5,7 @@
 #include "access/MainApi.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
+#include "common/Trascinamento.h"
 #include "database/EventiArchivio.h"
 #include "database/MainDb.h"
 #include "explorer/FrmPreview.h"
@@ -44,8 +45,6 @@
 
 namespace
 {
-
-const char *const kMimeDocumenti = "application/x-velmora-documenti";
 
 struct Bottone {
     const char *chiave;
@@ -513,7 +512,7 @@ bool FrmExplorer::eventFilter(QObject *oggetto, QEvent *evento)
     case QEvent::DragMove: {
         auto *trascina = static_cast<QDropEvent *>(evento);
         const QMimeData *dati = trascina->mimeData();
-        if (albero && dati->hasFormat(QLatin1String(kMimeDocumenti))) {
+        if (albero && dati->hasFormat(QLatin1String(MimeDocumenti))) {
             QTreeWidgetItem *nodo = TreeView1->itemAt(trascina->position().toPoint());
             ImpostaNodoEvidenziato(nodo);
             trascina->acceptProposedAction();
@@ -530,11 +529,11 @@ bool FrmExplorer::eventFilter(QObject *oggetto, QEvent *evento)
     case QEvent::Drop: {
         auto *trascina = static_cast<QDropEvent *>(evento);
         const QMimeData *dati = trascina->mimeData();
-        if (albero && dati->hasFormat(QLatin1String(kMimeDocumenti))) {
+        if (albero && dati->hasFormat(QLatin1String(MimeDocumenti))) {
             QTreeWidgetItem *nodo = TreeView1->itemAt(trascina->position().toPoint());
             ImpostaNodoEvidenziato(nodo);
             QList<std::int32_t> codici;
-            const QList<QByteArray> parti = dati->data(QLatin1String(kMimeDocumenti)).split(' ');
+            const QList<QByteArray> parti = dati->data(QLatin1String(MimeDocumenti)).split(' ');
             for (const QByteArray &p : parti)
                 if (const int c = p.toInt(); c != 0)
                     codici << c;
@@ -580,7 +579,7 @@ void FrmExplorer::IniziaTrascinamento()
     for (std::int32_t c : codici)
         testo += QByteArray::number(c) + ' ';
     auto *dati = new QMimeData;
-    dati->setData(QLatin1String(kMimeDocumenti), testo.trimmed());
+    dati->setData(QLatin1String(MimeDocumenti), testo.trimmed());
     auto *trascina =
         new QDrag(ThumbOn ? static_cast<QWidget *>(PctLd)
                           : (modo_ == VistaDettagli ? static_cast<QWidget *>(ListView1)

@@ -15,6 +15,7 @@
 #include "shell/ArchivioPredefinito.h"
 #include "shell/FrmLogo.h"
 #include "shell/ImmagineToolbar.h"
+#include "shell/StradeRicerca.h"
 
 #include "access/Generiche.h"
 #include "database/EventiArchivio.h"
@@ -659,6 +660,7 @@ void MdiMain::MDIForm_Load()
     }
     ui::DoEvents();
 
+    shell::InstallaStradeRicerca();
     Generiche::CaricaImpostazioni();
     FrmLogo::Avanzamento(20);
     for (int i = 0; i < Toolbar0.size(); ++i)

@@ -61,9 +61,11 @@
 #include "search/Attesa.h"
 #include "search/FrmGrid.h"
 #include "search/FrmOpzVis.h"
+#include "search/FrmQueryTv.h"
 #include "search/FrmRicDoc.h"
 #include "search/FrmTxtEsteso.h"
 #include "search/ModQuery.h"
+#include "search/frmCriterio.h"
 #include "shell/ArchivioPredefinito.h"
 #include "shell/FrmDialogScegli.h"
 #include "shell/FrmDirectory.h"
@@ -80,6 +82,7 @@
 #include "tools/shots/Pictures.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -89,6 +92,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -235,6 +239,26 @@ const Window kWindows[] = {
     {"FrmRicDoc", ricercaSuScheda(1), "1"},
     {"FrmRicDoc", ricercaSuScheda(2), "2"},
     {"FrmRicDoc", ricercaSuScheda(3), "3"},
+    {"FrmRicDoc",
+     [] {
+         // The full-text tab in the advanced mode, with a criterion the wizard handed back.
+         auto *f = ui::Forms::instance<FrmRicDoc>();
+         f->SSTab1->setCurrentIndex(3);
+         f->TxtfullText[0]->setText(QStringLiteral("fattura"));
+         f->CmbAvanzata_Click();
+         f->RiceviCriterio(QStringLiteral("\"fattura\" & [offerta prezzo :20] | preventivo* "));
+         return f;
+     },
+     "3-avanzata"},
+    {"frmCriterio",
+     [] {
+         auto *f = ui::Forms::instance<frmCriterio>();
+         f->txtCriterio->setPlainText(QStringLiteral("\"fattura\" & [offerta prezzo :20] "));
+         f->txtFrase->setText(QStringLiteral("ordine cliente"));
+         f->cmdProximity->setChecked(true);
+         f->cmdSaltare->setChecked(true);
+         return f;
+     }},
     {"FrmGrid",
      [] {
          // A result of every document, as the search leaves one in the work database.
@@ -258,6 +282,23 @@ const Window kWindows[] = {
          return f;
      }},
     {"FrmOpzVis", load<FrmOpzVis>},
+    {"FrmQueryTv",
+     [] {
+         // Every document grouped by the default levels, as a search in tree mode shows it.
+         MainDb::DbAppoggio.Execute(
+             QStringLiteral("CREATE TABLE IF NOT EXISTS Temp2 (coddocumento LONG NOT NULL "
+                            "PRIMARY KEY, Hits LONG)"));
+         MainDb::DbAppoggio.Execute(QStringLiteral(
+             "INSERT OR IGNORE INTO Temp2 (coddocumento) SELECT coddocumento FROM Tdocumenti"));
+         auto *f = ui::Forms::create<FrmQueryTv>();
+         f->numero = QStringLiteral("2");
+         f->temp = QStringLiteral("Temp2");
+         f->TotRec = ModQuery::ContaRecord(QStringLiteral("Temp2"));
+         f->AttivaForm();
+         f->Tree->expandAll();
+         f->Move(f->Left(), 0, 3800, 3800);
+         return f;
+     }},
     {"FrmGsDocum", load<FrmGsDocum>},
     {"FrmCartelle",
      [] {
