@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -283,6 +284,9 @@ FrmRicDoc::FrmRicDoc() : ui::Form(ui::FormKind::Dialog)
     {
         QWidget *p = pagina();
         paginaFullText_ = p;
+        // The page as a whole is what the full-text search enables; its tab follows it.
+        p->setObjectName(QStringLiteral("PaginaFullText"));
+        p->installEventFilter(this);
         auto *g = new QGridLayout(p);
         for (int i = 0; i < 6; ++i) {
             TxtfullText[i] = crea<QLineEdit>(p, elemento("TxtfullText", i));
@@ -931,6 +935,9 @@ bool FrmRicDoc::eventFilter(QObject *watched, QEvent *event)
                 FiltroCifre(t[0].unicode()) == 0)
                 return true;
         }
+    } else if (event->type() == QEvent::EnabledChange && watched == paginaFullText_) {
+        SSTab1->tabBar()->setTabEnabled(SSTab1->indexOf(paginaFullText_),
+                                        paginaFullText_->isEnabled());
     } else if (event->type() == QEvent::FocusOut) {
         // Leaving a box within the dialog; the window losing the focus (a message box, another
         // program) is no leaving.

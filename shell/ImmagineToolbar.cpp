@@ -47,3 +47,10 @@ void ImmagineToolbar::enterEvent(QEnterEvent *e)
     if (isEnabled())
         Q_EMIT MouseMove();
 }
+
+void ImmagineToolbar::changeEvent(QEvent *e)
+{
+    QLabel::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange)
+        Q_EMIT AbilitazioneCambiata();
+}

@@ -19,12 +19,15 @@ public:
 Q_SIGNALS:
     void Click();
     void MouseMove();
+    // The image was enabled or disabled (itself or through its parent).
+    void AbilitazioneCambiata();
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void enterEvent(QEnterEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     QPixmap picture_;

@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 #include "shell/ArchivioPredefinito.h"
+#include "shell/ComandiInAttesa.h"
 #include "shell/FrmLogo.h"
 #include "shell/ImmagineToolbar.h"
 #include "shell/StradeRicerca.h"
@@ -287,6 +288,10 @@ MdiMain::MdiMain()
     creaToolbar();
     creaBarreStato();
     collegaComandi();
+    SeguiVociPulsanti();
+    // The commands still waiting for their part of the program, here and in every window.
+    shell::FermaComandi(*this);
+    shell::SeguiFinestre();
 
     LEAD1 = new image::ImageView(this);
     LEAD1->setObjectName(QStringLiteral("LEAD1"));
@@ -702,8 +707,11 @@ void MdiMain::MDIForm_Activate()
         Generiche::AggiornaMenu(QStringLiteral("V"), attiva);
 }
 
-void MdiMain::MDIForm_QueryUnload(int &Cancel, int)
+void MdiMain::MDIForm_QueryUnload(int &Cancel, int UnloadMode)
 {
+    // The desktop session ending closes the program as the exit command does, without asking.
+    if (UnloadMode == ui::vbAppWindows)
+        return;
     // Asked before any child window unloads, so No leaves every window as it was.
     const int risposta = ui::MsgBox(
         MainApi::Testo(657), ui::vbQuestion + ui::vbYesNo + ui::vbDefaultButton1, ui::ProductName);

@@ -198,6 +198,10 @@ public:
     void Abilita(bool abilitata) override;
     void MostraBarraStato(bool visibile) override;
 
+    // Keeps each toolbar button's state in step with the menu item it stands for, and each icon
+    // with its frame (greyed while the button is disabled).
+    void SeguiVociPulsanti();
+
     // The toolbar's commands of its own.
     void AvviaNetsnare();
     void InserisciSegnalibro();

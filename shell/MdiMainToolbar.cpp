@@ -24,8 +24,7 @@
 namespace
 {
 
-// The menu item whose command a button starts; a button whose item is disabled (no archive
-// open) does nothing, as the item cannot be chosen then.
+// The menu item whose command a button starts; the button follows the item's state.
 const char *const kVoceDelPulsante[12] = {
     "MnuExplorer",     nullptr,      "mnuAcqNuova",    "MnuSalvaImmagine",
     "MnuRicDocumenti", "MnuHistory", "MnuSegnalibro",  nullptr,
@@ -97,17 +96,40 @@ void MdiMain::Toolbar1_MouseMove(int Index)
     }
 }
 
+void MdiMain::SeguiVociPulsanti()
+{
+    // A button is disabled, its icon greyed, whenever the menu item it stands for cannot be
+    // chosen: no archive open, or a command still waiting for its part of the program. The
+    // buttons without an item are disabled on their own (the tree mode, the page buttons).
+    for (int i = 0; i < Toolbar1.size(); ++i) {
+        ImmagineToolbar *cornice = Toolbar1[i];
+        ImmagineToolbar *icona = Toolbar0[i];
+        icona->setEnabled(cornice->isEnabled());
+        connect(cornice, &ImmagineToolbar::AbilitazioneCambiata, icona,
+                [cornice, icona] { icona->setEnabled(cornice->isEnabled()); });
+        QAction *voce = i < 12 && kVoceDelPulsante[i]
+                            ? Menu(QString::fromLatin1(kVoceDelPulsante[i]))
+                            : nullptr;
+        if (!voce)
+            continue;
+        // The state is read from the item each time, as another receiver may change it again.
+        auto segui = [cornice, voce] { cornice->setEnabled(usabile(voce)); };
+        connect(voce, &QAction::enabledChanged, cornice, segui);
+        for (auto *menu = qobject_cast<QMenu *>(voce->parent()); menu;
+             menu = qobject_cast<QMenu *>(menu->parent()))
+            connect(menu->menuAction(), &QAction::enabledChanged, cornice, segui);
+        segui();
+    }
+}
+
 void MdiMain::Toolbar1_Click(int Index)
 {
+    // A disabled button does nothing (its item cannot be chosen, or its command waits).
+    if (Index < 0 || Index >= Toolbar1.size() || !Toolbar1[Index]->isEnabled())
+        return;
     premuto(Index);
     ui::DoEvents();
 
-    if (Index < 12 && kVoceDelPulsante[Index] &&
-        !usabile(Menu(QString::fromLatin1(kVoceDelPulsante[Index])))) {
-        aRiposo(Index);
-        ui::DoEvents();
-        return;
-    }
     switch (Index) {
     case 0:
         MnuExplorer_Click();

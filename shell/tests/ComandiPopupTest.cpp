@@ -162,19 +162,23 @@ TEST_F(ProgrammaAvviato, TheScannerCommandsWithAScannerPresent)
         GTEST_SKIP() << "the scanner system was started by an earlier test of this process";
     scanner(true);
     MdiMain *main = avvia();
+    // Both entries wait for the scanning wizard; their commands are called as its issue will
+    // wire them.
+    EXPECT_FALSE(voce("mnuSorgente")->isEnabled());
+    EXPECT_FALSE(voce("mnuAcqNuova")->isEnabled());
 
     // The selection: cancelled says nothing; a choice is kept.
     script().answerCustom(QStringLiteral("SelezionaSorgente"), QVariant());
-    voce("mnuSorgente")->trigger();
+    main->mnuSorgente_Click();
     EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Custom);
     EXPECT_TRUE(LEAD::SorgenteScanner().isEmpty());
     script().answerCustom(QStringLiteral("SelezionaSorgente"), 1);
-    voce("mnuSorgente")->trigger();
+    main->mnuSorgente_Click();
     EXPECT_EQ(LEAD::SorgenteScanner(), QStringLiteral("test:1"));
     EXPECT_EQ(script().shown().size(), 2);
 
     // The scanning wizard: the main window takes no input until the wizard closes.
-    voce("mnuAcqNuova")->trigger();
+    main->mnuAcqNuova_Click();
     auto *wizard = ui::Forms::loadedInstance<WizardScanner>();
     ASSERT_NE(wizard, nullptr);
     EXPECT_TRUE(wizard->Visible());

@@ -324,19 +324,21 @@ TEST_F(ProgrammaAvviato, CommandsThatOnlyTellTheUser)
     EXPECT_EQ(script().last().text, QStringLiteral("No data found!"));
     EXPECT_EQ(script().last().buttons, ui::vbExclamation);
     EXPECT_EQ(ui::Forms::loadedInstance<Attesa>(), nullptr);
-    // The mastering lists change the result mode only for their own time.
+    // The mastering lists change the result mode only for their own time (their entries wait
+    // for the result tree; the command is called as the tree will call it).
     script().answerMsgBox(ui::vbOK);
-    voce("MnuMostraM")->trigger();
+    main->MnuMostraM_Click();
     EXPECT_EQ(Generiche::ModoRisultati, 2);
     // Printer setup cancelled: nothing said.
     script().cancel();
     voce("MnuImposta")->trigger();
     EXPECT_EQ(script().last().kind, DialogKind::Printer);
     EXPECT_EQ(script().last().flags, 832);
-    // No scanner on this workstation.
+    // No scanner on this workstation (the entry waits for the scanning wizard; its command is
+    // called as the wizard's issue will wire it).
     if (senzaScanner_) {
         script().answerMsgBox(ui::vbOK);
-        voce("mnuAcqNuova")->trigger();
+        main->mnuAcqNuova_Click();
         EXPECT_EQ(script().last().text, MainApi::Testo(792));
     }
     // The about box, modal, with the main window as owner.
@@ -358,7 +360,8 @@ TEST_F(ProgrammaAvviato, TheSearchCommandsShowTheDialogAndTheResultsAsGridOrTree
     voce("MnuRicDocumenti")->trigger();
     EXPECT_EQ(script().last().name, QStringLiteral("FrmRicDoc"));
 
-    // Show all, as a grid (the toolbar's grid button) and as a tree (its tree button).
+    // Show all, as a grid (the toolbar's grid button); its tree button waits for the result tree
+    // and does nothing.
     MainDb::DbArchivio.Execute(
         QStringLiteral("INSERT INTO Tdocumenti (coddocumento, cdprop, tipoprop, sottocartella, "
                        "cdunita, cdautore, tipodocumento, titolo, dtdocumento) VALUES (7, '0', "
@@ -373,7 +376,8 @@ TEST_F(ProgrammaAvviato, TheSearchCommandsShowTheDialogAndTheResultsAsGridOrTree
     EXPECT_EQ(griglia->CodiceCorrente(), 7);
     EXPECT_EQ(ui::Forms::loadedInstance<Attesa>(), nullptr);
     main->Toolbar1_Click(9);
+    EXPECT_EQ(Generiche::ModoRisultati, 2);
     voce("MnuvisTutti")->trigger();
-    EXPECT_EQ(ui::Forms::findAll(QStringLiteral("FrmQueryTv")).size(), 1);
-    EXPECT_EQ(ui::Forms::findAll(QStringLiteral("FrmGrid")).size(), 1);
+    EXPECT_EQ(ui::Forms::findAll(QStringLiteral("FrmQueryTv")).size(), 0);
+    EXPECT_EQ(ui::Forms::findAll(QStringLiteral("FrmGrid")).size(), 2);
 }

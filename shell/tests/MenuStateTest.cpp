@@ -78,7 +78,7 @@ TEST_F(ProgrammaAvviato, TheMainWindowSwitchesTheArchiveMenusAndTheUtilityComman
     Generiche::AggiornaMenu(QStringLiteral("D"), main);
     for (const char *m : archivio)
         EXPECT_FALSE(voce(m)->isEnabled()) << m;
-    for (const char *m : {"MnuUtility", "MnuImpGenerali", "MnuImpVisualizzazione"})
+    for (const char *m : {"MnuUtility", "MnuImpGenerali"})
         EXPECT_TRUE(voce(m)->isEnabled()) << m;
     EXPECT_FALSE(voce("PopUpDue")->isVisible());
 

@@ -64,10 +64,33 @@ TEST_F(ProgrammaAvviato, TheResultButtonsAreAPairOfWhichOneIsSelected)
     EXPECT_EQ(Generiche::ModoRisultati, 2);
     EXPECT_EQ(aspetto(main, 8), Aspetto::Selezionato);
     EXPECT_EQ(aspetto(main, 9), Aspetto::Riposo);
+    // The tree button waits for the result tree: disabled, its icon greyed, a click does
+    // nothing.
+    EXPECT_FALSE(main->Toolbar1[9]->isEnabled());
+    EXPECT_FALSE(main->Toolbar0[9]->isEnabled());
     QTest::mouseClick(main->Toolbar1[9], Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(Generiche::ModoRisultati, 1);
-    EXPECT_EQ(aspetto(main, 9), Aspetto::Selezionato);
-    EXPECT_EQ(aspetto(main, 8), Aspetto::Riposo);
+    main->Toolbar1_Click(9);
+    EXPECT_EQ(Generiche::ModoRisultati, 2);
+    EXPECT_EQ(aspetto(main, 8), Aspetto::Selezionato);
+    EXPECT_EQ(aspetto(main, 9), Aspetto::Riposo);
+}
+
+TEST_F(ProgrammaAvviato, AButtonFollowsTheStateOfItsMenuItem)
+{
+    // The search button with its menu: off while no archive is open, on again after.
+    MdiMain *main = avvia();
+    EXPECT_TRUE(main->Toolbar1[4]->isEnabled());
+    Generiche::AggiornaMenu(QStringLiteral("D"), main);
+    EXPECT_FALSE(main->Toolbar1[4]->isEnabled());
+    EXPECT_FALSE(main->Toolbar0[4]->isEnabled());
+    main->Toolbar1_Click(4);
+    Generiche::AggiornaMenu(QStringLiteral("A"), main);
+    EXPECT_TRUE(main->Toolbar1[4]->isEnabled());
+    EXPECT_TRUE(main->Toolbar0[4]->isEnabled());
+    // The save button follows its item, which waits for the image editor whatever enables it.
+    main->Menu(QStringLiteral("MnuSalvaImmagine"))->setEnabled(true);
+    EXPECT_FALSE(main->Menu(QStringLiteral("MnuSalvaImmagine"))->isEnabled());
+    EXPECT_FALSE(main->Toolbar1[3]->isEnabled());
 }
 
 TEST_F(ProgrammaAvviato, TheBookmarkButtonWithoutACurrentDocumentSaysSoAndReturnsToRest)
