@@ -18,6 +18,7 @@
 #include <deque>
 #include <future>
 #include <limits>
+#include <thread>
 
 namespace velmora::fulltext
 {
@@ -420,6 +421,7 @@ bool MotoreFullText::ApriIndice(const QString &path, bool)
 
 bool MotoreFullText::ChiudiIndice()
 {
+    helpers_.clear();
     bool ok = true;
     if (writer_ && !writingSession_) {
         ok = commitTransaction();
@@ -455,6 +457,7 @@ void MotoreFullText::Rilascia()
 {
     closeWriter(false);
     reader_.reset();
+    helpers_.clear();
     removalMode_ = false;
     query_.reset();
     hits_.clear();
@@ -810,9 +813,15 @@ bool MotoreFullText::EseguiQuery(const QString &criterio)
     if (db == nullptr) {
         return false;
     }
+    helpersStale_ = true;
     try {
-        const Xapian::Query q = toXapianQuery(*parsed.root, &needsCheck_);
-        const bool weighted = !needsCheck_ && weightCountsHits(*parsed.root);
+        bool needsCheck = false;
+        const Xapian::Query q = toXapianQuery(*parsed.root, &needsCheck);
+        const bool weighted = !needsCheck && weightCountsHits(*parsed.root);
+        // Without counts from the index, each document's positions are read to count its hits,
+        // and a document the criterion does not match after all (the index found only its
+        // words) is passed over.
+        needsCheck_ = !weighted;
         Xapian::Enquire enquire(*db);
         enquire.set_query(q);
         if (weighted) {
@@ -854,24 +863,82 @@ void MotoreFullText::checkRun(size_t from)
     // The runs grow, so a walk that stops early reads little and a long one reads in long runs.
     const size_t run = std::clamp<size_t>(checked_, 64, 4096);
     const size_t to = std::min(hits_.size(), from + run);
-    const std::vector<Xapian::docid> docs(hits_.begin() + qsizetype(from),
-                                          hits_.begin() + qsizetype(to));
-    Xapian::Database *db = readHandle();
-    try {
-        if (db == nullptr || !query_) {
-            throw Xapian::DatabaseError("The full-text index is not open.");
-        }
-        const PositionsBatch batch(*query_, *db, docs);
-        for (size_t k = 0; k < docs.size(); ++k) {
-            hitCounts_[from + k] = qint32(std::min<size_t>(
-                evaluateDocument(*query_, *db, docs[k], &batch, k).size(), INT32_MAX));
-        }
-    } catch (const Xapian::Error &e) {
-        // The documents that cannot be read count as not found.
-        message_ = errorText(e);
-        std::fill(hitCounts_.begin() + qsizetype(from), hitCounts_.begin() + qsizetype(to), 0);
-    }
     checked_ = to;
+    Xapian::Database *db = readHandle();
+    if (db == nullptr || !query_) {
+        std::fill(hitCounts_.begin() + qsizetype(from), hitCounts_.begin() + qsizetype(to), 0);
+        return;
+    }
+    // Each document's positions are looked up one by one, which waits on the disk's blocks: a
+    // long run is shared out among readers of their own, each on its own thread. A writer's
+    // changes are seen only through the writer, so then the run is read here alone.
+    size_t parts = 1;
+    if (!writer_ && to - from >= 256) {
+        parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, MaxHelpers + 1);
+    }
+    std::vector<Xapian::Database *> readers{db};
+    if (helpersStale_) {
+        for (std::unique_ptr<Xapian::Database> &h : helpers_) {
+            try {
+                if (h) {
+                    h->reopen();
+                }
+            } catch (const Xapian::Error &) {
+                h.reset();
+            }
+        }
+        helpersStale_ = false;
+    }
+    for (size_t k = 1; k < parts; ++k) {
+        if (Xapian::Database *helper = helperHandle(k - 1)) {
+            readers.push_back(helper);
+        }
+    }
+    std::vector<QString> errors(readers.size());
+    auto evaluateSlice = [&](size_t k) {
+        const size_t width = (to - from + readers.size() - 1) / readers.size();
+        const size_t begin = from + k * width;
+        const size_t end = std::min(to, begin + width);
+        for (size_t i = begin; i < end; ++i) {
+            try {
+                hitCounts_[i] = qint32(std::min<size_t>(
+                    evaluateDocument(*query_, *readers[k], hits_[i]).size(), INT32_MAX));
+            } catch (const Xapian::Error &e) {
+                // A document that cannot be read counts as not found.
+                hitCounts_[i] = 0;
+                errors[k] = errorText(e);
+            }
+        }
+    };
+    std::vector<std::future<void>> others;
+    for (size_t k = 1; k < readers.size(); ++k) {
+        others.push_back(std::async(std::launch::async, evaluateSlice, k));
+    }
+    evaluateSlice(0);
+    for (std::future<void> &f : others) {
+        f.get();
+    }
+    for (const QString &e : errors) {
+        if (!e.isEmpty()) {
+            message_ = e;
+        }
+    }
+}
+
+Xapian::Database *MotoreFullText::helperHandle(size_t k)
+{
+    try {
+        if (helpers_.size() <= k) {
+            helpers_.resize(k + 1);
+        }
+        if (!helpers_[k]) {
+            helpers_[k] = std::make_unique<Xapian::Database>(utf8(path_));
+        }
+        return helpers_[k].get();
+    } catch (const Xapian::Error &) {
+        helpers_[k].reset();
+        return nullptr;
+    }
 }
 
 qint64 MotoreFullText::nextHit(qint64 from)

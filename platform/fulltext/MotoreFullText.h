@@ -243,16 +243,21 @@ private:
     bool settle();
 
     // the hit walk: the documents the index found, in code order; their hits, known for the first
-    // checked_ of them (0: not a hit of the criterion); the current one
+    // checked_ of them (0: not a hit of the criterion after all); the current one
     std::shared_ptr<QueryNode> query_;
     std::vector<Xapian::docid> hits_;
     std::vector<qint32> hitCounts_;
     size_t checked_ = 0;
-    bool needsCheck_ = false; // the index's documents may not match the criterion
+    bool needsCheck_ = false; // the hits are counted, and a document may not match
     qint64 at_ = -1;
     bool queryRan_ = false;
     // Reads the positions of the run of documents from `from` on and counts their hits.
     void checkRun(size_t from);
+    // Readers of the index besides the main one, for the threads that share a run.
+    static constexpr size_t MaxHelpers = 3;
+    std::vector<std::unique_ptr<Xapian::Database>> helpers_;
+    bool helpersStale_ = false; // the index may have changed since they were opened
+    Xapian::Database *helperHandle(size_t k);
     // The first hit of the criterion from document `from` on (the number of documents when none).
     qint64 nextHit(qint64 from);
 

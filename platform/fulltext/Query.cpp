@@ -316,9 +316,12 @@ ParsedQuery parseCriterion(const QString &criterion)
 namespace
 {
 
+// True when the index matches a group exactly by itself: every word a different plain word, and
+// none may be missing. Its words then stand in the given order (a phrase, or within a distance)
+// or in any order within a distance exactly as the index's phrase and near operators find them.
 bool groupIsExact(const QueryNode &g)
 {
-    if (!g.exact) {
+    if (g.required < int(g.words.size())) {
         return false;
     }
     std::set<std::string> seen;
@@ -350,10 +353,10 @@ Xapian::Query wordQuery(const QueryWord &w)
     return Xapian::Query(w.term);
 }
 
-// The index query of a node. A phrase or a group with a distance finds the documents that hold
-// its words, and the check of each document decides; only as the part taken away by "^" (with
-// `asFilter`) does a plain phrase let the index compare its positions.
-Xapian::Query build(const QueryNode &n, bool asFilter)
+// The index query of a node. A group the index matches exactly is its phrase (in order) or near
+// (any order) operator over the words, within the group's distance; any other group finds the
+// documents that hold its words, and the check of each document decides.
+Xapian::Query build(const QueryNode &n)
 {
     switch (n.kind) {
     case QueryNode::Word:
@@ -363,44 +366,29 @@ Xapian::Query build(const QueryNode &n, bool asFilter)
         for (const QueryWord &w : n.words) {
             parts.push_back(wordQuery(w));
         }
-        if (asFilter && groupIsExact(n)) {
-            return Xapian::Query(Xapian::Query::OP_PHRASE, parts.begin(), parts.end(),
-                                 Xapian::termcount(parts.size()));
+        if (groupIsExact(n)) {
+            // A window of w positions holds words at most w - 1 apart.
+            const auto window =
+                Xapian::termcount(std::max<qint64>(qint64(n.distance) + 1, qint64(parts.size())));
+            return Xapian::Query(n.ordered ? Xapian::Query::OP_PHRASE : Xapian::Query::OP_NEAR,
+                                 parts.begin(), parts.end(), window);
         }
         const auto op =
             n.required >= int(n.words.size()) ? Xapian::Query::OP_AND : Xapian::Query::OP_OR;
         return Xapian::Query(op, parts.begin(), parts.end());
     }
     case QueryNode::And:
-        return Xapian::Query(Xapian::Query::OP_AND, build(*n.left, asFilter),
-                             build(*n.right, asFilter));
+        return Xapian::Query(Xapian::Query::OP_AND, build(*n.left), build(*n.right));
     case QueryNode::Or:
-        return Xapian::Query(Xapian::Query::OP_OR, build(*n.left, asFilter),
-                             build(*n.right, asFilter));
+        return Xapian::Query(Xapian::Query::OP_OR, build(*n.left), build(*n.right));
     case QueryNode::AndNot:
         // Only an exact query may be taken away; otherwise the check decides.
         if (isExact(*n.right)) {
-            return Xapian::Query(Xapian::Query::OP_AND_NOT, build(*n.left, asFilter),
-                                 build(*n.right, true));
+            return Xapian::Query(Xapian::Query::OP_AND_NOT, build(*n.left), build(*n.right));
         }
-        return build(*n.left, asFilter);
+        return build(*n.left);
     }
     return Xapian::Query();
-}
-
-// True when the index query of a node finds exactly the documents it matches.
-bool findsExactly(const QueryNode &n)
-{
-    switch (n.kind) {
-    case QueryNode::Word:
-        return true;
-    case QueryNode::Group:
-        return false;
-    case QueryNode::AndNot:
-        return findsExactly(*n.left) && isExact(*n.right);
-    default:
-        return findsExactly(*n.left) && findsExactly(*n.right);
-    }
 }
 
 // ---- one document ---------------------------------------------------------------------------
@@ -408,11 +396,7 @@ bool findsExactly(const QueryNode &n)
 class DocumentWords
 {
 public:
-    DocumentWords(const Xapian::Database &db, Xapian::docid doc, const PositionsBatch *batch,
-                  size_t k)
-        : db_(db), doc_(doc), batch_(batch), k_(k)
-    {
-    }
+    DocumentWords(const Xapian::Database &db, Xapian::docid doc) : db_(db), doc_(doc) {}
 
     const std::vector<quint32> &positions(const QueryWord &w)
     {
@@ -420,10 +404,6 @@ public:
         auto it = cache_.find(key);
         if (it != cache_.end()) {
             return it->second;
-        }
-        if (const std::vector<quint32> *read =
-                batch_ && !w.prefix ? batch_->find(k_, w.term) : nullptr) {
-            return *read;
         }
         std::vector<quint32> out;
         if (w.prefix) {
@@ -453,31 +433,8 @@ public:
 private:
     const Xapian::Database &db_;
     Xapian::docid doc_;
-    const PositionsBatch *batch_;
-    size_t k_;
     std::map<std::string, std::vector<quint32>> cache_;
 };
-
-void plainTerms(const QueryNode &n, std::vector<std::string> &out)
-{
-    switch (n.kind) {
-    case QueryNode::Word:
-        if (!n.word.prefix) {
-            out.push_back(n.word.term);
-        }
-        return;
-    case QueryNode::Group:
-        for (const QueryWord &w : n.words) {
-            if (!w.prefix) {
-                out.push_back(w.term);
-            }
-        }
-        return;
-    default:
-        plainTerms(*n.left, out);
-        plainTerms(*n.right, out);
-    }
-}
 
 struct Outcome {
     bool match = false;
@@ -844,44 +801,15 @@ double HitCountWeight::get_maxextra() const
 Xapian::Query toXapianQuery(const QueryNode &root, bool *needsCheck)
 {
     if (needsCheck != nullptr) {
-        *needsCheck = !findsExactly(root);
+        *needsCheck = !isExact(root);
     }
-    return build(root, false);
-}
-
-PositionsBatch::PositionsBatch(const QueryNode &root, const Xapian::Database &db,
-                               const std::vector<Xapian::docid> &docs)
-{
-    plainTerms(root, terms_);
-    std::sort(terms_.begin(), terms_.end());
-    terms_.erase(std::unique(terms_.begin(), terms_.end()), terms_.end());
-    read_.resize(terms_.size());
-    for (size_t t = 0; t < terms_.size(); ++t) {
-        read_[t].resize(docs.size());
-        for (size_t k = 0; k < docs.size(); ++k) {
-            std::vector<quint32> &out = read_[t][k];
-            const Xapian::PositionIterator end = db.positionlist_end(docs[k], terms_[t]);
-            for (auto p = db.positionlist_begin(docs[k], terms_[t]); p != end; ++p) {
-                out.push_back(quint32(*p - PositionBase));
-            }
-        }
-    }
-}
-
-const std::vector<quint32> *PositionsBatch::find(size_t k, const std::string &term) const
-{
-    const auto it = std::lower_bound(terms_.begin(), terms_.end(), term);
-    if (it == terms_.end() || *it != term) {
-        return nullptr;
-    }
-    const auto &perDocument = read_[size_t(it - terms_.begin())];
-    return k < perDocument.size() ? &perDocument[k] : nullptr;
+    return build(root);
 }
 
 std::vector<quint32> evaluateDocument(const QueryNode &root, const Xapian::Database &db,
-                                      Xapian::docid doc, const PositionsBatch *batch, size_t k)
+                                      Xapian::docid doc)
 {
-    DocumentWords words(db, doc, batch, k);
+    DocumentWords words(db, doc);
     Outcome out = evaluate(root, words);
     return out.match ? std::move(out.marked) : std::vector<quint32>{};
 }

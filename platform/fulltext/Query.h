@@ -83,29 +83,10 @@ public:
     double get_maxextra() const override;
 };
 
-// The positions of a query's plain words in a run of documents. The index keeps a word's
-// positions of all documents together, so they are read word by word, each word through the whole
-// run in document order: the index is read in its own order, each block once.
-class PositionsBatch
-{
-public:
-    PositionsBatch(const QueryNode &root, const Xapian::Database &db,
-                   const std::vector<Xapian::docid> &docs);
-    // The word numbers of plain word `term` in document `k` of the run, ascending; null when the
-    // batch did not read that word.
-    const std::vector<quint32> *find(size_t k, const std::string &term) const;
-
-private:
-    std::vector<std::string> terms_;                      // sorted
-    std::vector<std::vector<std::vector<quint32>>> read_; // [term][document]
-};
-
 // The word numbers (from 0) the criterion marks in one document, ascending; empty when the document
-// does not match it. With `batch`, the document is number `k` of its run and its plain words'
-// positions come from there.
+// does not match it.
 std::vector<quint32> evaluateDocument(const QueryNode &root, const Xapian::Database &db,
-                                      Xapian::docid doc, const PositionsBatch *batch = nullptr,
-                                      size_t k = 0);
+                                      Xapian::docid doc);
 
 // Index positions are word numbers plus one.
 constexpr Xapian::termpos PositionBase = 1;
