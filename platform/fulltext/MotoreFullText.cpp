@@ -122,6 +122,39 @@ Xapian::Document documentOf(const QString &text, const FileFacts &file)
     return doc;
 }
 
+// Every document code from `first` to `last`: the part of the index one reader matches.
+class CodeRange : public Xapian::PostingSource
+{
+public:
+    CodeRange(Xapian::docid first, Xapian::docid last) : first_(first), last_(last) {}
+    CodeRange *clone() const override { return new CodeRange(first_, last_); }
+    void init(const Xapian::Database &) override
+    {
+        at_ = 0;
+        const Xapian::doccount n = last_ >= first_ ? last_ - first_ + 1 : 0;
+        set_maxweight(0);
+        termfreq_min = 0;
+        termfreq_est = n;
+        termfreq_max = n;
+    }
+    Xapian::doccount get_termfreq_min() const override { return termfreq_min; }
+    Xapian::doccount get_termfreq_est() const override { return termfreq_est; }
+    Xapian::doccount get_termfreq_max() const override { return termfreq_max; }
+    void next(double) override { at_ = at_ == 0 ? first_ : at_ + 1; }
+    void skip_to(Xapian::docid did, double) override
+    {
+        // Never back: a code at or before the current one leaves it where it is.
+        at_ = std::max({at_, did, first_});
+    }
+    bool at_end() const override { return at_ > last_; }
+    Xapian::docid get_docid() const override { return at_; }
+
+private:
+    Xapian::docid first_, last_;
+    Xapian::docid at_ = 0;
+    Xapian::doccount termfreq_min = 0, termfreq_est = 0, termfreq_max = 0;
+};
+
 } // namespace
 
 MotoreFullText::MotoreFullText() = default;
@@ -816,29 +849,80 @@ bool MotoreFullText::EseguiQuery(const QString &criterio)
     helpersStale_ = true;
     try {
         bool needsCheck = false;
-        const Xapian::Query q = toXapianQuery(*parsed.root, &needsCheck);
+        toXapianQuery(*parsed.root, &needsCheck);
         const bool weighted = !needsCheck && weightCountsHits(*parsed.root);
         // Without counts from the index, each document's positions are read to count its hits,
         // and a document the criterion does not match after all (the index found only its
         // words) is passed over.
         needsCheck_ = !weighted;
-        Xapian::Enquire enquire(*db);
-        enquire.set_query(q);
-        if (weighted) {
-            // Each document's weight is its number of hits.
-            enquire.set_weighting_scheme(HitCountWeight());
-        } else {
-            enquire.set_weighting_scheme(Xapian::BoolWeight());
+        // The documents in code order, each with its weight: with a weighted query its number of
+        // hits. Matching by the words' positions takes long on a large index, so then the codes
+        // are shared out in ranges among readers of their own, each matched on its own thread.
+        auto match = [&](Xapian::Database &reader, Xapian::docid first, Xapian::docid last,
+                         std::vector<std::pair<Xapian::docid, double>> &out) {
+            Xapian::Enquire enquire(reader);
+            // A query of its own on each thread: a query's parts are shared without locking.
+            const Xapian::Query own = toXapianQuery(*parsed.root, nullptr);
+            if (first == 1 && last == reader.get_lastdocid()) {
+                enquire.set_query(own);
+            } else {
+                enquire.set_query(
+                    Xapian::Query(Xapian::Query::OP_FILTER, own,
+                                  Xapian::Query((new CodeRange(first, last))->release())));
+            }
+            if (weighted) {
+                // Each document's weight is its number of hits.
+                enquire.set_weighting_scheme(HitCountWeight());
+            } else {
+                enquire.set_weighting_scheme(Xapian::BoolWeight());
+            }
+            enquire.set_docid_order(Xapian::Enquire::ASCENDING);
+            const Xapian::MSet mset =
+                enquire.get_mset(0, std::max<Xapian::doccount>(reader.get_doccount(), 1));
+            out.reserve(mset.size());
+            for (auto it = mset.begin(); it != mset.end(); ++it) {
+                out.emplace_back(*it, it.get_weight());
+            }
+        };
+        const Xapian::docid last = db->get_lastdocid();
+        std::vector<Xapian::Database *> readers{db};
+        if (!weighted && !writer_ && db->get_doccount() >= 2000) {
+            readers = readersFor(db);
         }
-        enquire.set_docid_order(Xapian::Enquire::ASCENDING);
-        const Xapian::doccount count = db->get_doccount();
-        const Xapian::MSet mset = enquire.get_mset(0, std::max<Xapian::doccount>(count, 1));
-        hits_.reserve(mset.size());
-        hitCounts_.reserve(mset.size());
-        for (auto it = mset.begin(); it != mset.end(); ++it) {
-            hits_.push_back(*it);
-            hitCounts_.push_back(
-                weighted ? qint32(std::min<double>(it.get_weight() + 0.5, INT32_MAX)) : -1);
+        std::vector<std::vector<std::pair<Xapian::docid, double>>> found(readers.size());
+        std::vector<std::future<void>> others;
+        const Xapian::docid width = last / Xapian::docid(readers.size()) + 1;
+        auto range = [&](size_t k) {
+            const Xapian::docid first = Xapian::docid(k) * width + 1;
+            return std::make_pair(first, k + 1 == readers.size() ? last : first + width - 1);
+        };
+        for (size_t k = 1; k < readers.size(); ++k) {
+            others.push_back(std::async(std::launch::async, [&, k] {
+                match(*readers[k], range(k).first, range(k).second, found[k]);
+            }));
+        }
+        std::exception_ptr failed;
+        try {
+            match(*db, range(0).first, range(0).second, found[0]);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        for (std::future<void> &f : others) {
+            try {
+                f.get();
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        }
+        if (failed) {
+            std::rethrow_exception(failed);
+        }
+        for (const auto &part : found) {
+            for (const auto &[id, weight] : part) {
+                hits_.push_back(id);
+                hitCounts_.push_back(weighted ? qint32(std::min<double>(weight + 0.5, INT32_MAX))
+                                              : -1);
+            }
         }
         // A query whose hits are counted by the index needs no reading of positions; any other
         // reads them in runs, when the walk comes to its documents.
@@ -872,27 +956,9 @@ void MotoreFullText::checkRun(size_t from)
     // Each document's positions are looked up one by one, which waits on the disk's blocks: a
     // long run is shared out among readers of their own, each on its own thread. A writer's
     // changes are seen only through the writer, so then the run is read here alone.
-    size_t parts = 1;
-    if (!writer_ && to - from >= 256) {
-        parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, MaxHelpers + 1);
-    }
     std::vector<Xapian::Database *> readers{db};
-    if (helpersStale_) {
-        for (std::unique_ptr<Xapian::Database> &h : helpers_) {
-            try {
-                if (h) {
-                    h->reopen();
-                }
-            } catch (const Xapian::Error &) {
-                h.reset();
-            }
-        }
-        helpersStale_ = false;
-    }
-    for (size_t k = 1; k < parts; ++k) {
-        if (Xapian::Database *helper = helperHandle(k - 1)) {
-            readers.push_back(helper);
-        }
+    if (!writer_ && to - from >= 256) {
+        readers = readersFor(db);
     }
     std::vector<QString> errors(readers.size());
     auto evaluateSlice = [&](size_t k) {
@@ -925,20 +991,37 @@ void MotoreFullText::checkRun(size_t from)
     }
 }
 
-Xapian::Database *MotoreFullText::helperHandle(size_t k)
+std::vector<Xapian::Database *> MotoreFullText::readersFor(Xapian::Database *main)
 {
-    try {
-        if (helpers_.size() <= k) {
-            helpers_.resize(k + 1);
+    if (helpersStale_) {
+        for (std::unique_ptr<Xapian::Database> &h : helpers_) {
+            try {
+                if (h) {
+                    h->reopen();
+                }
+            } catch (const Xapian::Error &) {
+                h.reset();
+            }
         }
-        if (!helpers_[k]) {
-            helpers_[k] = std::make_unique<Xapian::Database>(utf8(path_));
-        }
-        return helpers_[k].get();
-    } catch (const Xapian::Error &) {
-        helpers_[k].reset();
-        return nullptr;
+        helpersStale_ = false;
     }
+    const size_t wanted =
+        std::clamp<size_t>(std::thread::hardware_concurrency(), 1, MaxHelpers + 1) - 1;
+    if (helpers_.size() < wanted) {
+        helpers_.resize(wanted);
+    }
+    std::vector<Xapian::Database *> readers{main};
+    for (size_t k = 0; k < wanted; ++k) {
+        try {
+            if (!helpers_[k]) {
+                helpers_[k] = std::make_unique<Xapian::Database>(utf8(path_));
+            }
+            readers.push_back(helpers_[k].get());
+        } catch (const Xapian::Error &) {
+            helpers_[k].reset();
+        }
+    }
+    return readers;
 }
 
 qint64 MotoreFullText::nextHit(qint64 from)

@@ -254,10 +254,11 @@ private:
     // Reads the positions of the run of documents from `from` on and counts their hits.
     void checkRun(size_t from);
     // Readers of the index besides the main one, for the threads that share a run.
-    static constexpr size_t MaxHelpers = 3;
+    static constexpr size_t MaxHelpers = 7;
     std::vector<std::unique_ptr<Xapian::Database>> helpers_;
     bool helpersStale_ = false; // the index may have changed since they were opened
-    Xapian::Database *helperHandle(size_t k);
+    // The main reader and the helpers, as many as the processor runs threads at once.
+    std::vector<Xapian::Database *> readersFor(Xapian::Database *main);
     // The first hit of the criterion from document `from` on (the number of documents when none).
     qint64 nextHit(qint64 from);
 
