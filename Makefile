@@ -1,5 +1,6 @@
 # The two commands of the README:
-#   make run   installs what is missing, builds, and starts velmora32 on the default archive
+#   make run   installs what is missing, builds the two programs and their resources (not the
+#              tests), and starts velmora32 on the default archive
 #   make test  installs what is missing, builds, and runs every test
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -15,7 +16,8 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target velmora_program
 	$(BUILD)/bin/velmora32
 
 test: build

@@ -1,5 +1,6 @@
-// Stand-ins of the roads that end in windows not built yet: the volume dialog and the
-// relocation dialogs answer as their Cancel does; the image windows do nothing.
+// Stand-ins of the windows not built yet that document access's roads lead to: the volume dialog
+// and the relocation dialogs answer as their Cancel does. The shell installs them, listed in its
+// table of stand-ins.
 #include "access/StatoAccesso.h"
 
 namespace Accesso::Segnaposto
@@ -14,12 +15,5 @@ EsitoRilocalizzazione Rilocalizza(StatoAccesso &)
 {
     return EsitoRilocalizzazione::Rinuncia;
 }
-
-int NumeroPagine(const QString &)
-{
-    return 0;
-}
-
-void ApriImmagine(const QString &, const QString &, int, int) {}
 
 } // namespace Accesso::Segnaposto

@@ -30,10 +30,7 @@ UltimaUnita UltimaUnitaPerTipo;
 namespace
 {
 
-const bool azzerato = StatoModuli::registra([] {
-    MainApi2::UltimaUnitaPerTipo = {};
-    Accesso::strade() = Accesso::stradePredefinite();
-});
+const bool azzerato = StatoModuli::registra([] { MainApi2::UltimaUnitaPerTipo = {}; });
 
 // The delete service finds a document's file through this access, installed at every opening.
 const QMetaObject::Connection localizzatore =

@@ -43,13 +43,13 @@ const bool azzerato = StatoModuli::registra([] {
 
 bool CreaVisoreDocumento()
 {
+    // The viewer is started from our own program folder when no program owns its name, so both
+    // share the environment and the settings folder.
+    const QString cartella = Accesso::strade().CartellaVisore();
     ++NumVisoriDocumento;
     if (int(VisoriDocumento.size()) <= NumVisoriDocumento)
         VisoriDocumento.resize(NumVisoriDocumento + 1);
-    // The viewer is started from our own program folder when no program owns its name, so both
-    // share the environment and the settings folder.
-    auto visore = automation::createDocument(Accesso::strade().CartellaVisore(), nullptr,
-                                             automation::viewerBus());
+    auto visore = automation::createDocument(cartella, nullptr, automation::viewerBus());
     if (!visore || !visore->handshake()) {
         --NumVisoriDocumento;
         return false;
@@ -164,6 +164,8 @@ bool ApriFileEsterno(const QString &Percorso, const QString &Modo)
         for (const auto &e : kErroriShell)
             if (e.valore == valore)
                 ui::MsgBox(QString::fromLatin1(e.testo), ui::vbOKOnly, ui::ProductName);
+    } catch (const StradaNonInstallata &) {
+        throw;
     } catch (const std::exception &) {
         // A failure of the engine, the viewer or the desktop ends the opening quietly.
     }

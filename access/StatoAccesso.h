@@ -2,11 +2,12 @@
 // and change it, and the roads that lead out of document access into other windows and programs.
 #pragma once
 
+#include "common/Strada.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 
 struct StatoAccesso {
     std::int32_t CodDocumento = 0;
@@ -47,40 +48,56 @@ bool EseguiAzione(const QString &Azione, const QString &Percorso, const QString 
 namespace Accesso
 {
 
-// The roads that end in other windows and programs. Each is the other side's entry point, or a
-// placeholder until that side is built; tests install recording ones.
+// The roads out of document access into other subsystems' windows, the desktop and the viewer
+// program (common/Strada.h): the shell installs each at start-up, tests set recording ones.
 struct Strade {
     // The volume dialog FrmSelUnita: true with `Unita` set when the user chose a unit.
-    std::function<bool(QString &Unita, const QString &PathDocumento, const QString &TipoDevice,
-                       const QString &Titolo, const QString &Descrizione)>
-        SelezionaUnita;
+    Strada<bool(QString &Unita, const QString &PathDocumento, const QString &TipoDevice,
+                const QString &Titolo, const QString &Descrizione)>
+        SelezionaUnita{QStringLiteral("Accesso::SelezionaUnita")};
     // The relocation dialogs FrmPercorso and FrmCambioDev.
-    std::function<EsitoRilocalizzazione(StatoAccesso &)> Rilocalizza;
-    // The floating preview (FrmPreview::MostraFile, an empty path clears it) and its caption.
-    std::function<void(const QString &Percorso, const QString &Titolo)> Anteprima;
+    Strada<EsitoRilocalizzazione(StatoAccesso &)> Rilocalizza{
+        QStringLiteral("Accesso::Rilocalizza")};
+    // The floating preview (an empty path clears it) and its caption.
+    Strada<void(const QString &Percorso, const QString &Titolo)> Anteprima{
+        QStringLiteral("Accesso::Anteprima")};
     // The image windows: the page count of a file (0 when unknown) and a new window on a page.
-    std::function<int(const QString &File)> NumeroPagine;
-    std::function<void(const QString &Titolo, const QString &File, int Pagine, int Pagina)>
-        ApriImmagine;
-    // The printouts' text viewer frmBigFoot and their printing.
-    std::function<void(const QString &File, const QString &Provenienza, const QString &Tipo)>
-        ApriTestoStampa;
-    std::function<void(const QString &Percorso, const QString &Provenienza,
-                       const QString &TipoDrive)>
-        StampaFileTesto;
+    Strada<int(const QString &File)> NumeroPagine{QStringLiteral("Accesso::NumeroPagine")};
+    Strada<void(const QString &Titolo, const QString &File, int Pagine, int Pagina)>
+        ApriImmagine{QStringLiteral("Accesso::ApriImmagine")};
+    // The printouts' text viewer and their printing. A file the viewer cannot read throws.
+    Strada<void(const QString &File, const QString &Provenienza, const QString &Tipo)>
+        ApriTestoStampa{QStringLiteral("Accesso::ApriTestoStampa")};
+    Strada<void(const QString &Percorso, const QString &Provenienza, const QString &TipoDrive)>
+        StampaFileTesto{QStringLiteral("Accesso::StampaFileTesto")};
     // The desktop: open ("OPEN") or print ("PRINT") a file, answering 31 when its type has no
     // program for the verb, 2 when the file is missing, more than 32 on success; start a program
     // with its arguments (false when it cannot start).
-    std::function<int(const QString &Percorso, const QString &Verbo)> ShellExecute;
-    std::function<bool(const QString &Programma, const QStringList &Argomenti)> Avvia;
-    // The folder the viewer program Vistoro is started from when no program owns its bus name:
-    // the program folder.
-    std::function<QString()> CartellaVisore;
+    Strada<int(const QString &Percorso, const QString &Verbo)> ShellExecute{
+        QStringLiteral("Accesso::ShellExecute")};
+    Strada<bool(const QString &Programma, const QStringList &Argomenti)> Avvia{
+        QStringLiteral("Accesso::Avvia")};
+    // The folder the viewer program Vistoro is started from when no program owns its bus name.
+    Strada<QString()> CartellaVisore{QStringLiteral("Accesso::CartellaVisore")};
 };
 
-// The roads in use; a reset between tests puts the program's own back.
 Strade &strade();
-Strade stradePredefinite();
+
+// Document access's own ends of the desktop roads, which the shell installs.
+namespace Scrivania
+{
+int ShellExecute(const QString &Percorso, const QString &Verbo);
+bool Avvia(const QString &Programma, const QStringList &Argomenti);
+} // namespace Scrivania
+
+// Stand-ins of the volume and relocation dialogs until they are built (AccessSegnaposto.cpp):
+// each answers as the dialog's Cancel does. Only the shell's table of stand-ins installs them.
+namespace Segnaposto
+{
+bool SelezionaUnita(QString &Unita, const QString &PathDocumento, const QString &TipoDevice,
+                    const QString &Titolo, const QString &Descrizione);
+EsitoRilocalizzazione Rilocalizza(StatoAccesso &Stato);
+} // namespace Segnaposto
 
 // The desktop's program for plain text (the stand-in for WordPad), its folder's "kwp/kwp"
 // template viewer.

@@ -1,14 +1,9 @@
-// The roads out of document access: the desktop's programs and printing, and the entry points of
-// the other windows (stand-ins in AccessSegnaposto.cpp until those windows are built).
+// The roads out of document access, and its own ends of the desktop roads: the desktop's programs
+// and our printing. The shell installs every road (shell/StradeProgramma.cpp).
 #include "access/StatoAccesso.h"
 
 #include "common/Folders.h"
-#include "explorer/FrmPreview.h"
-#include "platform/ui/Forms.h"
-#include "printouts/Praxo.h"
-#include "printouts/frmBigFoot.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -18,20 +13,11 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTextDocument>
-#include <QUrl>
 
 #include <poppler-qt6.h>
 
 namespace Accesso
 {
-
-namespace Segnaposto
-{
-bool SelezionaUnita(QString &, const QString &, const QString &, const QString &, const QString &);
-EsitoRilocalizzazione Rilocalizza(StatoAccesso &);
-int NumeroPagine(const QString &);
-void ApriImmagine(const QString &, const QString &, int, int);
-} // namespace Segnaposto
 
 namespace
 {
@@ -106,7 +92,12 @@ int stampa(const QString &percorso)
     return stampato ? 42 : 31;
 }
 
-int shellExecute(const QString &percorso, const QString &verbo)
+} // namespace
+
+namespace Scrivania
+{
+
+int ShellExecute(const QString &percorso, const QString &verbo)
 {
     if (!QFileInfo(percorso).isFile())
         return 2;
@@ -115,66 +106,29 @@ int shellExecute(const QString &percorso, const QString &verbo)
     const QString tipo = QMimeDatabase().mimeTypeForFile(percorso).name();
     if (programmaPredefinito(tipo).isEmpty())
         return 31;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(percorso)) ? 42 : 31;
+    // The desktop's opener starts the type's program; it is asked directly (with the path as its
+    // one argument), so opening does not depend on the window system plugin, some of which (the
+    // offscreen one, say) open nothing.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {percorso}) ? 42 : 31;
 }
 
-// The floating preview: the picture, then the document's title as its caption.
-void anteprima(const QString &percorso, const QString &titolo)
-{
-    FrmPreview *finestra = ui::Forms::instance<FrmPreview>();
-    finestra->MostraFile(percorso);
-    if (!titolo.isEmpty())
-        finestra->setCaption(titolo);
-}
-
-// A printout in a new text viewer, shown not modal in front. A file that cannot be read leaves no
-// window behind and goes back to the caller as the viewer's failure.
-void apriTestoStampa(const QString &file, const QString &provenienza, const QString &tipo)
-{
-    auto *viewer = ui::Forms::create<frmBigFoot>();
-    viewer->File = file;
-    viewer->Provenienza = provenienza;
-    viewer->Tipo = tipo;
-    try {
-        viewer->OpenFile();
-    } catch (...) {
-        ui::Forms::unload(viewer);
-        throw;
-    }
-    viewer->Show();
-    viewer->raise();
-}
-
-void stampaFileTesto(const QString &percorso, const QString &provenienza, const QString &tipo)
-{
-    Praxo::StampaFileTesto(percorso, provenienza, tipo);
-}
-
-bool avvia(const QString &programma, const QStringList &argomenti)
+bool Avvia(const QString &programma, const QStringList &argomenti)
 {
     return QProcess::startDetached(programma, argomenti);
 }
 
-} // namespace
+} // namespace Scrivania
 
-Strade stradePredefinite()
+namespace
 {
-    return Strade{Segnaposto::SelezionaUnita,
-                  Segnaposto::Rilocalizza,
-                  anteprima,
-                  Segnaposto::NumeroPagine,
-                  Segnaposto::ApriImmagine,
-                  apriTestoStampa,
-                  stampaFileTesto,
-                  shellExecute,
-                  avvia,
-                  [] { return common::programFolder(); }};
-}
+// Made when the program starts, so every road is in StradaBase::tutte() before the shell
+// installs them.
+Strade stradeAccesso;
+} // namespace
 
 Strade &strade()
 {
-    static Strade s = stradePredefinite();
-    return s;
+    return stradeAccesso;
 }
 
 QString ProgrammaTesto()

@@ -12,7 +12,7 @@
 #include "platform/ui/Screen.h"
 #include "search/FrmQueryTv.h"
 #include "search/ModQuery.h"
-#include "shell/StradeRicerca.h"
+#include "shell/StradeProgramma.h"
 
 #include <QDate>
 #include <QTreeWidget>
@@ -69,7 +69,7 @@ bool preparaArchivio()
     t.commit();
     MainDb::CampiAlbero = MainDb::CampiAlberoPredefiniti;
     Generiche::ModoRisultati = 1;
-    shell::InstallaStradeRicerca();
+    StradeProgramma::Installa();
     return ModQuery::InserisciInTemp(QStringLiteral("SELECT coddocumento FROM Tdocumenti")) ==
            kDocumenti;
 }

@@ -1,5 +1,6 @@
 #include "catalogue/DialogoCatalogo.h"
 
+#include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/TastiDialogo.h"
 #include "database/MainDb.h"
@@ -145,8 +146,11 @@ bool DialogoCatalogo::InsVaria()
                                   : Sparita;
                     return false;
                 }
+                // The documents' keywords follow the new name only where the archive indexes
+                // catalogue names.
                 const int n = campoNome();
-                if (!MainDb::ReindicizzaDescrizione(letti_.value(n).toString(),
+                if (Generiche::IndicizzaChiavi &&
+                    !MainDb::ReindicizzaDescrizione(letti_.value(n).toString(),
                                                     nuovi.value(n).toString(), m_.SqlDocumenti,
                                                     chiave_)) {
                     rifiuto = Dizionario;

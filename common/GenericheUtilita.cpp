@@ -29,16 +29,12 @@ QString TogliNull(const QString &Testo)
 
 namespace
 {
-std::function<RispostaPassword()> &passwordDialog()
-{
-    static std::function<RispostaPassword()> show;
-    return show;
-}
+Strada<RispostaPassword()> dialogoPassword{QStringLiteral("Generiche::DialogoPassword")};
 } // namespace
 
-void ImpostaDialogoPassword(std::function<RispostaPassword()> mostra)
+Strada<RispostaPassword()> &DialogoPassword()
 {
-    passwordDialog() = std::move(mostra);
+    return dialogoPassword;
 }
 
 bool ChiediPassword(QString &Password)
@@ -47,9 +43,7 @@ bool ChiediPassword(QString &Password)
         // The answer passes through the interaction seam; its request carries no password.
         const QVariant answer =
             ui::AskCustom(QStringLiteral("PassWord"), MainApi::Testo(459), QString(), [] {
-                RispostaPassword r;
-                if (passwordDialog())
-                    r = passwordDialog()();
+                const RispostaPassword r = dialogoPassword();
                 QVariantMap m;
                 m.insert(QStringLiteral("LastCommand"),
                          r.Ok ? QStringLiteral("OK") : QStringLiteral("ANNULLA"));

@@ -2,6 +2,8 @@
 // check, repainting a window's controls and the compression library's error texts.
 #pragma once
 
+#include "common/Strada.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -21,9 +23,8 @@ struct RispostaPassword {
     QString Password;
     QString Verifica;
 };
-// Installs the function that shows the password dialog (the access subsystem does, once).
-// Without one the question is answered as cancelled.
-void ImpostaDialogoPassword(std::function<RispostaPassword()> mostra);
+// The road to the access subsystem's password dialog (common/Strada.h), installed by the shell.
+Strada<RispostaPassword()> &DialogoPassword();
 // Asks for a new password and its confirmation. An empty password, or one of blanks only, is
 // refused and asked again, as are two different entries; Cancel gives false and leaves
 // `Password` unchanged. The password goes nowhere but into `Password`.

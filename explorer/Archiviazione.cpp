@@ -189,6 +189,10 @@ EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &desti
 
     const QDate oggi = QDate::currentDate();
     const QString autore = NomeUtente();
+    // A stop asked before the batch began (Esc, a click in the tree) is not this batch's: it is
+    // read and dropped, so the batch starts with no stop request.
+    if (opzioni.richiestaStop)
+        opzioni.richiestaStop();
     try {
         for (std::int32_t i = 0; i < n; ++i) {
             const QString f = NomiFile.at(i);

@@ -46,6 +46,7 @@ struct OpzioniLotto {
     // The file in hand (index from 1) and the number of files.
     std::function<void(std::int32_t i, std::int32_t n)> avanzamento;
     // Read after every file: true when the user asked to stop (the batch then asks text 789).
+    // Reading it clears the request; the batch reads it once when it starts and drops the answer.
     std::function<bool()> richiestaStop;
 };
 

@@ -388,7 +388,8 @@ void FrmExplorer::DatiAggiuntivi()
         ui::MsgBox(MainApi::Testo(928), ui::vbInformation, QStringLiteral("Velmora"));
         return;
     }
-    QTreeWidgetItem *nodo = NodoSelezionato();
+    // The documents are those of the listed node, whichever node a right click selected since.
+    QTreeWidgetItem *nodo = NodoElencato();
     if (!nodo || !nodo->parent())
         return;
     // A subfolder node gives its folder's kind and code with its own code.
@@ -550,8 +551,9 @@ bool FrmExplorer::eventFilter(QObject *oggetto, QEvent *evento)
             for (const QUrl &u : dati->urls())
                 if (u.isLocalFile())
                     file << u.toLocalFile();
+            // Files dropped on the list go to the node whose documents it shows.
             QTreeWidgetItem *nodo =
-                albero ? TreeView1->itemAt(trascina->position().toPoint()) : nullptr;
+                albero ? TreeView1->itemAt(trascina->position().toPoint()) : NodoElencato();
             trascina->acceptProposedAction();
             QTimer::singleShot(0, this, [this, file, nodo] { FileTrascinati(file, nodo); });
             return true;

@@ -112,6 +112,9 @@ public:
     NodoExplorer Nodo(const QTreeWidgetItem *nodo) const;
     // The selected node and the node of a key (nullptr when none).
     QTreeWidgetItem *NodoSelezionato() const;
+    // The node whose documents the list shows. A right click in the tree selects a node without
+    // listing it, so the commands on the list's documents take their folder from here.
+    QTreeWidgetItem *NodoElencato() const;
     QTreeWidgetItem *TrovaNodo(const QString &chiave) const;
     // The drop-highlighted node (the target of a drop or of PopUpAzione), and setting it.
     QTreeWidgetItem *NodoEvidenziato() const;
@@ -157,7 +160,7 @@ public:
     void Selezionatutti() override;
     void SelezionaInversa() override;
     void CambiaVista(int Tipo) override;
-    // Reloads the list of the selected node (after its documents changed).
+    // Reloads the list of the listed node (after its documents changed).
     void Aggiorna() override;
     std::int32_t DocumentoCorrente() const override;
 

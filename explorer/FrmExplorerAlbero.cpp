@@ -104,6 +104,11 @@ QTreeWidgetItem *FrmExplorer::NodoSelezionato() const
     return TreeView1->currentItem();
 }
 
+QTreeWidgetItem *FrmExplorer::NodoElencato() const
+{
+    return UltimoNodo.isEmpty() ? nullptr : TrovaNodo(UltimoNodo);
+}
+
 QTreeWidgetItem *FrmExplorer::TrovaNodo(const QString &chiave) const
 {
     for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
@@ -229,20 +234,22 @@ void FrmExplorer::TreeView1_NodeClick(QTreeWidgetItem *Node)
             TreeView1->setCurrentItem(Node);
         }
         const NodoExplorer n = Nodo(Node);
+        // Named before the loading: a click that takes the list over while it loads names its
+        // own node, and this one must not name its node again afterwards.
+        UltimoNodo = chiave;
         // The root matches no folder: its list is always empty.
         CaricaLista(n.Tipo, n.Cartella, n.SottoCartella);
         if (modo_ == VistaDettagli)
             ListView1->setFocus();
         else if (!ThumbOn)
             IconeView1->setFocus();
-        UltimoNodo = chiave;
     } catch (const std::exception &) {
     }
 }
 
 void FrmExplorer::Aggiorna()
 {
-    if (QTreeWidgetItem *nodo = NodoSelezionato())
+    if (QTreeWidgetItem *nodo = NodoElencato())
         TreeView1_NodeClick(nodo);
 }
 
@@ -321,7 +328,10 @@ bool FrmExplorer::TreeView1_AfterLabelEdit(const QString &NewString)
         MainDb::DbArchivio.Execute(
             QStringLiteral("UPDATE Tnomi SET descrizione = ? WHERE cdprop = ? AND tipo = ?"),
             QVariantList{NewString, n.Cartella, n.Tipo}, db::dbFailOnError);
-        if (!MainDb::ReindicizzaDescrizione(
+        // The documents' keywords follow the new name only where the archive indexes
+        // catalogue names.
+        if (Generiche::IndicizzaChiavi &&
+            !MainDb::ReindicizzaDescrizione(
                 nomeVecchio, NewString,
                 QStringLiteral(
                     "SELECT coddocumento FROM Tdocumenti WHERE cdprop = ? AND tipoprop = ?"),

@@ -230,13 +230,17 @@ void FrmExplorer::SvuotaLista()
     if (ThumbOn)
         PulisciThumbnail();
     ListView1->clear();
-    // The list is emptied: no document of it stays current.
+    // The list is emptied: no document of it stays current, and it lists no node.
     Generiche::CodDocumentoCorrente = 0;
+    UltimoNodo.clear();
 }
 
 void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::int32_t SCartella)
 {
     const std::uint64_t questo = ++caricamento_;
+    // The click that started this loading asked the one before it to stop; this one starts with
+    // no stop request, however it ends (an empty list included).
+    Cancella = false;
     FiltroLista filtro;
     if (!FiltroTitolo.trimmed().isEmpty()) {
         filtro.titolo = ModelloJet(FiltroTitolo, false);
@@ -290,7 +294,6 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
         rs.MoveFirst();
         voci.reserve(std::size_t(std::max(rs.RecordCount(), 0)));
         Pannello1->setText(MainApi::Testo(935));
-        Cancella = false;
         ListView1->setUpdatesEnabled(false);
         IconeView1->setUpdatesEnabled(false);
         std::int32_t contati = 0;

@@ -118,15 +118,20 @@ private:
     bool &cancella_;
 };
 
-// The batch into a node: refused with a message when the node names no folder.
-void ArchiviaFile(FrmExplorer &f, const QStringList &file, const QTreeWidgetItem *nodo, bool daDrop)
+// Whether files can be archived into a node: a node that names no folder (the root, none) is
+// refused with its message, before any question of the road that archives is asked.
+bool DestinazioneArchiviabile(const FrmExplorer &f, const QTreeWidgetItem *nodo, bool daDrop)
+{
+    if (DestinazioneNodo(f, nodo).valida())
+        return true;
+    ui::MsgBox(MainApi::Testo(daDrop ? 1059 : 366), ui::vbInformation, ui::ProductName);
+    return false;
+}
+
+// The batch into a node that DestinazioneArchiviabile accepted.
+void ArchiviaFile(FrmExplorer &f, const QStringList &file, const QTreeWidgetItem *nodo)
 {
     const explorer::Destinazione d = DestinazioneNodo(f, nodo);
-    if (!d.valida()) {
-        ui::MsgBox(MainApi::Testo(daDrop ? 1059 : 366), ui::vbInformation, ui::ProductName);
-        return;
-    }
-    f.Cancella = false;
     f.Pannello1->setText(MainApi::Testo(788));
     f.ListView1->setSortingEnabled(false);
     explorer::InserimentoDoc(file, d, {}, OpzioniOperazione(f, 30), mostraMessaggi);
@@ -140,6 +145,8 @@ void ArchiviaFile(FrmExplorer &f, const QStringList &file, const QTreeWidgetItem
 
 void FrmExplorer::SuperAcquisizione()
 {
+    if (!DestinazioneArchiviabile(*this, NodoSelezionato(), false))
+        return;
     const explorer::Destinazione d = DestinazioneNodo(*this, NodoSelezionato());
     QString testo = MainApi::Testo(882) + QStringLiteral("\r\n") + MainApi::Testo(199) +
                     QStringLiteral(": ") +
@@ -156,6 +163,8 @@ void FrmExplorer::SuperAcquisizione()
 
 void FrmExplorer::InserisciNewDoc()
 {
+    if (!DestinazioneArchiviabile(*this, NodoSelezionato(), false))
+        return;
     ui::CommonDialog dialogo;
     dialogo.Flags = ui::cdlOFNAllowMultiselect | ui::cdlOFNExplorer | ui::cdlOFNFileMustExist |
                     ui::cdlOFNHideReadOnly;
@@ -167,7 +176,7 @@ void FrmExplorer::InserisciNewDoc()
         return;
     }
     QTreeWidgetItem *nodo = NodoSelezionato();
-    ArchiviaFile(*this, dialogo.FileNames(), nodo, false);
+    ArchiviaFile(*this, dialogo.FileNames(), nodo);
     TreeView1_NodeClick(nodo);
     TreeView1->setFocus();
 }
@@ -193,12 +202,14 @@ void FrmExplorer::FileTrascinati(const QStringList &file, QTreeWidgetItem *nodo)
         return;
     if (!nodo)
         nodo = NodoSelezionato();
+    if (!DestinazioneArchiviabile(*this, nodo, true))
+        return;
     if (file.size() > 100 &&
         ui::MsgBox(MainApi::Testo(756) + QLatin1Char(' ') + QString::number(file.size()) +
                        MainApi::Testo(757),
                    ui::vbYesNo + ui::vbQuestion + ui::vbSystemModal, ui::ProductName) != ui::vbYes)
         return;
-    ArchiviaFile(*this, file, nodo, true);
+    ArchiviaFile(*this, file, nodo);
     ImpostaNodoEvidenziato(nullptr);
     TreeView1->setCurrentItem(nodo);
     TreeView1_NodeClick(nodo);

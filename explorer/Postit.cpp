@@ -2,10 +2,8 @@
 
 #include "common/Generiche.h"
 #include "common/Icone.h"
-#include "database/EventiArchivio.h"
 #include "database/MainDb.h"
 #include "explorer/FrmExplorer.h"
-#include "intake/TransazioneIntake.h"
 #include "platform/image/ImageControl.h"
 #include "platform/ui/Forms.h"
 
@@ -59,18 +57,6 @@ void CellaMiniatura::mouseMoveEvent(QMouseEvent *e)
     if (e->buttons() & Qt::RightButton)
         Q_EMIT trascinato(Index);
 }
-
-namespace
-{
-
-// Every archiving (a batch, a drop, a scan, the archiving window) stores an image's thumbnail
-// through this store, when the archive has its thumbnail file and the automatic thumbnails are
-// on: handed to the archiving at every opening of an archive.
-const QMetaObject::Connection salvataggioInArchiviazione =
-    QObject::connect(&EventiArchivio::istanza(), &EventiArchivio::archivioAperto,
-                     [] { intake::ImpostaSalvaThumbnail(&Postit::SalvaThumbnail); });
-
-} // namespace
 
 namespace Postit
 {

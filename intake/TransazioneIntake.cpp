@@ -23,11 +23,8 @@ namespace
 
 const QString kPrimaryKey = QStringLiteral("PrimaryKey");
 
-SalvaThumbnail &salvaThumbnail()
-{
-    static SalvaThumbnail s;
-    return s;
-}
+Strada<bool(const QString &, std::int32_t, const QString &)> salvaThumbnail{
+    QStringLiteral("intake::SalvaThumbnail")};
 
 void primaDiDomandare(const StatoIntake &stato)
 {
@@ -66,9 +63,9 @@ void scriviProtocollo(const StatoIntake &stato, std::int32_t numero)
 
 } // namespace
 
-void ImpostaSalvaThumbnail(SalvaThumbnail salva)
+Strada<bool(const QString &, std::int32_t, const QString &)> &SalvaThumbnail()
 {
-    salvaThumbnail() = std::move(salva);
+    return salvaThumbnail;
 }
 
 EsitoAcquisizione RegistraDocumento(DatiIntake &dati, StatoIntake &stato, std::int32_t NrProtocollo,
@@ -173,8 +170,8 @@ EsitoAcquisizione RegistraDocumento(DatiIntake &dati, StatoIntake &stato, std::i
                 }
             }
             if (provenienza == QLatin1String("SCANN") && Generiche::AutoThumb &&
-                Generiche::ThumbnailAttivi && salvaThumbnail())
-                salvaThumbnail()(dati.Percorso, cod, dati.Titolo);
+                Generiche::ThumbnailAttivi)
+                salvaThumbnail(dati.Percorso, cod, dati.Titolo);
             esito = cod;
         }();
         if (esito > 0)

@@ -5,6 +5,7 @@
 // when the settings ask for it. The file is neither copied nor moved.
 #pragma once
 
+#include "common/Strada.h"
 #include "intake/ControlliIntake.h"
 
 #include <QString>
@@ -44,11 +45,9 @@ void ProteggiDopoArchiviazione(const DatiIntake &dati, const StatoIntake &stato,
 EsitoAcquisizione Acquisisci(DatiIntake &dati, StatoIntake &stato, std::int32_t NrProtocollo,
                              ProtezioneAmmessa ammessa = {});
 
-// How an image's thumbnail is stored (the explorer's thumbnail store installs it): the file, the
-// document code and the title; inside the archiving transaction. Without one no thumbnail is
-// stored.
-using SalvaThumbnail =
-    std::function<bool(const QString &file, std::int32_t codice, const QString &titolo)>;
-void ImpostaSalvaThumbnail(SalvaThumbnail salva);
+// The road to the explorer's thumbnail store (common/Strada.h), installed by the shell: stores
+// an image's thumbnail from the file, the document code and the title, inside the archiving
+// transaction.
+Strada<bool(const QString &file, std::int32_t codice, const QString &titolo)> &SalvaThumbnail();
 
 } // namespace intake

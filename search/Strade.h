@@ -1,11 +1,12 @@
-// The roads out of the search to windows of the layers above it: the progress window FrmStatus
-// and the information box frminfo of the main window's program. The program installs them at
-// start-up; tests install their own.
+// The roads out of the search to the main window's own windows: the progress window FrmStatus and
+// the information box frminfo. The shell installs them (shell/StradeProgramma.cpp); tests install
+// their own.
 #pragma once
+
+#include "common/Strada.h"
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QWidget;
@@ -28,9 +29,10 @@ public:
 
 struct Strade {
     // Shows the progress window with the caption `Titolo`, the bar at 0.
-    std::function<std::unique_ptr<Avanzamento>(const QString &Titolo)> ApriAvanzamento;
+    Strada<std::unique_ptr<Avanzamento>(const QString &Titolo)> ApriAvanzamento{
+        QStringLiteral("Ricerca::ApriAvanzamento")};
     // Shows `Testo` in the information box, modal over the main window.
-    std::function<void(const QString &Testo)> Informazioni;
+    Strada<void(const QString &Testo)> Informazioni{QStringLiteral("Ricerca::Informazioni")};
 };
 
 // The roads in use.

@@ -2,7 +2,6 @@
 #include "shell/Generiche.h"
 
 #include "access/Generiche.h"
-#include "access/PassWord.h"
 #include "common/Impostazioni.h"
 #include "common/MainApi.h"
 #include "database/ElencoArchivi.h"
@@ -44,8 +43,6 @@ template <class F> void guarded(F &&step)
 
 void CaricaImpostazioni()
 {
-    // The password question shows the protection's own dialog.
-    ImpostaDialogoPassword(&PassWord::ChiediNuova);
     CaricaOpzioni();
     guarded([] {
         LEAD::MostraBarraStato = flagNotNo(QStringLiteral("BarraStato"), QStringLiteral("NO"));

@@ -16,7 +16,7 @@
 #include "shell/ComandiInAttesa.h"
 #include "shell/FrmLogo.h"
 #include "shell/ImmagineToolbar.h"
-#include "shell/StradeRicerca.h"
+#include "shell/StradeProgramma.h"
 
 #include "access/Generiche.h"
 #include "database/EventiArchivio.h"
@@ -665,7 +665,8 @@ void MdiMain::MDIForm_Load()
     }
     ui::DoEvents();
 
-    shell::InstallaStradeRicerca();
+    // Every road between the subsystems is in place before the archive opens.
+    StradeProgramma::Installa();
     Generiche::CaricaImpostazioni();
     FrmLogo::Avanzamento(20);
     for (int i = 0; i < Toolbar0.size(); ++i)

@@ -19,7 +19,7 @@ class Password : public ProgrammaAvviato
 protected:
     void TearDown() override
     {
-        Generiche::ImpostaDialogoPassword({});
+        Generiche::DialogoPassword().disinstalla();
         ProgrammaAvviato::TearDown();
     }
 

@@ -3,10 +3,7 @@
 #include "access/tests/AccessoFixture.h"
 
 #include "access/Generiche.h"
-#include "common/FinestreAperte.h"
 #include "common/Generiche.h"
-#include "printouts/VistaTesto.h"
-#include "printouts/frmBigFoot.h"
 
 #include <unistd.h>
 
@@ -235,32 +232,6 @@ TEST_F(Accesso, EachActionAndProvenanceTakesItsRoadAndStampsTheDate)
     EXPECT_EQ(letturaDi(codice), QStringLiteral("00000000"));
     // No readable copy was made on any of these roads.
     EXPECT_EQ(MainApi::ContatoreCopie, 0);
-}
-
-TEST_F(Accesso, APrintoutIsShownInANewTextViewer)
-{
-    ::Accesso::strade().ApriTestoStampa = ::Accesso::stradePredefinite().ApriTestoStampa;
-    documento(1, Fisso, QStringLiteral("stampe/s.txt"), QStringLiteral("PRAXO"), false);
-    const QString pieno = fisso + QStringLiteral("/stampe/s.txt");
-    scrivi(pieno, "pagina uno\r\n\fpagina due");
-    std::int32_t c = 1;
-    EXPECT_TRUE(MainApi::AccediDocumento(c, QStringLiteral("W")));
-    const QStringList chiavi = Generiche::FinestreAperte.keys();
-    ASSERT_EQ(chiavi.size(), 1);
-    auto *v = dynamic_cast<frmBigFoot *>(Generiche::FinestreAperte.value(chiavi.front()));
-    ASSERT_NE(v, nullptr);
-    EXPECT_TRUE(chiavi.front().startsWith(QLatin1Char('T')));
-    EXPECT_EQ(v->File, pieno);
-    EXPECT_EQ(v->Provenienza, QStringLiteral("PRAXO"));
-    EXPECT_TRUE(v->Visible());
-    EXPECT_EQ(v->TxtFile->toPlainText(), QStringLiteral("pagina uno\n\npagina due"));
-    ui::Forms::unload(v);
-
-    // A file that cannot be read leaves no viewer behind and goes back to the caller.
-    EXPECT_THROW(::Accesso::stradePredefinite().ApriTestoStampa(
-                     fisso + QStringLiteral("/stampe/manca.txt"), QStringLiteral("PRAXO"), {}),
-                 std::runtime_error);
-    EXPECT_TRUE(Generiche::FinestreAperte.isEmpty());
 }
 
 TEST_F(Accesso, AFileWithoutAProgramIsOfferedToTheTextProgramAsOneArgument)

@@ -4,6 +4,7 @@
 #include "database/CartellaPrivata.h"
 #include "database/MainDb.h"
 #include "shell/Generiche.h"
+#include "shell/StradeProgramma.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,6 +75,8 @@ int esegui(int argc, char **argv, const std::function<bool()> &prima,
     ui::setInteraction(&senzaDialoghi);
     if (qEnvironmentVariableIsEmpty("VELMORA_PROGRAM_DIR"))
         qputenv("VELMORA_PROGRAM_DIR", QCoreApplication::applicationDirPath().toUtf8());
+    // As the program's start-up does: the roads first, then the settings.
+    StradeProgramma::Installa();
     Generiche::CaricaImpostazioni();
     MainApi::BaseLingua = 0;
 

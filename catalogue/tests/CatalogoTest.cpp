@@ -12,6 +12,7 @@
 #include "catalogue/FrmgsCartella.h"
 #include "catalogue/FrmgsTipoDoc.h"
 #include "database/tests/ArchivioFixture.h"
+#include "search/ModQuery.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -294,6 +295,8 @@ TEST_F(Cataloghi, FoldersAreAddedChangedAndDeletedAndTheFixedAndUsedOnesRefused)
 
 TEST_F(Cataloghi, ARenameReachesTheKeywordIndexAndTheAuthorDialogSaysWhyItRefuses)
 {
+    // The archive indexes catalogue names.
+    Generiche::IndicizzaChiavi = true;
     autore(7, QStringLiteral("Mario Verdi"));
     autore(8, QStringLiteral("Bianchi"));
     documento(100, QStringLiteral("0"), QStringLiteral("F"), 7);
@@ -362,6 +365,72 @@ TEST_F(Cataloghi, ARenameReachesTheKeywordIndexAndTheAuthorDialogSaysWhyItRefuse
     script().answerMsgBox(ui::vbNo);
     f->CmdCancella->click();
     EXPECT_EQ(script().last().buttons, ui::vbYesNo);
+}
+
+TEST_F(Cataloghi, ARenamedNameIsFoundByKeywordOnlyWhenTheArchiveIndexesCatalogueNames)
+{
+    cartella(QStringLiteral("12"), QStringLiteral("F"), QStringLiteral("Fornitori"));
+    autore(7, QStringLiteral("Mario Verdi"));
+    esegui(QStringLiteral("INSERT INTO Ttipodoc (descrizione, tipodocumento, applicazione, "
+                          "shdescrizione) VALUES ('Bolla', 1000, ' ', 'Bolla')"));
+    documento(100, QStringLiteral("12"), QStringLiteral("F"));
+    documento(101, QStringLiteral("0"), QStringLiteral("F"), 7);
+    documento(102, QStringLiteral("0"), QStringLiteral("F"), 0, 1000);
+    // Each list's change command on the row, its dialog given the new name and OK.
+    auto rinomina = [](auto *f, const char *campo, const QVariant &codice, const QString &dialogo,
+                       std::function<QLineEdit *(ui::FormBase &)> box, const QString &nome) {
+        vaiA(f, QString::fromLatin1(campo), codice);
+        script().answerModal(dialogo, [=](ui::FormBase &d) {
+            box(d)->setText(nome);
+            static_cast<DialogoCatalogo &>(d).CmdOk->click();
+        });
+        f->CmdVaria->click();
+    };
+    const struct {
+        const char *nome;
+        std::function<void(const QString &)> rinomina;
+        QString sqlNome;
+        QString nuovo; // the name given with indexing on
+    } casi[] = {
+        {"folder",
+         [&](const QString &n) {
+             rinomina(elenco<FrmCartelle>("cdprop"), "cdprop", "12", "FrmgsCartella",
+                      [](ui::FormBase &d) { return static_cast<FrmgsCartella &>(d).TxtRagSoc; },
+                      n);
+         },
+         "SELECT descrizione FROM Tnomi WHERE cdprop = '12'", "Kyoto"},
+        {"author",
+         [&](const QString &n) {
+             rinomina(elenco<FrmAutori>("descrizione"), "cdautore", 7, "FrmgsAutori",
+                      [](ui::FormBase &d) { return static_cast<FrmgsAutori &>(d).TxtAutore; }, n);
+         },
+         "SELECT descrizione FROM TAutori WHERE cdautore = 7", "Osaka"},
+        {"document type",
+         [&](const QString &n) {
+             rinomina(elenco<FrmTipoDoc>("tipodocumento"), "tipodocumento", 1000, "FrmgsTipoDoc",
+                      [](ui::FormBase &d) {
+                          return static_cast<FrmgsTipoDoc &>(d).TxtShDescrizione;
+                      },
+                      n);
+         },
+         "SELECT shdescrizione FROM Ttipodoc WHERE tipodocumento = 1000", "Nagoya"},
+    };
+    auto trovati = [](const QString &parola) {
+        CriteriRicerca c;
+        c.parole[0] = parola;
+        return ModQuery::RicercaParoleChiave(c).conteggio;
+    };
+    for (const bool indicizza : {false, true}) {
+        Generiche::IndicizzaChiavi = indicizza;
+        for (const auto &k : casi) {
+            SCOPED_TRACE(std::string(k.nome) + (indicizza ? ", indexed" : ", not indexed"));
+            const QString nome = indicizza ? k.nuovo : QStringLiteral("Zanzibar");
+            k.rinomina(nome);
+            script().verify();
+            EXPECT_EQ(valore(MainDb::DbArchivio, k.sqlNome).toString(), nome);
+            EXPECT_EQ(trovati(nome), indicizza ? 1 : 0);
+        }
+    }
 }
 
 TEST_F(Cataloghi, TypesAreAddedOneAfterAnotherFromCodeOneThousand)

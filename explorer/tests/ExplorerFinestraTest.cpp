@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace
@@ -397,18 +398,25 @@ TEST_F(Explorer, TheRecordButtonOpensTheRegisterOnTheSelectionAndTheNodesCodes)
     script().verify();
     EXPECT_EQ(script().last().text, MainApi::Testo(928));
     EXPECT_EQ(ui::Forms::loadedInstance<FrmDatiAggiuntivi>(), nullptr);
-    // Documents selected but the root is the tree's node: nothing, without a message.
-    f->Selezionatutti();
-    albero(f)->setCurrentItem(nodo(f, "MASTER"));
-    const qsizetype mostrati = script().shown().size();
+    // The root listed: no document, text 928 again.
+    clic(f, "MASTER");
+    script().answerMsgBox(ui::vbOK);
     f->Toolbar1_ButtonClick("DATIAGGIUNTIVI");
-    EXPECT_EQ(script().shown().size(), mostrati);
+    script().verify();
+    EXPECT_EQ(script().last().text, MainApi::Testo(928));
     EXPECT_EQ(ui::Forms::loadedInstance<FrmDatiAggiuntivi>(), nullptr);
 
-    // A folder: its kind and code, the selected codes in a new selection table.
+    // A folder: its kind and code, the selected codes in a new selection table; a right click
+    // on another folder afterwards selects that one in the tree without listing it, and the
+    // register still takes the folder whose documents are listed.
     const std::int16_t prima = ModQuery::ContatoreTemp;
-    albero(f)->setCurrentItem(nodo(f, "CF1"));
+    clic(f, "CF1");
+    f->Selezionatutti();
     lista(f)->topLevelItem(0)->setSelected(false);
+    QTest::mouseClick(albero(f)->viewport(), Qt::RightButton, {},
+                      albero(f)->visualItemRect(nodo(f, "CM1")).center());
+    ASSERT_EQ(albero(f)->currentItem(), nodo(f, "CM1"));
+    ASSERT_EQ(titoli(f), (QStringList{"Copia collegata", "Fattura 12", "fattura 13"}));
     f->Toolbar1_ButtonClick("DATIAGGIUNTIVI");
     auto *r = ui::Forms::loadedInstance<FrmDatiAggiuntivi>();
     ASSERT_NE(r, nullptr);
@@ -520,6 +528,43 @@ TEST_F(Explorer, FoldersAndSubfoldersAreAddedAndRenamedByTheirCodes)
     EXPECT_EQ(script().last().text, "Cartella con descrizione maggiore di 30 caratteri!");
     script().cancel();
     f->AggiungiCartella();
+}
+
+TEST_F(Explorer, ARenamedFolderIsFoundByKeywordOnlyWhenTheArchiveIndexesCatalogueNames)
+{
+    riempi();
+    FrmExplorer *f = apriExplorer();
+    // F2 on the folder's node, the new name typed in the node, Return.
+    auto rinomina = [&](const QString &nome) {
+        albero(f)->setCurrentItem(nodo(f, "CF1"));
+        albero(f)->setFocus();
+        QTest::keyClick(albero(f), Qt::Key_F2);
+        auto *box = albero(f)->findChild<QLineEdit *>();
+        ASSERT_NE(box, nullptr);
+        box->setText(nome);
+        QTest::keyClick(box, Qt::Key_Return);
+        // The tree takes the edit when the events after the key have run.
+        QApplication::processEvents();
+    };
+    auto trovati = [](const QString &parola) {
+        CriteriRicerca c;
+        c.parole[0] = parola;
+        return ModQuery::RicercaParoleChiave(c).conteggio;
+    };
+    for (const bool indicizza : {false, true}) {
+        SCOPED_TRACE(indicizza);
+        Generiche::IndicizzaChiavi = indicizza;
+        const QString nome = indicizza ? QStringLiteral("Kyoto") : QStringLiteral("Zanzibar");
+        rinomina(nome);
+        EXPECT_EQ(valore(MainDb::DbArchivio,
+                         "SELECT descrizione FROM Tnomi WHERE cdprop = '1' AND tipo = 'F'")
+                      .toString(),
+                  nome);
+        if (indicizza)
+            EXPECT_GT(trovati(nome), 0);
+        else
+            EXPECT_EQ(trovati(nome), 0);
+    }
 }
 
 TEST(Riduzione, AThumbnailKeepsItsProportionsAndNeverASideBelowOnePixel)

@@ -11,6 +11,7 @@
 #include "explorer/Sorgenti.h"
 #include "explorer/Spostamento.h"
 #include "explorer/Trascinamento.h"
+#include "intake/TransazioneIntake.h"
 #include "platform/system/Volumes.h"
 #include "protocol/FrmNumerazione.h"
 #include "protocol/ModDatiAgg.h"
@@ -43,6 +44,8 @@ protected:
         const auto v = volumi;
         velmora::system::setVolumeProvider([v] { return v; });
         apri();
+        // Archiving stores thumbnails in the explorer's own store, as the program's road does.
+        intake::SalvaThumbnail() = &Postit::SalvaThumbnail;
         ModDatiAgg::TipoNumerazione = 3;
         // Two folders with a subfolder each.
         MainDb::DbArchivio.Execute(QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) "

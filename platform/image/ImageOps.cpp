@@ -136,15 +136,20 @@ ImageBitmap viaMagick(const ImageBitmap &b, const Progress &progress, const QCol
     }
 }
 
-// Keeps the middle w x h of a larger image.
-void cropCentre(Magick::Image &m, size_t w, size_t h)
+// Brings the image to w x h around its middle: a side longer than wanted is cut to its middle,
+// a shorter one is centred on `fill`.
+void toSizeCentred(Magick::Image &m, size_t w, size_t h, const QColor &fill)
 {
-    if (m.columns() <= w && m.rows() <= h)
-        return;
-    const ssize_t x = (ssize_t(m.columns()) - ssize_t(w)) / 2,
-                  y = (ssize_t(m.rows()) - ssize_t(h)) / 2;
-    m.crop(Magick::Geometry(w, h, std::max<ssize_t>(0, x), std::max<ssize_t>(0, y)));
+    // A turn leaves the image on a shifted canvas, which a crop would measure from.
     m.page(Magick::Geometry(0, 0, 0, 0));
+    if (m.columns() > w || m.rows() > h) {
+        const ssize_t x = (ssize_t(m.columns()) - ssize_t(w)) / 2,
+                      y = (ssize_t(m.rows()) - ssize_t(h)) / 2;
+        m.crop(Magick::Geometry(w, h, std::max<ssize_t>(0, x), std::max<ssize_t>(0, y)));
+        m.page(Magick::Geometry(0, 0, 0, 0));
+    }
+    if (m.columns() < w || m.rows() < h)
+        m.extent(Magick::Geometry(w, h), magickColor(fill), MagickCore::CenterGravity);
 }
 
 int luminance(QRgb c)
@@ -181,8 +186,10 @@ ImageBitmap rotate(const ImageBitmap &b, int hundredths, bool resize, const QCol
     const size_t w = size_t(b.width()), h = size_t(b.height());
     return viaMagick(b, progress, fill, [&](Magick::Image &m) {
         m.rotate(a / 100.0);
+        // Unresized, the picture keeps its own size: the turned one is cut to it where it is
+        // larger, and where it is smaller the uncovered area takes the fill.
         if (!resize)
-            cropCentre(m, w, h);
+            toSizeCentred(m, w, h, fill);
         m.page(Magick::Geometry(0, 0, 0, 0));
     });
 }
@@ -210,12 +217,8 @@ ImageBitmap deskew(const ImageBitmap &b, const Progress &progress)
     return viaMagick(b, progress, Qt::white, [&](Magick::Image &m) {
         m.deskew(0.4 * double((1u << MAGICKCORE_QUANTUM_DEPTH) - 1));
         m.page(Magick::Geometry(0, 0, 0, 0));
-        if (m.columns() != w || m.rows() != h) {
-            // Back to the page's own size, the straightened content centred on white.
-            cropCentre(m, w, h);
-            if (m.columns() < w || m.rows() < h)
-                m.extent(Magick::Geometry(w, h), Magick::Color("white"), MagickCore::CenterGravity);
-        }
+        // Back to the page's own size, the straightened content centred on white.
+        toSizeCentred(m, w, h, Qt::white);
     });
 }
 

@@ -14,7 +14,8 @@ namespace image::ops
 ImageBitmap flip(const ImageBitmap &b);    // top to bottom
 ImageBitmap reverse(const ImageBitmap &b); // left to right
 // Clockwise by hundredths of a degree; `resize` grows the image to hold all of it, otherwise
-// the corners are cut. New areas take `fill`.
+// the image keeps its own size around its middle (what falls outside is cut). Uncovered areas
+// take `fill`.
 ImageBitmap rotate(const ImageBitmap &b, int hundredths, bool resize, const QColor &fill,
                    const Progress &progress);
 // Shear by hundredths of a degree (-4500 to 4500), horizontally or vertically.

@@ -164,7 +164,9 @@ bool splitPcxPages(const QByteArray &data, QList<QByteArray> &pages)
         for (quint32 o : offs)
             if (o > offs[i] && o < end)
                 end = o;
-        pages.append(data.mid(offs[i], end - offs[i]));
+        // The pages are views of `data`, not copies: a damaged page table that names one place
+        // many times costs nothing.
+        pages.append(QByteArray::fromRawData(data.constData() + offs[i], end - offs[i]));
     }
     return true;
 }
@@ -192,6 +194,12 @@ int decodePcx(const QByteArray &d, ImageBitmap &out)
         return ErrRead;
     // Decode the run-length data of every scan line (runs may cross line ends).
     const qint64 need = qint64(bpl) * planes * h;
+    // Two bytes of the file code at most 63 of the page, and a page that comes out less than half
+    // full is refused below: a damaged header that declares more than the file can hold is
+    // refused before anything is allocated or decoded.
+    const qint64 payload = d.size() - 128;
+    if (payload / 2 * 63 + payload % 2 < need / 2)
+        return ErrRead;
     QByteArray raw(qsizetype(need), 0);
     uchar *r = reinterpret_cast<uchar *>(raw.data());
     qint64 n = 0;

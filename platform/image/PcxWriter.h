@@ -14,7 +14,7 @@ QByteArray encodePcx(const ImageBitmap &b);
 // A DCX file holding the given PCX pages in order. Empty when there are too many pages.
 QByteArray buildDcx(const QList<QByteArray> &pages);
 // The PCX pages of a DCX file, or the file itself when it is a single PCX image. False when the
-// data is neither.
+// data is neither. The pages share `data`'s bytes, so `data` must outlive them.
 bool splitPcxPages(const QByteArray &data, QList<QByteArray> &pages);
 
 constexpr int kMaxDcxPages = 1023;

@@ -436,6 +436,17 @@ int decodeTiffBilevel(const QByteArray &data, int index, ImageBitmap &out, qint6
     rowsPerStrip = std::clamp<quint32>(rowsPerStrip, 1, h);
     if (line != tmsize_t((qint64(w) + 7) / 8))
         return kTiffNotHandled;
+    // A page whose first strip the file cannot hold reads nothing (ErrRead below): a damaged
+    // header that declares more than the file holds is refused before the page is allocated.
+    // Uncoded rows take their whole line each; coded ones may take as little as a bit.
+    {
+        const quint64 offset = TIFFGetStrileOffset(t, 0), count = TIFFGetStrileByteCount(t, 0);
+        const quint64 held =
+            offset < quint64(f.size) ? std::min<quint64>(count, quint64(f.size) - offset) : 0;
+        const quint64 rows = std::min(rowsPerStrip, h);
+        if (held == 0 || (compression == COMPRESSION_NONE && held < quint64(line) * rows))
+            return ErrRead;
+    }
 
     QImage img(int(w), int(h), QImage::Format_Mono);
     if (img.isNull())

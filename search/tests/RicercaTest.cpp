@@ -1,5 +1,6 @@
 // A whole search: the stages combined by the two operators, sub-searches, the result windows, and
 // the module's other lists (all documents, linked documents).
+#include "access/StatoAccesso.h"
 #include "access/tests/RegistroVisore.h"
 #include "common/FinestreAperte.h"
 #include "database/MainDb.h"
@@ -349,6 +350,8 @@ TEST_F(Ricerca, AFoundDocumentIsViewedWithTheHitsOfTheSearchMarked)
     ASSERT_TRUE(visore.avvia()) << "dbus-daemon cannot be started";
     visore.accendi();
     auto chiudi = qScopeGuard([&] { visore.chiudi(); });
+    // The recording service owns the viewer's name: no viewer program is started.
+    ::Accesso::strade().CartellaVisore = [this] { return home; };
     velmora::system::setVolumeProvider([this] { return velmora::test::fixedVolumes(home, {}); });
     auto volumi = qScopeGuard([] { velmora::system::setVolumeProvider({}); });
     indicizza();

@@ -9,6 +9,7 @@
 #include "explorer/FrmExplorer.h"
 #include "explorer/FrmPreview.h"
 #include "explorer/Postit.h"
+#include "explorer/Sorgenti.h"
 #include "explorer/Trascinamento.h"
 #include "platform/system/Volumes.h"
 #include "search/FrmQueryTv.h"
@@ -120,8 +121,10 @@ protected:
     // A drop on the tree at a node, as the system delivers one: enter, move, drop.
     bool lascia(const QString &chiave, QMimeData *dati)
     {
-        QWidget *vista = explorer->TreeView1->viewport();
-        const QPoint p = punto(chiave);
+        return lascia(explorer->TreeView1->viewport(), punto(chiave), dati);
+    }
+    bool lascia(QWidget *vista, const QPoint &p, QMimeData *dati)
+    {
         QDragEnterEvent entra(p, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, dati,
                               Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(vista, &entra);
@@ -263,11 +266,6 @@ TEST_F(ExplorerComandi, ABatchOverTwoVolumesKeepsEachFilesUnitByEveryRoad)
     EXPECT_EQ(explorer->Pannello2->text(), "File : 2");
     EXPECT_EQ(explorer->Progresso->value(), 0);
 
-    // No folder under the root: the command is refused after the dialog, nothing archived.
-    clic("MASTER");
-    script().answerOpen({file("VOLA/cinque.txt")}).answerMsgBox(ui::vbOK);
-    voce("MnuNuovoDocumento")->trigger();
-    EXPECT_EQ(script().last().text, MainApi::Testo(366));
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti"), 4);
 }
 
@@ -292,6 +290,111 @@ TEST_F(ExplorerComandi, ADocumentOfAResultTreeDroppedOnAFolderIsLinkedThere)
         1);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM TLink WHERE cdpadre = ?", {a}), 1);
     EXPECT_TRUE(script().shown().isEmpty());
+}
+
+TEST_F(ExplorerComandi, OnTheRootEveryArchivingRoadRefusesBeforeItAsksAnything)
+{
+    // As the explorer opens, the root is the tree's node: each road shows its refusal alone.
+    const QString uno = file("VOLA/uno.txt");
+    QList<QUrl> tanti;
+    for (int i = 0; i < 101; ++i)
+        tanti << QUrl::fromLocalFile(uno);
+    const struct {
+        const char *strada;
+        std::function<void()> avvia;
+        int testo;
+    } casi[] = {
+        {"archive command", [this] { voce("MnuDocEsterno")->trigger(); }, 366},
+        {"toolbar", [this] { explorer->Pulsante("NUOVO")->trigger(); }, 366},
+        {"tree menu", [this] { voce("MnuNuovoDocumento")->trigger(); }, 366},
+        {"a drop of 101 files",
+         [&] {
+             QMimeData dati;
+             dati.setUrls(tanti);
+             lascia("MASTER", &dati);
+         },
+         1059},
+    };
+    for (const auto &k : casi) {
+        SCOPED_TRACE(k.strada);
+        explorer->AttivaExplorer();
+        ASSERT_EQ(explorer->NodoSelezionato(), nodo("MASTER"));
+        script().clear();
+        script().answerMsgBox(ui::vbOK);
+        k.avvia();
+        script().verify();
+        ASSERT_EQ(script().shown().size(), 1);
+        EXPECT_EQ(script().last().text, MainApi::Testo(k.testo));
+    }
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti"), 0);
+}
+
+TEST_F(ExplorerComandi, AfterARightClickOnAnotherFolderTheListsCommandsKeepToTheListedFolder)
+{
+    archivia({file("VOLA/l/base.txt")}, chiaveFatture());
+    clic(chiaveFatture());
+    // A right click on another folder selects it in the tree; its menu is closed unused.
+    auto destro = [this] {
+        QTimer::singleShot(0, principale, [] {
+            if (QWidget *menu = QApplication::activePopupWidget())
+                menu->close();
+        });
+        QTest::mouseClick(explorer->TreeView1->viewport(), Qt::RightButton, {},
+                          punto(chiaveLettere()));
+        ASSERT_EQ(explorer->NodoSelezionato(), nodo(chiaveLettere()));
+    };
+    destro();
+    // Files dropped on the list go to the folder whose documents it shows.
+    {
+        QMimeData dati;
+        dati.setUrls({QUrl::fromLocalFile(file("VOLA/l/nuovo.txt"))});
+        QWidget *vista = explorer->ListView1->viewport();
+        EXPECT_TRUE(lascia(vista, vista->rect().center(), &dati));
+    }
+    const std::int32_t nuovo =
+        campo("SELECT coddocumento FROM Tdocumenti WHERE titolo = 'nuovo'").toInt();
+    ASSERT_GT(nuovo, 0);
+    EXPECT_EQ(posto(nuovo), fatture + "/0");
+    EXPECT_EQ(titoli(), (QStringList{"base", "nuovo"}));
+    // A delete reads the list again: the folder's, not the one right-clicked.
+    destro();
+    seleziona({nuovo});
+    script().answerMsgBox(ui::vbNo);
+    explorer->Pulsante("ELIMINA")->trigger();
+    script().verify();
+    EXPECT_EQ(titoli(), QStringList{"base"});
+    EXPECT_EQ(explorer->NodoSelezionato(), nodo(chiaveFatture()));
+}
+
+TEST_F(ExplorerComandi, TheWebCaptureLogAfterAClickOnAnEmptyFolderArchivesWithoutAStopQuestion)
+{
+    // Two captured files for the folder itself (an empty group).
+    const QString uno = file("VOLA/rete/uno.txt"), due = file("VOLA/rete/due.txt");
+    {
+        QFile log(explorer::PercorsoLogInternet());
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write((";" + uno + "\r\n;" + due + "\r\n").toLocal8Bit());
+        log.close();
+        QFile::setPermissions(log.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    // A click on the empty folder lists nothing; a right click on it opens the tree's menu,
+    // whose web-capture entry archives the log.
+    QWidget *vista = explorer->TreeView1->viewport();
+    QTest::mouseClick(vista, Qt::LeftButton, {}, punto(chiaveLettere()));
+    eventi();
+    ASSERT_EQ(explorer->NodoSelezionato(), nodo(chiaveLettere()));
+    ASSERT_EQ(explorer->ListView1->topLevelItemCount(), 0);
+    // The list's loading ends with no stop request, also when it finds nothing.
+    EXPECT_FALSE(explorer->Cancella);
+    scegli("PopUpDue", "mnuInternet");
+    QTest::mouseClick(vista, Qt::RightButton, {}, punto(chiaveLettere()));
+    eventi();
+    // Nothing is asked: no stop question (text 789), no messages.
+    script().verify();
+    EXPECT_TRUE(script().shown().isEmpty()) << script().last().text.toStdString();
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti WHERE TRIM(cdprop) = ?", {lettere}), 2);
+    EXPECT_FALSE(QFile::exists(explorer::PercorsoLogInternet()));
+    EXPECT_EQ(titoli(), (QStringList{"due", "uno"}));
 }
 
 TEST_F(ExplorerComandi, ADropMovesCopiesOrLinksTheDocumentsDragged)

@@ -103,19 +103,20 @@ TEST(PasswordQuestion, CancelIsTheWayOutAndLeavesThePasswordAlone)
     EXPECT_FALSE(Generiche::ChiediPassword(password));
     EXPECT_EQ(password, QStringLiteral("old"));
 
-    // With no password dialog installed the question counts as cancelled.
+    // With no password dialog installed the question fails loudly, the password untouched.
     script().clear();
     ui::setInteraction(&ui::realInteraction());
-    Generiche::ImpostaDialogoPassword({});
-    EXPECT_FALSE(Generiche::ChiediPassword(password));
+    Generiche::DialogoPassword().disinstalla();
+    EXPECT_THROW(Generiche::ChiediPassword(password), StradaNonInstallata);
+    EXPECT_EQ(password, QStringLiteral("old"));
     ui::setInteraction(&script());
 
     // The installed dialog's answer is what the question gets.
-    Generiche::ImpostaDialogoPassword([] { return Generiche::RispostaPassword{true, "pw", "pw"}; });
+    Generiche::DialogoPassword() = [] { return Generiche::RispostaPassword{true, "pw", "pw"}; };
     ui::setInteraction(&ui::realInteraction());
     EXPECT_TRUE(Generiche::ChiediPassword(password));
     ui::setInteraction(&script());
-    Generiche::ImpostaDialogoPassword({});
+    Generiche::DialogoPassword().disinstalla();
     EXPECT_EQ(password, QStringLiteral("pw"));
 }
 

@@ -13,6 +13,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+// fontconfig keeps its font cache for the life of the process: the leak check at exit would
+// report it after every run, so that library's blocks are not counted as leaks.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -11,6 +11,9 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
 #include <tiffio.h>
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -460,6 +463,103 @@ TEST_F(Files, CorruptFilesGiveACodeAndNoCrash)
             const int info = c.GetFileInfo(path("bad"), 32000);
             EXPECT_TRUE(info == 0 || (info >= 20000 && info <= 20090)) << info;
         }
+    }
+}
+
+namespace
+{
+
+void put16(QByteArray &d, int at, quint32 v)
+{
+    d[at] = char(v & 0xFF);
+    d[at + 1] = char((v >> 8) & 0xFF);
+}
+void put32(QByteArray &d, int at, quint32 v)
+{
+    put16(d, at, v & 0xFFFF);
+    put16(d, at + 2, v >> 16);
+}
+
+// A 1,816-byte PCX file whose header declares a 14709 x 9574 page of four one-bit planes of
+// 14709 bytes a line.
+QByteArray damagedPcx()
+{
+    QByteArray d(1816, '\0');
+    d[0] = 0x0A;
+    d[1] = 5;
+    d[2] = 1;
+    d[3] = 1;
+    put16(d, 8, 14708);
+    put16(d, 10, 9573);
+    d[65] = 4;
+    put16(d, 66, 14709);
+    return d;
+}
+
+// A bilevel TIFF whose header declares an uncoded 14709 x 9574 page in one strip of 1,600 bytes.
+QByteArray damagedTiff()
+{
+    const quint16 tags[][3] = {{256, 4, 14709}, {257, 4, 9574}, {258, 3, 1}, {259, 3, 1},
+                               {262, 3, 0},     {273, 4, 0},    {277, 3, 1}, {278, 4, 9574},
+                               {279, 4, 1600}};
+    const int n = int(std::size(tags)), data = 8 + 2 + n * 12 + 4;
+    QByteArray d(data + 1600, '\0');
+    std::memcpy(d.data(), "II*\0", 4);
+    put32(d, 4, 8);
+    put16(d, 8, quint32(n));
+    for (int i = 0; i < n; ++i) {
+        const int at = 10 + i * 12;
+        put16(d, at, tags[i][0]);
+        put16(d, at + 2, tags[i][1]);
+        put32(d, at + 4, 1);
+        put32(d, at + 8, tags[i][0] == 273 ? quint32(data) : tags[i][2]);
+    }
+    return d;
+}
+
+// Leaves the process `extra` bytes of address space beyond what it holds now.
+void limitAddressSpace(qint64 extra)
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    const qint64 pages = statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ').value(0).toLongLong() : 0;
+    const rlim_t limit = rlim_t(pages * sysconf(_SC_PAGESIZE) + extra);
+    const rlimit r{limit, limit};
+    setrlimit(RLIMIT_AS, &r);
+}
+
+} // namespace
+
+TEST_F(Files, ADamagedHeaderThatDeclaresMoreThanTheFileHoldsIsRefusedBeforeAnythingIsAllocated)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    QByteArray dcx(12, '\0');
+    put32(dcx, 0, 0x3ADE68B1u);
+    put32(dcx, 4, 12);
+    dcx += damagedPcx();
+    ctl.SetBitmap(paletted(8, 256, 100, 50));
+    ASSERT_EQ(ctl.Save(path("ok.pcx"), 1, 8, 0), 0);
+    // A sound file loads under the same limit: the limit leaves room for ordinary work.
+    ASSERT_EQ(ctl.Load(path("ok.pcx")), 0);
+    write("bad.pcx", damagedPcx());
+    write("bad.dcx", dcx);
+    write("bad.tif", damagedTiff());
+    const struct {
+        const char *file;
+        int code;
+    } cases[] = {{"ok.pcx", 0}, {"bad.pcx", ErrRead}, {"bad.dcx", ErrRead}, {"bad.tif", ErrRead}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.file);
+        const QString file = path(QString::fromLatin1(k.file));
+        // Within 16 MB more than the process holds, in a child process of its own.
+        EXPECT_EXIT(
+            {
+                limitAddressSpace(16 << 20);
+                ImageControl c;
+                c.setEnableMethodErrors(false);
+                std::_Exit(c.Load(file) == k.code ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(ctl.Load(file), k.code);
     }
 }
 

@@ -125,6 +125,49 @@ TEST(Operations, EachChangesThePixelsAsItShould)
     }
 }
 
+TEST(Operations, ATurnWithoutResizingKeepsThePicturesSizeAndFillsWhatItUncovers)
+{
+    // Left half red, right half blue; turned about the middle, unresized, on green.
+    auto halves = [](int w, int h) {
+        QImage img(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                img.setPixel(x, y, x < w / 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+        ImageBitmap b;
+        b.bits = 24;
+        b.image = img;
+        return b;
+    };
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0);
+    const struct {
+        int w, h, hundredths;
+        QList<std::tuple<int, int, QRgb>> pixels; // where, and the colour found there
+    } cases[] = {
+        // The left half comes to the top: the middle keeps red over blue, the sides uncovered.
+        {200, 100, 9000, {{100, 25, red}, {100, 75, blue}, {10, 50, green}, {190, 50, green}}},
+        {100, 200, 27000, {{50, 10, green}, {50, 190, green}, {50, 75, blue}, {50, 125, red}}},
+        // A free angle: the middle stays, the corners are uncovered.
+        {200, 100, 4500, {{60, 50, red}, {140, 50, blue}, {0, 0, green}, {199, 99, green}}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.hundredths);
+        ImageControl c;
+        c.setEnableMethodErrors(false);
+        c.SetBitmap(halves(k.w, k.h));
+        ASSERT_EQ(c.Rotate(k.hundredths, false, Qt::green), 0);
+        EXPECT_EQ(c.Bitmap().image.size(), QSize(k.w, k.h));
+        for (const auto &[x, y, colore] : k.pixels)
+            EXPECT_EQ(at(c, x, y), colore) << x << "," << y;
+    }
+    // A one-bit page keeps its size and depth.
+    ImageControl c;
+    c.setEnableMethodErrors(false);
+    c.SetBitmap(bilevel(64, 40));
+    ASSERT_EQ(c.Rotate(9000, false), 0);
+    EXPECT_EQ(c.Bitmap().image.size(), QSize(64, 40));
+    EXPECT_EQ(c.BitmapBits(), 1);
+}
+
 TEST(Operations, PaletteImagesKeepTheirDepth)
 {
     for (int bits : {1, 4, 8}) {

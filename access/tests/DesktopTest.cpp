@@ -1,0 +1,65 @@
+// The desktop's program for an outside file, by the program's own road: a desktop of the test's
+// own (a desktop entry whose program writes down the file it gets, made the default of a type in
+// mimeapps.list) receives the file, whatever the window system plugin (the tests run on the
+// offscreen one, which opens nothing by itself).
+#include "access/StatoAccesso.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+TEST(Desktop, AnOutsideFileOpensInTheDesktopsProgramOfItsType)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString registro = dir.filePath(QStringLiteral("aperti.txt"));
+    const QString programma = dir.filePath(QStringLiteral("registra.sh"));
+    {
+        QFile s(programma);
+        ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+        s.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(registro) + "'\n");
+        s.close();
+        s.setPermissions(s.permissions() | QFileDevice::ExeOwner);
+    }
+    QDir().mkpath(dir.filePath(QStringLiteral("data/applications")));
+    QDir().mkpath(dir.filePath(QStringLiteral("config")));
+    {
+        QFile voce(dir.filePath(QStringLiteral("data/applications/registra.desktop")));
+        ASSERT_TRUE(voce.open(QIODevice::WriteOnly));
+        voce.write("[Desktop Entry]\nType=Application\nName=Registra\nExec=" +
+                   QFile::encodeName(programma) + " %f\nMimeType=text/plain;\n");
+        QFile mime(dir.filePath(QStringLiteral("config/mimeapps.list")));
+        ASSERT_TRUE(mime.open(QIODevice::WriteOnly));
+        mime.write("[Default Applications]\ntext/plain=registra.desktop\n");
+    }
+    const QByteArray dati = qgetenv("XDG_DATA_HOME"), config = qgetenv("XDG_CONFIG_HOME"),
+                     schermo = qgetenv("WAYLAND_DISPLAY");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    // A desktop session, as the desktop's opener tells one.
+    qputenv("WAYLAND_DISPLAY", "velmora-test");
+
+    const QString file = dir.filePath(QStringLiteral("nota da leggere.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("testo\n");
+    }
+    EXPECT_GT(Accesso::Scrivania::ShellExecute(file, QStringLiteral("OPEN")), 32);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(registro); }, 10000));
+    QFile r(registro);
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(r.readAll()).trimmed(), file);
+    // A missing file is said to be missing.
+    EXPECT_EQ(Accesso::Scrivania::ShellExecute(dir.filePath(QStringLiteral("nessuno.txt")), QStringLiteral("OPEN")), 2);
+
+    qputenv("XDG_DATA_HOME", dati);
+    qputenv("XDG_CONFIG_HOME", config);
+    if (schermo.isEmpty())
+        qunsetenv("WAYLAND_DISPLAY");
+    else
+        qputenv("WAYLAND_DISPLAY", schermo);
+}

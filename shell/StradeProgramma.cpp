@@ -1,0 +1,179 @@
+#include "shell/StradeProgramma.h"
+
+#include "access/PassWord.h"
+#include "access/StatoAccesso.h"
+#include "common/Folders.h"
+#include "common/StatoModuli.h"
+#include "common/Utilita.h"
+#include "explorer/FrmPreview.h"
+#include "explorer/Postit.h"
+#include "imaging/LEAD.h"
+#include "intake/TransazioneIntake.h"
+#include "platform/ui/Forms.h"
+#include "printouts/Praxo.h"
+#include "printouts/frmBigFoot.h"
+#include "search/Strade.h"
+#include "shell/FrmStatus.h"
+#include "shell/frminfo.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+
+#include <functional>
+#include <memory>
+
+namespace StradeProgramma
+{
+
+namespace
+{
+
+// --- The ends of document access's roads in the other subsystems ---
+
+// The floating preview: the picture, then the document's title as its caption.
+void anteprima(const QString &percorso, const QString &titolo)
+{
+    FrmPreview *finestra = ui::Forms::instance<FrmPreview>();
+    finestra->MostraFile(percorso);
+    if (!titolo.isEmpty())
+        finestra->setCaption(titolo);
+}
+
+// The page count of an image file for its window, 0 when the imaging layer cannot tell.
+int numeroPagine(const QString &file)
+{
+    int pagine = 0;
+    return LEAD::NumeroPagine(file, pagine) ? pagine : 0;
+}
+
+// A new image window on a page of the file; a failure is reported by the window's own opening.
+void apriImmagine(const QString &titolo, const QString &file, int pagine, int pagina)
+{
+    long p = pagina;
+    LEAD::ApriImmagine(titolo, file, pagine, p);
+}
+
+// A printout in a new text viewer, shown not modal in front. A file that cannot be read leaves no
+// window behind and goes back to the caller as the viewer's failure.
+void apriTestoStampa(const QString &file, const QString &provenienza, const QString &tipo)
+{
+    auto *viewer = ui::Forms::create<frmBigFoot>();
+    viewer->File = file;
+    viewer->Provenienza = provenienza;
+    viewer->Tipo = tipo;
+    try {
+        viewer->OpenFile();
+    } catch (...) {
+        ui::Forms::unload(viewer);
+        throw;
+    }
+    viewer->Show();
+    viewer->raise();
+}
+
+// --- The ends of the search's roads ---
+
+// FrmStatus on show for one run; unloaded when the run drops it.
+class AvanzamentoStatus : public Ricerca::Avanzamento
+{
+public:
+    explicit AvanzamentoStatus(const QString &titolo) : finestra_(ui::Forms::instance<FrmStatus>())
+    {
+        finestra_->setCaption(titolo);
+        finestra_->Pbar->setValue(0);
+        finestra_->Show();
+    }
+    ~AvanzamentoStatus() override
+    {
+        if (finestra_)
+            ui::Forms::unload(finestra_);
+    }
+    void Valore(int percento) override
+    {
+        if (finestra_)
+            finestra_->Pbar->setValue(percento);
+    }
+    bool Annullato() const override { return finestra_ && finestra_->Cancella != 0; }
+    QWidget *Finestra() const override { return finestra_; }
+
+private:
+    QPointer<FrmStatus> finestra_;
+};
+
+// --- The stand-ins, one row each ---
+
+struct Segnaposto {
+    InAttesa voce;
+    std::function<void()> installa;
+};
+
+const QList<Segnaposto> &segnaposti()
+{
+    static const QList<Segnaposto> tabella = {
+        {{QStringLiteral("Accesso::SelezionaUnita"), QStringLiteral("FrmSelUnita"),
+          QStringLiteral("access")},
+         [] {
+             Accesso::strade().SelezionaUnita.installaSegnaposto(
+                 &Accesso::Segnaposto::SelezionaUnita);
+         }},
+        {{QStringLiteral("Accesso::Rilocalizza"), QStringLiteral("FrmPercorso, FrmCambioDev"),
+          QStringLiteral("access")},
+         [] {
+             Accesso::strade().Rilocalizza.installaSegnaposto(&Accesso::Segnaposto::Rilocalizza);
+         }},
+    };
+    return tabella;
+}
+
+} // namespace
+
+QList<InAttesa> Segnaposti()
+{
+    QList<InAttesa> voci;
+    for (const Segnaposto &s : segnaposti())
+        voci << s.voce;
+    return voci;
+}
+
+void Installa()
+{
+    Accesso::Strade &accesso = Accesso::strade();
+    accesso.Anteprima = anteprima;
+    accesso.NumeroPagine = numeroPagine;
+    accesso.ApriImmagine = apriImmagine;
+    accesso.ApriTestoStampa = apriTestoStampa;
+    accesso.StampaFileTesto = [](const QString &percorso, const QString &provenienza,
+                                 const QString &tipo) {
+        Praxo::StampaFileTesto(percorso, provenienza, tipo);
+    };
+    accesso.ShellExecute = &Accesso::Scrivania::ShellExecute;
+    accesso.Avvia = &Accesso::Scrivania::Avvia;
+    accesso.CartellaVisore = [] { return common::programFolder(); };
+
+    // Every archiving stores an image's thumbnail through the explorer's store.
+    intake::SalvaThumbnail() = &Postit::SalvaThumbnail;
+    // A file to protect asks its password in the protection's own dialog.
+    Generiche::DialogoPassword() = &PassWord::ChiediNuova;
+
+    // The result tree's progress window and the information box.
+    Ricerca::Strade &ricerca = Ricerca::strade();
+    ricerca.ApriAvanzamento = [](const QString &titolo) -> std::unique_ptr<Ricerca::Avanzamento> {
+        return std::make_unique<AvanzamentoStatus>(titolo);
+    };
+    ricerca.Informazioni = [](const QString &testo) {
+        auto *info = ui::Forms::instance<frminfo>();
+        info->lblInformazioni->setText(testo);
+        info->Show(ui::vbModal);
+    };
+
+    for (const Segnaposto &s : segnaposti())
+        s.installa();
+
+    // Resetting the module state between tests uninstalls every road; once the program has
+    // installed them, the reset installs them again after that.
+    static const bool reinstallaDopoAzzeramento = StatoModuli::registra(&Installa);
+    Q_UNUSED(reinstallaDopoAzzeramento);
+}
+
+} // namespace StradeProgramma

@@ -1,0 +1,171 @@
+// The roads between the subsystems in the started program: after start-up every road is
+// installed and only the shell's table of stand-ins ends in one; a document opened through
+// document access reaches the other subsystem's real window; a road left uninstalled is an error
+// the user sees.
+#include "shell/tests/FinestraPrincipaleFixture.h"
+
+#include "access/MainApi.h"
+#include "access/StatoAccesso.h"
+#include "common/FinestreAperte.h"
+#include "common/Strada.h"
+#include "imaging/LEAD.h"
+#include "imaging/Viewer.h"
+#include "imaging/tests/ImmaginiProva.h"
+#include "platform/system/Volumes.h"
+#include "printouts/VistaTesto.h"
+#include "printouts/frmBigFoot.h"
+#include "shell/StradeProgramma.h"
+
+#include <QTemporaryDir>
+
+using namespace finestra_principale_test;
+
+namespace
+{
+
+class Strade : public ProgrammaAvviato
+{
+protected:
+    void SetUp() override
+    {
+        ProgrammaAvviato::SetUp();
+        ASSERT_TRUE(unita_.isValid());
+        const QString f = unita_.path();
+        velmora::system::setVolumeProvider([f] {
+            return QList<velmora::system::Volume>{{f, f, {}, QStringLiteral(" "),
+                                                   QStringLiteral("ext4"),
+                                                   QStringLiteral("/dev/sda1"),
+                                                   velmora::system::DriveFixed}};
+        });
+        avvia();
+        ASSERT_FALSE(MainDb::DbArchivio.isNothing());
+        MainDb::DbArchivio.Execute(
+            QStringLiteral("INSERT INTO Tdevice (cdunita, unita, label, tipo, provenienza, "
+                           "descrizione) VALUES (?, ?, ' ', '', 'A', 'disco')"),
+            {kUnita, f});
+    }
+
+    void TearDown() override
+    {
+        ProgrammaAvviato::TearDown();
+        velmora::system::setVolumeProvider({});
+    }
+
+    // A document of the test's unit stored at `path` inside it, with its provenance.
+    static std::int32_t documento(const QString &path, const QString &provenienza,
+                                  const QString &titolo)
+    {
+        const std::int32_t codice =
+            conta(QStringLiteral("SELECT COALESCE(MAX(coddocumento), 0) FROM Tdocumenti")) + 1;
+        MainDb::DbArchivio.Execute(
+            QStringLiteral("INSERT INTO Tdocumenti (coddocumento, cdunita, path, provenienza, "
+                           "titolo, dtultlettura) VALUES (?, ?, ?, ?, ?, '00000000')"),
+            {codice, kUnita, path, provenienza, titolo});
+        return codice;
+    }
+
+    // Writes a file of the test's unit.
+    QString scrivi(const QString &path, const QByteArray &dati) const
+    {
+        const QString pieno = unita_.filePath(path);
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(pieno).path()));
+        QFile f(pieno);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dati);
+        return pieno;
+    }
+
+    static constexpr int kUnita = 77;
+    QTemporaryDir unita_;
+};
+
+TEST_F(Strade, AScannedDocumentOpenedForEditingShowsItsPagesInAnImageWindow)
+{
+    const QString file = unita_.filePath(QStringLiteral("scansioni/tre.tif"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    ASSERT_TRUE(immagini_prova::tiffTrePagine(file));
+    std::int32_t codice =
+        documento(QStringLiteral("scansioni/tre.tif"), QStringLiteral("SCANN"), "Fattura scansita");
+
+    script().clear();
+    ASSERT_TRUE(MainApi::AccediDocumento(codice, QStringLiteral("V")));
+    Viewer *v = LEAD::FinestraAttiva();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Caption(), QStringLiteral("Fattura scansita"));
+    EXPECT_EQ(v->Filename, file);
+    EXPECT_EQ(v->MultiPage, 3);
+    EXPECT_EQ(v->CurPagina, 1);
+    EXPECT_EQ(v->immagine().BitmapWidth(), 200);
+    EXPECT_TRUE(script().shown().isEmpty());
+}
+
+TEST_F(Strade, AfterStartUpEveryRoadIsInstalledAndOnlyTheTableEndsInAStandIn)
+{
+    QStringList attesi;
+    for (const StradeProgramma::InAttesa &v : StradeProgramma::Segnaposti()) {
+        EXPECT_FALSE(v.Finestra.isEmpty()) << qPrintable(v.Strada);
+        EXPECT_FALSE(v.Sottosistema.isEmpty()) << qPrintable(v.Strada);
+        attesi << v.Strada;
+    }
+    QStringList nomi, segnaposti;
+    for (const StradaBase *s : StradaBase::tutte()) {
+        nomi << s->nome();
+        EXPECT_TRUE(s->installata()) << qPrintable(s->nome());
+        if (s->segnaposto())
+            segnaposti << s->nome();
+    }
+    attesi.sort();
+    segnaposti.sort();
+    EXPECT_EQ(segnaposti, attesi);
+    // The roads of every subsystem that calls one are there, each once.
+    for (const char *nome : {"Accesso::ApriImmagine", "Accesso::Anteprima",
+                             "Accesso::ApriTestoStampa", "intake::SalvaThumbnail",
+                             "Generiche::DialogoPassword", "Ricerca::ApriAvanzamento",
+                             "Ricerca::Informazioni"})
+        EXPECT_EQ(nomi.count(QString::fromLatin1(nome)), 1) << nome;
+}
+
+TEST_F(Strade, ARoadLeftUninstalledIsAnErrorTheUserSees)
+{
+    const QString file = unita_.filePath(QStringLiteral("s.tif"));
+    ASSERT_TRUE(immagini_prova::tiffTrePagine(file));
+    std::int32_t codice = documento(QStringLiteral("s.tif"), QStringLiteral("SCANN"), "Scansione");
+    Accesso::strade().ApriImmagine.disinstalla();
+    script().clear();
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainApi::AccediDocumento(codice, QStringLiteral("V")));
+    EXPECT_TRUE(script().last().text.contains(QStringLiteral("Accesso::ApriImmagine")))
+        << qPrintable(script().last().text);
+    EXPECT_EQ(LEAD::FinestraAttiva(), nullptr);
+}
+
+TEST_F(Strade, APrintoutIsShownInANewTextViewer)
+{
+    const QString pieno =
+        scrivi(QStringLiteral("stampe/s.txt"), "pagina uno\r\n\fpagina due");
+    std::int32_t codice =
+        documento(QStringLiteral("stampe/s.txt"), QStringLiteral("PRAXO"), "Stampa");
+    const QStringList prima = Generiche::FinestreAperte.keys();
+    EXPECT_TRUE(MainApi::AccediDocumento(codice, QStringLiteral("W")));
+    QStringList chiavi = Generiche::FinestreAperte.keys();
+    for (const QString &k : prima)
+        chiavi.removeOne(k);
+    ASSERT_EQ(chiavi.size(), 1);
+    auto *v = dynamic_cast<frmBigFoot *>(Generiche::FinestreAperte.value(chiavi.front()));
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(chiavi.front().startsWith(QLatin1Char('T')));
+    EXPECT_EQ(v->File, pieno);
+    EXPECT_EQ(v->Provenienza, QStringLiteral("PRAXO"));
+    EXPECT_TRUE(v->Visible());
+    EXPECT_EQ(v->TxtFile->toPlainText(), QStringLiteral("pagina uno\n\npagina due"));
+    ui::Forms::unload(v);
+
+    // A file that cannot be read leaves no viewer behind and goes back to the caller.
+    EXPECT_THROW(Accesso::strade().ApriTestoStampa(unita_.filePath(QStringLiteral("manca.txt")),
+                                                   QStringLiteral("PRAXO"), {}),
+                 std::runtime_error);
+    QStringList dopo = Generiche::FinestreAperte.keys();
+    EXPECT_EQ(dopo, prima);
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+// First start on a new machine and the archives: the program makes its default archive, the user
+// makes a second one in the settings form, makes it current, then goes back to the first.
+#include "tests/journeys/Viaggio.h"
+
+#include "explorer/FrmExplorer.h"
+#include "shell/FrmImpostazioni.h"
+
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using namespace viaggi;
+
+namespace
+{
+
+class Archivi : public Viaggio
+{
+protected:
+    static QString master()
+    {
+        return registry::getSetting(QStringLiteral("Database"), QStringLiteral("Master"));
+    }
+
+    // A press of the mouse on the archive list: on the entry `riga` (-1: below every entry).
+    void premi(FrmImpostazioni *f, int riga, Qt::MouseButton tasto)
+    {
+        QTreeWidget *l = f->ListView1;
+        const QPoint p = riga < 0 ? QPoint(5, l->viewport()->height() - 3)
+                                  : punto(l, l->topLevelItem(riga));
+        clic(l->viewport(), p, tasto, QStringLiteral("archive list, row %1").arg(riga));
+    }
+};
+
+} // namespace
+
+TEST_P(Archivi, FirstStartMakesTheDefaultArchiveThenASecondOneComesAndGoes)
+{
+    const QString predefinito = qEnvironmentVariable("VELMORA_DATA_HOME") + QStringLiteral("/DATABASE");
+    ASSERT_FALSE(QFile::exists(predefinito));
+
+    // --- First start: the default archive, the explorer in front, the main window in the
+    // installer's language.
+    avvia();
+    ASSERT_NE(main_, nullptr);
+    EXPECT_TRUE(main_->isVisible());
+    EXPECT_EQ(main_->windowTitle(), testo(161));
+    EXPECT_TRUE(QFile::exists(predefinito + QStringLiteral("/velmora32.mdb")));
+    EXPECT_EQ(QDir(master()).canonicalPath(), QDir(predefinito).canonicalPath());
+    EXPECT_FALSE(registry::getSetting(QStringLiteral("Opzioni"), QStringLiteral("Rel.")).isEmpty())
+        << "the first-run key is written at the first start";
+    auto *explorer = forma<FrmExplorer>();
+    ASSERT_NE(explorer, nullptr);
+    EXPECT_TRUE(explorer->Visible());
+    EXPECT_EQ(main_->ActiveForm(), explorer);
+    EXPECT_TRUE(main_->Menu(QStringLiteral("MnuTabelle"))->isEnabled());
+    ASSERT_GE(explorer->TreeView1->topLevelItemCount(), 1);
+    EXPECT_EQ(FrmExplorer::ChiaveNodo(explorer->TreeView1->topLevelItem(0)), QStringLiteral("MASTER"));
+
+    // --- The settings form, its archive list: one entry, the default archive.
+    menu("MnuImpGenerali");
+    auto *f = forma<FrmImpostazioni>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Visible());
+    passo("archives tab", [&] { f->TabOpzioni->setCurrentIndex(0); });
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), 1);
+
+    // --- A new archive: the pop-up on the list, a folder, no keyword index of catalogue names,
+    // a description.
+    const QString secondo = percorso(QStringLiteral("Secondo"));
+    QDir().mkpath(secondo);
+    script().answerFolder(secondo).answerMsgBox(ui::vbNo).answerInput(QStringLiteral("Secondo archivio"));
+    scegli("mnuCreadatabase");
+    premi(f, -1, Qt::RightButton);
+    scelto("mnuCreadatabase");
+    script().verify();
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(f->ListView1->topLevelItem(1)->text(0), QStringLiteral("Secondo archivio"));
+    EXPECT_TRUE(QFile::exists(secondo + QStringLiteral("/velmora32.mdb")));
+    EXPECT_EQ(QDir(master()).canonicalPath(), QDir(predefinito).canonicalPath());
+
+    // --- Made current: the archive reopens on the new folder. Other windows must be closed
+    // first, the explorer too: the program says so, and the user closes it.
+    premi(f, 1, Qt::LeftButton);
+    script().answerMsgBox(ui::vbOK);
+    scegli("mnuImpDatabasecorr");
+    premi(f, 1, Qt::RightButton);
+    scelto("mnuImpDatabasecorr");
+    script().verify();
+    EXPECT_EQ(script().last().text, testo(276));
+    EXPECT_EQ(QDir(master()).canonicalPath(), QDir(predefinito).canonicalPath());
+    passo("close the explorer", [&] { explorer->outerWindow()->close(); });
+    EXPECT_EQ(forma<FrmExplorer>(), nullptr);
+    passo("back to the settings", [&] { f->SetFocus(); });
+    premi(f, 1, Qt::LeftButton);
+    scegli("mnuImpDatabasecorr");
+    premi(f, 1, Qt::RightButton);
+    scelto("mnuImpDatabasecorr");
+    script().verify();
+    EXPECT_EQ(QDir(master()).canonicalPath(), QDir(secondo).canonicalPath());
+    EXPECT_FALSE(MainDb::DbArchivio.isNothing()) << "an archive is open";
+    EXPECT_TRUE(main_->Menu(QStringLiteral("MnuTabelle"))->isEnabled());
+
+    // --- And the first one again.
+    premi(f, 0, Qt::LeftButton);
+    scegli("mnuImpDatabasecorr");
+    premi(f, 0, Qt::RightButton);
+    scelto("mnuImpDatabasecorr");
+    script().verify();
+    EXPECT_EQ(QDir(master()).canonicalPath(), QDir(predefinito).canonicalPath());
+    EXPECT_FALSE(MainDb::DbArchivio.isNothing());
+
+    // OK stores the settings and closes the form; both archives stay listed.
+    clicca(f->CmdOk, QStringLiteral("settings OK"));
+    EXPECT_EQ(forma<FrmImpostazioni>(), nullptr);
+    EXPECT_EQ(registry::getSetting(QStringLiteral("Database"), QStringLiteral("DbDesc002")),
+              QStringLiteral("Secondo archivio"));
+
+    // The explorer is still there and works on the first archive.
+    menu("MnuExplorer");
+    explorer = forma<FrmExplorer>();
+    ASSERT_NE(explorer, nullptr);
+    EXPECT_TRUE(explorer->Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lingue, Archivi, ::testing::Values(Italiano, Inglese), nomeLingua);

@@ -1,0 +1,111 @@
+// Printouts: a print archive of the management suite imported, one printout shown in the text
+// viewer from the explorer and found in.
+//
+// The import window's menu entry (Melvaris > Archiviazione stampe) is hidden at every start by
+// design, and no other control of the program opens the window: the journey clicks the hidden
+// entry, the one place where it leaves the user's roads.
+#include "tests/journeys/ViaggioExplorer.h"
+
+#include "printouts/FrmPraxo.h"
+#include "printouts/FrmTrova.h"
+#include "printouts/VistaTesto.h"
+#include "printouts/frmBigFoot.h"
+#include "printouts/tests/Registrazioni.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace viaggi;
+
+namespace
+{
+
+class Stampe : public ViaggioExplorer
+{
+};
+
+} // namespace
+
+TEST_P(Stampe, APrintArchiveImportedAndAPrintoutShownAndFoundIn)
+{
+    // The print archive: a data file of two records, each naming its print file.
+    const QString archivio = percorso(QStringLiteral("USR/STORE"));
+    QDir().mkpath(archivio + QStringLiteral("/dir1"));
+    QByteArray dati;
+    const struct {
+        const char *titolo, *file, *testo;
+    } stampe[] = {{"Fattura 12", "dir1/fattura12.txt",
+                   "FATTURA N. 12\r\nCliente: Rossi\r\nTotale: 120,00\r\n\fPagina 2\r\nScadenza 30 giorni\r\n"},
+                  {"Bolla 7", "dir1/bolla7.txt", "BOLLA DI CONSEGNA 7\r\n"}};
+    for (const auto &s : stampe) {
+        registrazioni::Riga r;
+        r.titolo = s.titolo;
+        r.percorso = s.file;
+        r.codice = "C1";
+        r.nome = "CLIENTE UNO";
+        dati += registrazioni::record(r);
+        QFile f(archivio + QLatin1Char('/') + QString::fromLatin1(s.file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(s.testo);
+    }
+    const QString datiFile = archivio + QStringLiteral("/dati01");
+    {
+        QFile f(datiFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dati);
+    }
+
+    avvia();
+    ASSERT_NE(explorer(), nullptr);
+    EXPECT_FALSE(main_->Menu(QStringLiteral("MnuMelvaris"))->isVisible()) << "hidden by design";
+
+    // --- The import window, from its hidden entry; Sfoglia picks the data file, OK imports.
+    passo("the hidden import entry", [&] { main_->Menu(QStringLiteral("MnuAcqLista"))->trigger(); });
+    auto *importa = forma<FrmPraxo>();
+    ASSERT_NE(importa, nullptr);
+    ASSERT_TRUE(importa->Visible());
+    script().answerOpen({datiFile});
+    clicca(importa->CmdPercorso, QStringLiteral("Sfoglia"));
+    script().verify();
+    EXPECT_EQ(importa->TxtPercorso->text(), datiFile);
+    // The import works on the archive alone: with the explorer open it says to close the other
+    // windows; the user closes the explorer and tries again.
+    script().answerMsgBox(ui::vbOK);
+    clicca(importa->CmdOk, QStringLiteral("import OK"));
+    script().verify();
+    EXPECT_EQ(script().last().text, testo(276));
+    passo("close the explorer", [&] { explorer_->outerWindow()->close(); });
+    explorer_ = nullptr;
+    script().answerInput(QStringLiteral("Disco stampe")); // the new unit's name
+    clicca(importa->CmdOk, QStringLiteral("import OK"));
+    script().verify();
+    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE provenienza = 'PRAXO'")).toInt(), 2);
+
+    // --- The printout in the explorer (F5): the client's folder, its printouts' subfolder.
+    menu("MnuExplorer");
+    ASSERT_NE(explorer(), nullptr);
+    explorer_->TreeView1->expandAll();
+    clicNodo(QStringLiteral("MELVARIS"));
+    dettagli();
+    QTreeWidgetItem *v = documento(QStringLiteral("Fattura 12"));
+    ASSERT_NE(v, nullptr);
+    doppioClic(explorer_->ListView1->viewport(), punto(explorer_->ListView1, v),
+               QStringLiteral("double click on Fattura 12"));
+    auto *viewer = dynamic_cast<frmBigFoot *>(main_->ActiveForm());
+    ASSERT_NE(viewer, nullptr) << "the text viewer is not the active window";
+    EXPECT_EQ(viewer->Provenienza, QStringLiteral("PRAXO"));
+    EXPECT_TRUE(viewer->File.endsWith(QStringLiteral("fattura12.txt"))) << viewer->File.toStdString();
+
+    // --- Found in: the viewer's find, then find next.
+    ASSERT_TRUE(viewer->mnuTrova->isVisible() && viewer->mnuTrova->isEnabled());
+    passo("find", [&] { viewer->mnuTrova->trigger(); });
+    auto *trova = forma<FrmTrova>();
+    ASSERT_NE(trova, nullptr);
+    ASSERT_TRUE(trova->Visible());
+    passo("find: text", [&] { trova->TxtTrova->setText(QStringLiteral("Scadenza")); });
+    clicca(trova->CmdTrovaSuccessivo, QStringLiteral("find: next"));
+    EXPECT_EQ(viewer->StringaCercata, QStringLiteral("Scadenza"));
+    EXPECT_GT(viewer->Foundpos, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lingue, Stampe, ::testing::Values(Italiano, Inglese), nomeLingua);

@@ -1,0 +1,536 @@
+// The journeys' harness: the program started as on a new machine (an empty data root and
+// settings folder, the language chosen as an installer would), driven only through its windows,
+// and a check after every step. A journey fails
+// - on a message box or other dialog it did not script (the scripted interaction does that);
+// - on an exception escaping a window's handler;
+// - on a stand-in window (a FinestraSegnaposto) shown at any time;
+// - on a text of the other language's string table, not of the current one's, shown in a visible
+//   window (titles, labels, buttons, menus, tooltips, tabs, column headers) or in a message box.
+//
+// Each journey runs once in Italian and once in English (the test's parameter). The viewer
+// program runs on a bus of the test's own (the session bus of the journey's desktop); the
+// desktop's program for outside files is a recorder (a desktop entry and mimeapps.list of the
+// test's own), so nothing of the developer's desktop is used.
+#pragma once
+
+#include "common/FinestraSegnaposto.h"
+#include "common/Generiche.h"
+#include "common/MainApi.h"
+#include "common/StatoModuli.h"
+#include "database/CartellaPrivata.h"
+#include "database/MainDb.h"
+#include "platform/automation/VistoroBus.h"
+#include "platform/automation/VistoroClient.h"
+#include "platform/db/Db.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Forms.h"
+#include "shell/MdiMain.h"
+#include "shell/ImmagineToolbar.h"
+#include "tests/support/PrivateBus.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QSet>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace viaggi
+{
+
+using velmora::test::script;
+
+// The two languages, by their offset in the string table.
+constexpr int Italiano = 0;
+constexpr int Inglese = 5000;
+
+inline std::string nomeLingua(const ::testing::TestParamInfo<int> &info)
+{
+    return info.param == Italiano ? "Italiano" : "English";
+}
+
+// A text as compared with the string table: without its access-key marks and outer blanks.
+inline QString normale(QString testo)
+{
+    testo.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    testo.remove(QLatin1Char('&'));
+    testo.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return testo.trimmed();
+}
+
+// The texts of one language's half of the string table.
+inline const QSet<QString> &testiLingua(int base)
+{
+    static QSet<QString> tabelle[2];
+    QSet<QString> &t = tabelle[base == Italiano ? 0 : 1];
+    if (t.isEmpty())
+        for (int id = 1; id <= 1074; ++id) {
+            const QString s = normale(StringTable::entry(base + id));
+            if (!s.isEmpty())
+                t.insert(s);
+        }
+    return t;
+}
+
+// Where a click on an item of a tree or list lands: inside its first column, however wide the
+// row is.
+inline QPoint punto(QTreeWidget *t, QTreeWidgetItem *v)
+{
+    const QRect r = t->visualItemRect(v);
+    return QPoint(r.left() + qMin(20, r.width() / 2), r.center().y());
+}
+
+// Watches every window shown: a stand-in is remembered the moment it shows, and a window's texts
+// are read as it shows (the splash, say, is gone before the step ends).
+class Sentinella : public QObject
+{
+public:
+    QStringList segnaposto;
+    std::function<void(QWidget *)> mostrata;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::Show || !o->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(o);
+        if (o->inherits("FinestraSegnaposto"))
+            segnaposto << o->metaObject()->className() + QStringLiteral(" \"") + w->windowTitle() +
+                              QLatin1Char('"');
+        if (w->isWindow() && !qobject_cast<QMenu *>(w) && mostrata)
+            mostrata(w);
+        return false;
+    }
+};
+
+class Viaggio : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(file_.isValid());
+        ASSERT_TRUE(bus_.ok()) << "dbus-daemon cannot be started";
+        // The journey's desktop: its session bus, a display the desktop's opener believes in and
+        // a recorder as the program of every outside type the journeys open.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_.address().toUtf8());
+        automation::setViewerBus(bus_.connect(QStringLiteral("velmora32")));
+        qputenv("WAYLAND_DISPLAY", "velmora-viaggio");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(percorso(QStringLiteral("xdg-config"))));
+        preparaDesktop();
+        db::DBEngine::setBusyTimeout(200);
+        sentinella_.mostrata = [this](QWidget *w) {
+            controllaTesti(w, QStringLiteral("window shown: ") + w->objectName());
+        };
+        qApp->installEventFilter(&sentinella_);
+        // The installer's one choice: the language.
+        ASSERT_TRUE(registry::saveSetting(QStringLiteral("Opzioni"), QStringLiteral("Lingua"),
+                                          QString::number(GetParam())));
+    }
+
+    void TearDown() override
+    {
+        qApp->removeEventFilter(&sentinella_);
+        ui::Forms::reset();
+        MainDb::ChiudiDatabase();
+        MainDb::RimuoviCartellaPrivata();
+        db::DBEngine::Workspaces(0).Close();
+        db::DBEngine::setBusyTimeout(1500);
+        bus_.ownOwnerOf(QString::fromLatin1(automation::kService),
+                        automation::viewerBus());
+        automation::setViewerBus(QDBusConnection(QString()));
+    }
+
+    bool italiano() const { return GetParam() == Italiano; }
+    // The text of string-table id `id` in the journey's language.
+    QString testo(int id) const { return StringTable::entry(GetParam() + id); }
+
+    // --- Starting ---
+
+    // The program starts as velmora32's main does: the main window first, its load runs the
+    // start-up.
+    MdiMain *avvia()
+    {
+        passo("start-up", [&] {
+            main_ = ui::Forms::instance<MdiMain>();
+            if (main_->isLoaded())
+                main_->Show();
+        });
+        return main_;
+    }
+
+    // The user leaves by File > Exit and answers Yes; the program ends there, as its process
+    // does, so the exit runs in a child process of this one and the journey reads what it left.
+    // Then the program starts again as a new process would: every module as at start.
+    int esciERiavvia()
+    {
+        QCoreApplication::processEvents();
+        std::fflush(nullptr);
+        const pid_t figlio = ::fork();
+        if (figlio == 0) {
+            script().clear();
+            script().answerMsgBox(ui::vbYes);
+            main_->Menu(QStringLiteral("MnuEsci"))->trigger();
+            std::_Exit(90); // the exit did not end the program
+        }
+        int stato = -1;
+        for (int i = 0; i < 600; ++i) {
+            if (::waitpid(figlio, &stato, WNOHANG) == figlio)
+                break;
+            QThread::msleep(100);
+            if (i == 599) {
+                ::kill(figlio, SIGKILL);
+                ::waitpid(figlio, &stato, 0);
+            }
+        }
+        // This process's copy of the program is gone with the child's exit: its windows and
+        // open files are dropped without running the exit a second time.
+        ui::Forms::reset();
+        MainDb::ChiudiDatabase();
+        db::DBEngine::Workspaces(0).Close();
+        StatoModuli::azzeraTutti();
+        main_ = nullptr;
+        const int esito = WIFEXITED(stato) ? WEXITSTATUS(stato) : -1;
+        avvia();
+        return esito;
+    }
+
+    // --- Steps ---
+
+    // Runs one step of the journey, then checks the windows it left.
+    void passo(const QString &cosa, const std::function<void()> &azione)
+    {
+        passo_ = cosa;
+        try {
+            azione();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "[" << cosa.toStdString() << "] a window threw: " << e.what();
+        } catch (...) {
+            ADD_FAILURE() << "[" << cosa.toStdString() << "] a window threw";
+        }
+        QCoreApplication::processEvents();
+        controlla();
+    }
+
+    // The menu entry `nome` of the main window, clicked: it must be visible and enabled, and so
+    // must the menus it lies in.
+    void menu(const char *nome)
+    {
+        QAction *voce = main_->Menu(QString::fromLatin1(nome));
+        ASSERT_NE(voce, nullptr) << nome;
+        ASSERT_TRUE(raggiungibile(voce)) << "[" << nome << "] is hidden or disabled";
+        passo(QString::fromLatin1(nome), [voce] { voce->trigger(); });
+    }
+
+    // Button `i` of the main window's picture toolbar, clicked.
+    void pulsante(int i)
+    {
+        ImmagineToolbar *b = main_->Toolbar1.value(i);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << "toolbar button " << i;
+        passo(QStringLiteral("toolbar button %1").arg(i),
+              [b] { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); });
+    }
+
+    // The button of a window's tool bar whose action is `a`, clicked.
+    void pulsante(QToolBar *barra, QAction *a, const QString &cosa)
+    {
+        ASSERT_NE(a, nullptr) << cosa.toStdString();
+        QWidget *w = barra->widgetForAction(a);
+        ASSERT_TRUE(w && w->isVisible() && a->isVisible() && a->isEnabled())
+            << "[" << cosa.toStdString() << "] is hidden or disabled";
+        passo(cosa, [w] { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); });
+    }
+
+    // A control clicked: it must be visible and enabled.
+    void clicca(QAbstractButton *b, const QString &cosa)
+    {
+        ASSERT_NE(b, nullptr) << cosa.toStdString();
+        ASSERT_TRUE(b->isVisible() && b->isEnabled())
+            << "[" << cosa.toStdString() << "] is hidden or disabled";
+        passo(cosa, [b] { b->click(); });
+    }
+
+    // Arms the choice of entry `nome` in the next pop-up menu: when it opens, its texts are
+    // checked, then the entry (visible and enabled) is clicked. After the step, call
+    // scelto() to check the pop-up came.
+    void scegli(const char *nome)
+    {
+        sceltaFatta_ = false;
+        cercaPopup(nome, 200, ++ricerchePopup_);
+    }
+    void scelto(const char *nome)
+    {
+        EXPECT_TRUE(sceltaFatta_) << "no pop-up menu came for " << nome;
+        sceltaFatta_ = false;
+        ++ricerchePopup_; // a search still waiting stops
+    }
+
+    // A mouse click, a double click or a key on a control, as the user gives them.
+    void clic(QWidget *w, QPoint p, Qt::MouseButton tasto, const QString &cosa)
+    {
+        passo(cosa, [=] { QTest::mouseClick(w, tasto, {}, p); });
+    }
+    void doppioClic(QWidget *w, QPoint p, const QString &cosa)
+    {
+        passo(cosa, [=] {
+            QTest::mouseClick(w, Qt::LeftButton, {}, p);
+            QTest::mouseDClick(w, Qt::LeftButton, {}, p);
+        });
+    }
+    void tasto(QWidget *w, Qt::Key k, const QString &cosa, Qt::KeyboardModifiers m = {})
+    {
+        passo(cosa, [=] { QTest::keyClick(w, k, m); });
+    }
+
+    // A modal form answered: its texts are checked while it shows, then `act` fills it in.
+    template <class F> void modale(const char *nome, std::function<void(F &)> act)
+    {
+        script().answerModal(QString::fromLatin1(nome), [this, act, nome](ui::FormBase &f) {
+            controllaTesti(f.outerWindow(), QString::fromLatin1(nome));
+            auto *form = dynamic_cast<F *>(&f);
+            if (!form) {
+                ADD_FAILURE() << "the modal form is " << f.Name().toStdString();
+                return;
+            }
+            act(*form);
+        });
+    }
+
+    // --- The checks after each step ---
+
+    void controlla()
+    {
+        for (const QString &s : std::as_const(sentinella_.segnaposto))
+            ADD_FAILURE() << "[" << passo_.toStdString() << "] a stand-in window showed: "
+                          << s.toStdString();
+        sentinella_.segnaposto.clear();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                controllaTesti(w, passo_);
+        for (int i = dialoghiVisti_; i < script().shown().size(); ++i) {
+            const velmora::test::ShownDialog &d = script().shown().at(i);
+            controllaTesto(d.title, QStringLiteral("dialog title"));
+            controllaTesto(d.text, QStringLiteral("dialog text"));
+        }
+        dialoghiVisti_ = int(script().shown().size());
+    }
+
+    // The visible texts of a window and its visible children.
+    void controllaTesti(QWidget *finestra, const QString &dove)
+    {
+        const QString prima = passo_;
+        passo_ = dove;
+        QList<QWidget *> tutti{finestra};
+        tutti += finestra->findChildren<QWidget *>();
+        for (QWidget *w : std::as_const(tutti)) {
+            if (!w->isVisible())
+                continue;
+            const QString chi = QString::fromLatin1(w->metaObject()->className()) +
+                                QLatin1Char(' ') + w->objectName();
+            if (w->isWindow() || qobject_cast<QMdiSubWindow *>(w))
+                controllaTesto(w->windowTitle(), chi + QStringLiteral(" title"));
+            controllaTesto(w->toolTip(), chi + QStringLiteral(" tooltip"));
+            if (auto *l = qobject_cast<QLabel *>(w))
+                controllaTesto(l->text(), chi);
+            else if (auto *b = qobject_cast<QAbstractButton *>(w))
+                controllaTesto(b->text(), chi);
+            else if (auto *g = qobject_cast<QGroupBox *>(w))
+                controllaTesto(g->title(), chi);
+            else if (auto *t = qobject_cast<QTabBar *>(w)) {
+                for (int i = 0; i < t->count(); ++i) {
+                    controllaTesto(t->tabText(i), chi + QStringLiteral(" tab"));
+                    controllaTesto(t->tabToolTip(i), chi + QStringLiteral(" tab tooltip"));
+                }
+            } else if (auto *h = qobject_cast<QHeaderView *>(w)) {
+                if (h->model())
+                    for (int i = 0; i < h->count(); ++i)
+                        if (!h->isSectionHidden(i))
+                            controllaTesto(h->model()->headerData(i, h->orientation()).toString(),
+                                           chi + QStringLiteral(" column"));
+            } else if (auto *m = qobject_cast<QMenuBar *>(w)) {
+                controllaAzioni(m->actions(), chi);
+            } else if (auto *m = qobject_cast<QMenu *>(w)) {
+                controllaAzioni(m->actions(), chi);
+            } else if (auto *tb = qobject_cast<QToolBar *>(w)) {
+                controllaAzioni(tb->actions(), chi);
+            }
+        }
+        passo_ = prima;
+    }
+
+    void controllaAzioni(const QList<QAction *> &azioni, const QString &chi)
+    {
+        for (QAction *a : azioni) {
+            if (!a->isVisible() || a->isSeparator())
+                continue;
+            const QString nome = chi + QStringLiteral(" > ") + a->objectName();
+            controllaTesto(a->text(), nome);
+            if (a->toolTip() != a->text())
+                controllaTesto(a->toolTip(), nome + QStringLiteral(" tooltip"));
+            if (QMenu *sotto = a->menu())
+                controllaAzioni(sotto->actions(), nome);
+        }
+    }
+
+    void controllaTesto(const QString &grezzo, const QString &chi)
+    {
+        const QString t = normale(grezzo);
+        if (t.isEmpty())
+            return;
+        const int altra = GetParam() == Italiano ? Inglese : Italiano;
+        if (testiLingua(altra).contains(t) && !testiLingua(GetParam()).contains(t)) {
+            const QString chiave = QStringLiteral("%1|%2").arg(chi, t);
+            if (segnalati_.contains(chiave))
+                return;
+            segnalati_.insert(chiave);
+            ADD_FAILURE() << "[" << passo_.toStdString() << "] " << chi.toStdString()
+                          << " shows \"" << t.toStdString() << "\", a text of the "
+                          << (altra == Italiano ? "Italian" : "English") << " table";
+        }
+    }
+
+    // --- Reaching controls ---
+
+    // A child control of a form by name; fails the journey when it is missing.
+    template <class T> T *controllo(ui::FormBase *f, const char *nome) const
+    {
+        T *c = f ? f->widget()->findChild<T *>(QString::fromLatin1(nome)) : nullptr;
+        EXPECT_NE(c, nullptr) << nome;
+        return c;
+    }
+
+    // The loaded form of a class, nullptr when none.
+    template <class F> static F *forma() { return ui::Forms::loadedInstance<F>(); }
+
+    // --- Files of the journey ---
+
+    QString percorso(const QString &relativo) const { return file_.filePath(relativo); }
+
+    // The files the recorded desktop program was asked to open, one a line.
+    QStringList apertiDalDesktop() const
+    {
+        QFile f(percorso(QStringLiteral("desktop-aperti.txt")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // Waits (letting the windows work) until `fatto` holds or `ms` have passed.
+    static bool aspetta(const std::function<bool()> &fatto, int ms = 10000)
+    {
+        return QTest::qWaitFor(fatto, ms);
+    }
+
+    MdiMain *main_ = nullptr;
+    velmora::test::PrivateBus bus_;
+
+private:
+    // The desktop's program for the outside types the journeys open: a script that writes down
+    // the file it was given.
+    void preparaDesktop()
+    {
+        const QString registro = percorso(QStringLiteral("desktop-aperti.txt"));
+        const QString script = percorso(QStringLiteral("registra.sh"));
+        QFile s(script);
+        ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+        s.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(registro) + "'\n");
+        s.close();
+        s.setPermissions(s.permissions() | QFileDevice::ExeOwner);
+        const QString applicazioni =
+            qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
+        QDir().mkpath(applicazioni);
+        const char *tipi[] = {"application/vnd.oasis.opendocument.text",
+                              "application/vnd.openxmlformats-officedocument.wordprocessingml."
+                              "document",
+                              "image/png", "image/jpeg", "image/tiff", "text/plain",
+                              "application/pdf"};
+        QFile voce(applicazioni + QStringLiteral("/velmora-registra.desktop"));
+        ASSERT_TRUE(voce.open(QIODevice::WriteOnly));
+        voce.write("[Desktop Entry]\nType=Application\nName=Registra\nExec=" +
+                   QFile::encodeName(script) + " %f\nMimeType=");
+        QByteArray associazioni = "[Default Applications]\n";
+        for (const char *t : tipi) {
+            voce.write(QByteArray(t) + ';');
+            associazioni += QByteArray(t) + "=velmora-registra.desktop\n";
+        }
+        voce.write("\n");
+        voce.close();
+        QDir().mkpath(percorso(QStringLiteral("xdg-config")));
+        QFile mime(percorso(QStringLiteral("xdg-config/mimeapps.list")));
+        ASSERT_TRUE(mime.open(QIODevice::WriteOnly));
+        mime.write(associazioni);
+    }
+
+    // Looks for the open pop-up menu every 10 ms, `volte` times at most (the command may let
+    // events run before it pops its menu up).
+    void cercaPopup(const char *nome, int volte, int ricerca)
+    {
+        QTimer::singleShot(volte == 200 ? 0 : 10, main_, [this, nome, volte, ricerca] {
+            if (ricerca != ricerchePopup_)
+                return;
+            auto *aperto = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!aperto) {
+                if (volte > 1)
+                    cercaPopup(nome, volte - 1, ricerca);
+                return;
+            }
+            sceltaFatta_ = true;
+            controllaTesti(aperto, QStringLiteral("pop-up menu"));
+            QAction *voce = main_->Menu(QString::fromLatin1(nome));
+            const bool inMenu = voce && aperto->actions().contains(voce);
+            aperto->close();
+            if (!inMenu || !voce->isVisible() || !voce->isEnabled()) {
+                ADD_FAILURE() << "[" << passo_.toStdString() << "] pop-up entry " << nome
+                              << " is not there, hidden or disabled";
+                return;
+            }
+            voce->trigger();
+        });
+    }
+
+    static bool raggiungibile(QAction *voce)
+    {
+        if (!voce->isVisible() || !voce->isEnabled())
+            return false;
+        for (QObject *o : voce->associatedObjects())
+            if (auto *m = qobject_cast<QMenu *>(o))
+                if (QAction *su = m->menuAction(); su && su != voce && !raggiungibile(su))
+                    return false;
+        return true;
+    }
+
+    QTemporaryDir file_;
+    Sentinella sentinella_;
+    QString passo_;
+    QSet<QString> segnalati_;
+    int dialoghiVisti_ = 0;
+    bool sceltaFatta_ = false;
+    int ricerchePopup_ = 0;
+};
+
+} // namespace viaggi

@@ -1,0 +1,194 @@
+// The explorer as the journeys drive it: its tree, its list, its tool bar, drags from the list to
+// the tree, and the few things most journeys do first (a folder, a batch of files).
+#pragma once
+
+#include "tests/journeys/Viaggio.h"
+
+#include "explorer/FrmExplorer.h"
+#include "protocol/FrmNumerazione.h"
+#include "shell/FrmImpostazioni.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace viaggi
+{
+
+class ViaggioExplorer : public Viaggio
+{
+protected:
+    static QVariant campo(const QString &sql, const QVariantList &p = {})
+    {
+        db::Recordset rs = MainDb::DbArchivio.OpenRecordset(sql, p, db::dbOpenSnapshot);
+        return rs.EOF_() ? QVariant() : rs.value(0);
+    }
+    QStringList titoli() const
+    {
+        QStringList t;
+        for (int i = 0; i < explorer_->ListView1->topLevelItemCount(); ++i)
+            t << explorer_->ListView1->topLevelItem(i)->text(0);
+        t.sort();
+        return t;
+    }
+    QTreeWidgetItem *nodo(const QString &testo) const
+    {
+        for (QTreeWidgetItemIterator it(explorer_->TreeView1); *it; ++it)
+            if ((*it)->text(0).trimmed() == testo)
+                return *it;
+        return nullptr;
+    }
+    QTreeWidgetItem *documento(const QString &titolo) const
+    {
+        for (int i = 0; i < explorer_->ListView1->topLevelItemCount(); ++i)
+            if (explorer_->ListView1->topLevelItem(i)->text(0) == titolo)
+                return explorer_->ListView1->topLevelItem(i);
+        return nullptr;
+    }
+    void clicNodo(const QString &testo, Qt::MouseButton tasto = Qt::LeftButton)
+    {
+        QTreeWidgetItem *n = nodo(testo);
+        ASSERT_NE(n, nullptr) << testo.toStdString();
+        QTreeWidget *t = explorer_->TreeView1;
+        t->scrollToItem(n);
+        clic(t->viewport(), punto(t, n), tasto, QStringLiteral("node ") + testo);
+    }
+    // A click on a document in the details view.
+    void clicDocumento(const QString &titolo)
+    {
+        QTreeWidgetItem *v = documento(titolo);
+        ASSERT_NE(v, nullptr) << titolo.toStdString();
+        QTreeWidget *l = explorer_->ListView1;
+        clic(l->viewport(), punto(l, v), Qt::LeftButton,
+             QStringLiteral("document ") + titolo);
+    }
+    QAction *pulsanteExplorer(const char *chiave) const
+    {
+        return explorer_->Pulsante(QString::fromLatin1(chiave));
+    }
+    void premi(const char *chiave)
+    {
+        pulsante(explorer_->Toolbar1, pulsanteExplorer(chiave),
+                 QStringLiteral("explorer button ") + QLatin1String(chiave));
+    }
+
+    // Drags a document of the details view onto a node of the tree: the mouse is pressed on the
+    // document and moved past the drag distance, which starts the explorer's drag. The offscreen
+    // platform ends every drag at once, so the drop on the node is delivered as the window system
+    // would deliver it, with the documents the explorer put on the drag. Such a drop carries no
+    // source window: the explorer takes it for a drop from another window.
+    void trascina(const QString &titolo, const QString &verso)
+    {
+        QTreeWidgetItem *v = documento(titolo);
+        QTreeWidgetItem *n = nodo(verso);
+        ASSERT_TRUE(v && n) << titolo.toStdString() << " -> " << verso.toStdString();
+        QTreeWidget *l = explorer_->ListView1;
+        QWidget *albero = explorer_->TreeView1->viewport();
+        const QPoint da = punto(l, v);
+        const QPoint a = punto(explorer_->TreeView1, n);
+        passo(QStringLiteral("drag %1 to %2").arg(titolo, verso), [&] {
+            QTest::mousePress(l->viewport(), Qt::LeftButton, {}, da);
+            QMouseEvent mossa(QEvent::MouseMove, da + QPoint(30, 30),
+                              l->viewport()->mapToGlobal(da + QPoint(30, 30)), Qt::NoButton,
+                              Qt::LeftButton, {});
+            QApplication::sendEvent(l->viewport(), &mossa);
+            QTest::mouseRelease(l->viewport(), Qt::LeftButton, {}, da + QPoint(30, 30));
+            QMimeData dati;
+            QByteArray codici;
+            for (const std::int32_t c : explorer_->DocumentiSelezionati())
+                codici += QByteArray::number(c) + ' ';
+            dati.setData(QStringLiteral("application/x-velmora-documenti"), codici.trimmed());
+            const Qt::DropActions azioni = Qt::MoveAction | Qt::CopyAction | Qt::LinkAction;
+            QDragEnterEvent entra(a, azioni, &dati, Qt::LeftButton, {});
+            QApplication::sendEvent(albero, &entra);
+            QDragMoveEvent muovi(a, azioni, &dati, Qt::LeftButton, {});
+            QApplication::sendEvent(albero, &muovi);
+            QDropEvent lascia(a, azioni, &dati, Qt::LeftButton, {});
+            QApplication::sendEvent(albero, &lascia);
+            QTest::qWait(20);
+        });
+    }
+
+    // The protocol register switched on in the settings form (opened by `apri`, the menu entry
+    // or the tool bar button): the whole archive numbered, automatically, in 2024. `altro` sets
+    // more on the form before OK.
+    void registroAcceso(const std::function<void()> &apri,
+                        const std::function<void(FrmImpostazioni &)> &altro = {})
+    {
+        apri();
+        auto *f = forma<FrmImpostazioni>();
+        ASSERT_NE(f, nullptr);
+        passo("register on", [&] {
+            f->TabOpzioni->setCurrentIndex(6);
+            f->ChkAttivaProtocollo->click();
+            f->OptNumera[0]->click();
+            if (!f->ChkAutoProtocollo->isChecked())
+                f->ChkAutoProtocollo->click();
+            f->MskAnno->setText(QStringLiteral("2024"));
+            if (altro)
+                altro(*f);
+        });
+        clicca(f->CmdOk, QStringLiteral("settings OK"));
+        EXPECT_EQ(forma<FrmImpostazioni>(), nullptr);
+    }
+
+    // The explorer as the start-up left it.
+    FrmExplorer *explorer()
+    {
+        if (!explorer_)
+            explorer_ = forma<FrmExplorer>();
+        return explorer_;
+    }
+
+    // A folder made from the pop-up of the tree's root.
+    void nuovaCartella(const QString &nome)
+    {
+        QTreeWidget *t = explorer_->TreeView1;
+        clic(t->viewport(), punto(t, t->topLevelItem(0)), Qt::LeftButton,
+             QStringLiteral("root"));
+        script().answerInput(nome);
+        scegli("MnuNuovaCartella");
+        clic(t->viewport(), punto(t, t->topLevelItem(0)), Qt::RightButton,
+             QStringLiteral("root, pop-up"));
+        scelto("MnuNuovaCartella");
+        script().verify();
+        EXPECT_NE(nodo(nome), nullptr) << nome.toStdString();
+    }
+
+    // Files archived into a folder by the explorer's archive button: its confirmation, the file
+    // dialog, the new unit's name when `unita` is given. `protocollo`: the register asks for the
+    // starting number, confirmed as proposed.
+    void archivia(const QString &cartella, const QStringList &file, const QString &unita,
+                  bool protocollo = false)
+    {
+        clicNodo(cartella);
+        script().answerMsgBox(ui::vbOK).answerOpen(file);
+        if (protocollo)
+            modale<FrmNumerazione>("FrmNumerazione", [](FrmNumerazione &n) { n.CmdConferma->click(); });
+        // The first batch: the files' owner is a new author, which the program offers to make,
+        // and their unit is new.
+        if (!unita.isEmpty())
+            script().answerMsgBox(ui::vbYes).answerInput(unita);
+        premi("NUOVO");
+        script().verify();
+    }
+
+    // The details view, so that each document is one row.
+    void dettagli()
+    {
+        if (explorer_->ModoCorrente() != VistaDettagli)
+            premi("DETAIL");
+    }
+
+    FrmExplorer *explorer_ = nullptr;
+};
+
+
+} // namespace viaggi
