@@ -1,5 +1,6 @@
 #include "access/FrmIndexTime.h"
 
+#include "common/MainApi.h"
 #include "platform/ui/Screen.h"
 
 #include <QHBoxLayout>
@@ -20,11 +21,11 @@ FrmIndexTime::FrmIndexTime() : ui::Form(ui::FormKind::Window)
     LblStatus->setObjectName(QStringLiteral("LblStatus"));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    LblDocumenti = new QLabel(QStringLiteral("Files:"), this);
+    LblDocumenti = new QLabel(MainApi::Testo(725), this);
     LblDocumenti->setObjectName(QStringLiteral("LblDocumenti"));
     PrgBDocumenti = new QProgressBar(this);
     PrgBDocumenti->setObjectName(QStringLiteral("PrgBDocumenti"));
-    Command1 = new QPushButton(QStringLiteral("&Cancel"), this);
+    Command1 = new QPushButton(MainApi::Testo(25), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setDefault(true);
 

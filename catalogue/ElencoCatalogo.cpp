@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 ElencoCatalogo::ElencoCatalogo(const Modello &modello) : m_(modello)
 {
@@ -151,6 +152,13 @@ void ElencoCatalogo::Form_Load()
     }
     CmdAnnulla->setText(MainApi::Testo(44));
     CmdOk->setText(MainApi::Testo(74));
+    // The picture buttons say what they do to a mouse pointer and to a screen reader.
+    const std::pair<QPushButton *, int> figure[] = {
+        {CmdPrimo, 812}, {CmdIndietro, 813}, {CmdTrova, 206}, {CmdAvanti, 815}, {CmdUltimo, 816}};
+    for (const auto &[pulsante, testo] : figure) {
+        pulsante->setToolTip(MainApi::Testo(testo));
+        pulsante->setAccessibleName(MainApi::Testo(testo));
+    }
 }
 
 void ElencoCatalogo::Form_Activate()

@@ -4,6 +4,7 @@
 #include "common/Date.h"
 #include "common/Folders.h"
 #include "common/Generiche.h"
+#include "common/Lingua.h"
 #include "common/MainApi.h"
 #include "common/MainDbOpzioni.h"
 #include "common/VbNumbers.h"
@@ -216,15 +217,8 @@ void CaricaOpzioni()
     // The fixed part: the date format, the language and the program's own tables.
     MainApi2::LeggiFormatoData();
 
-    const double lingua =
-        vb::Val(setting(kOpzioni, QStringLiteral("Lingua"), QStringLiteral("-1")));
-    try {
-        MainApi::BaseLingua = vb::CLng(lingua);
-    } catch (const vb::Overflow &) {
-        MainApi::BaseLingua = -1;
-    }
-    if (MainApi::BaseLingua == -1)
-        MainApi::BaseLingua = 5000;
+    // A first start speaks the desktop's language; from then on the stored one.
+    common::setLanguage(common::storedLanguage());
     guarded([] {
         registry::saveSetting(kOpzioni, QStringLiteral("Lingua"), vb::Str(MainApi::BaseLingua));
     });

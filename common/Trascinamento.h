@@ -1,5 +1,11 @@
-// Documents dragged from one window to another (the explorer's list, the result tree) carry their
-// codes, as decimal numbers separated by blanks, under this format.
+// What a drag of documents carries between windows: the documents' codes, separated by blanks,
+// under this format. The explorer's folder tree takes such a drop from its own lists (a move) and
+// from any other window (a link).
 #pragma once
 
+namespace Trascinamento
+{
+
 inline constexpr char MimeDocumenti[] = "application/x-velmora-documenti";
+
+} // namespace Trascinamento

@@ -189,6 +189,8 @@ EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &desti
 
     const QDate oggi = QDate::currentDate();
     const QString autore = NomeUtente();
+    // Each folder's unit is looked up once; its files take it with their own names.
+    intake::EsameCartelle esami;
     // A stop asked before the batch began (Esc, a click in the tree) is not this batch's: it is
     // read and dropped, so the batch starts with no stop request.
     if (opzioni.richiestaStop)
@@ -214,6 +216,7 @@ EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &desti
                 dati.Commento = Commenti.value(i);
                 dati.DataDocumento = oggi;
                 dati.DataCreazione = oggi;
+                dati.Esaminato = esami.esamina(f);
                 if (!intake::Controlla(dati, stato, true)) {
                     ++esito.messaggi;
                 } else {

@@ -46,6 +46,8 @@
 namespace
 {
 
+const char *const kMimeDocumenti = Trascinamento::MimeDocumenti;
+
 struct Bottone {
     const char *chiave;
     QStyle::StandardPixmap figura;
@@ -513,7 +515,7 @@ bool FrmExplorer::eventFilter(QObject *oggetto, QEvent *evento)
     case QEvent::DragMove: {
         auto *trascina = static_cast<QDropEvent *>(evento);
         const QMimeData *dati = trascina->mimeData();
-        if (albero && dati->hasFormat(QLatin1String(MimeDocumenti))) {
+        if (albero && dati->hasFormat(QLatin1String(kMimeDocumenti))) {
             QTreeWidgetItem *nodo = TreeView1->itemAt(trascina->position().toPoint());
             ImpostaNodoEvidenziato(nodo);
             trascina->acceptProposedAction();
@@ -530,11 +532,11 @@ bool FrmExplorer::eventFilter(QObject *oggetto, QEvent *evento)
     case QEvent::Drop: {
         auto *trascina = static_cast<QDropEvent *>(evento);
         const QMimeData *dati = trascina->mimeData();
-        if (albero && dati->hasFormat(QLatin1String(MimeDocumenti))) {
+        if (albero && dati->hasFormat(QLatin1String(kMimeDocumenti))) {
             QTreeWidgetItem *nodo = TreeView1->itemAt(trascina->position().toPoint());
             ImpostaNodoEvidenziato(nodo);
             QList<std::int32_t> codici;
-            const QList<QByteArray> parti = dati->data(QLatin1String(MimeDocumenti)).split(' ');
+            const QList<QByteArray> parti = dati->data(QLatin1String(kMimeDocumenti)).split(' ');
             for (const QByteArray &p : parti)
                 if (const int c = p.toInt(); c != 0)
                     codici << c;
@@ -581,7 +583,7 @@ void FrmExplorer::IniziaTrascinamento()
     for (std::int32_t c : codici)
         testo += QByteArray::number(c) + ' ';
     auto *dati = new QMimeData;
-    dati->setData(QLatin1String(MimeDocumenti), testo.trimmed());
+    dati->setData(QLatin1String(kMimeDocumenti), testo.trimmed());
     auto *trascina =
         new QDrag(ThumbOn ? static_cast<QWidget *>(PctLd)
                           : (modo_ == VistaDettagli ? static_cast<QWidget *>(ListView1)

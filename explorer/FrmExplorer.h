@@ -175,6 +175,9 @@ public:
     void SuperAcquisizione();
     void InserisciNewDoc();
     void InsertDaInternet();
+    // The scanning wizard's files and their comments (same indexes), archived into the selected
+    // node.
+    void InserimentoDaScanner(const QStringList &Nomifiles, const QStringList &Commenti);
     void EliminaDocumenti();
     void IndicizzaFullText();
     void RimuoviIndiceFullText();

@@ -128,13 +128,14 @@ bool DestinazioneArchiviabile(const FrmExplorer &f, const QTreeWidgetItem *nodo,
     return false;
 }
 
-// The batch into a node that DestinazioneArchiviabile accepted.
-void ArchiviaFile(FrmExplorer &f, const QStringList &file, const QTreeWidgetItem *nodo)
+// The batch into a node that DestinazioneArchiviabile accepted, with the files' comments.
+void ArchiviaFile(FrmExplorer &f, const QStringList &file, const QTreeWidgetItem *nodo,
+                  const QStringList &commenti = {})
 {
     const explorer::Destinazione d = DestinazioneNodo(f, nodo);
     f.Pannello1->setText(MainApi::Testo(788));
     f.ListView1->setSortingEnabled(false);
-    explorer::InserimentoDoc(file, d, {}, OpzioniOperazione(f, 30), mostraMessaggi);
+    explorer::InserimentoDoc(file, d, commenti, OpzioniOperazione(f, 30), mostraMessaggi);
     f.ListView1->setSortingEnabled(true);
     f.Pannello1->clear();
     f.Pannello2->clear();
@@ -179,6 +180,15 @@ void FrmExplorer::InserisciNewDoc()
     ArchiviaFile(*this, dialogo.FileNames(), nodo);
     TreeView1_NodeClick(nodo);
     TreeView1->setFocus();
+}
+
+void FrmExplorer::InserimentoDaScanner(const QStringList &Nomifiles, const QStringList &Commenti)
+{
+    QTreeWidgetItem *nodo = NodoSelezionato();
+    if (DestinazioneArchiviabile(*this, nodo, false))
+        ArchiviaFile(*this, Nomifiles, nodo, Commenti);
+    TreeView1_NodeClick(nodo);
+    Progresso->setValue(0);
 }
 
 void FrmExplorer::InsertDaInternet()

@@ -5,9 +5,21 @@
 #include "platform/image/ImageControl.h"
 #include "platform/ui/Screen.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QScreen>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
+
+namespace
+{
+
+constexpr int kLato = 120; // the window's own size, in pixels
+
+} // namespace
 
 FrmPreview::FrmPreview() : ui::Form(ui::FormKind::Dialog)
 {
@@ -21,9 +33,9 @@ FrmPreview::FrmPreview() : ui::Form(ui::FormKind::Dialog)
 
 void FrmPreview::Form_Load()
 {
-    setFixedSize(120, 120);
-    setCaption(MainApi::Testo(889));
+    setFixedSize(kLato, kLato);
     Lead1->setGeometry(0, 0, 105, 105);
+    setCaption(MainApi::Testo(889));
     show();
 }
 
@@ -59,8 +71,34 @@ void FrmPreview::MostraFile(const QString &PercorsoFile)
         Lead1->ImpostaImmagine(
             pagina.convertToFormat(QImage::Format_RGB32)
                 .scaled(posto.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        Lead1->setGeometry(posto);
+        Lead1->setGeometry(posto.translated((width() - kLato) / 2, 0));
         Lead1->show();
     } catch (const std::exception &) {
     }
+}
+
+int FrmPreview::LarghezzaPerTitolo(const QString &titolo)
+{
+    // A title bar's font is the bold one of the desktop; a margin on each side and the room of
+    // a window frame's edges.
+    QFont grassetto = QApplication::font();
+    grassetto.setBold(true);
+    const int serve = QFontMetrics(grassetto).horizontalAdvance(titolo) + 2 * 12;
+    const QScreen *schermo = QApplication::primaryScreen();
+    const int massimo = schermo ? schermo->availableGeometry().width() / 3 : 400;
+    return std::clamp(serve, kLato, std::max(kLato, massimo));
+}
+
+void FrmPreview::changeEvent(QEvent *e)
+{
+    ui::Form::changeEvent(e);
+    if (e->type() != QEvent::WindowTitleChange || !Lead1)
+        return;
+    // The window widens to show its whole title (a document's title can be long); the picture
+    // stays in the middle.
+    const int larghezza = LarghezzaPerTitolo(windowTitle());
+    if (larghezza == width())
+        return;
+    Lead1->move(Lead1->x() - (width() - kLato) / 2 + (larghezza - kLato) / 2, Lead1->y());
+    setFixedSize(larghezza, kLato);
 }

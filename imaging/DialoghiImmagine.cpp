@@ -436,27 +436,36 @@ ColorRes::ColorRes() : ui::Form(ui::FormKind::Dialog)
     PalOpts1 = crea<QGroupBox>(this, QStringLiteral("PalOpts1"), 1650, 90, 1800, 1140);
     PalOpts = crea<QGroupBox>(this, QStringLiteral("PalOpts"), 1650, 1290, 1800, 1290);
     DithMethod = crea<QGroupBox>(this, QStringLiteral("DithMethod"), 3510, 90, 2220, 2475);
-    PalOpts1->setTitle(QStringLiteral("High Color"));
-    PalOpts->setTitle(QStringLiteral("Palettes"));
-    DithMethod->setTitle(QStringLiteral("Dithering Methods"));
-    auto opzione = [](QGroupBox *g, const char *nome, int i, const char *t, int riga) {
+    PalOpts1->setTitle(MainApi::Testo(663));
+    PalOpts->setTitle(MainApi::Testo(664));
+    DithMethod->setTitle(MainApi::Testo(665));
+    auto opzione = [](QGroupBox *g, const char *nome, int i, const QString &t, int riga) {
         auto *o = crea<QRadioButton>(g, ui::arrayName(QString::fromLatin1(nome), i), 100,
                                      240 + riga * 270, 100, 255);
-        o->setText(QString::fromUtf8(t));
+        o->setText(t);
         o->resize(g->width() - toPixels(150), o->height());
         return o;
     };
-    const char *testiBit[] = {"&1 Bit", "&4 Bits", "&8 Bits", "1&6 Bits", "&24 Bits", "&32 Bits"};
+    // The depths in the program's language (one "bit", several "bit" or "bits").
+    const char *profondita[] = {"&1 ", "&4 ", "&8 ", "1&6 ", "&24 ", "&32 "};
     for (int k = 0; k < 6; ++k)
-        opzione(BPP, "Bits", kBits[k], testiBit[k], k);
+        opzione(BPP, "Bits", kBits[k],
+                QLatin1String(profondita[k]) + MainApi::Testo(k == 0 ? 673 : 721), k);
     Bits(32)->hide();
-    opzione(PalOpts1, "Palette_5", 4, "Order &BGR", 0);
-    opzione(PalOpts1, "Palette_5", 0, "Order &RGB", 1);
-    opzione(PalOpts, "Palette_5", 1, "Fi&xed", 0);
-    opzione(PalOpts, "Palette_5", 2, "O&ptimized", 1);
-    opzione(PalOpts, "Palette_5", 8, "I&dentity", 2);
-    const char *testiDither[] = {"&No Dithering", "&Burkes",         "&Floyd Stein", "&Stucki",
-                                 "S&ierra",       "S&tevenson Arce", "&Jarvis",      "&Ordered"};
+    opzione(PalOpts1, "Palette_5", 4, MainApi::Testo(666), 0);
+    opzione(PalOpts1, "Palette_5", 0, MainApi::Testo(667), 1);
+    opzione(PalOpts, "Palette_5", 1, MainApi::Testo(668), 0);
+    opzione(PalOpts, "Palette_5", 2, MainApi::Testo(669), 1);
+    opzione(PalOpts, "Palette_5", 8, MainApi::Testo(670), 2);
+    // The methods other than none and ordered are named after their authors.
+    const QString testiDither[] = {MainApi::Testo(671),
+                                   QStringLiteral("&Burkes"),
+                                   QStringLiteral("&Floyd Stein"),
+                                   QStringLiteral("&Stucki"),
+                                   QStringLiteral("S&ierra"),
+                                   QStringLiteral("S&tevenson Arce"),
+                                   QStringLiteral("&Jarvis"),
+                                   MainApi::Testo(672)};
     for (int k = 0; k < 8; ++k)
         opzione(DithMethod, "Dithering", kDither[k], testiDither[k], k);
     OK = crea<QPushButton>(this, QStringLiteral("OK"), 3300, 2760, 1200, 375);
@@ -595,17 +604,19 @@ OpenOpts::OpenOpts() : ui::Form(ui::FormKind::Dialog)
     const struct {
         int i, x, y;
         const char *t;
-    } bit[] = {{0, 120, 240, "&Default"}, {1, 120, 510, "&1 Bit"},   {4, 120, 780, "&4 Bit"},
-               {8, 120, 1050, "&8 Bit"},  {16, 1320, 510, "1&6 Bit"}, {24, 1320, 780, "&24 Bit"},
-               {32, 1320, 1050, "&32 Bit"}};
+    } bit[] = {{0, 120, 240, nullptr},  {1, 120, 510, "&1 "},    {4, 120, 780, "&4 "},
+               {8, 120, 1050, "&8 "},   {16, 1320, 510, "1&6 "}, {24, 1320, 780, "&24 "},
+               {32, 1320, 1050, "&32 "}};
     for (const auto &b : bit) {
+        // The first row has the frame's width to itself.
         auto *o = crea<QRadioButton>(Frame1, ui::arrayName(QStringLiteral("Bit"), b.i), b.x, b.y,
-                                     b.x == 120 ? 1150 : 900, 255);
-        o->setText(QString::fromLatin1(b.t));
+                                     b.i == 0 ? 2000 : b.x == 120 ? 1150 : 900, 255);
+        // The file's own depth, or a depth in bits, in the program's language.
+        o->setText(b.t ? QLatin1String(b.t) + testo(673) : testo(723));
         connect(o, &QRadioButton::clicked, this, [this, i = b.i] { BIT_Click(i); });
     }
     PCDLabel = crea<QLabel>(pannello, QStringLiteral("PCDLabel"), 180, 1590, 2175, 225);
-    PCDLabel->setText(QStringLiteral("P&CD Resolution:"));
+    PCDLabel->setText(testo(724));
     PCDResBox = crea<QComboBox>(pannello, QStringLiteral("PCDResBox"), 180, 1830, 2175, 315);
     PCDLabel->setBuddy(PCDResBox);
     connect(PCDResBox, &QComboBox::activated, this, [this](int i) {

@@ -31,6 +31,9 @@ bool SchermoAPalette = false;
 int OpzioniVisualizzazione[3] = {0, 0, 0};
 std::int16_t RisoluzionePCD = 0;
 std::function<void(int)> RitornoAcquisizione;
+QString FileScansione;
+std::int16_t PagineScansione = 0;
+std::int16_t ZoomScansione = 1;
 
 namespace
 {
@@ -40,6 +43,9 @@ const bool registrato = StatoModuli::registra([] {
     OpzioniVisualizzazione[0] = OpzioniVisualizzazione[1] = OpzioniVisualizzazione[2] = 0;
     RisoluzionePCD = 0;
     RitornoAcquisizione = nullptr;
+    FileScansione.clear();
+    PagineScansione = 0;
+    ZoomScansione = 1;
 });
 
 // A field of the main window's image status bar, nullptr without the main window.

@@ -81,6 +81,11 @@ std::int16_t IndiceIcona(const QString &Provenienza, const QString &Nome);
 // (DaAcquisizione) calls it with the page that the window showed.
 extern std::function<void(int Pagina)> RitornoAcquisizione;
 
+// The multi-page scan editor's file, its page count and its reduction (1 to 4).
+extern QString FileScansione;
+extern std::int16_t PagineScansione;
+extern std::int16_t ZoomScansione;
+
 // --- The magnifier lens ---
 
 // The lens of the active image window on or off; without a state it toggles by the check mark

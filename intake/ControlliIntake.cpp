@@ -54,7 +54,10 @@ bool Controlla(DatiIntake &dati, StatoIntake &stato, bool DaOleDrop)
     }
     try {
         // The unit and the path come from the file itself, for every file.
-        const LuogoFile luogo = EsaminaFile(dati.Percorso.trimmed());
+        const QString file = dati.Percorso.trimmed();
+        const LuogoFile luogo = dati.Esaminato && dati.Esaminato->file == file
+                                    ? *dati.Esaminato
+                                    : EsaminaFile(file);
         if (luogo.unita != stato.Luogo.unita || luogo.etichetta != stato.Luogo.etichetta)
             stato.DescrizioneUnita.clear(); // a description answered for another unit
         stato.Luogo = luogo;
@@ -160,17 +163,30 @@ bool Controlla(DatiIntake &dati, StatoIntake &stato, bool DaOleDrop)
         // Document type.
         stato.AutoTdocumento = false;
         stato.CodiceTipoDocumento = 0;
-        if (dati.TipoDocumento.trimmed().isEmpty())
-            return true;
-        stato.CodiceTipoDocumento = LeggiCampo(RsTipiDocumento, dati.TipoDocumento,
-                                               QStringLiteral("Index1"), kPrimaryKey, 1)
-                                        .toInt();
-        if (stato.CodiceTipoDocumento != 0)
-            return true;
-        if (!DaOleDrop && chiedi(stato, domanda(dati.TipoDocumento.trimmed(), 589),
-                                 ui::vbYesNo + ui::vbQuestion + ui::vbSystemModal) != ui::vbYes)
-            return false;
-        stato.AutoTdocumento = true;
+        if (!dati.TipoDocumento.trimmed().isEmpty()) {
+            stato.CodiceTipoDocumento = LeggiCampo(RsTipiDocumento, dati.TipoDocumento,
+                                                   QStringLiteral("Index1"), kPrimaryKey, 1)
+                                            .toInt();
+            if (stato.CodiceTipoDocumento == 0) {
+                if (!DaOleDrop &&
+                    chiedi(stato, domanda(dati.TipoDocumento.trimmed(), 589),
+                           ui::vbYesNo + ui::vbQuestion + ui::vbSystemModal) != ui::vbYes)
+                    return false;
+                stato.AutoTdocumento = true;
+            }
+        }
+
+        // A new unit's description, asked now that nothing else can refuse the file.
+        if (stato.UnitaNuova && stato.DescrizioneUnita.trimmed().isEmpty()) {
+            if (stato.PrimaDiDomandare)
+                stato.PrimaDiDomandare();
+            if (!ChiediDescrizioneVolume(0, stato.DescrizioneUnita)) {
+                stato.DescrizioneUnita.clear();
+                if (stato.Registro)
+                    WriteMessLog(dati, stato, MainApi::Testo(533));
+                return false;
+            }
+        }
         return true;
     } catch (const std::exception &e) {
         chiedi(stato, db::errorInfo(e).description, ui::vbOKOnly);

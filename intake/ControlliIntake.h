@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace intake
 {
@@ -26,6 +27,10 @@ struct DatiIntake {
     QString Commento;
     QVariant DataDocumento; // QDate, or a text in the regional date format
     QVariant DataCreazione;
+    // Where the file lies, when the caller has just examined this very file (the batch does):
+    // the checks then take it instead of examining the file again. Ignored when it names another
+    // file than Percorso.
+    std::optional<LuogoFile> Esaminato;
 };
 
 // The state that the checks prepare for the transaction, kept from one file to the next.
@@ -62,7 +67,8 @@ void WriteMessLog(const DatiIntake &dati, const StatoIntake &stato, const QStrin
 
 // True when the file may be archived and `stato` is ready for Acquisisci. `DaOleDrop`: a missing
 // document type is created without asking. An author the user declines to create is emptied
-// in `dati`: the document goes on without one.
+// in `dati`: the document goes on without one. The description of a unit not yet registered is
+// asked here, last, so no transaction is open while the user answers; Cancel refuses the file.
 bool Controlla(DatiIntake &dati, StatoIntake &stato, bool DaOleDrop);
 
 } // namespace intake

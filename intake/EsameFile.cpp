@@ -1,6 +1,9 @@
 #include "intake/EsameFile.h"
 
 #include "access/MainApi.h"
+#include "common/Percorsi.h"
+
+#include <QFileInfo>
 
 namespace intake
 {
@@ -18,6 +21,31 @@ LuogoFile EsaminaFile(const QString &file)
     l.nomeCompleto = MainApi::FileEsaminato;
     l.nome = MainApi::NomeFileEsaminato;
     l.estensione = MainApi::EstensioneEsaminata;
+    l.cartella = MainApi::CartellaEsaminata;
+    l.descrizioneTipo = MainApi::DescrizioneTipoUnita;
+    return l;
+}
+
+LuogoFile EsameCartelle::esamina(const QString &file)
+{
+    const QFileInfo info(file);
+    const QString cartella = info.path();
+    const auto nota = cartelle_.constFind(cartella);
+    if (nota == cartelle_.constEnd() || info.isSymLink()) {
+        LuogoFile l = EsaminaFile(file);
+        // Only a file examined whole, that lies straight in its folder, serves its neighbours.
+        if (!info.isSymLink() && l.tipoDrive > 1 && l.percorsoRelativo.endsWith(l.nomeCompleto) &&
+            l.nomeCompleto == info.fileName())
+            cartelle_.insert(cartella, l);
+        return l;
+    }
+    LuogoFile l = *nota;
+    l.file = file;
+    l.percorsoRelativo.chop(l.nomeCompleto.size());
+    l.percorsoRelativo += info.fileName();
+    QString directory;
+    Generiche::DividiPercorso(l.percorsoRelativo, l.nome, l.estensione, l.cartella, directory,
+                              l.nomeCompleto);
     return l;
 }
 

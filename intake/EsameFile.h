@@ -3,6 +3,7 @@
 // so the same file is always recorded, and looked for, in the same form.
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 namespace intake
@@ -19,9 +20,23 @@ struct LuogoFile {
     QString nomeCompleto;     // name and extension
     QString nome;             // name without extension
     QString estensione;       // extension, without the "."
+    QString cartella;         // the name of the file's own folder
+    QString descrizioneTipo;  // the unit type's text ("Fix", "Removable", "CD ROM" ...)
 };
 
 // Examines `file` (MainApi::LeggiInfoUnita, whose examined-unit state it also leaves behind).
 LuogoFile EsaminaFile(const QString &file);
+
+// The examinations of a batch: the unit of a folder is looked up once, and the other files of
+// that folder take its unit and path with their own names. A file that is a symbolic link (it
+// may lie on another unit) is always examined itself.
+class EsameCartelle
+{
+public:
+    LuogoFile esamina(const QString &file);
+
+private:
+    QHash<QString, LuogoFile> cartelle_; // by the folder as given, its first file's examination
+};
 
 } // namespace intake

@@ -1,10 +1,13 @@
-// Stand-ins of intake until its own issue builds it: the scanning wizard's window.
-#include "intake/WizardScanner.h"
+// Stand-ins of the windows not built yet that intake's roads lead to: the image viewer's save
+// options answer as their Cancel does. The shell installs them, listed in its table of stand-ins.
+#include "intake/frmMultiScan.h"
 
-#include "common/Menu.h"
-
-void WizardScanner::Form_Unload(int &)
+namespace intake::Segnaposto
 {
-    if (FinestraPrincipale *principale = finestraPrincipale())
-        principale->Abilita(true);
+
+QVariant OpzioniSalvataggio(int, bool)
+{
+    return QVariant();
 }
+
+} // namespace intake::Segnaposto

@@ -7,10 +7,14 @@
 #include "common/Utilita.h"
 #include "database/MainDb.h"
 #include "imaging/LEAD.h"
+#include "platform/crypt/Velmora32.h"
 #include "platform/db/Transaction.h"
+#include "platform/image/ImageFormats.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Interaction.h"
 #include "protocol/ModDatiAgg.h"
+
+#include <QFile>
 
 #include <optional>
 #include <stdexcept>
@@ -32,12 +36,18 @@ void primaDiDomandare(const StatoIntake &stato)
         stato.PrimaDiDomandare();
 }
 
-// The description of a new unit, asked before any transaction begins (the same question as the
-// unit's registration would ask). False on Cancel.
-bool chiediDescrizioneUnita(const StatoIntake &stato, QString &descrizione)
+// Whether the file is an image the imaging control reads: its first bytes must name a raster
+// format before the page count is asked, so text and office files are never probed.
+bool FileImmagine(const QString &file)
 {
-    primaDiDomandare(stato);
-    return MainDb::ChiediDescrizioneVolume(0, descrizione);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray testa = f.read(4096);
+    if (image::sniff(testa, file) == image::Container::Unknown)
+        return false;
+    int pagine = 0;
+    return LEAD::NumeroPagine(file, pagine);
 }
 
 // The protocol entry: the number claimed from its scope's counter (which it raises when the
@@ -72,14 +82,13 @@ EsitoAcquisizione RegistraDocumento(DatiIntake &dati, StatoIntake &stato, std::i
                                     QString &provenienza)
 {
     using namespace MainDb;
-    provenienza = QStringLiteral("ESTER");
-    int pagine = 0;
-    if (LEAD::NumeroPagine(dati.Percorso, pagine))
-        provenienza = QStringLiteral("SCANN");
+    // The file's own extension and content tell an image (a scan) from any other file.
+    provenienza = FileImmagine(dati.Percorso.trimmed()) ? QStringLiteral("SCANN")
+                                                        : QStringLiteral("ESTER");
 
-    // A new unit's description is asked now: nothing is held while the user answers.
-    if (stato.UnitaNuova && stato.CodiceUnita == 0 && stato.DescrizioneUnita.trimmed().isEmpty() &&
-        !chiediDescrizioneUnita(stato, stato.DescrizioneUnita)) {
+    // The checks asked a new unit's description; without one nothing is registered (asking now
+    // would keep the transaction open while the user answers).
+    if (stato.UnitaNuova && stato.CodiceUnita == 0 && stato.DescrizioneUnita.trimmed().isEmpty()) {
         WriteMessLog(dati, stato, MainApi::Testo(533));
         return 0;
     }
@@ -203,6 +212,13 @@ void ProteggiDopoArchiviazione(const DatiIntake &dati, const StatoIntake &stato,
 {
     const bool cd = stato.Luogo.tipoUnita == QLatin1String("CD");
     const bool immagine = provenienza == QLatin1String("SCANN");
+    // The library tells what the file already has: a compressed file gets nothing more (what it
+    // holds inside cannot be seen), an encrypted one no second encryption.
+    const QString file = dati.Percorso.trimmed();
+    if (Velmora32::IsZipped(file) == 1)
+        ammessa.compressione = ammessa.crittografia = false;
+    if (Velmora32::IsEncoded(file) == 1)
+        ammessa.crittografia = false;
     bool comprimi = false;
     if (MainDb::ModoCompressione != QLatin1String("1") && !cd && !immagine &&
         ammessa.compressione) {

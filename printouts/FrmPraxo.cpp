@@ -36,8 +36,6 @@ FrmPraxo::FrmPraxo() : ui::Form(ui::FormKind::MdiChild)
     TxtPercorso->setReadOnly(true);
     TxtPercorso->setMaxLength(90);
     CmdPercorso = bottone("CmdPercorso");
-    CmdPercorso->setText(QStringLiteral("&Sfoglia"));
-    CmdPercorso->setToolTip(QStringLiteral("Sfoglia"));
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     LblUnita = etichetta(Frame1, "LblUnita");
@@ -86,12 +84,19 @@ void FrmPraxo::Form_Load()
 {
     setCaption(MainApi::Testo(166));
     Label1->setText(MainApi::Testo(470));
+    CmdPercorso->setText(MainApi::Testo(821));
+    CmdPercorso->setToolTip(QString(CmdPercorso->text()).remove(QLatin1Char('&')));
     Frame1->setTitle(MainApi::Testo(232));
     LblUnita->setText(MainApi::Testo(610));
     LblTipoDrv->setText(MainApi::Testo(592));
     LblLabel->setText(MainApi::Testo(399));
     CmdOk->setText(MainApi::Testo(74));
     CmdAnnulla->setText(MainApi::Testo(44));
+    // Never lower than its rows need: the unit's three lines keep their whole height, and the
+    // window around it grows to match.
+    setMinimumHeight(layout()->totalMinimumSize().height());
+    if (QWidget *finestra = outerWindow(); finestra != this)
+        finestra->resize(finestra->size().expandedTo(finestra->minimumSizeHint()));
 }
 
 void FrmPraxo::Form_Activate()
@@ -126,9 +131,7 @@ void FrmPraxo::CmdPercorso_Click()
 void FrmPraxo::CmdOk_Click()
 {
     if (TxtPercorso->text().trimmed().isEmpty()) {
-        ui::MsgBox(QStringLiteral("Scegliere un percorso valido tramite \nil bottone 'Sfoglia'.\n"
-                                  "Scegliere il bottone '?' per avere \nmaggiori informazioni."),
-                   ui::vbInformation, ui::ProductName);
+        ui::MsgBox(MainApi::Testo(823), ui::vbInformation, ui::ProductName);
         return;
     }
     if (MainApi2::ImportaStampe(TxtPercorso->text()))
@@ -137,11 +140,7 @@ void FrmPraxo::CmdOk_Click()
 
 void FrmPraxo::cmdHelp_Click()
 {
-    ui::MsgBox(QStringLiteral("Questa procedura acquisisce i dati generati da \nSorvane di Melvaris "
-                              "o uno dei suoi moduli \n(KTV7, MX7, LB7).\n\nUTILIZZO:\nAttraverso "
-                              "il bottone 'Sfoglia' scegliere il file\ngenerato da Sorvane e "
-                              "proseguire premendo 'OK'"),
-               ui::vbInformation, ui::ProductName);
+    ui::MsgBox(MainApi::Testo(824), ui::vbInformation, ui::ProductName);
 }
 
 void FrmPraxo::CmdAnnulla_Click()

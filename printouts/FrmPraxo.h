@@ -1,5 +1,5 @@
 // FrmPraxo: the import window of the management suite's print archive, a child window of the main
-// window. The user picks the data file with "Sfoglia" (its unit is examined then) and starts the
+// window. The user picks the data file with CmdPercorso (its unit is examined then) and starts the
 // import with OK; a run that returns true closes the window.
 #pragma once
 

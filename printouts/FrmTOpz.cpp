@@ -47,6 +47,16 @@ void FrmTOpz::Form_Load()
     CmdAnnulla->setText(MainApi::Testo(91));
 }
 
+QString FrmTOpz::Situazione(int caso, const QString &codice, const QString &descrizione)
+{
+    const int ok = caso == 1 ? 826 : 827;
+    const int nuovo = caso == 1 ? 828 : caso == 2 ? 829 : 830;
+    const int salta = caso == 2 ? 832 : 831;
+    return MainApi::Testo(825) + codice + QLatin1Char(' ') + descrizione + QLatin1Char('\n') +
+           MainApi::Testo(ok) + QLatin1Char('\n') + MainApi::Testo(nuovo) + QLatin1Char('\n') +
+           MainApi::Testo(salta) + QLatin1Char('\n');
+}
+
 void FrmTOpz::CmdOk_Click()
 {
     LastCommand = QStringLiteral("OK");

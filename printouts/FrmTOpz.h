@@ -21,6 +21,11 @@ public:
     QPushButton *CmdAnnulla = nullptr;
     QString LastCommand;
 
+    // The situation that LblSit shows for the folder check's case 1 (the record's code names
+    // another folder and its name is a third one's), 2 (the code names another folder) or 3
+    // (another code has the name): the record read, then what each button does.
+    static QString Situazione(int caso, const QString &codice, const QString &descrizione);
+
     void CmdOk_Click();
     void CmdNuovo_Click();
     void CmdAnnulla_Click();

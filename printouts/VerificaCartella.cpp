@@ -61,8 +61,6 @@ bool Scrivi(const QString &sql, const QVariantList &parametri, const QString &av
     }
 }
 
-const QString kRiga = QStringLiteral("\n");
-
 } // namespace
 
 namespace MainApi2
@@ -89,43 +87,23 @@ bool VerificaCartella(QString &codice, QString &descrizione, QString &tipo)
     // The three cases: 1 code with another name and the name elsewhere, 2 code with another
     // name only, 3 the name only.
     const int caso = perCodice ? (perNome ? 1 : 2) : 3;
-    QString testo = QStringLiteral("Documento letto : ") + codice + QLatin1Char(' ') +
-                    descrizione + kRiga;
-    QStringList righe;
+    const QString testo = FrmTOpz::Situazione(caso, codice, descrizione);
     QStringList voci;
     QString codiceNuovo, nomeNuovo;
     bool codiceBloccato = false, nomeBloccato = false;
     if (caso == 1) {
-        righe = {QStringLiteral("Scegliere 'Ok' per memorizzare il documento con una delle"),
-                 QStringLiteral("due cartelle evidenziate "),
-                 QStringLiteral("Scegliere 'NUOVO' per creare una nuova cartella"),
-                 QStringLiteral("con codice NUOVO e descrizione nuova"),
-                 QStringLiteral("Scegliere 'Salta' per non memorizzare i documenti"),
-                 QStringLiteral("con codice questo codice ")};
         voci = {codice + QLatin1Char('-') + perCodice->nome,
                 perNome->codice + QLatin1Char('-') + descrizione};
     } else if (caso == 2) {
-        righe = {QStringLiteral("Scegliere 'Ok' per allineare la cartella a "),
-                 QStringLiteral("quella selezionata."),
-                 QStringLiteral("Scegliere 'NUOVO' per creare una nuova cartella"),
-                 QStringLiteral("con codice NUOVO "),
-                 QStringLiteral("Scegliere 'Salta' per non memorizzare i documenti")};
         voci = {codice + QLatin1Char('-') + perCodice->nome,
                 codice + QLatin1Char('-') + descrizione};
         nomeNuovo = descrizione;
         nomeBloccato = true;
     } else {
-        righe = {QStringLiteral("Scegliere 'Ok' per allineare la cartella a "),
-                 QStringLiteral("quella selezionata."),
-                 QStringLiteral("Scegliere 'NUOVO' per creare una nuova cartella"),
-                 QStringLiteral("con descrizione nuova"),
-                 QStringLiteral("Scegliere 'Salta' per non memorizzare i documenti"),
-                 QStringLiteral("con codice questo codice ")};
         voci = {perNome->codice + QLatin1Char('-') + descrizione};
         codiceNuovo = codice;
         codiceBloccato = true;
     }
-    testo += righe.join(kRiga) + kRiga;
 
     for (;;) {
         auto *domanda = ui::Forms::instance<FrmTOpz>();

@@ -179,8 +179,9 @@ FrmQueryTv::FrmQueryTv() : ui::Form(ui::FormKind::MdiChild)
     PnlStatus->setObjectName(QStringLiteral("PnlStatus"));
     PnlStatus->setFrameShape(QFrame::Panel);
     PnlStatus->setFrameShadow(QFrame::Sunken);
-    // A long list of levels is cut at the window's edge, never widening it.
+    // A long list of levels never widens the window: it wraps onto another line.
     PnlStatus->setMinimumWidth(1);
+    PnlStatus->setWordWrap(true);
     PnlStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     colonna->addWidget(PnlStatus);
     resize(ui::toPixels(6135), ui::toPixels(5200));
@@ -444,7 +445,7 @@ QMimeData *FrmQueryTv::DatiTrascinamento() const
     if (!chiave.startsWith(QLatin1Char('D')))
         return nullptr;
     auto *dati = new QMimeData;
-    dati->setData(QLatin1String(MimeDocumenti), chiave.mid(1).toLatin1());
+    dati->setData(QLatin1String(Trascinamento::MimeDocumenti), chiave.mid(1).toLatin1());
     return dati;
 }
 

@@ -325,8 +325,7 @@ FrmRicDoc::FrmRicDoc() : ui::Form(ui::FormKind::Dialog)
     }
 
     ChkCollegati = crea<QCheckBox>(this, QStringLiteral("ChkCollegati"));
-    ChkCollegati->setToolTip(
-        QStringLiteral("Utilizzare se si desidera mostrare anche i collegamenti ai documenti"));
+    ChkCollegati->setToolTip(MainApi::Testo(836));
     principale->addWidget(ChkCollegati);
     auto *pulsanti = new QHBoxLayout;
     CmdSubRicerca = crea<QPushButton>(this, QStringLiteral("CmdSubRicerca"));

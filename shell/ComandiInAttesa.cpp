@@ -28,17 +28,12 @@ struct ComandoInAttesa {
 };
 
 constexpr const char *kInformazioni = "storage units and document information";
-constexpr const char *kAcquisizione = "document intake and scanning";
 constexpr const char *kImmagini = "image editing and output";
 constexpr const char *kProtocollo = "protocol register";
 constexpr const char *kMasterizzazione = "CD mastering and volumes";
 
 // clang-format off
 const ComandoInAttesa kComandi[] = {
-    // The scanning wizard and its source chooser.
-    {"MdiMain", "mnuAcqNuova", kAcquisizione},
-    {"MdiMain", "mnuSorgente", kAcquisizione},
-    {"MdiMain", "mnuScanExt", kAcquisizione},
     // Scanning into a multi-page file, saving, printing, the clipboard and the tool palette of
     // the image windows.
     {"MdiMain", "MnuAcqScanner", kImmagini},

@@ -116,7 +116,7 @@ FrmImpostazioni::FrmImpostazioni() : ui::Form(ui::FormKind::MdiChild)
         ListView1->setRootIsDecorated(false);
         ListView1->setEditTriggers(QAbstractItemView::EditKeyPressed |
                                    QAbstractItemView::SelectedClicked);
-        ListView1->setToolTip(QStringLiteral("Click destro per ulteriori opzioni..."));
+        ListView1->setToolTip(testo(722));
         ListView1->viewport()->installEventFilter(this);
         Command1 = crea<QPushButton>(p, QStringLiteral("Command1"), QStringLiteral("?"));
         Command1->setFixedWidth(ui::toPixels(450));

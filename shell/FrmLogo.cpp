@@ -84,9 +84,9 @@ void FrmLogo::Form_Load()
     lblPrimaVolta->setGeometry(toPixels(100), toPixels(altezza - 220) - altezzaAvviso,
                                logo.width() - toPixels(200), altezzaAvviso);
 
-    // The subtitle is always the English entry: the language is not known yet. It wraps onto a
-    // second line rather than run past the picture's edge.
-    lblNome->setText(StringTable::entry(5703));
+    // The start-up sets the program's language before it loads the splash. The subtitle wraps
+    // onto a second line rather than run past the picture's edge.
+    lblNome->setText(MainApi::Testo(703));
     lblNome->setWordWrap(true);
     const int larghezzaNome = toPixels(larghezza - 600);
     lblNome->resize(larghezzaNome, lblNome->heightForWidth(larghezzaNome));

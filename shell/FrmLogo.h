@@ -1,6 +1,6 @@
 // FrmLogo: the splash window shown while the program starts: the picture, the progress bar PG1,
-// the subtitle and, at the very first start, a notice that the start takes a while. Its texts
-// are fixed English entries of the string table: it is shown before the language is known.
+// the subtitle and, at the very first start, a notice that the start takes a while, in the
+// program's language (the stored one, or the desktop's at a first start).
 #pragma once
 
 #include "platform/ui/Forms.h"

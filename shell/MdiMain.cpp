@@ -5,6 +5,7 @@
 
 #include "common/App.h"
 #include "common/Folders.h"
+#include "common/Lingua.h"
 #include "common/MainApi.h"
 #include "common/Menu.h"
 #include "platform/image/ImageView.h"
@@ -654,13 +655,15 @@ void MdiMain::MDIForm_Load()
 {
     const QString primaVolta =
         registry::getSetting(QStringLiteral("Opzioni"), QStringLiteral("Rel."), QString());
+    // The splash already speaks the program's language; the loader reads it again below.
+    common::setLanguage(common::storedLanguage());
 
     FrmLogo *logo = ui::Forms::instance<FrmLogo>();
     logo->PG1->setRange(0, 100);
     logo->PG1->setValue(10);
     logo->Show();
     if (primaVolta.isEmpty()) {
-        logo->lblPrimaVolta->setText(StringTable::entry(5939));
+        logo->lblPrimaVolta->setText(MainApi::Testo(939));
         logo->lblPrimaVolta->show();
     }
     ui::DoEvents();

@@ -8,7 +8,10 @@
 #include "explorer/FrmPreview.h"
 #include "explorer/Postit.h"
 #include "imaging/LEAD.h"
+#include "explorer/FrmExplorer.h"
 #include "intake/TransazioneIntake.h"
+#include "intake/WizardScanner.h"
+#include "intake/frmMultiScan.h"
 #include "platform/ui/Forms.h"
 #include "printouts/Praxo.h"
 #include "printouts/frmBigFoot.h"
@@ -111,6 +114,12 @@ struct Segnaposto {
 const QList<Segnaposto> &segnaposti()
 {
     static const QList<Segnaposto> tabella = {
+        {{QStringLiteral("intake::OpzioniSalvataggio"), QStringLiteral("frmSavePicture"),
+          QStringLiteral("image editing and output")},
+         [] {
+             intake::OpzioniSalvataggio().installaSegnaposto(
+                 &intake::Segnaposto::OpzioniSalvataggio);
+         }},
         {{QStringLiteral("Accesso::SelezionaUnita"), QStringLiteral("FrmSelUnita"),
           QStringLiteral("access")},
          [] {
@@ -151,6 +160,11 @@ void Installa()
     accesso.Avvia = &Accesso::Scrivania::Avvia;
     accesso.CartellaVisore = [] { return common::programFolder(); };
 
+    // The scanning wizard's files go to the explorer's batch, into its selected folder.
+    intake::InserimentoDaScanner() = [](const QStringList &file, const QStringList &commenti) {
+        if (FrmExplorer *explorer = ui::Forms::loadedInstance<FrmExplorer>())
+            explorer->InserimentoDaScanner(file, commenti);
+    };
     // Every archiving stores an image's thumbnail through the explorer's store.
     intake::SalvaThumbnail() = &Postit::SalvaThumbnail;
     // A file to protect asks its password in the protection's own dialog.

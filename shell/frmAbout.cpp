@@ -72,7 +72,7 @@ frmAbout::frmAbout() : ui::Form(ui::FormKind::Dialog)
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."), this);
+    cmdSysInfo = new QPushButton(MainApi::Testo(817), this);
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
     // The buttons keep their places at the right edge and grow leftwards when their captions
     // need it; the notice beside them gives way.
@@ -95,11 +95,8 @@ void frmAbout::Form_Load()
     lblVersion->setText(
         QStringLiteral("Vers. %1.%2.%3").arg(App::Major()).arg(App::Minor()).arg(App::Revision()));
     lblTitle->setText(MainApi::Testo(703));
-    lblDescription->setText(
-        QStringLiteral("Velmora (C) the Velmora developers, GNU GPL 3 or later.\n"
-                       "Full-text search by Xapian.\n"
-                       "Documents shown with Poppler and Qt.\n"
-                       "Portions created with ImageMagick and SANE."));
+    lblDescription->setText(MainApi::Testo(818));
+    // The notice states the licence: the program is free to copy, change and pass on.
     lblDisclaimer->setText(MainApi::Testo(896) + QStringLiteral("\n") + MainApi::Testo(897));
     // A longer notice (the Italian one) makes the box taller rather than lose its last lines.
     const int serve = lblDisclaimer->heightForWidth(lblDisclaimer->width());

@@ -1,5 +1,6 @@
-// frmAbout: the about box: title, version, credits, the legal notice, and the System Info button
-// that starts the workstation's system information program.
+// frmAbout: the about box: title, version, credits, the licence notice (GPL-3.0-or-later), and
+// the System Info button that starts the workstation's system information program; every text
+// in the program's language.
 #pragma once
 
 #include "platform/ui/Forms.h"

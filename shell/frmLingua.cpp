@@ -1,5 +1,6 @@
 #include "shell/frmLingua.h"
 
+#include "common/Lingua.h"
 #include "common/MainApi.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
@@ -136,11 +137,21 @@ void frmLingua::Form_Load()
 {
     setCaption(ui::ProductName);
     move(ui::toPixels(2355), ui::toPixels(4260));
+    // The dialog opens on the program's language, its button in that language.
+    if (MainApi::BaseLingua == 0) {
+        optItaliano->setChecked(true);
+        optItaliano_Click();
+    } else if (MainApi::BaseLingua == 15000) {
+        OptDeutch->setChecked(true);
+        OptDeutch_Click();
+    } else {
+        OptEnglish_Click();
+    }
 }
 
 void frmLingua::nonDisponibile()
 {
-    cmdAccetta->setText(QStringLiteral("Not Available"));
+    cmdAccetta->setText(MainApi::Testo(820));
     cmdAccetta->setEnabled(false);
 }
 
@@ -197,16 +208,19 @@ void frmLingua::OptDeutch_Click()
 
 void frmLingua::cmdAccetta_Click()
 {
+    int lingua = MainApi::BaseLingua;
     if (optItaliano->isChecked())
-        MainApi::BaseLingua = 0;
+        lingua = 0;
     else if (OptEnglish->isChecked())
-        MainApi::BaseLingua = 5000;
+        lingua = 5000;
     else if (OptFrench->isChecked())
-        MainApi::BaseLingua = 10000;
+        lingua = 10000;
     else if (OptDeutch->isChecked())
-        MainApi::BaseLingua = 15000;
+        lingua = 15000;
     else if (OptSpan->isChecked())
-        MainApi::BaseLingua = 20000;
+        lingua = 20000;
+    // Windows opened from now on, and Qt's own dialogs, take the new language.
+    common::setLanguage(lingua);
     // As the settings loader writes it: a blank before the number.
     registry::saveSetting(QStringLiteral("Opzioni"), QStringLiteral("Lingua"),
                           QStringLiteral(" ") + QString::number(MainApi::BaseLingua));

@@ -1,7 +1,7 @@
 // frmLingua: chooses the language of the program's texts by flag or option and stores it in
-// Opzioni\Lingua; the new language shows in the windows opened afterwards and fully at the next
-// start. The Italian and English offsets have texts; French, German and Spanish cannot be applied
-// from their flags.
+// Opzioni\Lingua; the new language shows in the windows opened afterwards (Qt's own dialogs
+// included) and fully at the next start. It opens on the program's language. The Italian and
+// English offsets have texts; French, German and Spanish cannot be applied from their flags.
 #pragma once
 
 #include "platform/ui/Forms.h"

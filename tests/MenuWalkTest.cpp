@@ -21,6 +21,7 @@
 #include "imaging/LEAD.h"
 #include "imaging/Viewer.h"
 #include "imaging/tests/ImmaginiProva.h"
+#include "intake/WizardScanner.h"
 #include "platform/system/Volumes.h"
 #include "platform/ui/Screen.h"
 #include "printouts/frmBigFoot.h"
@@ -64,10 +65,6 @@ struct InAttesa {
     const char *conAttiva = nullptr;
 };
 const InAttesa kInAttesa[] = {
-    {"MdiMain", "mnuAcqNuova", "document intake and scanning"},
-    {"MdiMain", "Toolbar1(2)", "document intake and scanning"},
-    {"MdiMain", "mnuSorgente", "document intake and scanning"},
-    {"MdiMain", "mnuScanExt", "document intake and scanning"},
     {"MdiMain", "MnuAcqScanner", "image editing and output"},
     {"MdiMain", "MnuAcqScanMulti", "image editing and output"},
     {"MdiMain", "MnuSalvaImmagine", "image editing and output"},
@@ -156,7 +153,9 @@ public:
         const QList<velmora::system::Volume> volumi =
             velmora::test::fixedVolumes(home, {QStringLiteral("VOLA")});
         velmora::system::setVolumeProvider([volumi] { return volumi; });
-        // The desktop's programs are recorded, not started.
+        principale = avvia();
+        // The desktop's programs are recorded, not started: set after the start-up, which
+        // installs the program's own roads.
         Accesso::strade().ShellExecute = [this](const QString &percorso, const QString &verbo) {
             desktop << verbo + QLatin1Char(' ') + percorso;
             return 42;
@@ -165,7 +164,6 @@ public:
             desktop << programma + QLatin1Char(' ') + argomenti.join(QLatin1Char(' '));
             return true;
         };
-        principale = avvia();
         Generiche::ThumbnailAttivi = true;
         explorer = ui::Forms::loadedInstance<FrmExplorer>();
         ASSERT_NE(explorer, nullptr);
@@ -455,6 +453,25 @@ void Camminata::cammina(const Passo &p)
     script().clear();
 }
 
+// Quick scanning (an entry or its toolbar button): the scanning wizard over the explorer, the
+// main window taking no input, when a scanner answers; else text 792.
+Passo scansioneVeloce(const char *voce)
+{
+    return {voce, Dove::Explorer, {},
+            [](Camminata &) {
+                if (!LEAD::VerificaTwain())
+                    script().answerMsgBox(ui::vbOK);
+            },
+            [](Camminata &c) {
+                if (ui::Forms::loadedInstance<WizardScanner>()) {
+                    aperta<WizardScanner>();
+                    EXPECT_FALSE(c.principale->menuBar()->isEnabled());
+                } else {
+                    detto(792);
+                }
+            }};
+}
+
 // An entry that opens a modal window `finestra`, closed again by the walk.
 Passo apreModale(const char *voce, const char *finestra, Dove dove = Dove::Explorer)
 {
@@ -626,12 +643,27 @@ std::vector<Passo> passiExplorer()
          [](Camminata &) { detto(730); }},
         {"mnuHelp2", Dove::Explorer, {}, [](Camminata &) { script().expectHelp(); }, {}},
         apreModale("mnuAbout", "frmAbout"),
+        scansioneVeloce("mnuAcqNuova"),
+        {"mnuSorgente", Dove::Explorer, {},
+         [](Camminata &) {
+             // The sources to choose from, or text 674 when there is none.
+             if (LEAD::VerificaTwain())
+                 script().answerCustom(QStringLiteral("SelezionaSorgente"), QVariant());
+             else
+                 script().answerMsgBox(ui::vbOK);
+         },
+         [](Camminata &) {
+             if (script().last().kind != velmora::test::DialogKind::Custom)
+                 detto(674);
+         }},
 
         {"Toolbar1(0)",
          Dove::Explorer,
          {},
          {},
          [](Camminata &c) { EXPECT_EQ(c.principale->ActiveForm(), c.explorer); }},
+        // Quick scanning: the wizard when a scanner answers, else text 792.
+        scansioneVeloce("Toolbar1(2)"),
         {"Toolbar1(1)",
          Dove::Explorer,
          {},
@@ -681,10 +713,6 @@ std::vector<Passo> passiExplorer()
          [](Camminata &) { EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Open); }},
         {"mnuInternet", Dove::Explorer, [](Camminata &c) { c.destroSuNodo(c.chiaveFatture()); },
          [](Camminata &c) {
-             // The click in the tree asked the long runs to stop; the batch from the log does not
-             // clear that request when it starts (a fault mended on its own), so it is cleared
-             // here as the end of the last run clears it.
-             c.explorer->Cancella = false;
              // The web-capture companion's log names one page it caught, for a new subfolder.
              script().answerMsgBox(ui::vbOK);
              const QString pagina = c.file(QStringLiteral("VOLA/pagina.html"), "<p>Offerta</p>");
@@ -698,6 +726,14 @@ std::vector<Passo> passiExplorer()
              EXPECT_EQ(c.righe(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE path = "
                                               "'pagina.html'")),
                        1);
+         }},
+        {"mnuScanExt",
+         Dove::Explorer,
+         [](Camminata &c) { c.destroSuNodo(c.chiaveFatture()); },
+         {},
+         [](Camminata &c) {
+             aperta<WizardScanner>();
+             EXPECT_FALSE(c.principale->menuBar()->isEnabled());
          }},
         {"mnuModCS",
          Dove::Explorer,

@@ -4,6 +4,7 @@
 #include "platform/automation/DocumentServer.h"
 #include "platform/automation/VistoroBus.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/QtLanguage.h"
 #include "viewer/CChildFrame.h"
 #include "viewer/CMainFrame.h"
 #include "viewer/CVistoroDoc.h"
@@ -73,6 +74,12 @@ bool CVistoroApp::InitInstance(const QStringList &args, QDBusConnection bus)
             translator_ = std::move(t);
         }
     }
+    // Qt's own texts (the file and print dialogs, the standard buttons) in the viewer's
+    // language: Italian, as its own texts are; with a translation file, the language the file
+    // names, or Qt's own English when it names none.
+    ui::setQtLanguage(!translator_                        ? QStringLiteral("it")
+                      : translator_->language().isEmpty() ? QStringLiteral("en")
+                                                          : translator_->language());
 
     mainFrame_ = new CMainFrame;
     const QRect r = readWindowRect();

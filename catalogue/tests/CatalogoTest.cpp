@@ -11,15 +11,18 @@
 #include "catalogue/FrmgsAutori.h"
 #include "catalogue/FrmgsCartella.h"
 #include "catalogue/FrmgsTipoDoc.h"
+#include "common/Termini.h"
 #include "database/tests/ArchivioFixture.h"
-#include "search/ModQuery.h"
 
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace
 {
@@ -167,6 +170,39 @@ TEST_F(Cataloghi, AListPagesSearchesAndSortsKeepingItsFilterAndOrder)
     cerca(f, 0, QString());
     EXPECT_EQ(colonna(f, "descrizione"),
               (QStringList{"Bianchi", "DEFAULT", "o'Neil", "Olivetti", "Rossi"}));
+}
+
+TEST_F(Cataloghi, ThePictureButtonsOfEveryListTellWhatTheyDoInTheProgramsLanguage)
+{
+    const QList<std::function<ElencoCatalogo *()>> elenchi = {
+        [] { return elenco<FrmCartelle>(QStringLiteral("descrizione")); },
+        [] { return elenco<FrmAutori>(QStringLiteral("descrizione")); },
+        [] { return elenco<FrmTipoDoc>(QStringLiteral("descrizione")); },
+        [] { return elenco<FrmDevice>(QStringLiteral("descrizione")); },
+    };
+    for (int lingua : {0, 5000}) {
+        MainApi::BaseLingua = lingua;
+        for (const auto &apri : elenchi) {
+            ElencoCatalogo *f = apri();
+            const std::pair<QPushButton *, int> pulsanti[] = {{f->CmdPrimo, 812},
+                                                              {f->CmdIndietro, 813},
+                                                              {f->CmdTrova, 206},
+                                                              {f->CmdAvanti, 815},
+                                                              {f->CmdUltimo, 816}};
+            for (const auto &[pulsante, id] : pulsanti) {
+                const std::string dove =
+                    (f->Name() + QLatin1Char(' ') + pulsante->objectName()).toStdString();
+                EXPECT_TRUE(pulsante->text().isEmpty()) << dove;
+                EXPECT_FALSE(pulsante->icon().isNull()) << dove;
+                EXPECT_EQ(pulsante->toolTip(), testo(id)) << dove;
+                EXPECT_EQ(pulsante->accessibleName(), testo(id)) << dove;
+            }
+            f->Unload();
+        }
+    }
+    EXPECT_EQ(testo(812), QStringLiteral("First"));
+    MainApi::BaseLingua = 0;
+    EXPECT_EQ(testo(812), QStringLiteral("Primo"));
 }
 
 TEST_F(Cataloghi, PickersAnswerTheirCallerAndTheMenuWindowAnswersNobody)
@@ -415,10 +451,14 @@ TEST_F(Cataloghi, ARenamedNameIsFoundByKeywordOnlyWhenTheArchiveIndexesCatalogue
          },
          "SELECT shdescrizione FROM Ttipodoc WHERE tipodocumento = 1000", "Nagoya"},
     };
+    // The documents a keyword search finds by the word: those linked to the word's index form.
     auto trovati = [](const QString &parola) {
-        CriteriRicerca c;
-        c.parole[0] = parola;
-        return ModQuery::RicercaParoleChiave(c).conteggio;
+        return valore(MainDb::DbArchivio,
+                      QStringLiteral("SELECT COUNT(DISTINCT c.coddocumento) FROM Tcollegamenti AS c "
+                                     "JOIN Tparole AS p ON p.codParola = c.codparola "
+                                     "WHERE p.parola = ?"),
+                      {Generiche::EstraiTermini(parola, 1)})
+            .toInt();
     };
     for (const bool indicizza : {false, true}) {
         Generiche::IndicizzaChiavi = indicizza;

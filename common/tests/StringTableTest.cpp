@@ -123,14 +123,17 @@ TEST_F(StringTableTest, SampleOfEverySubsystemInBothLanguages)
          "Maximum distance, in the document, between the words you are looking for."},
         {947, "Distanza massima, all'interno del documento, delle parole da ricercare",
          "Maximum distance, in the document, between the words you are looking for."},
-        {471, "Pixel Depth", "Pixel Depth"},
+        {471, "Profondità", "Pixel Depth"},
         {110, "&Undo Immagine", "&Undo picture"},
         {792,
          "Impossibile trovare lo scanner. Verificare che lo scanner sia accesso,correttamente "
          "collegato al computer e che i drivers siano installati.",
          nullptr},
         // Protocol register and mastering (quoted in English).
-        {91, "&Salta", "Go to..."},
+        // The button says what it does in both languages; the Italian title is whole.
+        {91, "&Salta", "&Skip"},
+        {159, "Velmora - Documento compresso o criptato",
+         "Velmora - Compressed or encrypted document"},
         {861, nullptr, "Assign 'Extra data'"},
         {961, nullptr, "Impossible to assign an  inferior record number!"},
         {720, "Si desidera leggere il registro degli errori?",
@@ -235,7 +238,7 @@ TEST_F(StringTableTest, MissingTextsFallBackToEnglishThenEmptyAndLogOnce)
     EXPECT_EQ(shown(0, 0), "");
     EXPECT_EQ(shown(-7, 0), "");
     EXPECT_EQ(shown(5000, 0), "");
-    // The splash's fixed English ids keep working once the offset is set.
+    // An English entry asked by its own number keeps working once the offset is set.
     EXPECT_EQ(shown(5001, 0), "One");
     EXPECT_EQ(shown(5001, 5000), "One");
     qInstallMessageHandler(previousHandler);

@@ -3,6 +3,7 @@
 // integrity holds, no keyword link or path row names a missing document, every document's file
 // exists, and no code was handed out twice.
 #include "database/tests/ArchivioFixture.h"
+#include "database/tests/Uccisioni.h"
 
 #include "explorer/Archiviazione.h"
 #include "explorer/Spostamento.h"
@@ -79,17 +80,6 @@ class Crash : public Archivio
 {
 };
 
-// The first value of a query on a plain connection.
-qint64 uno(sqlite3 *db, const char *sql)
-{
-    sqlite3_stmt *s = nullptr;
-    qint64 v = -1;
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-        v = sqlite3_column_int64(s, 0);
-    sqlite3_finalize(s);
-    return v;
-}
-
 TEST_F(Crash, UnLottoEUnoSpostamentoUccisiACasoLascianoLArchivioIntegro)
 {
     const QString vol = home + QStringLiteral("/vol");
@@ -128,26 +118,11 @@ TEST_F(Crash, UnLottoEUnoSpostamentoUccisiACasoLascianoLArchivioIntegro)
         // and works until it is killed.
         QElapsedTimer fase;
         fase.start();
-        int tubo[2];
-        ASSERT_EQ(::pipe(tubo), 0);
-        const pid_t figlio = ::fork();
-        ASSERT_GE(figlio, 0);
-        if (figlio == 0) {
-            ::close(tubo[0]);
-            lavora(home, tubo[1]);
-            ::_exit(0);
-        }
-        ::close(tubo[1]);
-        char pronto = 0;
-        pollfd attesa{tubo[0], POLLIN, 0};
-        ASSERT_EQ(::poll(&attesa, 1, 20000), 1) << "the child did not open the archive";
-        ASSERT_EQ(::read(tubo[0], &pronto, 1), 1) << "the child did not open the archive";
-        ::close(tubo[0]);
+        const pid_t figlio = avviaFiglio([this](int pronto) { lavora(home, pronto); });
+        ASSERT_GT(figlio, 0) << "the child did not open the archive";
         tApertura += fase.restart();
         QThread::msleep(QRandomGenerator::global()->bounded(2, 250));
-        ::kill(figlio, SIGKILL);
-        int stato = 0;
-        ::waitpid(figlio, &stato, 0);
+        uccidi(figlio);
         ++uccisioni;
         fase.restart();
 
@@ -158,32 +133,11 @@ TEST_F(Crash, UnLottoEUnoSpostamentoUccisiACasoLascianoLArchivioIntegro)
             MainDb::ChiudiDatabase();
         }
 
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(archivio).constData(), &db,
-                                  SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
-        db::detail::registerTextFunctions(db); // the archive's own text collation
+        sqlite3 *db = apriDiretto(archivio);
+        ASSERT_NE(db, nullptr);
+        EXPECT_EQ(difetti(db), QStringList()) << "after kill " << uccisioni;
         sqlite3_stmt *s = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr), SQLITE_OK);
-        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-        EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "ok");
-        sqlite3_finalize(s);
-        EXPECT_EQ(uno(db, "SELECT COUNT(*) FROM Tcollegamenti c WHERE NOT EXISTS (SELECT 1 FROM "
-                          "Tdocumenti d WHERE d.coddocumento = c.coddocumento)"),
-                  0)
-            << "keyword links of missing documents after kill " << uccisioni;
-        EXPECT_EQ(uno(db, "SELECT COUNT(*) FROM TPathDocumenti p WHERE NOT EXISTS (SELECT 1 FROM "
-                          "Tdocumenti d WHERE d.coddocumento = p.coddocumento)"),
-                  0)
-            << "path rows of missing documents after kill " << uccisioni;
-        EXPECT_EQ(uno(db, "SELECT COUNT(*) FROM Tdocumenti d WHERE NOT EXISTS (SELECT 1 FROM "
-                          "TPathDocumenti p WHERE p.coddocumento = d.coddocumento)"),
-                  0);
-        // The counter is past every code given; a code keeps its file.
-        const qint64 massimo = uno(db, "SELECT COALESCE(MAX(coddocumento), 0) FROM Tdocumenti");
-        EXPECT_GE(uno(db, "SELECT COALESCE((SELECT progressivo FROM tprogressivi WHERE "
-                          "UPPER(tipo) = 'D'), 0)"),
-                  massimo);
+        // A code keeps its file.
         ASSERT_EQ(
             sqlite3_prepare_v2(db, "SELECT coddocumento, path FROM Tdocumenti", -1, &s, nullptr),
             SQLITE_OK);

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <cstdlib>
 
 namespace
 {
@@ -725,13 +728,36 @@ TEST(Anteprima, APageIsReducedToFitAndCentred)
         EXPECT_EQ(FrmPreview::Disposizione(c.w, c.h), c.atteso) << c.w << "x" << c.h;
 }
 
+TEST(Anteprima, TheWindowWidensToShowItsWholeTitleAndKeepsThePictureInTheMiddle)
+{
+    FrmPreview *anteprima = ui::Forms::instance<FrmPreview>();
+    QFont grassetto = QApplication::font();
+    grassetto.setBold(true);
+    const QFontMetrics misura(grassetto);
+    const QString lungo = QStringLiteral("Verbale dell'assemblea dei soci");
+    for (const QString &titolo :
+         {QStringLiteral("Anteprima documento"), QStringLiteral("Document preview"), lungo}) {
+        anteprima->setCaption(titolo);
+        EXPECT_GE(anteprima->width(), misura.horizontalAdvance(titolo) + 12) << titolo.toStdString();
+        EXPECT_EQ(anteprima->height(), 120);
+        EXPECT_LE(std::abs(anteprima->Lead1->geometry().center().x() - anteprima->width() / 2), 8)
+            << titolo.toStdString();
+    }
+    // A short title leaves the window its own size, the picture where it was.
+    anteprima->setCaption(QStringLiteral("A"));
+    EXPECT_EQ(anteprima->width(), 120);
+    EXPECT_EQ(anteprima->Lead1->geometry(), QRect(0, 0, 105, 105));
+}
+
 TEST_F(Miniature, ThePreviewShowsAFileAndClears)
 {
     FrmPreview *anteprima = ui::Forms::instance<FrmPreview>();
     EXPECT_TRUE(anteprima->isVisible());
     EXPECT_EQ(anteprima->Caption(), "Anteprima documento");
     anteprima->MostraFile(immagine("p.png", {1700, 2200}, Qt::red));
-    EXPECT_EQ(anteprima->Lead1->geometry(), QRect(19, 0, 77, 100));
+    // In the middle of a window as wide as its title needs.
+    EXPECT_EQ(anteprima->Lead1->geometry(),
+              QRect(19, 0, 77, 100).translated((anteprima->width() - 120) / 2, 0));
     EXPECT_TRUE(anteprima->Lead1->isVisible());
     anteprima->MostraFile("   ");
     EXPECT_TRUE(anteprima->Lead1->Immagine.isNull());

@@ -1,58 +1,24 @@
 // The intake checks and transaction on an archive the tests fill: what the checks agree to create
 // is created by the transaction alone, the same file is refused the second time in the form it
 // was stored in, and a failed protocol entry leaves nothing behind.
-#include "database/tests/ArchivioFixture.h"
-
-#include "intake/TransazioneIntake.h"
-#include "platform/system/Volumes.h"
-#include "protocol/ModDatiAgg.h"
+#include "intake/tests/IntakeFixture.h"
 
 #include <QFileInfo>
 
-using namespace archivio_test;
+using namespace intake_test;
 
 namespace
 {
 
-class Intake : public Archivio
+class Intake : public FixtureIntake
 {
 protected:
-    void SetUp() override
-    {
-        Archivio::SetUp();
-        radice = home + QStringLiteral("/UNITA");
-        QDir().mkpath(radice);
-        velmora::system::Volume v;
-        v.mountPoint = v.unit = QFileInfo(radice).canonicalFilePath();
-        v.label = QStringLiteral("DATI");
-        v.driveType = velmora::system::DriveFixed;
-        velmora::system::setVolumeProvider([v] { return QList<velmora::system::Volume>{v}; });
-        apri();
-        ModDatiAgg::TipoNumerazione = 0;
-    }
-    void TearDown() override
-    {
-        velmora::system::setVolumeProvider({});
-        Archivio::TearDown();
-    }
-
     intake::DatiIntake dati(const QString &relativo)
     {
-        file(QStringLiteral("UNITA/") + relativo);
-        intake::DatiIntake d;
-        d.Percorso = radice + QLatin1Char('/') + relativo;
-        d.Titolo = QStringLiteral("Verbale");
-        d.Cartella = QStringLiteral("Contratti");
-        d.SottoCartella = QStringLiteral("Affitti");
-        d.Autore = QStringLiteral("Rossi");
-        d.TipoDocumento = QStringLiteral("txt");
+        intake::DatiIntake d = datiDocumento(pieno(relativo));
         d.Commento = QStringLiteral("primo accordo");
-        d.DataDocumento = QDate(2026, 3, 1);
-        d.DataCreazione = QDate(2026, 3, 2);
         return d;
     }
-
-    QString radice;
 };
 
 TEST_F(Intake, CreaNellaTransazioneCioCheIControlliHannoConcordato)

@@ -332,7 +332,7 @@ int Scanner::acquire(bool allPages)
         page.xdpi = page.ydpi = dpi_;
         ++pages_;
         Q_EMIT PageAcquired(page);
-        if (!allPages)
+        if (!allPages || (transferCount_ > 0 && pages_ >= transferCount_))
             break;
         if (cancelled_) {
             code = 20090;

@@ -55,6 +55,11 @@ public:
     QRectF area() const { return area_; }
     void setArea(const QRectF &mm) { area_ = mm; }
 
+    // The most pages one acquisition of every page takes (the source's transfer count); 0 or
+    // less takes all the feeder holds.
+    int transferCount() const { return transferCount_; }
+    void setTransferCount(int pages) { transferCount_ = pages; }
+
     // Acquires one page, or with `allPages` every page of the document feeder (one PageAcquired per
     // page). Returns 0 when the pages came (also when the feeder ran empty after some), 20090 when
     // cancelled, or another error code.
@@ -74,6 +79,7 @@ private:
     QRectF area_;
     bool cancelled_ = false;
     int pages_ = 0;
+    int transferCount_ = 0;
 };
 
 // Whether the scanner system was started in this process (its configuration is then fixed).

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -22,6 +23,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace ui
 {
@@ -98,41 +102,9 @@ public:
 
     FileDialogAnswer fileDialog(const FileDialogRequest &request) override
     {
-        QFileDialog dialog(dialogOwner());
-        if (!request.title.isEmpty())
-            dialog.setWindowTitle(request.title);
+        std::unique_ptr<QFileDialog> box = makeFileDialog(request, dialogOwner());
+        QFileDialog &dialog = *box;
         const QStringList filters = qtNameFilters(request.filter);
-        if (!filters.isEmpty()) {
-            dialog.setNameFilters(filters);
-            const int index = qBound(1, request.filterIndex, int(filters.size()));
-            dialog.selectNameFilter(filters[index - 1]);
-        }
-        QString dir = request.initDir;
-        const QFileInfo proposed(request.fileName);
-        if (dir.isEmpty() && !request.fileName.isEmpty() && proposed.isAbsolute())
-            dir = proposed.absolutePath();
-        if (!dir.isEmpty())
-            dialog.setDirectory(dir);
-        if (!request.fileName.isEmpty())
-            dialog.selectFile(proposed.fileName());
-        QString ext = request.defaultExt;
-        if (ext.startsWith(QLatin1Char('.')))
-            ext.remove(0, 1);
-        dialog.setDefaultSuffix(ext);
-        if (request.save) {
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setFileMode(QFileDialog::AnyFile);
-            if (!(request.flags & cdlOFNOverwritePrompt))
-                dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        } else {
-            dialog.setAcceptMode(QFileDialog::AcceptOpen);
-            if (request.flags & cdlOFNAllowMultiselect)
-                dialog.setFileMode(QFileDialog::ExistingFiles);
-            else if (request.flags & cdlOFNFileMustExist)
-                dialog.setFileMode(QFileDialog::ExistingFile);
-            else
-                dialog.setFileMode(QFileDialog::AnyFile);
-        }
         FileDialogAnswer a;
         if (dialog.exec() != QDialog::Accepted)
             return a;
@@ -293,6 +265,54 @@ QWidget *dialogOwner()
 int answerOf(const QAbstractButton *button)
 {
     return button ? button->property(AnswerProperty).toInt() : 0;
+}
+
+std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest &request, QWidget *parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    if (!request.title.isEmpty())
+        dialog->setWindowTitle(request.title);
+    const QStringList filters = qtNameFilters(request.filter);
+    if (!filters.isEmpty()) {
+        dialog->setNameFilters(filters);
+        const int index = qBound(1, request.filterIndex, int(filters.size()));
+        dialog->selectNameFilter(filters[index - 1]);
+    }
+    QString dir = request.initDir;
+    const QFileInfo proposed(request.fileName);
+    if (dir.isEmpty() && !request.fileName.isEmpty() && proposed.isAbsolute())
+        dir = proposed.absolutePath();
+    if (!dir.isEmpty())
+        dialog->setDirectory(dir);
+    if (!request.fileName.isEmpty())
+        dialog->selectFile(proposed.fileName());
+    QString ext = request.defaultExt;
+    if (ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    dialog->setDefaultSuffix(ext);
+    if (request.save) {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        if (!(request.flags & cdlOFNOverwritePrompt))
+            dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        if (request.flags & cdlOFNAllowMultiselect)
+            dialog->setFileMode(QFileDialog::ExistingFiles);
+        else if (request.flags & cdlOFNFileMustExist)
+            dialog->setFileMode(QFileDialog::ExistingFile);
+        else
+            dialog->setFileMode(QFileDialog::AnyFile);
+    }
+    // Room for the columns' names in either language (Italian's are longer) and for the dates.
+    dialog->resize(std::max(dialog->width(), 820), std::max(dialog->height(), 480));
+    if (auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = view->header();
+        for (int i = 1; i < header->count(); ++i)
+            header->resizeSection(i, std::max({header->sectionSize(i), header->sectionSizeHint(i),
+                                               i == 2 ? 150 : i == 3 ? 170 : 0}));
+    }
+    return dialog;
 }
 
 std::unique_ptr<QMessageBox> makeMessageBox(const MsgBoxRequest &request, QWidget *parent)

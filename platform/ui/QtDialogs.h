@@ -1,5 +1,5 @@
 // How the real interaction builds its Qt dialogs; apart so that the tests can check the mapping
-// from the message box constants to Qt without showing anything.
+// from the message box constants to Qt, and the dialogs' texts, without showing anything.
 #pragma once
 
 #include "platform/ui/Interaction.h"
@@ -7,6 +7,7 @@
 #include <memory>
 
 class QAbstractButton;
+class QFileDialog;
 class QMessageBox;
 class QWidget;
 
@@ -16,6 +17,8 @@ namespace ui
 // A message box for the request: buttons, icon, default and escape button. Each button carries
 // its answer (vbYes ...) in the property "vbAnswer".
 std::unique_ptr<QMessageBox> makeMessageBox(const MsgBoxRequest &request, QWidget *parent);
+// An open or save dialog for the request: title, filters, folder, proposed file, mode.
+std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest &request, QWidget *parent);
 // The answer of a message box button, or 0 for one without (the Help button).
 int answerOf(const QAbstractButton *button);
 

@@ -162,23 +162,21 @@ TEST_F(ProgrammaAvviato, TheScannerCommandsWithAScannerPresent)
         GTEST_SKIP() << "the scanner system was started by an earlier test of this process";
     scanner(true);
     MdiMain *main = avvia();
-    // Both entries wait for the scanning wizard; their commands are called as its issue will
-    // wire them.
-    EXPECT_FALSE(voce("mnuSorgente")->isEnabled());
-    EXPECT_FALSE(voce("mnuAcqNuova")->isEnabled());
+    EXPECT_TRUE(voce("mnuSorgente")->isEnabled());
+    EXPECT_TRUE(voce("mnuAcqNuova")->isEnabled());
 
     // The selection: cancelled says nothing; a choice is kept.
     script().answerCustom(QStringLiteral("SelezionaSorgente"), QVariant());
-    main->mnuSorgente_Click();
+    voce("mnuSorgente")->trigger();
     EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Custom);
     EXPECT_TRUE(LEAD::SorgenteScanner().isEmpty());
     script().answerCustom(QStringLiteral("SelezionaSorgente"), 1);
-    main->mnuSorgente_Click();
+    voce("mnuSorgente")->trigger();
     EXPECT_EQ(LEAD::SorgenteScanner(), QStringLiteral("test:1"));
     EXPECT_EQ(script().shown().size(), 2);
 
     // The scanning wizard: the main window takes no input until the wizard closes.
-    main->mnuAcqNuova_Click();
+    voce("mnuAcqNuova")->trigger();
     auto *wizard = ui::Forms::loadedInstance<WizardScanner>();
     ASSERT_NE(wizard, nullptr);
     EXPECT_TRUE(wizard->Visible());

@@ -9,7 +9,9 @@
 #include "platform/registry/Registry.h"
 #include "protocol/ModDatiAgg.h"
 #include "shell/Generiche.h"
+#include "platform/ui/QtLanguage.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +56,7 @@ protected:
 
 TEST_F(Loader, FirstStartWithAnEmptyStoreGivesEveryDefault)
 {
+    velmora::test::setDesktopLocale(QStringLiteral("en_US.UTF-8"));
     Generiche::CaricaImpostazioni();
 
     EXPECT_EQ(MainApi::BaseLingua, 5000);
@@ -140,6 +143,19 @@ TEST_F(Loader, LanguageOffsetIsReadRoundedAndWrittenBack)
         EXPECT_EQ(stored(kOpzioni, QStringLiteral("Lingua")), QString::fromLatin1(c.written))
             << c.text;
     }
+}
+
+TEST_F(Loader, AFirstStartOnAnItalianDesktopIsItalianAndStaysSo)
+{
+    velmora::test::setDesktopLocale(QStringLiteral("it_IT.UTF-8"));
+    Generiche::CaricaImpostazioni();
+    EXPECT_EQ(MainApi::BaseLingua, 0);
+    EXPECT_EQ(stored(kOpzioni, QStringLiteral("Lingua")), QStringLiteral(" 0"));
+    EXPECT_EQ(ui::qtLanguage(), QStringLiteral("it"));
+    // The stored language stays, whatever the desktop says later.
+    velmora::test::setDesktopLocale(QStringLiteral("en_US.UTF-8"));
+    Generiche::CaricaImpostazioni();
+    EXPECT_EQ(MainApi::BaseLingua, 0);
 }
 
 TEST_F(Loader, AnOffsetWithoutTextsKeepsItsValueTakesEnglishTextsAndRunsToTheEnd)

@@ -13,7 +13,6 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -22,8 +21,11 @@ using namespace finestra_principale_test;
 namespace
 {
 
-// What the splash showed while the program started.
+// What the splash shows while the program starts, watched from its making to its end.
 struct Splash : public QObject {
+    Splash() { qApp->installEventFilter(this); }
+    ~Splash() override { qApp->removeEventFilter(this); }
+
     QList<int> avanzamento;
     bool mostrato = false;
     bool avvisoVisibile = false;
@@ -197,9 +199,8 @@ const Didascalia kDidascalie[] = {
 
 TEST_F(ProgrammaAvviato, FirstStartShowsTheSplashOpensANewDefaultArchiveAndTheExplorer)
 {
+    velmora::test::setDesktopLocale(QStringLiteral("en_US.UTF-8"));
     Splash splash;
-    qApp->installEventFilter(&splash);
-    auto fine = qScopeGuard([&] { qApp->removeEventFilter(&splash); });
 
     MdiMain *main = avvia();
 
@@ -251,8 +252,6 @@ TEST_F(ProgrammaAvviato, TheFirstStartNoticeShowsOnlyAtTheFirstStart)
 {
     imposta("Opzioni", "Rel.", QStringLiteral("2-32"));
     Splash splash;
-    qApp->installEventFilter(&splash);
-    auto fine = qScopeGuard([&] { qApp->removeEventFilter(&splash); });
     avvia();
     EXPECT_TRUE(splash.mostrato);
     EXPECT_FALSE(splash.avvisoVisibile);
@@ -288,6 +287,23 @@ TEST_F(ProgrammaAvviato, AnArchiveThatCannotBeOpenedLeavesTheArchiveMenusOffAndT
     main->Toolbar1_Click(5);
     EXPECT_EQ(ui::Forms::find(QStringLiteral("FrmHistory")), nullptr);
     EXPECT_TRUE(main->Toolbar1[5]->Picture().isNull());
+}
+
+TEST_F(ProgrammaAvviato, AFirstStartOnAnItalianDesktopSpeaksItalianFromTheSplashOn)
+{
+    velmora::test::setDesktopLocale(QStringLiteral("it_IT.UTF-8"));
+    Splash splash;
+
+    MdiMain *main = avvia();
+
+    EXPECT_EQ(splash.avviso, QStringLiteral("Attendere prego..."));
+    EXPECT_EQ(splash.sottotitolo, QStringLiteral("Archiviazione Documenti e Immagini"));
+    EXPECT_EQ(MainApi::BaseLingua, 0);
+    EXPECT_EQ(main->windowTitle(),
+              QStringLiteral("Velmora- Archiviazione Documenti & Immagini  - MELVARIS  -"));
+    EXPECT_EQ(App::HelpFile, velmora::test::programDir() + QStringLiteral("/VELMOIT.HLP"));
+    // Qt's own buttons too.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Sì"));
 }
 
 TEST_F(ProgrammaAvviato, EveryMenuCaptionInBothLanguages)

@@ -222,6 +222,50 @@ TEST_F(Dialoghi, TheLanguageChooserStoresTheOffsetOfAnApplicableLanguage)
     EXPECT_EQ(lingua(), QStringLiteral(" 15000"));
 }
 
+TEST_F(Dialoghi, TheLanguageChooserOpensOnTheProgramsLanguageAndSwitchesQtsOwnTextsToo)
+{
+    MainApi::BaseLingua = 0;
+    frmLingua *l = ui::Forms::instance<frmLingua>();
+    EXPECT_TRUE(l->optItaliano->isChecked());
+    EXPECT_EQ(l->cmdAccetta->text(), QStringLiteral("&Applica"));
+    QTest::mouseClick(l->Image3, Qt::LeftButton);
+    EXPECT_EQ(l->cmdAccetta->text(), QStringLiteral("Non disponibile"));
+    QTest::mouseClick(l->Image2, Qt::LeftButton);
+    QTest::mouseClick(l->cmdAccetta, Qt::LeftButton);
+    EXPECT_EQ(MainApi::BaseLingua, 5000);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+
+    l = ui::Forms::instance<frmLingua>();
+    EXPECT_TRUE(l->OptEnglish->isChecked());
+    EXPECT_EQ(l->cmdAccetta->text(), QStringLiteral("&Apply"));
+    QTest::mouseClick(l->Image1, Qt::LeftButton);
+    QTest::mouseClick(l->cmdAccetta, Qt::LeftButton);
+    EXPECT_EQ(MainApi::BaseLingua, 0);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Sì"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Cerca in:"));
+}
+
+TEST_F(Dialoghi, TheAboutBoxStatesTheProgramsLicenceInBothLanguages)
+{
+    const struct {
+        int lingua;
+        const char *licenza, *minaccia;
+    } casi[] = {{0, "GNU General Public License, versione 3", "perseguit"},
+                {5000, "GNU General Public License, version 3", "prosecut"}};
+    for (const auto &c : casi) {
+        MainApi::BaseLingua = c.lingua;
+        frmAbout *about = ui::Forms::instance<frmAbout>();
+        const QString avviso = about->lblDisclaimer->text();
+        EXPECT_TRUE(avviso.contains(QLatin1String(c.licenza))) << avviso.toStdString();
+        EXPECT_FALSE(avviso.contains(QLatin1String(c.minaccia), Qt::CaseInsensitive))
+            << avviso.toStdString();
+        // The whole notice shows.
+        EXPECT_LE(about->lblDisclaimer->heightForWidth(about->lblDisclaimer->width()),
+                  about->lblDisclaimer->height());
+        about->Unload();
+    }
+}
+
 TEST_F(Dialoghi, TheAboutBoxShowsTheVersionAndStartsSystemInformationFromItsFixedPlace)
 {
     frmAbout *about = ui::Forms::instance<frmAbout>();

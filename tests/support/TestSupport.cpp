@@ -3,6 +3,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/QtLanguage.h"
 #include "tests/support/ScriptedInteraction.h"
 
 #include <QApplication>
@@ -14,6 +15,13 @@
 
 namespace velmora::test
 {
+
+void setDesktopLocale(const QString &locale)
+{
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_MESSAGES");
+    qputenv("LANG", locale.toUtf8());
+}
 
 void installTestSupport()
 {
@@ -41,6 +49,9 @@ void resetBetweenTests()
     script().clear();
     ui::setInteraction(&script());
     ui::Forms::reset();
+    // Every test starts on an English desktop (whatever the developer's is) and Qt's English.
+    setDesktopLocale(QStringLiteral("C.UTF-8"));
+    ui::setQtLanguage(QStringLiteral("en"));
     for (const auto &hook : resetHooks())
         hook();
     if (ui::HelpWindow *help = ui::HelpWindow::current())

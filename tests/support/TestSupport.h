@@ -23,6 +23,10 @@ void resetBetweenTests();
 // Adds a step to resetBetweenTests (the module state of the program's own layers).
 void addResetHook(std::function<void()> hook);
 
+// Makes the desktop's language that of `locale` ("it_IT.UTF-8"): LANG, with LC_ALL and
+// LC_MESSAGES unset, for the rest of the test; every test starts with "C.UTF-8", English.
+void setDesktopLocale(const QString &locale);
+
 // The program folder the tests run against (the build's bin folder).
 QString programDir();
 

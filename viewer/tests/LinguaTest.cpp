@@ -1,10 +1,12 @@
 // VSLANG.DLL: a translation file of that name in the program folder gives the viewer's texts in
-// another language; without it the Italian texts stay. The test writes a small translation file
-// of its own.
+// another language; without it the Italian texts stay, and Qt's own texts (the standard buttons,
+// the file dialog) are Italian too. The test writes a small translation file of its own.
+#include "platform/ui/QtLanguage.h"
 #include "viewer/CMainFrame.h"
 #include "viewer/CVistoroApp.h"
 #include "viewer/VistoroTesti.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
 #include <QTemporaryDir>
@@ -84,6 +86,10 @@ TEST(Lingua, WithAndWithoutVslang)
             CVistoroApp app;
             app.InitInstance({});
             EXPECT_EQ(app.languageLoaded(), withFile);
+            // A file that names no language leaves Qt's texts in Qt's own English.
+            EXPECT_EQ(ui::qtLanguage(), withFile ? QStringLiteral("en") : QStringLiteral("it"));
+            EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"),
+                      withFile ? QStringLiteral("&Yes") : QStringLiteral("&Sì"));
             EXPECT_EQ(testo(AFX_IDS_IDLEMESSAGE),
                       withFile ? QStringLiteral("Ready") : QStringLiteral("Pronto"));
             EXPECT_EQ(app.mainFrame()->windowTitle(), withFile

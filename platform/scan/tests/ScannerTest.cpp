@@ -89,6 +89,12 @@ TEST_F(Scanning, FeederGivesEveryPageThenEndsTheRun)
     EXPECT_EQ(scanner.acquire(true), 0);
     EXPECT_GT(pages.size(), 1);
     EXPECT_EQ(scanner.pagesAcquired(), pages.size());
+
+    // A transfer count takes that many pages and ends the run as a feeder run empty does.
+    pages.clear();
+    scanner.setTransferCount(3);
+    EXPECT_EQ(scanner.acquire(true), 0);
+    EXPECT_EQ(pages.size(), 3);
 }
 
 TEST_F(Scanning, CancelStopsTheRunWithTheCancelCode)

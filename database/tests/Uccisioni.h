@@ -1,0 +1,125 @@
+// What the kill tests share: a child process (a fork of the test) that opens the archive, says so
+// through a pipe and works until it is killed; and plain-connection looks at the archive left
+// behind.
+#pragma once
+
+#include "platform/db/TextCompare.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <functional>
+#include <utility>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace archivio_test
+{
+
+// Forks a child that runs `lavoro` with the pipe's writing end (it writes one byte once the
+// archive is open) and then exits. Returns the child's pid once that byte came, or -1 when it
+// did not come within 20 seconds (the child is then killed).
+inline pid_t avviaFiglio(const std::function<void(int pronto)> &lavoro)
+{
+    int tubo[2];
+    if (::pipe(tubo) != 0)
+        return -1;
+    const pid_t figlio = ::fork();
+    if (figlio < 0)
+        return -1;
+    if (figlio == 0) {
+        ::close(tubo[0]);
+        lavoro(tubo[1]);
+        ::_exit(0);
+    }
+    ::close(tubo[1]);
+    char pronto = 0;
+    pollfd attesa{tubo[0], POLLIN, 0};
+    const bool ok = ::poll(&attesa, 1, 20000) == 1 && ::read(tubo[0], &pronto, 1) == 1;
+    ::close(tubo[0]);
+    if (!ok) {
+        ::kill(figlio, SIGKILL);
+        ::waitpid(figlio, nullptr, 0);
+        return -1;
+    }
+    return figlio;
+}
+
+// Kills the child with SIGKILL and waits for it.
+inline void uccidi(pid_t figlio)
+{
+    ::kill(figlio, SIGKILL);
+    int stato = 0;
+    ::waitpid(figlio, &stato, 0);
+}
+
+// The archive on a plain connection with the archive's own text collation; nullptr on failure.
+inline sqlite3 *apriDiretto(const QString &archivio)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(archivio).constData(), &db, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    db::detail::registerTextFunctions(db);
+    return db;
+}
+
+// The first value of a query, -1 when it gives none.
+inline qint64 uno(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *s = nullptr;
+    qint64 v = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        v = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return v;
+}
+
+// The engine's integrity check: "ok" for a whole file.
+inline QString integrita(sqlite3 *db)
+{
+    sqlite3_stmt *s = nullptr;
+    QString esito;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        esito = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    return esito;
+}
+
+// What a kill may not leave behind, each as a line: a file the engine finds damaged, keyword
+// links or path rows of documents that do not exist, documents without their path row, and a
+// document counter below a code already given. Empty when none.
+inline QStringList difetti(sqlite3 *db)
+{
+    QStringList d;
+    if (integrita(db) != QLatin1String("ok"))
+        d << QStringLiteral("damaged: ") + integrita(db);
+    const std::pair<const char *, const char *> orfani[] = {
+        {"keyword links of missing documents",
+         "SELECT COUNT(*) FROM Tcollegamenti c WHERE NOT EXISTS (SELECT 1 FROM Tdocumenti d "
+         "WHERE d.coddocumento = c.coddocumento)"},
+        {"path rows of missing documents",
+         "SELECT COUNT(*) FROM TPathDocumenti p WHERE NOT EXISTS (SELECT 1 FROM Tdocumenti d "
+         "WHERE d.coddocumento = p.coddocumento)"},
+        {"documents without their path row",
+         "SELECT COUNT(*) FROM Tdocumenti d WHERE NOT EXISTS (SELECT 1 FROM TPathDocumenti p "
+         "WHERE p.coddocumento = d.coddocumento)"},
+    };
+    for (const auto &[cosa, sql] : orfani)
+        if (uno(db, sql) != 0)
+            d << QString::fromLatin1(cosa);
+    if (uno(db, "SELECT COALESCE((SELECT progressivo FROM tprogressivi WHERE UPPER(tipo) = 'D'), "
+                "0)") < uno(db, "SELECT COALESCE(MAX(coddocumento), 0) FROM Tdocumenti"))
+        d << QStringLiteral("the document counter is below a code given");
+    return d;
+}
+
+} // namespace archivio_test

@@ -1,0 +1,806 @@
+// The windows of velmora32 as their callers open them; see Finestre.h.
+#include "access/FrmAvvisa.h"
+#include "access/FrmGsDocum.h"
+#include "access/FrmHistory.h"
+#include "access/FrmIndexTime.h"
+#include "access/Generiche.h"
+#include "access/MainApi.h"
+#include "access/PassWord.h"
+#include "catalogue/FrmAutori.h"
+#include "catalogue/FrmBookMark.h"
+#include "catalogue/FrmCartelle.h"
+#include "catalogue/FrmDevice.h"
+#include "catalogue/FrmOpzRicerca.h"
+#include "catalogue/FrmSCartella.h"
+#include "catalogue/FrmTBookM.h"
+#include "catalogue/FrmTipoDoc.h"
+#include "catalogue/FrmgsAutori.h"
+#include "catalogue/FrmgsCartella.h"
+#include "catalogue/FrmgsTipoDoc.h"
+#include "common/Folders.h"
+#include "common/MainApi.h"
+#include "database/MainDb.h"
+#include "explorer/FrmCerca.h"
+#include "explorer/FrmExplorer.h"
+#include "explorer/FrmFiltro.h"
+#include "explorer/FrmPreview.h"
+#include "imaging/DialoghiImmagine.h"
+#include "imaging/LEAD.h"
+#include "imaging/Viewer.h"
+#include "imaging/frmToolbar.h"
+#include "intake/FrmAcqEsterno.h"
+#include "intake/FrmStory.h"
+#include "intake/WizardScanner.h"
+#include "intake/frmMultiScan.h"
+#include "intake/frmWizardPopup.h"
+#include "platform/image/PcxWriter.h"
+#include "platform/image/ImageControl.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Interaction.h"
+#include "printouts/FrmInput.h"
+#include "printouts/FrmOpzStampa.h"
+#include "printouts/FrmPraxo.h"
+#include "printouts/FrmTOpz.h"
+#include "printouts/FrmTrova.h"
+#include "printouts/VistaTesto.h"
+#include "printouts/frmBigFoot.h"
+#include "protocol/FrmDatiAggiuntivi.h"
+#include "protocol/FrmNumerazione.h"
+#include "search/Attesa.h"
+#include "search/FrmGrid.h"
+#include "search/FrmOpzVis.h"
+#include "search/FrmQueryTv.h"
+#include "search/FrmRicDoc.h"
+#include "search/FrmTxtEsteso.h"
+#include "search/ModQuery.h"
+#include "search/frmCriterio.h"
+#include "shell/ArchivioPredefinito.h"
+#include "shell/FrmDialogScegli.h"
+#include "shell/FrmDirectory.h"
+#include "shell/FrmEstens.h"
+#include "shell/FrmImpostazioni.h"
+#include "shell/FrmLDir.h"
+#include "shell/FrmLogo.h"
+#include "shell/FrmStatus.h"
+#include "shell/Generiche.h"
+#include "shell/MdiMain.h"
+#include "shell/frmAbout.h"
+#include "shell/frmLingua.h"
+#include "shell/frminfo.h"
+#include "tools/shots/Finestre.h"
+#include "tools/shots/Pictures.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include "platform/ui/QtDialogs.h"
+#include "printouts/FrmTOpz.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+namespace shots
+{
+
+namespace
+{
+
+
+template <class T> ui::FormBase *load()
+{
+    return ui::Forms::instance<T>();
+}
+
+// The explorer with the archive's first folder clicked, in view mode `modo`.
+ui::FormBase *explorerInVista(int modo)
+{
+    auto *f = ui::Forms::instance<FrmExplorer>();
+    for (int i = 0;
+         f->TreeView1->topLevelItemCount() > 0 && i < f->TreeView1->topLevelItem(0)->childCount();
+         ++i) {
+        QTreeWidgetItem *nodo = f->TreeView1->topLevelItem(0)->child(i);
+        if (!nodo->text(0).trimmed().startsWith(QLatin1String("DEFAULT"))) {
+            f->TreeView1_NodeClick(nodo);
+            break;
+        }
+    }
+    f->CambiaVista(modo);
+    return f;
+}
+
+// The scanning wizard on page `pagina`: automatic storage, so the formats page shows, with the
+// JPEG quality of 256 colours.
+std::function<ui::FormBase *()> procedura(int pagina)
+{
+    return [pagina] {
+        auto *w = ui::Forms::instance<WizardScanner>();
+        w->optMemorizzazione[1]->click();
+        w->Opt256Col[3]->click();
+        for (int i = 0; i < pagina; ++i)
+            w->cmdAvanti->click();
+        return w;
+    };
+}
+
+// The scan editor on a DCX file of three pages made for it.
+ui::FormBase *editorScansione()
+{
+    const QString file = common::dataHome() + QStringLiteral("/Scansione.DCX");
+    QList<QByteArray> pagine;
+    for (int i = 0; i < 3; ++i) {
+        image::ImageBitmap b = image::blankBitmap(400, 560, 24);
+        b.image.fill(QColor(240, 240 - 40 * i, 220));
+        pagine << image::encodePcx(b);
+    }
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(image::buildDcx(pagine));
+    f.close();
+    LEAD::FileScansione = file;
+    LEAD::ScansioneSingola = false;
+    return ui::Forms::instance<frmMultiScan>();
+}
+
+
+// The search dialog on one of its tabs.
+std::function<ui::FormBase *()> ricercaSuScheda(int scheda)
+{
+    return [scheda] {
+        auto *f = ui::Forms::instance<FrmRicDoc>();
+        f->SSTab1->setCurrentIndex(scheda);
+        return f;
+    };
+}
+
+// The settings form on its page `n`.
+std::function<ui::FormBase *()> settingsPage(int n)
+{
+    return [n] {
+        auto *f = ui::Forms::instance<FrmImpostazioni>();
+        f->TabOpzioni->setCurrentIndex(n);
+        return f;
+    };
+}
+
+const Window kWindows[] = {
+    {"MdiMain", load<MdiMain>}, // the one the start-up loaded
+    {"FrmExplorer", load<FrmExplorer>},
+    {"FrmExplorer.Icone", [] { return explorerInVista(0); }},
+    {"FrmExplorer.IconePiccole", [] { return explorerInVista(1); }},
+    {"FrmExplorer.Elenco", [] { return explorerInVista(2); }},
+    {"FrmExplorer.Dettagli", [] { return explorerInVista(3); }},
+    {"FrmExplorer.Miniature", [] { return explorerInVista(99); }},
+    {"FrmFiltro", load<FrmFiltro>},
+    {"FrmCerca", load<FrmCerca>},
+    {"FrmPreview",
+     [] {
+         auto *f = ui::Forms::instance<FrmPreview>();
+         QImage img(170, 220, QImage::Format_RGB32);
+         img.fill(QColor(40, 90, 160));
+         const QString file = QDir::temp().filePath(QStringLiteral("shots-preview.png"));
+         img.save(file);
+         f->MostraFile(file);
+         return f;
+     }},
+    {"FrmLogo",
+     [] {
+         // As at a first start.
+         auto *f = ui::Forms::instance<FrmLogo>();
+         f->PG1->setValue(30);
+         f->lblPrimaVolta->setText(MainApi::Testo(939));
+         f->lblPrimaVolta->show();
+         return f;
+     }},
+    {"frmAbout", load<frmAbout>},
+    {"frmLingua", load<frmLingua>},
+    {"FrmHistory",
+     [] {
+         auto *f = ui::Forms::instance<FrmHistory>();
+         f->AttivaForm();
+         return f;
+     }},
+    {"FrmDialogScegli",
+     [] {
+         auto *f = ui::Forms::instance<FrmDialogScegli>();
+         f->setCaption(ui::ProductName);
+         f->LblMessaggio->setText(MainApi::Testo(1042));
+         return f;
+     }},
+    {"FrmStatus",
+     [] {
+         auto *f = ui::Forms::instance<FrmStatus>();
+         f->Pbar->setValue(40);
+         return f;
+     }},
+    {"frminfo",
+     [] {
+         auto *f = ui::Forms::instance<frminfo>();
+         f->lblInformazioni->setText(MainApi::Testo(893));
+         return f;
+     }},
+    {"Attesa",
+     [] {
+         auto *f = ui::Forms::instance<Attesa>();
+         f->setCaption(MainApi::Testo(521));
+         f->LblDescrizione->setText(MainApi::Testo(523));
+         return f;
+     }},
+    {"FrmDirectory",
+     [] {
+         auto *f = ui::Forms::instance<FrmDirectory>();
+         f->TxtPathIni->setText(MainDb::CartellaDati);
+         return f;
+     }},
+    {"FrmTBookM", load<FrmTBookM>},
+    {"FrmImpostazioni", load<FrmImpostazioni>},
+    {"FrmImpostazioni", settingsPage(2), "2"},
+    {"FrmImpostazioni", settingsPage(3), "3"},
+    {"FrmImpostazioni", settingsPage(5), "5"},
+    {"FrmImpostazioni", settingsPage(6), "6"},
+    {"FrmEstens", load<FrmEstens>},
+    {"FrmLDir",
+     [] {
+         auto *f = ui::Forms::instance<FrmLDir>();
+         f->ImpostaCartella(MainDb::CartellaDati);
+         return f;
+     }},
+    {"FrmRicDoc", ricercaSuScheda(0), "0"},
+    {"FrmRicDoc", ricercaSuScheda(1), "1"},
+    {"FrmRicDoc", ricercaSuScheda(2), "2"},
+    {"FrmRicDoc", ricercaSuScheda(3), "3"},
+    {"FrmRicDoc",
+     [] {
+         // The full-text tab in the advanced mode, with a criterion the wizard handed back.
+         auto *f = ui::Forms::instance<FrmRicDoc>();
+         f->SSTab1->setCurrentIndex(3);
+         f->TxtfullText[0]->setText(QStringLiteral("Zanardi"));
+         f->CmbAvanzata_Click();
+         f->RiceviCriterio(QStringLiteral("\"Zanardi\" & [Bergamo Brescia :20] | Zan* "));
+         return f;
+     },
+     "3-avanzata"},
+    {"frmCriterio",
+     [] {
+         auto *f = ui::Forms::instance<frmCriterio>();
+         f->txtCriterio->setPlainText(QStringLiteral("\"Zanardi\" & [Bergamo Brescia :20] "));
+         f->txtFrase->setText(QStringLiteral("Bergamo Brescia"));
+         f->cmdProximity->setChecked(true);
+         f->cmdSaltare->setChecked(true);
+         return f;
+     }},
+    {"FrmGrid",
+     [] {
+         // A result of every document, as the search leaves one in the work database.
+         MainDb::DbAppoggio.Execute(
+             QStringLiteral("CREATE TABLE IF NOT EXISTS Temp1 (coddocumento LONG NOT NULL "
+                            "PRIMARY KEY, Hits LONG)"));
+         MainDb::DbAppoggio.Execute(QStringLiteral(
+             "INSERT OR IGNORE INTO Temp1 (coddocumento) SELECT coddocumento FROM Tdocumenti"));
+         auto *f = ui::Forms::create<FrmGrid>();
+         f->numero = QStringLiteral("1");
+         f->temp = QStringLiteral("Temp1");
+         f->AttivaForm(ModQuery::ContaRecord(QStringLiteral("Temp1")));
+         f->Move(f->Left(), 0);
+         f->MisuraIniziale();
+         return f;
+     }},
+    {"FrmTxtEsteso",
+     [] {
+         auto *f = ui::Forms::instance<FrmTxtEsteso>();
+         f->TxtCommento->setPlainText(QStringLiteral("Manutenzione impianto, pagata con bonifico"));
+         return f;
+     }},
+    {"FrmOpzVis", load<FrmOpzVis>},
+    {"FrmQueryTv",
+     [] {
+         // Every document grouped by the default levels, as a search in tree mode shows it.
+         MainDb::DbAppoggio.Execute(
+             QStringLiteral("CREATE TABLE IF NOT EXISTS Temp2 (coddocumento LONG NOT NULL "
+                            "PRIMARY KEY, Hits LONG)"));
+         MainDb::DbAppoggio.Execute(QStringLiteral(
+             "INSERT OR IGNORE INTO Temp2 (coddocumento) SELECT coddocumento FROM Tdocumenti"));
+         auto *f = ui::Forms::create<FrmQueryTv>();
+         f->numero = QStringLiteral("2");
+         f->temp = QStringLiteral("Temp2");
+         f->TotRec = ModQuery::ContaRecord(QStringLiteral("Temp2"));
+         f->AttivaForm();
+         f->Tree->expandAll();
+         f->Move(f->Left(), 0, 3800, 3800);
+         return f;
+     }},
+    {"FrmGsDocum", load<FrmGsDocum>},
+    {"FrmCartelle",
+     [] {
+         auto *f = ui::Forms::instance<FrmCartelle>();
+         f->AttivaForm();
+         return f;
+     }},
+    {"FrmAutori",
+     [] {
+         auto *f = ui::Forms::instance<FrmAutori>();
+         f->AttivaForm();
+         return f;
+     }},
+    {"FrmTipoDoc",
+     [] {
+         auto *f = ui::Forms::instance<FrmTipoDoc>();
+         f->AttivaForm();
+         return f;
+     }},
+    {"FrmDevice",
+     [] {
+         auto *f = ui::Forms::instance<FrmDevice>();
+         f->AttivaForm();
+         return f;
+     }},
+    {"FrmNumerazione",
+     [] {
+         auto *f = ui::Forms::instance<FrmNumerazione>();
+         f->Ret_Protocollo = 42;
+         f->Controlla();
+         return f;
+     }},
+    {"FrmDatiAggiuntivi",
+     [] {
+         auto *f = ui::Forms::instance<FrmDatiAggiuntivi>();
+         f->Show();
+         return f;
+     }},
+    {"FrmOpzRicerca",
+     [] {
+         auto *f = ui::Forms::instance<FrmOpzRicerca>();
+         f->CmbRicerca->addItem(MainApi::Testo(463));
+         return f;
+     }},
+    {"FrmgsCartella",
+     [] {
+         auto *f = ui::Forms::instance<FrmgsCartella>();
+         f->setCaption(MainApi::Testo(438));
+         f->Azione("A", "", "", " ");
+         return f;
+     }},
+    {"FrmgsAutori",
+     [] {
+         auto *f = ui::Forms::instance<FrmgsAutori>();
+         f->setCaption(MainApi::Testo(661));
+         f->Azione("V", 0, "");
+         return f;
+     }},
+    {"FrmgsTipoDoc",
+     [] {
+         auto *f = ui::Forms::instance<FrmgsTipoDoc>();
+         f->setCaption(MainApi::Testo(662));
+         f->Azione("V", 0, "");
+         return f;
+     }},
+    {"FrmSCartella",
+     [] {
+         auto *f = ui::Forms::instance<FrmSCartella>();
+         f->AttivaForm();
+         return f;
+     }},
+    {"FrmBookMark",
+     [] {
+         auto *f = ui::Forms::instance<FrmBookMark>();
+         f->AttivaForm();
+         return f;
+     }},
+    {"Viewer",
+     [] {
+         // A page of a file of two, with the status bar and the lens on.
+         QImage img(420, 300, QImage::Format_RGB32);
+         for (int y = 0; y < img.height(); ++y)
+             for (int x = 0; x < img.width(); ++x)
+                 img.setPixel(x, y,
+                              qRgb(x * 255 / 419, y * 255 / 299, (x / 30 + y / 30) % 2 ? 220 : 60));
+         image::ImageControl c;
+         c.SetBitmap(image::ImageBitmap{img, 24});
+         const QString f = QDir::temp().filePath(QStringLiteral("shots-viewer.tif"));
+         QFile::remove(f);
+         c.Save(f, 3, 24, 0, true);
+         c.Save(f, 3, 24, 0, true);
+         LEAD::MostraBarraStato = true;
+         LEAD::AggiornaBarraStato();
+         long pagina = 1;
+         LEAD::ApriImmagine(QStringLiteral("shots-viewer.tif"), f, 2, pagina);
+         LEAD::AttivaLente(true);
+         return static_cast<ui::FormBase *>(LEAD::FinestraAttiva());
+     }},
+    {"OpenOpts",
+     [] {
+         auto *f = ui::Forms::instance<OpenOpts>();
+         f->InitTheForm(QString(), false);
+         return f;
+     }},
+    {"GetValue",
+     [] {
+         auto *f = ui::Forms::instance<GetValue>();
+         f->InitTheForm(MainApi::Testo(707), MainApi::Testo(708), 3600, -3600, 0, 50, 10, true);
+         return f;
+     }},
+    {"GetFilter",
+     [] {
+         auto *f = ui::Forms::instance<GetFilter>();
+         f->InitTheForm(QStringLiteral("Shear"), MainApi::Testo(737));
+         return f;
+     }},
+    {"Resize",
+     [] {
+         auto *f = ui::Forms::instance<Resize>();
+         f->Dimensioni(1000, 500);
+         f->InitTheForm(0);
+         return f;
+     }},
+    {"ColorRes",
+     [] {
+         auto *f = ui::Forms::instance<ColorRes>();
+         f->Prepara(24, 75);
+         return f;
+     }},
+    {"frmToolbar", load<frmToolbar>},
+    {"WizardScanner", procedura(0), "0"},
+    {"WizardScanner", procedura(1), "1"},
+    {"WizardScanner", procedura(2), "2"},
+    {"WizardScanner", procedura(3), "3"},
+    {"WizardScanner", procedura(4), "4"},
+    {"WizardScanner", procedura(5), "5"},
+    {"frmWizardPopup",
+     [] {
+         auto *p = ui::Forms::instance<frmWizardPopup>();
+         p->lblRiepilogo1->setText(MainApi::Testo(969));
+         p->lblRiepilogo3->setText(MainApi::Testo(979));
+         p->lblRiepilogo4->setText(common::dataHome() + QLatin1Char('/'));
+         p->lblPagine->setText(MainApi::Testo(981) + QStringLiteral("  2"));
+         p->lbPagine2->setText(MainApi::Testo(978) + QStringLiteral("  3"));
+         p->LblPercent->setText(QStringLiteral(" 40%"));
+         p->StayOnTop();
+         return p;
+     }},
+    {"FrmAcqEsterno",
+     [] {
+         auto *f = ui::Forms::instance<FrmAcqEsterno>();
+         f->TxtPercorso->setText(common::dataHome() + QStringLiteral("/Documenti/verbale.txt"));
+         f->ImpostaKey();
+         f->TxtTitolo->setText(QStringLiteral("Verbale di consegna"));
+         f->TxtCartella->setText(QStringLiteral("Contratti"));
+         f->TxtSCartella->setText(QStringLiteral("Affitti"));
+         f->TxtAutore->setText(QStringLiteral("Rossi"));
+         f->TxtTipoDocumento->setText(QStringLiteral("txt"));
+         f->TxtCommento->setPlainText(QStringLiteral("Consegna delle chiavi dell'appartamento."));
+         return f;
+     }},
+    {"FrmStory",
+     [] {
+         auto *f = ui::Forms::instance<FrmStory>();
+         f->InsInTree(QStringLiteral("Contratti"), QStringLiteral("7"), QStringLiteral("Affitti"),
+                      12, QStringLiteral("txt"), 3, QStringLiteral("Verbale di consegna"), 101);
+         f->InsInTree(QStringLiteral("DEFAULT"), QStringLiteral("0"), QStringLiteral("DEFAULT"),
+                      0, QStringLiteral("DEFAULT"), 0, QStringLiteral("Lettera"), 102);
+         f->MostraInAlto();
+         return f;
+     }},
+    {"frmMultiScan", editorScansione},
+    {"FrmPraxo", load<FrmPraxo>},
+    {"FrmAvvisa", load<FrmAvvisa>},
+    {"PassWord",
+     [] {
+         auto *f = ui::Forms::instance<PassWord>();
+         f->LblVerificaPassword->hide();
+         f->TxtVerifica->hide();
+         return f;
+     }},
+    {"FrmIndexTime",
+     [] {
+         MainApi2::ApriAvanzamento(MainDb::CartellaDati +
+                                       QStringLiteral("/lettere/offerta 2024.pdf"),
+                                   MainApi::Testo(644));
+         return ui::Forms::loadedInstance<FrmIndexTime>();
+     }},
+    {"frmBigFoot",
+     [] {
+         auto *f = ui::Forms::create<frmBigFoot>();
+         f->TxtFile->setPlainText(QStringLiteral("LIBRO GIORNALE 1998\n\n  01/01/1998  Apertura"));
+         f->Show();
+         ui::Forms::instance<FrmTrova>()->Show();
+         return f;
+     }},
+    {"frmBigFoot",
+     [] {
+         // A printout of some megabytes in Windows-1252, CR LF and a form feed every page, with
+         // a match found far down and selected.
+         const QString percorso = MainDb::CartellaDati + QStringLiteral("/libro giornale.txt");
+         QFile file(percorso);
+         if (file.open(QIODevice::WriteOnly)) {
+             QByteArray testo;
+             for (int riga = 0; riga < 60000; ++riga) {
+                 if (riga % 66 == 0)
+                     testo += QByteArray(riga ? "\f" : "") +
+                              "LIBRO GIORNALE 1998        Societ\xe0 Esempio S.p.A.         "
+                              "Pagina " +
+                              QByteArray::number(riga / 66 + 1) + "\r\n\r\n";
+                 testo += QByteArrayLiteral("  ") +
+                          QDate(1998, 1, 1).addDays(riga / 200).toString("dd/MM/yyyy").toLatin1() +
+                          "  FATTURA N. " + QByteArray::number(riga).rightJustified(6, '0') +
+                          "  CLIENTE " + QByteArray::number(riga % 97).rightJustified(3, '0') +
+                          "      \x80 " + QByteArray::number(riga * 37 % 100000) + ",00\r\n";
+             }
+             file.write(testo);
+         }
+         file.close();
+         auto *f = ui::Forms::create<frmBigFoot>();
+         f->File = percorso;
+         f->Provenienza = QStringLiteral("PRAXO");
+         f->OpenFile();
+         f->Show();
+         f->Cerca(QStringLiteral("FATTURA N. 035000"), 0);
+         return f;
+     },
+     "grande"},
+    {"FrmTrova", load<FrmTrova>},
+    {"FrmOpzStampa", load<FrmOpzStampa>},
+    {"FrmTOpz",
+     [] {
+         auto *f = ui::Forms::instance<FrmTOpz>();
+         f->LblSit->setText(
+             FrmTOpz::Situazione(2, QStringLiteral("C1"), QStringLiteral("CLIENTE UNO")));
+         f->FrmStory->addItems({QStringLiteral("C1-CLIENTE 1"), QStringLiteral("C1-CLIENTE UNO")});
+         f->FrmStory->setCurrentRow(0);
+         return f;
+     }},
+    {"FrmInput", load<FrmInput>},
+};
+
+void say(const char *what, const QString &text)
+{
+    std::fprintf(stderr, "shots: %s: %s\n", what, qPrintable(text));
+}
+
+} // namespace
+
+const std::vector<Window> &windows()
+{
+    static const std::vector<Window> all(std::begin(kWindows), std::end(kWindows));
+    return all;
+}
+
+bool withWindow(const Window &window, const std::function<void(ui::FormBase &)> &look)
+{
+    const QList<ui::FormBase *> before = ui::Forms::loaded();
+    ui::FormBase *form = window.open();
+    if (!form || form->Name() != QString::fromLatin1(window.name).section(QLatin1Char('.'), 0, 0)) {
+        std::fprintf(stderr, "shots: %s did not load\n", window.name);
+        return false;
+    }
+    const bool shown = form->Visible();
+    form->Show();
+    settle();
+    look(*form);
+    const QList<ui::FormBase *> after = ui::Forms::loaded();
+    for (auto f = after.rbegin(); f != after.rend(); ++f)
+        if (!before.contains(*f))
+            ui::Forms::unload(*f);
+    if (before.contains(form) && !shown)
+        form->Hide();
+    settle();
+    return true;
+}
+
+const std::vector<QtDialog> &qtDialogs()
+{
+    static const std::vector<QtDialog> all = {
+        {"QMessageBox",
+         [] {
+             // The exit question, as the main window asks it.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {MainApi::Testo(657), ui::vbQuestion + ui::vbYesNo + ui::vbDefaultButton1,
+                  ui::ProductName, {}, 0},
+                 nullptr));
+         }},
+        {"QFileDialog",
+         [] {
+             // Archiving documents: the explorer's file dialog, in the archive's folder.
+             ui::FileDialogRequest r;
+             r.filter = MainApi::Testo(705);
+             r.initDir = MainDb::CartellaDati;
+             r.flags = ui::cdlOFNAllowMultiselect | ui::cdlOFNFileMustExist;
+             return std::unique_ptr<QDialog>(ui::makeFileDialog(r, nullptr));
+         }},
+    };
+    return all;
+}
+
+const std::vector<Language> &languages()
+{
+    static const std::vector<Language> all = {{"it", 0}, {"en", 5000}};
+    return all;
+}
+
+// A folder, an author, a document type, a storage unit (the data root) and three documents with
+// their files, archived as the intake does it; the documents also become the recent documents.
+bool fillArchive()
+{
+    Generiche::CaricaImpostazioni();
+    if (!shell::PreparaArchivioPredefinito() || !MainDb::ApriDatabase())
+        return false;
+    const QString root = common::dataHome();
+    QDir().mkpath(root + QStringLiteral("/Documenti"));
+    const struct {
+        const char *file, *title, *comment;
+    } documents[] = {
+        {"Contratto.txt", "Contratto di locazione", "Ufficio di via Roma, quattro anni"},
+        {"Fattura-12.txt", "Fattura 12/2024", "Manutenzione impianto, pagata con bonifico"},
+        {"Verbale.txt", "Verbale di assemblea", "Approvazione del bilancio"},
+    };
+    MainDb::SpazioLavoro.BeginTrans();
+    QString folder, kind;
+    QString unitName = QStringLiteral("Disco locale");
+    bool ok = MainDb::NuovaCartella(folder, kind, QStringLiteral("Amministrazione"));
+    const std::int32_t author = MainDb::NuovoAutore(QStringLiteral("Studio Rossi"));
+    const std::int32_t type = MainDb::NuovoTipoDocumento(QStringLiteral("Contratti"));
+    const std::int32_t unit = MainDb::NuovoVolume(root, QStringLiteral(" "), unitName,
+                                                  QStringLiteral("FI"), QStringLiteral("A"), 0);
+    ok = ok && author && type && unit;
+    QList<std::int32_t> codes;
+    for (const auto &d : documents) {
+        if (!ok)
+            break;
+        const QString path = QStringLiteral("Documenti/") + QLatin1String(d.file);
+        QFile file(root + QLatin1Char('/') + path);
+        ok = file.open(QIODevice::WriteOnly) && file.write(d.comment) > 0;
+        file.close();
+        std::int32_t pathCode = MainDb::CodicePercorso(QStringLiteral("Documenti/"));
+        QString name = QLatin1String(d.file);
+        const QString title = QString::fromUtf8(d.title);
+        const std::int32_t code = MainDb::InserisciDocumento(
+            folder, kind, 0, path, type, author, title, QDate(2024, 3, 5), QDate::currentDate(),
+            unit, QStringLiteral("ESTER"), pathCode, name);
+        ok = ok && code &&
+             MainDb::IndicizzaTesto(code, QString::fromUtf8(d.comment), QStringLiteral("C"), false,
+                                    false) &&
+             MainDb::IndicizzaTesto(code, title, QStringLiteral("T"), false, false);
+        codes << code;
+    }
+    if (!ok) {
+        MainDb::SpazioLavoro.Rollback();
+        return false;
+    }
+    MainDb::SpazioLavoro.CommitTrans();
+    for (std::int32_t code : codes)
+        Generiche::GestisciMru(QStringLiteral("I"), code);
+    MainDb::ChiudiProgramma(); // saves the recent documents for the start-up to read
+    return true;
+}
+
+const QStringList &archiveData()
+{
+    static const QStringList data = {
+        QStringLiteral("Amministrazione"), QStringLiteral("Studio Rossi"),
+        QStringLiteral("Contratti"), QStringLiteral("Disco locale"), QStringLiteral("Documenti"),
+        QStringLiteral("Contratto"), QStringLiteral("Contratto di locazione"),
+        QStringLiteral("Fattura 12/2024"), QStringLiteral("Fattura-12"),
+        QStringLiteral("Verbale di assemblea"), QStringLiteral("Verbale"),
+        QStringLiteral("Ufficio di via Roma, quattro anni"),
+        QStringLiteral("Manutenzione impianto, pagata con bonifico"),
+        QStringLiteral("Approvazione del bilancio"), QStringLiteral("CLIENTE UNO"),
+        QStringLiteral("CLIENTE 1"), QStringLiteral("lettere/offerta 2024.pdf"),
+        QStringLiteral("libro giornale"), QStringLiteral("shots-viewer.tif"),
+        QStringLiteral("shots-preview.png")};
+    return data;
+}
+
+bool start(int base)
+{
+    registry::saveSetting(QStringLiteral("Opzioni"), QStringLiteral("Lingua"),
+                          QStringLiteral(" ") + QString::number(base));
+    ui::Forms::instance<MdiMain>(); // the start-up
+    return MainApi::BaseLingua == base;
+}
+
+void stop()
+{
+    ui::Forms::reset();
+    MainDb::ChiudiProgramma();
+}
+
+int Unattended::messageBox(const ui::MsgBoxRequest &r)
+{
+    say("message box", r.prompt);
+    switch (r.buttons & 7) {
+    case ui::vbOKOnly:
+        return ui::vbOK;
+    case ui::vbAbortRetryIgnore:
+        return ui::vbAbort;
+    case ui::vbYesNo:
+        return ui::vbNo;
+    default:
+        return ui::vbCancel;
+    }
+}
+
+std::optional<QString> Unattended::inputBox(const ui::InputBoxRequest &r)
+{
+    say("input box", r.prompt);
+    return std::nullopt;
+}
+
+ui::FileDialogAnswer Unattended::fileDialog(const ui::FileDialogRequest &r)
+{
+    say("file dialog", r.title);
+    return {};
+}
+
+ui::PrinterAnswer Unattended::printerDialog(const ui::PrinterRequest &)
+{
+    say("printer dialog", {});
+    return {};
+}
+
+ui::ColorAnswer Unattended::colorDialog(const ui::ColorRequest &r)
+{
+    say("colour dialog", r.title);
+    return {};
+}
+
+ui::FontAnswer Unattended::fontDialog(const ui::FontRequest &r)
+{
+    say("font dialog", r.title);
+    return {};
+}
+
+void Unattended::help(const ui::HelpRequest &r)
+{
+    say("help", r.helpFile);
+}
+
+QString Unattended::browseForFolder(const ui::FolderRequest &r)
+{
+    say("folder browser", r.title);
+    return {};
+}
+
+void Unattended::showModal(ui::FormBase &form)
+{
+    say("modal window", form.Name());
+}
+
+QVariant Unattended::custom(const ui::CustomRequest &r)
+{
+    say(qPrintable(r.name), r.text);
+    return {};
+}
+
+} // namespace shots
