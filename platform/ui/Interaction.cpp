@@ -274,6 +274,8 @@ std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest &request, QW
         dialog->setWindowTitle(request.title);
     const QStringList filters = qtNameFilters(request.filter);
     if (!filters.isEmpty()) {
+        // "*.dcx" also lists SCAN.DCX: extensions match without regard to case.
+        dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
         dialog->setNameFilters(filters);
         const int index = qBound(1, request.filterIndex, int(filters.size()));
         dialog->selectNameFilter(filters[index - 1]);

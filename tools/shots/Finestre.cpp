@@ -159,7 +159,7 @@ std::function<ui::FormBase *()> procedura(int pagina)
 // The scan editor on a DCX file of three pages made for it.
 ui::FormBase *editorScansione()
 {
-    const QString file = common::dataHome() + QStringLiteral("/Scansione.DCX");
+    const QString file = common::dataHome() + QStringLiteral("/00000042.DCX");
     QList<QByteArray> pagine;
     for (int i = 0; i < 3; ++i) {
         image::ImageBitmap b = image::blankBitmap(400, 560, 24);

@@ -46,9 +46,12 @@ namespace
 
 constexpr int kInglese = 5000;
 
-// Names, which are no language's: the dithering methods are named after their authors.
+// Names, which are no language's: the dithering methods are named after their authors; the unit
+// types are the archive's own words, shown as they stand in every language.
 const QStringList kNomi = {QStringLiteral("Floyd Stein"), QStringLiteral("Sierra"),
-                           QStringLiteral("Stevenson Arce")};
+                           QStringLiteral("Stevenson Arce"), QStringLiteral("Removable"),
+                           QStringLiteral("Fix"),         QStringLiteral("Remote"),
+                           QStringLiteral("CD ROM"),      QStringLiteral("RAM DISK")};
 
 // A text as the user reads it: without the accelerator marks, blanks run together.
 QString letto(QString text)
