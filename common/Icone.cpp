@@ -1,12 +1,16 @@
 #include "common/Icone.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QStyle>
 
 namespace Icone
 {
 
-QIcon Piccola(int posizione)
+namespace
+{
+
+QIcon crea(int posizione)
 {
     QStyle *stile = QApplication::style();
     switch (posizione) {
@@ -23,6 +27,17 @@ QIcon Piccola(int posizione)
     if (posizione > 20)
         return stile->standardIcon(QStyle::SP_FileLinkIcon);
     return stile->standardIcon(QStyle::SP_FileIcon);
+}
+
+} // namespace
+
+const QIcon &Piccola(int posizione)
+{
+    static QHash<int, QIcon> icone;
+    auto it = icone.find(posizione);
+    if (it == icone.end())
+        it = icone.insert(posizione, crea(posizione));
+    return *it;
 }
 
 } // namespace Icone

@@ -8,7 +8,8 @@ namespace Icone
 {
 
 // 9 the archive, 10 a closed folder, 11 an open folder, 12 a subfolder; any other place a
-// document of the kind LEAD::IndiceIcona gives (1 to 20, a linked copy 21 to 40).
-QIcon Piccola(int posizione);
+// document of the kind LEAD::IndiceIcona gives (1 to 20, a linked copy 21 to 40). Each picture is
+// made once: a list of many thousands of rows shares it.
+const QIcon &Piccola(int posizione);
 
 } // namespace Icone

@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QDrag>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
@@ -55,15 +54,6 @@ constexpr int kRadice = 9;
 constexpr int kChiuso = 10;
 constexpr int kAperto = 11;
 
-const QIcon &icona(int posizione)
-{
-    static QHash<int, QIcon> icone;
-    auto it = icone.find(posizione);
-    if (it == icone.end())
-        it = icone.insert(posizione, Icone::Piccola(posizione));
-    return *it;
-}
-
 // One node: its key, its text and its picture are plain members handed out on request, so a tree
 // of many thousands of documents builds no per-node values.
 class NodoAlbero : public QTreeWidgetItem
@@ -85,7 +75,7 @@ public:
             case Qt::UserRole:
                 return chiave_;
             case Qt::DecorationRole:
-                return icona(immagine_);
+                return Icone::Piccola(immagine_);
             default:
                 break;
             }

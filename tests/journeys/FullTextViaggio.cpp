@@ -70,16 +70,6 @@ protected:
                 nodi.insert((*it)->text(0).trimmed(), *it);
         return nodi;
     }
-
-    // The file the last viewer window of Vistoro shows, once the viewer answers.
-    static QString fileNelVisore()
-    {
-        if (Generiche::NumVisoriDocumento < 1)
-            return QString();
-        auto &v = Generiche::VisoriDocumento[Generiche::NumVisoriDocumento];
-        QString nome;
-        return v && v->getFileName(nome) ? nome : QString();
-    }
 };
 
 } // namespace

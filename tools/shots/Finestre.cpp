@@ -339,7 +339,7 @@ const Window kWindows[] = {
          f->TotRec = ModQuery::ContaRecord(QStringLiteral("Temp2"));
          f->AttivaForm();
          f->Tree->expandAll();
-         f->Move(f->Left(), 0, 3800, 3800);
+         f->Move(f->Left(), 0);
          return f;
      }},
     {"FrmGsDocum", load<FrmGsDocum>},
