@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -307,6 +308,7 @@ void FrmQueryTv::AttivaForm()
         std::int32_t contatore = 1;
         std::int32_t righe = 0;
         int percento = -1;
+        QElapsedTimer pausa;
         while (!rs.EOF_()) {
             // A group that opens at one level opens new groups at every level below it.
             bool nuovo = false;
@@ -330,8 +332,14 @@ void FrmQueryTv::AttivaForm()
 
             rs.MoveNext();
             ++righe;
-            if (righe % 100 == 0)
+            // Pending events (repaints, the progress window's Cancel) run at the hundredth row,
+            // then every hundred rows once a twentieth of a second has passed since they last
+            // ran: often enough for the eye and the Cancel button, rarely enough not to slow a
+            // tree of many thousands of documents.
+            if (righe % 100 == 0 && (!pausa.isValid() || pausa.elapsed() >= 50)) {
                 Attesa::LasciaScorrere(avanzamento->Finestra());
+                pausa.start();
+            }
             const int ora = TotRec > 0 ? int(float(righe) / float(TotRec) * 100.0f) : 100;
             if (ora != percento) {
                 percento = ora;
