@@ -27,7 +27,6 @@ struct ComandoInAttesa {
     const char *conAttiva = nullptr;
 };
 
-constexpr const char *kInformazioni = "storage units and document information";
 constexpr const char *kImmagini = "image editing and output";
 constexpr const char *kProtocollo = "protocol register";
 constexpr const char *kMasterizzazione = "CD mastering and volumes";
@@ -44,10 +43,6 @@ const ComandoInAttesa kComandi[] = {
     {"MdiMain", "mnuCopy", kImmagini},
     {"MdiMain", "mnuCut", kImmagini},
     {"MdiMain", "mnuPaste", kImmagini},
-    // The document information dialog.
-    {"MdiMain", "MnuVariaDocumentoD", kInformazioni},
-    {"FrmExplorer", "INFO", kInformazioni},
-    {"FrmGrid", "CmdVaria", kInformazioni},
     // The register window.
     {"FrmExplorer", "DATIAGGIUNTIVI", kProtocollo},
     // The pre-mastering list, the mastering run and the volumes.

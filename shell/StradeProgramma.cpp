@@ -2,6 +2,7 @@
 
 #include "access/PassWord.h"
 #include "access/StatoAccesso.h"
+#include "catalogue/Generiche.h"
 #include "common/Folders.h"
 #include "common/StatoModuli.h"
 #include "common/Utilita.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Forms.h"
 #include "printouts/Praxo.h"
 #include "printouts/frmBigFoot.h"
+#include "search/ModQuery.h"
 #include "search/Strade.h"
 #include "shell/FrmStatus.h"
 #include "shell/frminfo.h"
@@ -120,17 +122,6 @@ const QList<Segnaposto> &segnaposti()
              intake::OpzioniSalvataggio().installaSegnaposto(
                  &intake::Segnaposto::OpzioniSalvataggio);
          }},
-        {{QStringLiteral("Accesso::SelezionaUnita"), QStringLiteral("FrmSelUnita"),
-          QStringLiteral("access")},
-         [] {
-             Accesso::strade().SelezionaUnita.installaSegnaposto(
-                 &Accesso::Segnaposto::SelezionaUnita);
-         }},
-        {{QStringLiteral("Accesso::Rilocalizza"), QStringLiteral("FrmPercorso, FrmCambioDev"),
-          QStringLiteral("access")},
-         [] {
-             Accesso::strade().Rilocalizza.installaSegnaposto(&Accesso::Segnaposto::Rilocalizza);
-         }},
     };
     return tabella;
 }
@@ -159,6 +150,12 @@ void Installa()
     accesso.ShellExecute = &Accesso::Scrivania::ShellExecute;
     accesso.Avvia = &Accesso::Scrivania::Avvia;
     accesso.CartellaVisore = [] { return common::programFolder(); };
+    accesso.SelezionaUnita = &Generiche::SelezionaUnita;
+    accesso.Rilocalizza = &Generiche::RilocalizzaDocumento;
+    // The document dialog's pickers and its relatives' result window.
+    accesso.ScegliAutore = &Generiche::ScegliAutore;
+    accesso.ScegliTipoDocumento = &Generiche::ScegliTipoDocumento;
+    accesso.MostraCollegati = &ModQuery::MostraCollegati;
 
     // The scanning wizard's files go to the explorer's batch, into its selected folder.
     intake::InserimentoDaScanner() = [](const QStringList &file, const QStringList &commenti) {

@@ -6,6 +6,7 @@
 // disabled wherever they show; the table empties as the parts are built.
 #include "shell/tests/FinestraPrincipaleFixture.h"
 
+#include "access/FrmGsDocum.h"
 #include "access/StatoAccesso.h"
 #include "catalogue/FrmAutori.h"
 #include "catalogue/FrmBookMark.h"
@@ -75,9 +76,6 @@ const InAttesa kInAttesa[] = {
     {"MdiMain", "mnuCopy", "image editing and output"},
     {"MdiMain", "mnuCut", "image editing and output"},
     {"MdiMain", "mnuPaste", "image editing and output"},
-    {"MdiMain", "MnuVariaDocumentoD", "storage units and document information"},
-    {"FrmExplorer", "INFO", "storage units and document information"},
-    {"FrmGrid", "CmdVaria", "storage units and document information"},
     {"FrmExplorer", "DATIAGGIUNTIVI", "protocol register"},
     {"MdiMain", "MnuWizardMasterizzazione", "CD mastering and volumes"},
     {"MdiMain", "MnuImporta", "CD mastering and volumes"},
@@ -769,6 +767,23 @@ std::vector<Passo> passiExplorer()
         {"MnuStampaD", Dove::Explorer, [](Camminata &c) { c.destroSuElenco(c.documentoStampa); },
          [](Camminata &) { modale("FrmOpzStampa"); },
          [](Camminata &) { mostrata("FrmOpzStampa"); }},
+        {"MnuVariaDocumentoD", Dove::Explorer,
+         [](Camminata &c) { c.destroSuElenco(c.documentoLettera); },
+         [](Camminata &) {
+             // The information dialog on the letter: a new title, kept with OK.
+             modale("FrmGsDocum", [](ui::FormBase &f) {
+                 auto &d = static_cast<FrmGsDocum &>(f);
+                 EXPECT_EQ(d.TxtTitolo->text().trimmed(), QStringLiteral("lettera"));
+                 d.TxtTitolo->setText(QStringLiteral("Lettera al cliente"));
+                 d.CmdOk->click();
+             });
+         },
+         [](Camminata &c) {
+             mostrata("FrmGsDocum");
+             // The list shows the new title.
+             EXPECT_EQ(c.explorer->VoceDocumento(c.documentoLettera)->text(0),
+                       QStringLiteral("Lettera al cliente"));
+         }},
         {"mnuThumb",
          Dove::Explorer,
          [](Camminata &c) { c.destroSuElenco(c.documentoFoto); },
@@ -1093,12 +1108,10 @@ TEST_F(Camminata, TheWaitingEntriesAreDisabledWhereverTheyShow)
     inExplorer();
     Generiche::AggiornaMenu(QStringLiteral("A"), principale);
     principale->PopUpDue_Click();
-    for (const char *chiave : {"INFO", "DATIAGGIUNTIVI"})
-        explorer->Pulsante(QLatin1String(chiave))->setEnabled(true);
+    explorer->Pulsante(QStringLiteral("DATIAGGIUNTIVI"))->setEnabled(true);
     voce("MnuvisTutti")->trigger();
     ASSERT_EQ(ui::Forms::findAll(QStringLiteral("FrmGrid")).size(), 1);
     auto *griglia = static_cast<FrmGrid *>(ui::Forms::findAll(QStringLiteral("FrmGrid")).first());
-    griglia->CmdVaria->setEnabled(true);
     script().answerModal(QStringLiteral("FrmRicDoc"), [&](ui::FormBase &f) {
         controlla(false);
         static_cast<FrmRicDoc &>(f).CmdAnnulla->click();

@@ -710,10 +710,12 @@ TEST_F(FinestreRicerca, GridDetailPanel)
     g->TxtCommento_DblClick();
     EXPECT_EQ(script().shown().size(), 1);
 
-    // Information opens the document dialog's stand-in on the current document.
+    // Information opens the document dialog on the current document, whose file it looks for
+    // (its unit is not registered here).
+    script().answerMsgBox(ui::vbOK);
     script().answerModal(QStringLiteral("FrmGsDocum"), [](ui::FormBase &) {});
     g->control<QPushButton>(QStringLiteral("CmdVaria"))->click();
-    EXPECT_EQ(ui::Forms::loadedInstance<FrmGsDocum>()->Codice(), 2);
+    EXPECT_EQ(ui::Forms::loadedInstance<FrmGsDocum>()->CodiceDocumento, 2);
 
     // Esc closes the window; closing forgets the current document.
     QTest::keyClick(g->GridTrovati, Qt::Key_Escape);

@@ -1,8 +1,11 @@
 // The windows of velmora32 as their callers open them; see Finestre.h.
 #include "access/FrmAvvisa.h"
+#include "access/FrmCambioDev.h"
 #include "access/FrmGsDocum.h"
 #include "access/FrmHistory.h"
 #include "access/FrmIndexTime.h"
+#include "access/FrmPercorso.h"
+#include "access/FrmSelUnita.h"
 #include "access/Generiche.h"
 #include "access/MainApi.h"
 #include "access/PassWord.h"
@@ -186,6 +189,17 @@ std::function<ui::FormBase *()> ricercaSuScheda(int scheda)
     };
 }
 
+// The document information dialog on the first sample document, on its tab `scheda`.
+std::function<ui::FormBase *()> documentoSuScheda(int scheda)
+{
+    return [scheda] {
+        auto *f = ui::Forms::instance<FrmGsDocum>();
+        f->PrendiDocum(1);
+        f->Tab->setCurrentIndex(scheda);
+        return f;
+    };
+}
+
 // The settings form on its page `n`.
 std::function<ui::FormBase *()> settingsPage(int n)
 {
@@ -342,7 +356,45 @@ const Window kWindows[] = {
          f->Move(f->Left(), 0);
          return f;
      }},
-    {"FrmGsDocum", load<FrmGsDocum>},
+    {"FrmGsDocum", documentoSuScheda(0), "0"},
+    {"FrmGsDocum", documentoSuScheda(1), "1"},
+    {"FrmGsDocum", documentoSuScheda(2), "2"},
+    {"FrmSelUnita",
+     [] {
+         auto *f = ui::Forms::instance<FrmSelUnita>();
+         f->setCaption(f->Caption() + QStringLiteral(": Disco locale"));
+         f->LstLocale->addItems({QStringLiteral("/media/20190312"), QStringLiteral("/media/20200115")});
+         f->LstLocale->setCurrentIndex(0);
+         f->LstRete->addItem(QStringLiteral("/mnt/nas  //nas/Documenti"));
+         f->LstRete->setCurrentIndex(0);
+         f->OptUnita_Click(0);
+         f->LblTitolo->setText(QStringLiteral("Fattura 12/2024"));
+         return f;
+     }},
+    {"FrmPercorso",
+     [] {
+         auto *f = ui::Forms::instance<FrmPercorso>();
+         f->LblDocumento->setText(QStringLiteral("/media/20190312/Documenti/Fattura-12.txt"));
+         f->LblDsUnita->setText(QStringLiteral("/media/20190312"));
+         f->LblDescrizione->setText(QStringLiteral("Disco locale"));
+         f->LblDsLabel->setText(QStringLiteral("20190312"));
+         f->LblDsTipoDrv->setText(QStringLiteral("CD"));
+         f->LblWarning->setText(MainApi::Testo(333) + QLatin1Char('\n') + MainApi::Testo(715) +
+                                QStringLiteral("/media/20190312") + MainApi::Testo(716) +
+                                QLatin1Char('\n') + MainApi::Testo(717));
+         return f;
+     }},
+    {"FrmCambioDev",
+     [] {
+         auto *f = ui::Forms::instance<FrmCambioDev>();
+         f->LblDsUnita[0]->setText(QStringLiteral("/mnt/20190312"));
+         f->LblDsLabel[0]->setText(QStringLiteral("20190312"));
+         f->LblDsTipoDrv[0]->setText(QStringLiteral("FI"));
+         f->LblDsUnita[1]->setText(QStringLiteral("/media/20190312"));
+         f->LblDsLabel[1]->setText(QStringLiteral("20190312"));
+         f->LblDsTipoDrv[1]->setText(QStringLiteral("RE"));
+         return f;
+     }},
     {"FrmCartelle",
      [] {
          auto *f = ui::Forms::instance<FrmCartelle>();
