@@ -535,7 +535,7 @@ const Window kWindows[] = {
          auto *p = ui::Forms::instance<frmWizardPopup>();
          p->lblRiepilogo1->setText(MainApi::Testo(969));
          p->lblRiepilogo3->setText(MainApi::Testo(979));
-         p->lblRiepilogo4->setText(common::dataHome() + QLatin1Char('/'));
+         p->MostraPercorso(common::dataHome() + QLatin1Char('/'));
          p->lblPagine->setText(MainApi::Testo(981) + QStringLiteral("  2"));
          p->lbPagine2->setText(MainApi::Testo(978) + QStringLiteral("  3"));
          p->LblPercent->setText(QStringLiteral(" 40%"));
