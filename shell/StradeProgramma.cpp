@@ -17,8 +17,16 @@
 #include "printouts/Praxo.h"
 #include "printouts/frmBigFoot.h"
 #include "search/ModQuery.h"
+#include "search/Strade.h"
+#include "shell/FrmStatus.h"
+#include "shell/frminfo.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
 
 #include <functional>
+#include <memory>
 
 namespace StradeProgramma
 {
@@ -68,6 +76,35 @@ void apriTestoStampa(const QString &file, const QString &provenienza, const QStr
     viewer->Show();
     viewer->raise();
 }
+
+// --- The ends of the search's roads ---
+
+// FrmStatus on show for one run; unloaded when the run drops it.
+class AvanzamentoStatus : public Ricerca::Avanzamento
+{
+public:
+    explicit AvanzamentoStatus(const QString &titolo) : finestra_(ui::Forms::instance<FrmStatus>())
+    {
+        finestra_->setCaption(titolo);
+        finestra_->Pbar->setValue(0);
+        finestra_->Show();
+    }
+    ~AvanzamentoStatus() override
+    {
+        if (finestra_)
+            ui::Forms::unload(finestra_);
+    }
+    void Valore(int percento) override
+    {
+        if (finestra_)
+            finestra_->Pbar->setValue(percento);
+    }
+    bool Annullato() const override { return finestra_ && finestra_->Cancella != 0; }
+    QWidget *Finestra() const override { return finestra_; }
+
+private:
+    QPointer<FrmStatus> finestra_;
+};
 
 // --- The stand-ins, one row each ---
 
@@ -129,6 +166,17 @@ void Installa()
     intake::SalvaThumbnail() = &Postit::SalvaThumbnail;
     // A file to protect asks its password in the protection's own dialog.
     Generiche::DialogoPassword() = &PassWord::ChiediNuova;
+
+    // The result tree's progress window and the information box.
+    Ricerca::Strade &ricerca = Ricerca::strade();
+    ricerca.ApriAvanzamento = [](const QString &titolo) -> std::unique_ptr<Ricerca::Avanzamento> {
+        return std::make_unique<AvanzamentoStatus>(titolo);
+    };
+    ricerca.Informazioni = [](const QString &testo) {
+        auto *info = ui::Forms::instance<frminfo>();
+        info->lblInformazioni->setText(testo);
+        info->Show(ui::vbModal);
+    };
 
     for (const Segnaposto &s : segnaposti())
         s.installa();

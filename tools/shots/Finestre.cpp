@@ -54,9 +54,11 @@
 #include "search/Attesa.h"
 #include "search/FrmGrid.h"
 #include "search/FrmOpzVis.h"
+#include "search/FrmQueryTv.h"
 #include "search/FrmRicDoc.h"
 #include "search/FrmTxtEsteso.h"
 #include "search/ModQuery.h"
+#include "search/frmCriterio.h"
 #include "shell/ArchivioPredefinito.h"
 #include "shell/FrmDialogScegli.h"
 #include "shell/FrmDirectory.h"
@@ -74,6 +76,7 @@
 #include "tools/shots/Pictures.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -83,6 +86,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -292,6 +296,26 @@ const Window kWindows[] = {
     {"FrmRicDoc", ricercaSuScheda(1), "1"},
     {"FrmRicDoc", ricercaSuScheda(2), "2"},
     {"FrmRicDoc", ricercaSuScheda(3), "3"},
+    {"FrmRicDoc",
+     [] {
+         // The full-text tab in the advanced mode, with a criterion the wizard handed back.
+         auto *f = ui::Forms::instance<FrmRicDoc>();
+         f->SSTab1->setCurrentIndex(3);
+         f->TxtfullText[0]->setText(QStringLiteral("Zanardi"));
+         f->CmbAvanzata_Click();
+         f->RiceviCriterio(QStringLiteral("\"Zanardi\" & [Bergamo Brescia :20] | Zan* "));
+         return f;
+     },
+     "3-avanzata"},
+    {"frmCriterio",
+     [] {
+         auto *f = ui::Forms::instance<frmCriterio>();
+         f->txtCriterio->setPlainText(QStringLiteral("\"Zanardi\" & [Bergamo Brescia :20] "));
+         f->txtFrase->setText(QStringLiteral("Bergamo Brescia"));
+         f->cmdProximity->setChecked(true);
+         f->cmdSaltare->setChecked(true);
+         return f;
+     }},
     {"FrmGrid",
      [] {
          // A result of every document, as the search leaves one in the work database.
@@ -315,6 +339,23 @@ const Window kWindows[] = {
          return f;
      }},
     {"FrmOpzVis", load<FrmOpzVis>},
+    {"FrmQueryTv",
+     [] {
+         // Every document grouped by the default levels, as a search in tree mode shows it.
+         MainDb::DbAppoggio.Execute(
+             QStringLiteral("CREATE TABLE IF NOT EXISTS Temp2 (coddocumento LONG NOT NULL "
+                            "PRIMARY KEY, Hits LONG)"));
+         MainDb::DbAppoggio.Execute(QStringLiteral(
+             "INSERT OR IGNORE INTO Temp2 (coddocumento) SELECT coddocumento FROM Tdocumenti"));
+         auto *f = ui::Forms::create<FrmQueryTv>();
+         f->numero = QStringLiteral("2");
+         f->temp = QStringLiteral("Temp2");
+         f->TotRec = ModQuery::ContaRecord(QStringLiteral("Temp2"));
+         f->AttivaForm();
+         f->Tree->expandAll();
+         f->Move(f->Left(), 0);
+         return f;
+     }},
     {"FrmGsDocum", documentoSuScheda(0), "0"},
     {"FrmGsDocum", documentoSuScheda(1), "1"},
     {"FrmGsDocum", documentoSuScheda(2), "2"},
