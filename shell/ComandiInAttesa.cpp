@@ -27,7 +27,6 @@ struct ComandoInAttesa {
     const char *conAttiva = nullptr;
 };
 
-constexpr const char *kRicerca = "full-text search, result tree and view options";
 constexpr const char *kImmagini = "image editing and output";
 constexpr const char *kMasterizzazione = "CD mastering and volumes";
 
@@ -43,13 +42,6 @@ const ComandoInAttesa kComandi[] = {
     {"MdiMain", "mnuCopy", kImmagini},
     {"MdiMain", "mnuCut", kImmagini},
     {"MdiMain", "mnuPaste", kImmagini},
-    // The result tree (the toolbar's tree mode and the lists shown in it), the view options and
-    // the search dialog's full-text page with its advanced button.
-    {"MdiMain", "Toolbar1(9)", kRicerca},
-    {"MdiMain", "MnuMostraM", kRicerca},
-    {"MdiMain", "MnuMostraMas", kRicerca},
-    {"MdiMain", "MnuImpVisualizzazione", kRicerca},
-    {"FrmRicDoc", "PaginaFullText", kRicerca},
     // The pre-mastering list, the mastering run and the volumes.
     {"MdiMain", "MnuWizardMasterizzazione", kMasterizzazione},
     {"MdiMain", "MnuImporta", kMasterizzazione},
@@ -180,8 +172,8 @@ void FermaComandi(ui::FormBase &finestra)
     for (Fermo *fermo : condizionati)
         QObject::connect(principale->mdiArea(), &QMdiArea::subWindowActivated, fermo,
                          [fermo](QMdiSubWindow *sub) {
-                             fermo->aggiorna(
-                                 sub ? dynamic_cast<const ui::FormBase *>(sub->widget()) : nullptr);
+                             fermo->aggiorna(sub ? dynamic_cast<const ui::FormBase *>(sub->widget())
+                                                 : nullptr);
                          });
 }
 

@@ -18,11 +18,18 @@
 #include "printouts/frmBigFoot.h"
 #include "protocol/ModDatiAgg.h"
 #include "search/ModQuery.h"
+#include "search/Strade.h"
 #include "shell/FrmDialogScegli.h"
+#include "shell/FrmStatus.h"
+#include "shell/frminfo.h"
 
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <functional>
+#include <memory>
 
 namespace StradeProgramma
 {
@@ -72,6 +79,35 @@ void apriTestoStampa(const QString &file, const QString &provenienza, const QStr
     viewer->Show();
     viewer->raise();
 }
+
+// --- The ends of the search's roads ---
+
+// FrmStatus on show for one run; unloaded when the run drops it.
+class AvanzamentoStatus : public Ricerca::Avanzamento
+{
+public:
+    explicit AvanzamentoStatus(const QString &titolo) : finestra_(ui::Forms::instance<FrmStatus>())
+    {
+        finestra_->setCaption(titolo);
+        finestra_->Pbar->setValue(0);
+        finestra_->Show();
+    }
+    ~AvanzamentoStatus() override
+    {
+        if (finestra_)
+            ui::Forms::unload(finestra_);
+    }
+    void Valore(int percento) override
+    {
+        if (finestra_)
+            finestra_->Pbar->setValue(percento);
+    }
+    bool Annullato() const override { return finestra_ && finestra_->Cancella != 0; }
+    QWidget *Finestra() const override { return finestra_; }
+
+private:
+    QPointer<FrmStatus> finestra_;
+};
 
 // --- The stand-ins, one row each ---
 
@@ -141,6 +177,17 @@ void Installa()
         auto *domanda = ui::Forms::instance<FrmDialogScegli>();
         domanda->CmdAnnulla->setEnabled(false);
         return int(domanda->Message(titolo, messaggio));
+    };
+
+    // The result tree's progress window and the information box.
+    Ricerca::Strade &ricerca = Ricerca::strade();
+    ricerca.ApriAvanzamento = [](const QString &titolo) -> std::unique_ptr<Ricerca::Avanzamento> {
+        return std::make_unique<AvanzamentoStatus>(titolo);
+    };
+    ricerca.Informazioni = [](const QString &testo) {
+        auto *info = ui::Forms::instance<frminfo>();
+        info->lblInformazioni->setText(testo);
+        info->Show(ui::vbModal);
     };
 
     for (const Segnaposto &s : segnaposti())

@@ -55,9 +55,11 @@
 #include "search/Attesa.h"
 #include "search/FrmGrid.h"
 #include "search/FrmOpzVis.h"
+#include "search/FrmQueryTv.h"
 #include "search/FrmRicDoc.h"
 #include "search/FrmTxtEsteso.h"
 #include "search/ModQuery.h"
+#include "search/frmCriterio.h"
 #include "shell/ArchivioPredefinito.h"
 #include "shell/FrmDialogScegli.h"
 #include "shell/FrmDirectory.h"
@@ -85,6 +87,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -330,6 +333,26 @@ const Window kWindows[] = {
     {"FrmRicDoc", ricercaSuScheda(1), "1"},
     {"FrmRicDoc", ricercaSuScheda(2), "2"},
     {"FrmRicDoc", ricercaSuScheda(3), "3"},
+    {"FrmRicDoc",
+     [] {
+         // The full-text tab in the advanced mode, with a criterion the wizard handed back.
+         auto *f = ui::Forms::instance<FrmRicDoc>();
+         f->SSTab1->setCurrentIndex(3);
+         f->TxtfullText[0]->setText(QStringLiteral("Zanardi"));
+         f->CmbAvanzata_Click();
+         f->RiceviCriterio(QStringLiteral("\"Zanardi\" & [Bergamo Brescia :20] | Zan* "));
+         return f;
+     },
+     "3-avanzata"},
+    {"frmCriterio",
+     [] {
+         auto *f = ui::Forms::instance<frmCriterio>();
+         f->txtCriterio->setPlainText(QStringLiteral("\"Zanardi\" & [Bergamo Brescia :20] "));
+         f->txtFrase->setText(QStringLiteral("Bergamo Brescia"));
+         f->cmdProximity->setChecked(true);
+         f->cmdSaltare->setChecked(true);
+         return f;
+     }},
     {"FrmGrid",
      [] {
          // A result of every document, as the search leaves one in the work database.
@@ -355,6 +378,25 @@ const Window kWindows[] = {
          return f;
      }},
     {"FrmOpzVis", load<FrmOpzVis>},
+    {"FrmQueryTv",
+     [] {
+         // Every document grouped by the default levels, as a search in tree mode shows it.
+         MainDb::DbAppoggio.Execute(
+             QStringLiteral("CREATE TABLE IF NOT EXISTS Temp2 (coddocumento LONG NOT NULL "
+                            "PRIMARY KEY, Hits LONG)"));
+         MainDb::DbAppoggio.Execute(QStringLiteral(
+             "INSERT OR IGNORE INTO Temp2 (coddocumento) SELECT coddocumento FROM Tdocumenti"));
+         // Counted, as the search counts its tables, so that later tables take other names.
+         ModQuery::ContatoreTemp = std::max<std::int16_t>(ModQuery::ContatoreTemp, 2);
+         auto *f = ui::Forms::create<FrmQueryTv>();
+         f->numero = QStringLiteral("2");
+         f->temp = QStringLiteral("Temp2");
+         f->TotRec = ModQuery::ContaRecord(QStringLiteral("Temp2"));
+         f->AttivaForm();
+         f->Tree->expandAll();
+         f->Move(f->Left(), 0);
+         return f;
+     }},
     {"FrmGsDocum", documentoSuScheda(0), "0"},
     {"FrmGsDocum", documentoSuScheda(1), "1"},
     {"FrmGsDocum", documentoSuScheda(2), "2"},
@@ -533,7 +575,7 @@ const Window kWindows[] = {
          auto *p = ui::Forms::instance<frmWizardPopup>();
          p->lblRiepilogo1->setText(MainApi::Testo(969));
          p->lblRiepilogo3->setText(MainApi::Testo(979));
-         p->lblRiepilogo4->setText(common::dataHome() + QLatin1Char('/'));
+         p->MostraPercorso(common::dataHome() + QLatin1Char('/'));
          p->lblPagine->setText(MainApi::Testo(981) + QStringLiteral("  2"));
          p->lbPagine2->setText(MainApi::Testo(978) + QStringLiteral("  3"));
          p->LblPercent->setText(QStringLiteral(" 40%"));
