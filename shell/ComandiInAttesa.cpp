@@ -28,7 +28,6 @@ struct ComandoInAttesa {
 };
 
 constexpr const char *kImmagini = "image editing and output";
-constexpr const char *kProtocollo = "protocol register";
 constexpr const char *kMasterizzazione = "CD mastering and volumes";
 
 // clang-format off
@@ -43,8 +42,6 @@ const ComandoInAttesa kComandi[] = {
     {"MdiMain", "mnuCopy", kImmagini},
     {"MdiMain", "mnuCut", kImmagini},
     {"MdiMain", "mnuPaste", kImmagini},
-    // The register window.
-    {"FrmExplorer", "DATIAGGIUNTIVI", kProtocollo},
     // The pre-mastering list, the mastering run and the volumes.
     {"MdiMain", "MnuWizardMasterizzazione", kMasterizzazione},
     {"MdiMain", "MnuImporta", kMasterizzazione},

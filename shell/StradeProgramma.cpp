@@ -16,14 +16,17 @@
 #include "platform/ui/Forms.h"
 #include "printouts/Praxo.h"
 #include "printouts/frmBigFoot.h"
+#include "protocol/ModDatiAgg.h"
 #include "search/ModQuery.h"
 #include "search/Strade.h"
+#include "shell/FrmDialogScegli.h"
 #include "shell/FrmStatus.h"
 #include "shell/frminfo.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <functional>
 #include <memory>
@@ -166,6 +169,15 @@ void Installa()
     intake::SalvaThumbnail() = &Postit::SalvaThumbnail;
     // A file to protect asks its password in the protection's own dialog.
     Generiche::DialogoPassword() = &PassWord::ChiediNuova;
+    // The register's preview draws the explorer's stored thumbnails, and its batch asks the
+    // batch question without its cancel button.
+    ModDatiAgg::strade().Miniatura = &Postit::LeggiThumbnail;
+    ModDatiAgg::strade().DomandaSenzaAnnulla = [](const QString &titolo,
+                                                  const QString &messaggio) {
+        auto *domanda = ui::Forms::instance<FrmDialogScegli>();
+        domanda->CmdAnnulla->setEnabled(false);
+        return int(domanda->Message(titolo, messaggio));
+    };
 
     // The result tree's progress window and the information box.
     Ricerca::Strade &ricerca = Ricerca::strade();

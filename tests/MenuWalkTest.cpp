@@ -76,7 +76,6 @@ const InAttesa kInAttesa[] = {
     {"MdiMain", "mnuCopy", "image editing and output"},
     {"MdiMain", "mnuCut", "image editing and output"},
     {"MdiMain", "mnuPaste", "image editing and output"},
-    {"FrmExplorer", "DATIAGGIUNTIVI", "protocol register"},
     {"MdiMain", "MnuWizardMasterizzazione", "CD mastering and volumes"},
     {"MdiMain", "MnuImporta", "CD mastering and volumes"},
     {"MdiMain", "MnuAggiorna", "CD mastering and volumes"},
@@ -1108,7 +1107,6 @@ TEST_F(Camminata, TheWaitingEntriesAreDisabledWhereverTheyShow)
     inExplorer();
     Generiche::AggiornaMenu(QStringLiteral("A"), principale);
     principale->PopUpDue_Click();
-    explorer->Pulsante(QStringLiteral("DATIAGGIUNTIVI"))->setEnabled(true);
     voce("MnuvisTutti")->trigger();
     ASSERT_EQ(ui::Forms::findAll(QStringLiteral("FrmGrid")).size(), 1);
     auto *griglia = static_cast<FrmGrid *>(ui::Forms::findAll(QStringLiteral("FrmGrid")).first());

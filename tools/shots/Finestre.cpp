@@ -51,6 +51,7 @@
 #include "printouts/frmBigFoot.h"
 #include "protocol/FrmDatiAggiuntivi.h"
 #include "protocol/FrmNumerazione.h"
+#include "protocol/ModDatiAgg.h"
 #include "search/Attesa.h"
 #include "search/FrmGrid.h"
 #include "search/FrmOpzVis.h"
@@ -92,6 +93,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -185,6 +187,41 @@ std::function<ui::FormBase *()> ricercaSuScheda(int scheda)
     return [scheda] {
         auto *f = ui::Forms::instance<FrmRicDoc>();
         f->SSTab1->setCurrentIndex(scheda);
+        return f;
+    };
+}
+
+// The register window, as the explorer opens it on the archive's three documents with the
+// register on, on its tab `scheda`: the first document shown; two documents chosen for a run
+// that numbers them and writes their additional data; the range printout.
+std::function<ui::FormBase *()> registroSuScheda(int scheda)
+{
+    return [scheda]() -> ui::FormBase * {
+        ModDatiAgg::ProtocolloAttivo = true;
+        ModDatiAgg::TipoNumerazione = 1;
+        QTreeWidget elenco;
+        for (int codice = 1; codice <= 3; ++codice) {
+            auto *voce = new QTreeWidgetItem(&elenco);
+            voce->setData(0, Qt::UserRole, QStringLiteral("D%1").arg(codice));
+            voce->setSelected(true);
+        }
+        ModDatiAgg::ApriDatiAggiuntivi(&elenco, QStringLiteral("F"), QStringLiteral("1"), 0);
+        auto *f = ui::Forms::loadedInstance<FrmDatiAggiuntivi>();
+        if (!f)
+            return nullptr;
+        f->SSTab1->setCurrentIndex(scheda);
+        if (scheda == 0 && f->ListView1->topLevelItemCount() > 0) {
+            f->ListView1->setCurrentItem(f->ListView1->topLevelItem(0));
+            f->VediDocumento();
+        } else if (scheda == 1) {
+            for (int i = 0; i < 2 && i < f->Lista->topLevelItemCount(); ++i)
+                f->Lista->topLevelItem(i)->setSelected(true);
+            f->CmdAggiungi_Click();
+            f->ChkValorizza->setChecked(true);
+            f->ChkAltri->setChecked(true);
+        } else if (scheda == 2) {
+            f->OptStampa[2]->setChecked(true);
+        }
         return f;
     };
 }
@@ -324,6 +361,8 @@ const Window kWindows[] = {
                             "PRIMARY KEY, Hits LONG)"));
          MainDb::DbAppoggio.Execute(QStringLiteral(
              "INSERT OR IGNORE INTO Temp1 (coddocumento) SELECT coddocumento FROM Tdocumenti"));
+         // Counted, as the search counts its tables, so that later tables take other names.
+         ModQuery::ContatoreTemp = std::max<std::int16_t>(ModQuery::ContatoreTemp, 1);
          auto *f = ui::Forms::create<FrmGrid>();
          f->numero = QStringLiteral("1");
          f->temp = QStringLiteral("Temp1");
@@ -347,6 +386,8 @@ const Window kWindows[] = {
                             "PRIMARY KEY, Hits LONG)"));
          MainDb::DbAppoggio.Execute(QStringLiteral(
              "INSERT OR IGNORE INTO Temp2 (coddocumento) SELECT coddocumento FROM Tdocumenti"));
+         // Counted, as the search counts its tables, so that later tables take other names.
+         ModQuery::ContatoreTemp = std::max<std::int16_t>(ModQuery::ContatoreTemp, 2);
          auto *f = ui::Forms::create<FrmQueryTv>();
          f->numero = QStringLiteral("2");
          f->temp = QStringLiteral("Temp2");
@@ -423,15 +464,14 @@ const Window kWindows[] = {
      [] {
          auto *f = ui::Forms::instance<FrmNumerazione>();
          f->Ret_Protocollo = 42;
+         // The counters are open while the dialog proposes, as a numbered batch holds them.
+         ModDatiAgg::ContatoriProtocollo contatori;
          f->Controlla();
          return f;
      }},
-    {"FrmDatiAggiuntivi",
-     [] {
-         auto *f = ui::Forms::instance<FrmDatiAggiuntivi>();
-         f->Show();
-         return f;
-     }},
+    {"FrmDatiAggiuntivi", registroSuScheda(0)},
+    {"FrmDatiAggiuntivi.Automatico", registroSuScheda(1)},
+    {"FrmDatiAggiuntivi.Stampe", registroSuScheda(2)},
     {"FrmOpzRicerca",
      [] {
          auto *f = ui::Forms::instance<FrmOpzRicerca>();
