@@ -29,22 +29,11 @@ struct ComandoInAttesa {
 
 constexpr const char *kInformazioni = "storage units and document information";
 constexpr const char *kRicerca = "full-text search, result tree and view options";
-constexpr const char *kImmagini = "image editing and output";
 constexpr const char *kProtocollo = "protocol register";
 constexpr const char *kMasterizzazione = "CD mastering and volumes";
 
 // clang-format off
 const ComandoInAttesa kComandi[] = {
-    // Scanning into a multi-page file, saving, printing, the clipboard and the tool palette of
-    // the image windows.
-    {"MdiMain", "MnuAcqScanner", kImmagini},
-    {"MdiMain", "MnuAcqScanMulti", kImmagini},
-    {"MdiMain", "MnuSalvaImmagine", kImmagini},
-    {"MdiMain", "MnuStampa", kImmagini, "Viewer"},
-    {"MdiMain", "MnuBarraStru", kImmagini},
-    {"MdiMain", "mnuCopy", kImmagini},
-    {"MdiMain", "mnuCut", kImmagini},
-    {"MdiMain", "mnuPaste", kImmagini},
     // The result tree (the toolbar's tree mode and the lists shown in it), the view options and
     // the search dialog's full-text page with its advanced button.
     {"MdiMain", "Toolbar1(9)", kRicerca},
