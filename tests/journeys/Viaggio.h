@@ -58,6 +58,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace viaggi
@@ -225,6 +226,8 @@ protected:
     void passo(const QString &cosa, const std::function<void()> &azione)
     {
         passo_ = cosa;
+        // Written as it starts: a journey stopped by the test's time limit shows where it was.
+        std::fprintf(stderr, "journey step: %s\n", qPrintable(cosa));
         try {
             azione();
         } catch (const std::exception &e) {
