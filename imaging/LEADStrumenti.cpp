@@ -42,6 +42,9 @@ QString TestoAnnotazione;
 namespace
 {
 
+// The right button's release that belongs to the pop-up it opened: the pop-up took it.
+bool rilascioDelMenu = false;
+
 std::unique_ptr<ui::CommonDialog> &dialogoCarattere()
 {
     static std::unique_ptr<ui::CommonDialog> d;
@@ -52,6 +55,7 @@ const bool registrato = StatoModuli::registra([] {
     PuntoInizialeX = PuntoInizialeY = PuntoFinaleX = PuntoFinaleY = 0;
     InizioFiguraX = InizioFiguraY = FineFiguraX = FineFiguraY = 0;
     FiguraIniziata = PrimoMovimento = false;
+    rilascioDelMenu = false;
     FontAnnotazione.clear();
     DimensioneAnnotazione = 0;
     GrassettoAnnotazione = CorsivoAnnotazione = false;
@@ -284,6 +288,7 @@ ui::CommonDialog &DialogoCarattere()
 void MouseGiu(int Button, double X, double Y)
 {
     Viewer *v = FinestraAttiva();
+    rilascioDelMenu = false;
     if (!v || v->MagnifyEnabled)
         return;
     PuntoInizialeX = intero(X / tppx(*v));
@@ -309,6 +314,7 @@ void MouseGiu(int Button, double X, double Y)
     } catch (const std::exception &) {
     }
     principale->AbilitaMenu(QStringLiteral("mnuPaste"), incolla);
+    rilascioDelMenu = true;
     principale->PopupMenu(QStringLiteral("mnuPopup6"));
 }
 
@@ -358,6 +364,10 @@ void MouseMuovi(double X, double Y, int Button)
 void MouseSu(int Button, double X, double Y)
 {
     Viewer *v = FinestraAttiva();
+    if (rilascioDelMenu && Button == 2) {
+        rilascioDelMenu = false;
+        return;
+    }
     if (!v || v->MagnifyEnabled)
         return;
     const float Zx = v->ZoomFactorX, Zy = v->ZoomFactory;

@@ -389,8 +389,10 @@ void MostraBarraImmagine()
     QAction *voce = principale ? principale->Menu(QStringLiteral("MnuBarraStru")) : nullptr;
     if (!voce)
         return;
+    // The check mark turns over with the palette (the entry's own toggling is not relied on).
+    const frmToolbar *aperta = ui::Forms::loadedInstance<frmToolbar>();
+    const bool mostra = !(aperta && aperta->isVisible());
     voce->setCheckable(true);
-    const bool mostra = !voce->isChecked();
     voce->setChecked(mostra);
     if (!mostra) {
         ui::Forms::unload<frmToolbar>();
