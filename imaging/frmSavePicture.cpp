@@ -65,7 +65,7 @@ const Formato kFormati[24] = {
 // The depth selected when a format is chosen, and the depths disabled.
 struct Profondita {
     int scelta;
-    std::initializer_list<int> spente;
+    QList<int> spente;
 };
 
 Profondita profondita(int p)
