@@ -44,32 +44,32 @@ FrmStampa::FrmStampa() : ui::Form(ui::FormKind::Dialog)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(toPixels(3990), toPixels(2520));
+    setFixedSize(toPixels(4800), toPixels(2520));
     QFont grassetto = font();
     grassetto.setBold(true);
     setFont(grassetto);
-    auto *pannello = crea<QFrame>(this, "SSPanel1", 30, 0, 3945, 2055);
+    auto *pannello = crea<QFrame>(this, "SSPanel1", 30, 0, 4755, 2055);
     pannello->setFrameShape(QFrame::Panel);
     pannello->setFrameShadow(QFrame::Raised);
-    Frame1 = crea<QGroupBox>(this, "Frame1", 150, 90, 3705, 1815);
-    frmstampaadatta = crea<QRadioButton>(Frame1, "frmstampaadatta", 240, 270, 3315, 255);
-    frmstamparisoluzione = crea<QRadioButton>(Frame1, "frmstamparisoluzione", 240, 660, 3315, 255);
-    frmstampaopzione = crea<QRadioButton>(Frame1, "frmstampaopzione", 240, 1050, 1575, 255);
-    Label1 = crea<QLabel>(Frame1, "Label1", 1830, 1080, 1095, 255);
+    Frame1 = crea<QGroupBox>(this, "Frame1", 150, 90, 4515, 1815);
+    frmstampaadatta = crea<QRadioButton>(Frame1, "frmstampaadatta", 240, 270, 4155, 255);
+    frmstamparisoluzione = crea<QRadioButton>(Frame1, "frmstamparisoluzione", 240, 660, 4155, 255);
+    frmstampaopzione = crea<QRadioButton>(Frame1, "frmstampaopzione", 240, 1050, 1800, 255);
+    Label1 = crea<QLabel>(Frame1, "Label1", 2070, 1080, 1170, 255);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    frmStampalargh = crea<QLineEdit>(Frame1, "frmStampalargh", 2970, 1050, 615, 285);
-    Label2 = crea<QLabel>(Frame1, "Label2", 1830, 1440, 1095, 255);
+    frmStampalargh = crea<QLineEdit>(Frame1, "frmStampalargh", 3330, 1050, 900, 285);
+    Label2 = crea<QLabel>(Frame1, "Label2", 2070, 1440, 1170, 255);
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    frmStampaalt = crea<QLineEdit>(Frame1, "frmStampaalt", 2970, 1410, 615, 285);
+    frmStampaalt = crea<QLineEdit>(Frame1, "frmStampaalt", 3330, 1410, 900, 285);
     for (QLineEdit *box : {frmStampalargh, frmStampaalt}) {
         QPalette blu = box->palette();
         blu.setColor(QPalette::Text, Qt::blue);
         box->setPalette(blu);
         box->setFont(font());
     }
-    frmStampaOK = crea<QPushButton>(this, "frmStampaOK", 1200, 2070, 915, 435);
-    frmStampaOpzioni = crea<QPushButton>(this, "frmStampaOpzioni", 2130, 2070, 915, 435);
-    frmStampaEsci = crea<QPushButton>(this, "frmStampaEsci", 3060, 2070, 915, 435);
+    frmStampaOK = crea<QPushButton>(this, "frmStampaOK", 2010, 2070, 915, 435);
+    frmStampaOpzioni = crea<QPushButton>(this, "frmStampaOpzioni", 2940, 2070, 915, 435);
+    frmStampaEsci = crea<QPushButton>(this, "frmStampaEsci", 3870, 2070, 915, 435);
     for (QPushButton *b : {frmStampaOK, frmStampaOpzioni, frmStampaEsci})
         b->setAutoDefault(false);
     frmstampaadatta->setChecked(true);

@@ -469,6 +469,14 @@ int ImageControl::encode(const ImageBitmap &b, int format, int bits, int quality
             return ErrNoMemory;
         }
     }
+    // Palette PNG pages go through Qt's PNG writer: the imaging library refuses a palette of a
+    // full 256 colours.
+    if (qstrcmp(f.coder, "PNG") == 0 && (bits == 4 || bits == 8) &&
+        b.image.format() == QImage::Format_Indexed8) {
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        return b.image.save(&buffer, "PNG") ? 0 : ErrWrite;
+    }
     if (!policyInForce())
         return ErrInvalidFormat;
     try {

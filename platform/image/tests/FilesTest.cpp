@@ -630,3 +630,34 @@ TEST(ImageErrorTexts, TableByCode)
     EXPECT_EQ(errorText(QStringLiteral("20006")), QStringLiteral("File not present - abort"));
     EXPECT_EQ(errorText(QStringLiteral("abc")), QString());
 }
+
+// A palette of a full 256 colours (an 8-bit page reduced from colour) saves as PNG, and as an
+// added page of a file held in memory, and reads back the same.
+TEST_F(Files, AFullPaletteSavesAsPngAndPagesAddInMemory)
+{
+    QImage img(420, 300, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb(x * 255 / 419, y * 255 / 299, (x / 30 + y / 30) % 2 ? 220 : 60));
+    ImageControl c;
+    c.setEnableMethodErrors(false);
+    c.SetBitmap(ImageBitmap{img, 24});
+    ASSERT_EQ(c.ColorRes(8, PaletteOptimized, DitherNone, 256), 0);
+    ASSERT_EQ(c.Save(path("piena.png"), 75, 8, 0), 0);
+    ImageControl r;
+    r.setEnableMethodErrors(false);
+    ASSERT_EQ(r.Load(path("piena.png")), 0);
+    EXPECT_EQ(r.BitmapBits(), 8);
+    EXPECT_EQ(r.Bitmap().image.convertToFormat(QImage::Format_RGB32),
+              c.Bitmap().image.convertToFormat(QImage::Format_RGB32));
+
+    QByteArray file;
+    for (int pagina = 0; pagina < 3; ++pagina)
+        ASSERT_EQ(c.SaveMemory(file, 1, 0, 0, true), 0) << pagina;
+    ASSERT_EQ(r.GetMemoryInfo(file, 32000), 0);
+    EXPECT_EQ(r.InfoTotalPages(), 3);
+    // A page of a kind that holds one page is not added: the file in memory stays as it was.
+    const QByteArray prima = file;
+    EXPECT_NE(c.SaveMemory(file, 75, 8, 0, true), 0);
+    EXPECT_EQ(file, prima);
+}
