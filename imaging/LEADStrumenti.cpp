@@ -69,6 +69,13 @@ std::int32_t intero(double v)
     return std::int32_t(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0));
 }
 
+// The rectangle between two opposite corners given in either order.
+QRect angoli(QPoint a, QPoint b)
+{
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
 // Twips across and down of one pixel of the view.
 double tppx(const Viewer &v)
 {
@@ -114,7 +121,7 @@ protected:
             QPen penna(passo ? Qt::black : Qt::white, 0, passo ? Qt::DashLine : Qt::SolidLine);
             p.setPen(penna);
             p.setBrush(Qt::NoBrush);
-            const QRect r = QRect(da_, a_).normalized();
+            const QRect r = angoli(da_, a_);
             switch (strumento_) {
             case 2:
             case 7:
@@ -210,9 +217,8 @@ bool disegnaFigura(Viewer &v)
                    Qt::SquareCap, Qt::MiterJoin);
         p->setPen(penna);
         p->setBrush(Qt::NoBrush);
-        const QRect r = QRect(QPoint(InizioFiguraX, InizioFiguraY),
-                              QPoint(FineFiguraX, FineFiguraY))
-                            .normalized();
+        const QRect r = angoli(QPoint(InizioFiguraX, InizioFiguraY),
+                               QPoint(FineFiguraX, FineFiguraY));
         switch (strumento) {
         case 2:
             p->drawEllipse(r);

@@ -124,7 +124,7 @@ TEST_P(Ritocco, AScannedPageIsDrawnOnCopiedSavedAndPrinted)
     clic(v->Lead1->viewport(), QPoint(10, 10), Qt::RightButton, QStringLiteral("image pop-up"));
     scelto("mnuPaste");
     EXPECT_EQ(v->Operazione, 1);
-    clic(v->Lead1->viewport(), QPoint(0, 0), Qt::LeftButton, QStringLiteral("place the paste"));
+    clic(v->Lead1->viewport(), QPoint(1, 1), Qt::LeftButton, QStringLiteral("place the paste"));
     EXPECT_EQ(v->Operazione, 0);
 
     // Saved into the three-page file, which keeps its pages.
