@@ -485,3 +485,382 @@ TEST_F(Modifica, CopyCutPasteAndUndo)
     EXPECT_EQ(v->Operazione, 0);
     EXPECT_TRUE(script().last().text.startsWith(QStringLiteral("Error '")));
 }
+
+// --- Saving ---
+
+namespace
+{
+
+QByteArray contenuto(const QString &f)
+{
+    QFile file(f);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The pages of a file as pictures.
+QList<QImage> pagine(const QString &f)
+{
+    QList<QImage> out;
+    image::ImageControl c;
+    c.setEnableMethodErrors(false);
+    if (c.GetFileInfo(f, 32000) != 0)
+        return out;
+    const int n = c.InfoTotalPages();
+    for (int p = 1; p <= n; ++p) {
+        c.Load(f, 0, p, 1);
+        out << c.Bitmap().image.convertToFormat(QImage::Format_RGB32);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(Modifica, SavingInPlaceAndARefusedSave)
+{
+    const QString f = bianca("bianca.png");
+    Viewer *v = apri(f);
+    v->PointViewer = 9;
+    trascina(v, {10, 10}, {30, 30});
+    script().answerMsgBox(ui::vbOK);
+    voce("MnuSalvaImmagine")->trigger();
+    EXPECT_EQ(script().last().text, MainApi::Testo(776));
+    EXPECT_FALSE(v->Modificata);
+    EXPECT_EQ(pagine(f).value(0), rgb(v));
+
+    // A page the file's format cannot hold (a colour page in a group 4 file): RS775, False, and
+    // the window stays changed.
+    const QString g4 = percorso(QStringLiteral("fax.tif"));
+    ASSERT_TRUE(scrivi(g4, disegno(64, 48, 1), 29));
+    const QByteArray prima = contenuto(g4);
+    Viewer *fax = apri(g4);
+    ASSERT_EQ(fax->immagine().ColorRes(24, 4, 0, 0), 0);
+    fax->Modificata = true;
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(LEAD::SalvaImmagine());
+    EXPECT_EQ(script().last().text, MainApi::Testo(775));
+    EXPECT_EQ(script().last().buttons & ui::vbExclamation, ui::vbExclamation);
+    EXPECT_TRUE(fax->Modificata);
+    EXPECT_EQ(contenuto(g4), prima);
+    fax->Modificata = false;
+}
+
+TEST_F(Modifica, AVanishedFileIsSavedThroughTheSaveOptions)
+{
+    const QString f = percorso(QStringLiteral("pagina.pcx"));
+    ASSERT_TRUE(scrivi(f, disegno(60, 40, 8), 1));
+    Viewer *v = apri(f);
+    v->Modificata = true;
+    ASSERT_TRUE(QFile::remove(f));
+    // Cancel: nothing written, the window still changed.
+    script().answerModal(QStringLiteral("frmSavePicture"), [](ui::FormBase &d) {
+        EXPECT_EQ(static_cast<frmSavePicture &>(d).Format->currentText(), QStringLiteral("PCX"));
+        static_cast<frmSavePicture &>(d).Cancel_Click();
+    });
+    EXPECT_FALSE(LEAD::SalvaImmagine());
+    EXPECT_TRUE(v->Modificata);
+    EXPECT_FALSE(QFile::exists(f));
+    // JPEG 4:2:2 at quality 50: written in that format.
+    script().answerModal(QStringLiteral("frmSavePicture"), [](ui::FormBase &d) {
+        auto &s = static_cast<frmSavePicture &>(d);
+        s.Format->setCurrentIndex(1);
+        s.Format_Click();
+        s.Flavors->setCurrentIndex(1);
+        s.CustomQBox->setText(QStringLiteral("50"));
+        s.OK_Click();
+    });
+    EXPECT_TRUE(LEAD::SalvaImmagine());
+    EXPECT_FALSE(v->Modificata);
+    image::ImageControl c;
+    ASSERT_EQ(c.GetFileInfo(f), 0);
+    EXPECT_EQ(c.InfoFormat(), 23) << "a JPEG file of 4:2:2";
+}
+
+TEST_F(Modifica, APageOfAMultiPageFileKeepsTheFilesFormatAndItsOtherPages)
+{
+    // A 3-page G4 TIFF and a 3-page DCX, each edited on pages 1, 2 and 3.
+    const struct {
+        const char *nome;
+        int formato, bits;
+    } files[] = {{"fax.tif", 29, 1}, {"pagine.dcx", 1, 8}};
+    for (const auto &file : files)
+        for (int pagina = 1; pagina <= 3; ++pagina) {
+            SCOPED_TRACE(testing::Message() << file.nome << " page " << pagina);
+            const QString f = percorso(QString::fromLatin1(file.nome));
+            QFile::remove(f);
+            for (int p = 0; p < 3; ++p)
+                ASSERT_TRUE(scrivi(f, disegno(80 + 8 * p, 50, file.bits), file.formato, true));
+            const QList<QImage> prima = pagine(f);
+            ASSERT_EQ(prima.size(), 3);
+            image::ImageControl info;
+            ASSERT_EQ(info.GetFileInfo(f, pagina), 0);
+            const int formato = info.InfoFormat();
+            Viewer *v = apri(f, 3);
+            long p = pagina;
+            v->VaiAPagina(p);
+            ASSERT_EQ(v->CurPagina, pagina);
+            v->PointViewer = 9;
+            v->CrcColor = 0xFFFFFF;
+            trascina(v, {5, 5}, {20, 20});
+            const QImage modificata = rgb(v);
+            ASSERT_NE(modificata, prima[pagina - 1]);
+            EXPECT_TRUE(LEAD::SalvaImmagine());
+            EXPECT_FALSE(v->Modificata);
+            EXPECT_EQ(v->CurPagina, pagina);
+            const QList<QImage> dopo = pagine(f);
+            ASSERT_EQ(dopo.size(), 3);
+            for (int q = 1; q <= 3; ++q)
+                EXPECT_EQ(dopo[q - 1], q == pagina ? modificata : prima[q - 1]) << "page " << q;
+            ASSERT_EQ(info.GetFileInfo(f, pagina), 0);
+            EXPECT_EQ(info.InfoFormat(), formato);
+            EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("*.*.*")}, QDir::Files),
+                      QStringList())
+                << "no scratch file is left";
+            v->Unload();
+        }
+}
+
+TEST_F(Modifica, AFailureAtAnyStepOfTheRebuildLeavesTheFileAsItWas)
+{
+    const QString f = percorso(QStringLiteral("fax.tif"));
+    for (int p = 0; p < 3; ++p)
+        ASSERT_TRUE(scrivi(f, disegno(64, 48, 1), 29, true));
+    const QByteArray prima = contenuto(f);
+    Viewer *v = apri(f, 3);
+    long due = 2;
+    v->VaiAPagina(due);
+    v->PointViewer = 9;
+    trascina(v, {5, 5}, {20, 20});
+    const struct {
+        const char *passo;
+        int pagina;
+    } passi[] = {{"leggi", 0},  {"carica", 1},   {"carica", 3}, {"salva", 2},
+                 {"salva", 3},  {"verifica", 3}, {"scrivi", 3}};
+    for (const auto &guasto : passi) {
+        SCOPED_TRACE(testing::Message() << guasto.passo << " " << guasto.pagina);
+        LEAD::PassoRicostruzione = [&](const QString &passo, int pagina) {
+            return passo == QLatin1String(guasto.passo) && pagina == guasto.pagina ? 20005 : 0;
+        };
+        script().answerMsgBox(ui::vbOK);
+        EXPECT_FALSE(LEAD::SalvaImmagine());
+        EXPECT_TRUE(script().last().text.startsWith(MainApi::Testo(775)));
+        EXPECT_TRUE(v->Modificata);
+        EXPECT_TRUE(v->Lead1->isVisible());
+        EXPECT_EQ(contenuto(f), prima);
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("fax.tif")})
+            << "no scratch file is left";
+    }
+    LEAD::PassoRicostruzione = nullptr;
+    v->Modificata = false;
+}
+
+// --- Printing ---
+
+namespace
+{
+
+// The size in pixels of what is printed on the PDF's first page, rendered at 60 dots an inch.
+QSize stampato(const QString &pdf)
+{
+    std::unique_ptr<Poppler::Document> doc(Poppler::Document::load(pdf));
+    if (!doc || doc->numPages() < 1)
+        return {};
+    const QImage pagina = doc->page(0)->renderToImage(60, 60);
+    QRect r;
+    for (int y = 0; y < pagina.height(); ++y)
+        for (int x = 0; x < pagina.width(); ++x)
+            if (qGray(pagina.pixel(x, y)) < 128)
+                r |= QRect(x, y, 1, 1);
+    return r.size();
+}
+
+} // namespace
+
+TEST_F(Modifica, PrintingFitsResolutionAndCustomSizesOnAPdf)
+{
+    const QString pdf = percorso(QStringLiteral("stampa.pdf"));
+    QPrinter &p = ui::printer();
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(pdf);
+    p.setResolution(600);
+    p.setPageSize(QPageSize(QPageSize::Letter));
+    p.setPageOrientation(QPageLayout::Portrait);
+    auto scura = [this](const char *nome, int w, int h) {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(QColor(30, 30, 30));
+        const QString f = percorso(QString::fromLatin1(nome));
+        EXPECT_TRUE(scrivi(f, image::ImageBitmap{img, 24}, 75));
+        return f;
+    };
+    // Fit: 3000 x 2000 at 600 dots an inch is 4500 x 3000 dots, 7.5 by 5 inches.
+    apri(scura("grande.png", 3000, 2000));
+    script().answerModal(QStringLiteral("FrmStampa"), [](ui::FormBase &f) {
+        static_cast<FrmStampa &>(f).frmStampaOK_Click();
+    });
+    voce("MnuStampa")->trigger();
+    EXPECT_NEAR(stampato(pdf).width(), 450, 1);
+    EXPECT_NEAR(stampato(pdf).height(), 300, 1);
+
+    // The printer's resolution: one dot a pixel.
+    apri(scura("piccola.png", 1000, 800));
+    script().answerModal(QStringLiteral("FrmStampa"), [](ui::FormBase &f) {
+        auto &s = static_cast<FrmStampa &>(f);
+        s.frmstamparisoluzione->click();
+        s.frmStampaOK_Click();
+    });
+    voce("MnuStampa")->trigger();
+    EXPECT_NEAR(stampato(pdf).width(), 100, 1);
+    EXPECT_NEAR(stampato(pdf).height(), 80, 1);
+
+    // Custom: the defaults, the limits, and 10 x 8 cm printed.
+    script().answerModal(QStringLiteral("FrmStampa"), [](ui::FormBase &f) {
+        auto &s = static_cast<FrmStampa &>(f);
+        s.frmstampaopzione->click();
+        EXPECT_EQ(s.frmStampalargh->text(), FrmStampa::Centimetri(16.93));
+        EXPECT_EQ(s.frmStampaalt->text(), FrmStampa::Centimetri(13.54));
+        for (const double rifiutata : {26.67, -3.0, 0.0}) {
+            s.frmStampaalt->setText(FrmStampa::Centimetri(rifiutata));
+            script().answerMsgBox(ui::vbOK);
+            EXPECT_FALSE(s.frmStampaalt_LostFocus()) << rifiutata;
+            EXPECT_EQ(script().last().text, MainApi::Testo(242));
+        }
+        s.frmStampalargh->setText(FrmStampa::Centimetri(10));
+        EXPECT_TRUE(s.frmStampalargh_LostFocus());
+        EXPECT_EQ(s.frmStampaalt->text(), FrmStampa::Centimetri(8));
+        s.frmStampaOK_Click();
+    });
+    voce("MnuStampa")->trigger();
+    EXPECT_NEAR(stampato(pdf).width(), 236, 1);
+    EXPECT_NEAR(stampato(pdf).height(), 189, 1);
+
+    // A tall image: the height leads.
+    apri(scura("alta.png", 800, 1000));
+    script().answerModal(QStringLiteral("FrmStampa"), [](ui::FormBase &f) {
+        auto &s = static_cast<FrmStampa &>(f);
+        s.frmstampaopzione->click();
+        EXPECT_EQ(s.frmStampaalt->text(), FrmStampa::Centimetri(25.40));
+        EXPECT_EQ(s.frmStampalargh->text(), FrmStampa::Centimetri(20.32));
+        s.frmStampaEsci_Click();
+    });
+    voce("MnuStampa")->trigger();
+    script().verify();
+}
+
+// --- The multi-page scan target ---
+
+TEST_F(Modifica, TheScanTargetKeepsWhatCanTakePagesAndDeletesNoArchivedFile)
+{
+    QList<QPair<bool, bool>> editor;
+    LEAD::EditorScansione() = [&](bool imposta, bool giaEsiste) { editor << qMakePair(imposta, giaEsiste); };
+    // The multi-page command with `scelto` chosen in the save dialog, `risposta` to its question.
+    auto multipagina = [&](const QString &scelto, int risposta = 0) {
+        editor.clear();
+        script().answerSave(scelto);
+        if (risposta)
+            script().answerMsgBox(risposta);
+        voce("MnuAcqScanMulti")->trigger();
+    };
+    // A name typed without the extension gets it; one typed with it keeps its own.
+    multipagina(percorso(QStringLiteral("SCAN1")));
+    EXPECT_EQ(LEAD::FileScansione, percorso(QStringLiteral("SCAN1.DCX")));
+    EXPECT_EQ(editor, (QList<QPair<bool, bool>>{{false, false}}));
+    multipagina(percorso(QStringLiteral("scan1.dcx")));
+    EXPECT_EQ(LEAD::FileScansione, percorso(QStringLiteral("scan1.dcx")));
+    // An existing 3-page file, and a one-page PCX, are kept without a question.
+    const QString tre = percorso(QStringLiteral("tre.dcx"));
+    for (int p = 0; p < 3; ++p)
+        ASSERT_TRUE(scrivi(tre, disegno(40, 30, 8), 1, true));
+    const QString uno = percorso(QStringLiteral("uno.dcx"));
+    {
+        QFile f(uno);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(image::encodePcx(disegno(40, 30, 8)));
+    }
+    for (const QString &f : {tre, uno}) {
+        multipagina(f);
+        EXPECT_EQ(editor, (QList<QPair<bool, bool>>{{true, false}})) << qPrintable(f);
+        EXPECT_TRUE(QFile::exists(f));
+    }
+    // A one-page TIFF: the overwrite question; No keeps it, Yes deletes it first.
+    const QString tiff = percorso(QStringLiteral("foglio.dcx"));
+    ASSERT_TRUE(scrivi(tiff, disegno(40, 30, 24), 3));
+    multipagina(tiff, ui::vbNo);
+    EXPECT_TRUE(script().last().text.contains(MainApi::Testo(689)));
+    EXPECT_TRUE(editor.isEmpty());
+    EXPECT_TRUE(QFile::exists(tiff));
+    multipagina(tiff, ui::vbYes);
+    EXPECT_FALSE(QFile::exists(tiff));
+    EXPECT_EQ(editor.size(), 1);
+    // A file the imaging control cannot read: RS690, kept.
+    const QString rotto = percorso(QStringLiteral("rotto.dcx"));
+    {
+        QFile f(rotto);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not an image at all");
+    }
+    multipagina(rotto, ui::vbOK);
+    EXPECT_TRUE(script().last().text.endsWith(MainApi::Testo(690)));
+    EXPECT_EQ(script().last().buttons & ui::vbCritical, ui::vbCritical);
+    EXPECT_TRUE(QFile::exists(rotto));
+    EXPECT_TRUE(editor.isEmpty());
+    // Cancelling the save dialog ends it silently.
+    editor.clear();
+    script().cancel();
+    voce("MnuAcqScanMulti")->trigger();
+    EXPECT_TRUE(editor.isEmpty());
+    script().verify();
+}
+
+TEST_F(Modifica, AnArchivedDocumentsFileIsFoundByAccessAndNeverDeleted)
+{
+    const QString home = qEnvironmentVariable("VELMORA_DATA_HOME");
+    const QList<velmora::system::Volume> volumi =
+        velmora::test::fixedVolumes(home, {QStringLiteral("VOLA")});
+    velmora::system::setVolumeProvider([volumi] { return volumi; });
+    QString tipo, cartella;
+    ASSERT_TRUE(MainDb::NuovaCartella(cartella, tipo, QStringLiteral("Fatture")));
+    ASSERT_GT(MainDb::NuovoAutore(explorer::NomeUtente()), 0);
+    QString descrizione = QStringLiteral("Disco A");
+    ASSERT_GT(MainDb::NuovoVolume(volumi[0].unit, QStringLiteral("VOLA"), descrizione,
+                                  QStringLiteral("FI"), QStringLiteral("A"), 0),
+              0);
+    // A one-page TIFF archived under a DCX name, and a letter in a folder named DCX.
+    const QString dcx = home + QStringLiteral("/VOLA/fattura.dcx");
+    ASSERT_TRUE(scrivi(dcx, disegno(40, 30, 24), 3));
+    QDir().mkpath(home + QStringLiteral("/VOLA/DCX"));
+    const QString lettera = home + QStringLiteral("/VOLA/DCX/lettera.tif");
+    ASSERT_TRUE(scrivi(lettera, disegno(40, 30, 24), 3));
+    const explorer::EsitoLotto e = explorer::InserimentoDoc(
+        {dcx, lettera}, explorer::DestinazioneDaChiavi(QStringLiteral("CF") + cartella,
+                                                        QStringLiteral("Fatture")));
+    ASSERT_EQ(e.archiviati, 2);
+    QList<QPair<bool, bool>> editor;
+    LEAD::EditorScansione() = [&](bool imposta, bool giaEsiste) { editor << qMakePair(imposta, giaEsiste); };
+
+    // The document's own file, found by document access: one page of another format, the
+    // overwrite question, and a refusal instead of a deletion.
+    Generiche::CodDocumentoCorrente = e.codici[0];
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    voce("MnuAcqScanMulti")->trigger();
+    EXPECT_TRUE(script().shown().at(0).text.startsWith(MainApi::Testo(686)));
+    EXPECT_EQ(script().last().text, MainApi::Testo(335));
+    EXPECT_TRUE(QFile::exists(dcx));
+    EXPECT_TRUE(editor.isEmpty());
+    EXPECT_EQ(QFileInfo(LEAD::FileScansione).canonicalFilePath(), QFileInfo(dcx).canonicalFilePath());
+
+    // The same file chosen in the dialog in the quick mode: refused too.
+    script().clear();
+    script().answerSave(dcx).answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    voce("MnuAcqScanner")->trigger();
+    EXPECT_EQ(script().last().text, MainApi::Testo(335));
+    EXPECT_TRUE(QFile::exists(dcx));
+
+    // A folder named DCX makes no DCX document: no question, the save dialog.
+    Generiche::CodDocumentoCorrente = e.codici[1];
+    script().clear();
+    script().cancel();
+    voce("MnuAcqScanMulti")->trigger();
+    ASSERT_EQ(script().shown().size(), 1);
+    EXPECT_EQ(script().shown().at(0).kind, velmora::test::DialogKind::Save);
+    script().verify();
+    velmora::system::setVolumeProvider({});
+}
