@@ -23,6 +23,7 @@ class CommonDialog;
 namespace image
 {
 class ImageView;
+struct ImageBitmap;
 }
 
 namespace LEAD
@@ -196,6 +197,10 @@ void Incolla();
 // rebuilding the whole file in its own format into a new file that replaces the old one by a
 // rename. True only when the image was written; the window stays changed otherwise.
 bool SalvaImmagine();
+// Rebuilds the multi-page `File` with page `Pagina` (from 1) replaced by `Immagine`: every page in
+// its own format and depth, into a new file beside it that replaces it by a rename once it holds
+// every page. 0, or the imaging control's error code with the file untouched.
+int RicostruisciPagina(const QString &File, int Pagina, const image::ImageBitmap &Immagine);
 // Each step of the rebuild of a multi-page file ("leggi", "carica" and "salva" a page,
 // "verifica", "scrivi") first asks this, when it is set, with its page: a code other than 0 makes
 // that step fail. The program leaves it empty; tests make a step fail through it.

@@ -37,9 +37,9 @@ int passo(const char *nome, int pagina)
     return PassoRicostruzione ? PassoRicostruzione(QString::fromLatin1(nome), pagina) : 0;
 }
 
-// Rebuilds `file` with page `corrente` replaced by `pagina`: every page in its own format code
-// and depth. 0 or an error code; on failure the file is untouched and no new file is left.
-int ricostruisci(const QString &file, int corrente, const image::ImageBitmap &pagina)
+} // namespace
+
+int RicostruisciPagina(const QString &file, int corrente, const image::ImageBitmap &pagina)
 {
     if (const int c = passo("leggi", 0))
         return c;
@@ -96,6 +96,9 @@ int ricostruisci(const QString &file, int corrente, const image::ImageBitmap &pa
     return 0;
 }
 
+namespace
+{
+
 void nonAggiornata(int codice)
 {
     ui::MsgBox(MainApi::Testo(775) + QStringLiteral("\n\nError '") + QString::number(codice) +
@@ -112,7 +115,7 @@ bool salvaPagina(Viewer &v)
         v.Filename.chop(1);
     int codice = 0;
     try {
-        codice = ricostruisci(v.Filename, v.CurPagina, c.Bitmap());
+        codice = RicostruisciPagina(v.Filename, v.CurPagina, c.Bitmap());
     } catch (const std::exception &) {
         codice = image::ErrFailure;
     }
