@@ -1,6 +1,7 @@
 #include "imaging/FRMVWTESTO.h"
 
 #include "common/MainApi.h"
+#include "imaging/Controlli.h"
 #include "common/StatoModuli.h"
 #include "imaging/LEAD.h"
 #include "imaging/Viewer.h"
@@ -19,15 +20,8 @@
 namespace
 {
 
+using imaging::crea;
 using ui::toPixels;
-
-template <class T> T *crea(QWidget *genitore, const char *nome, int x, int y, int w, int h)
-{
-    auto *c = new T(genitore);
-    c->setObjectName(QString::fromLatin1(nome));
-    c->setGeometry(toPixels(x), toPixels(y), toPixels(w), toPixels(h));
-    return c;
-}
 
 const bool registrato = StatoModuli::registra([] { FRMVWTESTO::azzera(); });
 

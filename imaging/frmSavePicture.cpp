@@ -1,6 +1,7 @@
 #include "imaging/frmSavePicture.h"
 
 #include "common/MainApi.h"
+#include "imaging/Controlli.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 
@@ -21,6 +22,7 @@
 namespace
 {
 
+using imaging::crea;
 using ui::toPixels;
 
 struct Sapore {
@@ -114,14 +116,6 @@ Profondita profondita(int p)
 
 const char *const kPreset[10] = {"PQ1", "PQ2", "QFS", "QMS", "QS", "SQS", "SQT", "MCQ", "MC",
                                  "CUSTOM"};
-
-template <class T> T *crea(QWidget *genitore, const char *nome, int x, int y, int w, int h)
-{
-    auto *c = new T(genitore);
-    c->setObjectName(QString::fromLatin1(nome));
-    c->setGeometry(toPixels(x), toPixels(y), toPixels(w), toPixels(h));
-    return c;
-}
 
 } // namespace
 

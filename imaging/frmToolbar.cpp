@@ -331,52 +331,55 @@ void frmToolbar::VScroll1_Change()
     txtViewFactor->setFocus();
 }
 
-void frmToolbar::Shape1_Click()
+namespace
 {
-    Viewer *v = LEAD::FinestraAttiva();
-    if (!v)
-        return;
-    if (v->immagine().BitmapBits() < 16) {
-        // The picker writes the chosen entry into the pen colour; closed, it changes nothing.
+
+// A colour chosen for the image window `v`: an entry of its palette in the picker below 16 bits
+// per pixel, else from a colour dialog of its own starting at `colore`. Closing the picker or
+// cancelling the dialog chooses nothing (false).
+bool scegliColore(Viewer &v, std::uint32_t &colore)
+{
+    if (v.immagine().BitmapBits() < 16) {
+        // The picker writes the entry into the pen colour; the caller decides where it goes.
+        const std::uint32_t penna = v.CrcColor;
         auto *picker = ui::Forms::create<FrmPalette>();
         picker->Show(ui::vbModal);
         if (ui::Forms::isLoaded(picker))
             ui::Forms::unload(picker);
-    } else {
-        ui::CommonDialog colore;
-        colore.Flags = ui::cdlCCFullOpen;
-        colore.Color = long(v->CrcColor);
-        if (!colore.ShowColor())
-            return;
-        v->CrcColor = std::uint32_t(colore.Color) & 0xFFFFFF;
+        const bool scelto = FrmPalette::Scelto;
+        if (scelto)
+            colore = v.CrcColor;
+        v.CrcColor = penna;
+        return scelto;
     }
+    ui::CommonDialog dialogo;
+    dialogo.Flags = ui::cdlCCFullOpen;
+    dialogo.Color = long(colore);
+    if (!dialogo.ShowColor())
+        return false;
+    colore = std::uint32_t(dialogo.Color) & 0xFFFFFF;
+    return true;
+}
+
+} // namespace
+
+void frmToolbar::Shape1_Click()
+{
+    Viewer *v = LEAD::FinestraAttiva();
+    std::uint32_t colore = v ? v->CrcColor : 0;
+    if (!v || !scegliColore(*v, colore))
+        return;
+    v->CrcColor = colore;
     Colora(Shape1, v->CrcColor);
 }
 
 void frmToolbar::Shape2_Click()
 {
     Viewer *v = LEAD::FinestraAttiva();
-    if (!v)
+    std::uint32_t colore = v ? v->BrcColor : 0;
+    if (!v || !scegliColore(*v, colore))
         return;
-    if (v->immagine().BitmapBits() < 16) {
-        // The picker chooses into the pen colour: the background takes the entry chosen and the
-        // pen keeps its own. Closed without a choice, nothing changes.
-        const std::uint32_t penna = v->CrcColor;
-        auto *picker = ui::Forms::create<FrmPalette>();
-        picker->Show(ui::vbModal);
-        if (ui::Forms::isLoaded(picker))
-            ui::Forms::unload(picker);
-        if (FrmPalette::Scelto)
-            v->BrcColor = v->CrcColor;
-        v->CrcColor = penna;
-    } else {
-        ui::CommonDialog colore;
-        colore.Flags = ui::cdlCCFullOpen;
-        colore.Color = long(v->BrcColor);
-        if (!colore.ShowColor())
-            return;
-        v->BrcColor = std::uint32_t(colore.Color) & 0xFFFFFF;
-    }
+    v->BrcColor = colore;
     Colora(Shape2, v->BrcColor);
 }
 
