@@ -72,8 +72,10 @@ void SalvaPagina_Rebuild(benchmark::State &state)
         state.PauseTiming();
         const QString f = copia(QStringLiteral("documento.tif"));
         state.ResumeTiming();
-        if (LEAD::RicostruisciPagina(f, kPage, pagina) != 0)
+        if (LEAD::RicostruisciPagina(f, kPage, pagina) != 0) {
             state.SkipWithError("the rebuild failed");
+            break;
+        }
     }
     state.counters["pages"] = kPages;
 }
@@ -99,8 +101,12 @@ void SalvaPagina_Convert(benchmark::State &state)
                  f + QStringLiteral("[%1-%2]").arg(kPage).arg(kPages - 1), QStringLiteral("-compress"),
                  QStringLiteral("Group4"), out});
         p.waitForFinished(-1);
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            state.SkipWithError("convert failed");
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            // Debian's ImageMagick policy caps its pixel cache: it may not hold the whole file.
+            const QByteArray errore = p.readAllStandardError().trimmed();
+            state.SkipWithError(("convert failed: " + errore.left(200)).constData());
+            break;
+        }
         QFile::remove(f);
         QFile::rename(out, f);
     }
