@@ -6,6 +6,7 @@
 #include "platform/image/ImageOps.h"
 #include "platform/image/MagickBridge.h"
 #include "platform/image/MagickRuntime.h"
+#include "platform/image/Reduced.h"
 #include "platform/image/tests/ImageTestUtil.h"
 
 #include <Magick++.h>
@@ -660,4 +661,31 @@ TEST_F(Files, AFullPaletteSavesAsPngAndPagesAddInMemory)
     const QByteArray prima = file;
     EXPECT_NE(c.SaveMemory(file, 75, 8, 0, true), 0);
     EXPECT_EQ(file, prima);
+}
+
+// A page decoded at a reduced size for a thumbnail keeps its picture: a bilevel page read in grey
+// blocks, a JPEG page scaled while it is decoded; neither smaller than asked.
+TEST_F(Files, APageDecodedReducedKeepsItsPictureAndIsNoSmallerThanAsked)
+{
+    QImage pagina(1654, 2339, QImage::Format_RGB32);
+    pagina.fill(Qt::white);
+    for (int y = 0; y < pagina.height(); ++y)
+        for (int x = 0; x < 827; ++x)
+            pagina.setPixel(x, y, qRgb(0, 0, 0));
+    ImageControl c;
+    c.setEnableMethodErrors(false);
+    c.SetBitmap(ImageBitmap{pagina, 24});
+    ASSERT_EQ(c.Save(path("colori.jpg"), 10, 24, 20), 0);
+    ASSERT_EQ(c.ColorRes(1, PaletteFixed, DitherNone), 0);
+    ASSERT_EQ(c.Save(path("fax.tif"), 29, 1, 0), 0);
+    for (const char *nome : {"fax.tif", "colori.jpg"}) {
+        const QImage r = loadReduced(path(nome), 100);
+        ASSERT_FALSE(r.isNull()) << nome;
+        EXPECT_GE(std::max(r.width(), r.height()), 100) << nome;
+        EXPECT_LT(std::max(r.width(), r.height()), 600) << nome;
+        EXPECT_NEAR(double(r.width()) / r.height(), 1654.0 / 2339, 0.02) << nome;
+        EXPECT_LT(qGray(r.pixel(r.width() / 4, r.height() / 2)), 40) << nome;
+        EXPECT_GT(qGray(r.pixel(r.width() * 3 / 4, r.height() / 2)), 215) << nome;
+    }
+    EXPECT_TRUE(loadReduced(path("missing.tif"), 100).isNull());
 }
