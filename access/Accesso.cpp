@@ -4,7 +4,6 @@
 
 #include "common/MainApi.h"
 #include "common/Percorsi.h"
-#include "common/StatoModuli.h"
 #include "database/EventiArchivio.h"
 #include "database/MainDb.h"
 #include "platform/db/Transaction.h"
@@ -17,20 +16,8 @@
 #include <exception>
 #include <optional>
 
-namespace MainApi2
-{
-// Where a volume of each type was last found by the automatic search, for the program's life.
-struct UltimaUnita {
-    QString CD;
-    QString RE;
-};
-UltimaUnita UltimaUnitaPerTipo;
-} // namespace MainApi2
-
 namespace
 {
-
-const bool azzerato = StatoModuli::registra([] { MainApi2::UltimaUnitaPerTipo = {}; });
 
 // The delete service finds a document's file through this access, installed at every opening.
 const QMetaObject::Connection localizzatore =
@@ -215,45 +202,3 @@ bool AccediDocumento(std::int32_t &CodDocumento, const QString &Azione, QString 
 }
 
 } // namespace MainApi
-
-namespace Generiche
-{
-
-bool LocalizzaVolume(QString &Unita, const QString &PathDocumento, const QString &TipoDevice,
-                     const QString &Titolo, const QString &Descrizione)
-{
-    const bool cd = TipoDevice == QLatin1String("CD");
-    if (cd || TipoDevice == QLatin1String("RE")) {
-        QString &ultima = cd ? MainApi2::UltimaUnitaPerTipo.CD : MainApi2::UltimaUnitaPerTipo.RE;
-        auto contiene = [&](const QString &unita) {
-            return MainApi::ControllaFile(velmora::system::joinUnitPath(unita, PathDocumento),
-                                          false) == 0;
-        };
-        if (!ultima.trimmed().isEmpty() && contiene(ultima.trimmed())) {
-            Unita = ultima.trimmed();
-            return true;
-        }
-        // The survey's list, or the workstation's units of the type when it has not run.
-        QStringList elenco = cd ? MainApi::UnitaCdRom : MainApi::UnitaRimovibili;
-        if (elenco.isEmpty()) {
-            for (const velmora::system::Volume &v : velmora::system::volumesOfType(
-                     cd ? velmora::system::DriveCdRom : velmora::system::DriveRemovable))
-                elenco << v.mountPoint;
-        }
-        for (const QString &unita : std::as_const(elenco)) {
-            if (contiene(unita.trimmed())) {
-                Unita = unita.trimmed();
-                ultima = Unita;
-                return true;
-            }
-        }
-    }
-    return Accesso::strade().SelezionaUnita(Unita, PathDocumento, TipoDevice, Titolo, Descrizione);
-}
-
-EsitoRilocalizzazione RilocalizzaDocumento(StatoAccesso &Stato)
-{
-    return Accesso::strade().Rilocalizza(Stato);
-}
-
-} // namespace Generiche

@@ -5,6 +5,7 @@
 #include "access/StatoAccesso.h"
 #include "platform/automation/VistoroBus.h"
 
+#include "common/Comandi.h"
 #include "common/Folders.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
@@ -65,12 +66,14 @@ namespace MainApi
 namespace
 {
 
-// The active child window's full-text criterion: its property Annotazione, empty when none.
+// The full-text criterion of the active child window when it shows a search's result, empty
+// otherwise.
 QString criterioAttivo()
 {
     ui::MdiForm *principale = ui::Forms::mainForm();
-    ui::FormBase *attiva = principale ? principale->ActiveForm() : nullptr;
-    return attiva ? attiva->widget()->property("Annotazione").toString() : QString();
+    auto *risultato =
+        dynamic_cast<RisultatoRicerca *>(principale ? principale->ActiveForm() : nullptr);
+    return risultato ? risultato->CriterioRisultato() : QString();
 }
 
 // The word numbers of the criterion's hits in the current document.

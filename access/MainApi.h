@@ -108,6 +108,33 @@ extern std::int32_t ContatoreCopie;
 namespace MainApi2
 {
 
+// Where a volume of each kind was last found by the automatic volume search (a mount point,
+// blank at start); kept for the program's life.
+struct UltimaUnita {
+    QString CD;
+    QString RE;
+};
+extern UltimaUnita UltimaUnitaPerTipo;
+
+// Stores a document's new unit and path inside it (Tdocumenti: path and cdunita; TPathDocumenti:
+// cdunita, the folder's code and the file name), in the caller's transaction. False when the
+// folder, the document or its path row is not found, or on a failure, whose description goes to
+// `Errore`: the caller rolls everything back, then tells the user (text 483).
+bool AggiornaPercorsoDocumento(std::int32_t CodDocumento, std::int32_t CdUnita,
+                               const QString &Percorso, QString &Errore);
+
+// The unit survey, run at each opening of an archive: lists the workstation's optical and
+// removable units, this computer's name and its shares, and brings the device rows of the shares
+// up to date (a whole-volume share's "A" and "T" rows take its network name, after text 182/730;
+// a folder share's rows get its folder as pathagg when they have none). Nothing is written into
+// the shares. Two shares nested in one another stop it (their paths and the date in Alert.txt,
+// in the data root), and so does any failure (its text and the date there). False only for
+// nested shares.
+bool VerificaUnita();
+// Adds a share to the lists, unless its folder is a whole optical or removable unit;
+// `PercorsoLocale` comes back without a final "/".
+void AggiungiCondivisione(QString &PercorsoLocale, const QString &NomeCondivisione);
+
 // The drive-type code's text and unit type: 2 "Removable" "RE", 3 "Fix" "FI", 4 "Remote" "NE",
 // 5 "CD ROM" "CD", 6 "RAM DISK" "RD"; any other code leaves both unchanged.
 void TipoUnita(int TipoDrive, QString &Descrizione, QString &Codice);

@@ -37,8 +37,23 @@ namespace Generiche
 // asked (FrmSelUnita). True when `Unita` holds a unit to use.
 bool LocalizzaVolume(QString &Unita, const QString &PathDocumento, const QString &TipoDevice,
                      const QString &Titolo, const QString &Descrizione);
-// The relocation step of a file that was not found.
+// The volume dialog FrmSelUnita, the end of the road Accesso::SelezionaUnita: the units of the
+// volume's kind and the network mounts; a local unit comes back as chosen, a network one only when
+// it holds the file.
+bool SelezionaUnita(QString &Unita, const QString &PathDocumento, const QString &TipoDevice,
+                    const QString &Titolo, const QString &Descrizione);
+// The relocation step of a file that was not found, the end of the road Accesso::Rilocalizza:
+// tells the user why (FrmPercorso), lets the user browse for the file and records its new place
+// (FrmCambioDev for a unit that changed).
 EsitoRilocalizzazione RilocalizzaDocumento(StatoAccesso &Stato);
+// Whether the unit examined last (MainApi::LeggiInfoUnita) differs from the stored one.
+bool UnitaCambiata(const QString &Unita, const QString &Etichetta, const QString &Tipo);
+// Applies a confirmed unit change: the unit row takes the examined unit, label and type, or, when
+// that unit is registered already under another row, every document of the old unit (its
+// Tdocumenti and TPathDocumenti rows, in one transaction) moves to that row after text 695. The
+// arguments come back as the row's values. False after a message, or when the user said No.
+bool AggiornaDevice(QString &Unita, QString &Tipo, QString &Etichetta, const QString &Provenienza,
+                    std::int32_t &CdUnita);
 // Acts on the located file of the current row of MainDb::RsDocumenti, then stamps the row's
 // dtultlettura with one short update. False after a failure (its description shown).
 bool EseguiAzione(const QString &Azione, const QString &Percorso, const QString &TipoDrive);
@@ -77,6 +92,14 @@ struct Strade {
         QStringLiteral("Accesso::ShellExecute")};
     Strada<bool(const QString &Programma, const QStringList &Argomenti)> Avvia{
         QStringLiteral("Accesso::Avvia")};
+    // The catalogue's author and document-type pickers for the active window (its Ritorno takes
+    // the choice), and the search's result window of a document's parent ("O") or linked copies
+    // ("L").
+    Strada<void(const QString &Testo)> ScegliAutore{QStringLiteral("Accesso::ScegliAutore")};
+    Strada<void(const QString &Testo)> ScegliTipoDocumento{
+        QStringLiteral("Accesso::ScegliTipoDocumento")};
+    Strada<void(std::int32_t CodDocumento, const QString &Lettera)> MostraCollegati{
+        QStringLiteral("Accesso::MostraCollegati")};
     // The folder the viewer program Vistoro is started from when no program owns its bus name.
     Strada<QString()> CartellaVisore{QStringLiteral("Accesso::CartellaVisore")};
 };
@@ -89,15 +112,6 @@ namespace Scrivania
 int ShellExecute(const QString &Percorso, const QString &Verbo);
 bool Avvia(const QString &Programma, const QStringList &Argomenti);
 } // namespace Scrivania
-
-// Stand-ins of the volume and relocation dialogs until they are built (AccessSegnaposto.cpp):
-// each answers as the dialog's Cancel does. Only the shell's table of stand-ins installs them.
-namespace Segnaposto
-{
-bool SelezionaUnita(QString &Unita, const QString &PathDocumento, const QString &TipoDevice,
-                    const QString &Titolo, const QString &Descrizione);
-EsitoRilocalizzazione Rilocalizza(StatoAccesso &Stato);
-} // namespace Segnaposto
 
 // The desktop's program for plain text (the stand-in for WordPad), its folder's "kwp/kwp"
 // template viewer.

@@ -2,6 +2,8 @@
 //
 //   Index/Velmora   indexes the corpus (PDFs and text files) into a fresh index: documents per
 //                   second and the index size.
+//   Rebuild/Velmora a full rebuild of that index, which leaves it compacted: its size before and
+//                   after.
 //   Index/Recoll    recollindex on a private configuration folder over the same files (skipped
 //                   when recoll is not installed; bench/fulltext-recoll.sh installs it).
 //   Query/Velmora/* a query with its whole hit walk (codes and hit counts) on an index of
@@ -265,6 +267,40 @@ void BM_Index_Velmora(benchmark::State &state)
 }
 BENCHMARK(BM_Index_Velmora)
     ->Name("Index/Velmora")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// A full rebuild of the index Index/Velmora made (every file read again), which leaves the index
+// compacted: its size before and after.
+void BM_Rebuild_Velmora(benchmark::State &state)
+{
+    const QStringList files = indexCorpus();
+    const QString indexPath = QDir(benchRoot()).filePath(QStringLiteral("velmora32.in1"));
+    if (!QFileInfo::exists(indexPath)) {
+        indexWithEngine(indexPath, files);
+    }
+    const double before = double(folderSize(indexPath)) / (1024.0 * 1024.0);
+    bool ok = false;
+    for (auto _ : state) {
+        MotoreFullText engine;
+        engine.Collega(std::make_shared<MemoryCatalog>(indexPath));
+        engine.ApriIndice(indexPath);
+        QElapsedTimer t;
+        t.start();
+        ok = engine.RicostruisciIndice();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+    if (!ok) {
+        state.SkipWithError("the rebuild did not run to its end");
+    }
+    state.counters["index_MB_before"] = before;
+    state.counters["index_MB"] = double(folderSize(indexPath)) / (1024.0 * 1024.0);
+    state.counters["corpus_MB"] =
+        double(folderSize(QFileInfo(files.first()).absolutePath())) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_Rebuild_Velmora)
+    ->Name("Rebuild/Velmora")
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

@@ -4,6 +4,8 @@
 // left alone.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 
 // A list of documents (the explorer's list, a result window).
@@ -31,4 +33,14 @@ public:
     virtual void IndietraPagina() = 0;
     // Shows page `Pagina`, clamped to the file's pages and written back.
     virtual void VaiAPagina(long &Pagina) = 0;
+};
+
+// A window that shows the result of a search (the result grid, the result tree). Viewing one of
+// its documents marks the hits of the search's full-text criterion.
+class RisultatoRicerca
+{
+public:
+    virtual ~RisultatoRicerca() = default;
+    // The full-text criterion of the search that made the result; empty when it had none.
+    virtual QString CriterioRisultato() const = 0;
 };

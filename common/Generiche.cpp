@@ -17,6 +17,7 @@ std::int32_t CodDocumentoCorrente = 0;
 bool ThumbnailAttivi = false;
 bool TastoDestroPremuto = false;
 std::uint8_t UltimoTastoMouse = 0;
+QString NodoRisultatoCorrente;
 int AttesaAutomazione = 0;
 std::array<std::int32_t, 11> DocumentiRecenti{};
 
@@ -33,6 +34,7 @@ const bool registrato = StatoModuli::registra([] {
     ThumbnailAttivi = false;
     TastoDestroPremuto = false;
     UltimoTastoMouse = 0;
+    NodoRisultatoCorrente.clear();
     AttesaAutomazione = 0;
     DocumentiRecenti.fill(0);
 });

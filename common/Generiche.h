@@ -37,6 +37,10 @@ extern bool ThumbnailAttivi;
 // right button offers its drop actions.
 extern bool TastoDestroPremuto;
 extern std::uint8_t UltimoTastoMouse;
+// The key of the result tree's node that the last press or double click there found selected
+// ("ROOT", a group key, "D" and a document code; empty when none): the pre-mastering commands act
+// on it, in the tree of the active window.
+extern QString NodoRisultatoCorrente;
 // How long an automation call to another program may stay busy before the busy notice, in ms.
 extern int AttesaAutomazione;
 

@@ -1,6 +1,7 @@
 #include "explorer/Postit.h"
 
 #include "common/Generiche.h"
+#include "common/Icone.h"
 #include "database/MainDb.h"
 #include "explorer/FrmExplorer.h"
 #include "platform/image/Reduced.h"
@@ -10,7 +11,6 @@
 #include <QBuffer>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -95,20 +95,7 @@ QImage ImmagineCella(const QImage &miniatura, int lato)
 
 QIcon Icona(int posizione)
 {
-    QStyle *stile = QApplication::style();
-    switch (posizione) {
-    case 9:
-        return stile->standardIcon(QStyle::SP_DriveHDIcon);
-    case 10:
-        return stile->standardIcon(QStyle::SP_DirClosedIcon);
-    case 12:
-        return stile->standardIcon(QStyle::SP_DirOpenIcon);
-    default:
-        break;
-    }
-    if (posizione > 20)
-        return stile->standardIcon(QStyle::SP_FileLinkIcon);
-    return stile->standardIcon(QStyle::SP_FileIcon);
+    return Icone::Piccola(posizione);
 }
 
 bool SalvaThumbnail(const QString &Percorso, std::int32_t Codice, const QString &Descrizione)

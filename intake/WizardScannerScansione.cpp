@@ -79,7 +79,7 @@ void WizardScanner::mostraPopup()
     frmWizardPopup *p = ui::Forms::instance<frmWizardPopup>();
     p->lblRiepilogo1->setText(lblFormato->text());
     p->lblRiepilogo3->setText(lblTipoPercorso->text());
-    p->lblRiepilogo4->setText(LblPercorso2->text());
+    p->MostraPercorso(LblPercorso2->text());
     p->Show();
     p->StayOnTop();
     ui::DoEvents();

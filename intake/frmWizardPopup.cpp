@@ -69,3 +69,10 @@ void frmWizardPopup::StayOnTop()
         show();
     raise();
 }
+
+void frmWizardPopup::MostraPercorso(const QString &percorso)
+{
+    lblRiepilogo4->setText(lblRiepilogo4->fontMetrics().elidedText(
+        percorso, Qt::ElideMiddle, lblRiepilogo4->contentsRect().width() - 4));
+    lblRiepilogo4->setToolTip(percorso);
+}

@@ -29,6 +29,9 @@ public:
     // Above every window that is not topmost, at Sinistra, Alto, Larghezza, Altezza counted at
     // 15 twips a pixel; shown without taking the focus.
     void StayOnTop();
+    // Shows the scans' folder in its summary box: a path longer than the box gives way in its
+    // middle, and the whole path stays in the tooltip.
+    void MostraPercorso(const QString &percorso);
 
 protected:
     void Form_Load() override;

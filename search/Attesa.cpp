@@ -84,10 +84,21 @@ class Trattenuti : public QObject
 public:
     int livelli = 0;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> eventi;
+    // The windows whose input gets through, one place per living guard.
+    std::vector<QPointer<QWidget>> eccezioni;
+
+    bool eccettuato(QObject *destinatario) const
+    {
+        for (QObject *o = destinatario; o; o = o->parent())
+            for (const QPointer<QWidget> &w : eccezioni)
+                if (w && o == w)
+                    return true;
+        return false;
+    }
 
     bool eventFilter(QObject *destinatario, QEvent *e) override
     {
-        if (!daTrattenere(e->type()))
+        if (!daTrattenere(e->type()) || eccettuato(destinatario))
             return false;
         eventi.emplace_back(destinatario, std::unique_ptr<QEvent>(e->clone()));
         // Taken: no parent window gets it as well.
@@ -100,16 +111,18 @@ Trattenuti *gTrattenuti = nullptr;
 
 } // namespace
 
-Attesa::TrattieniInput::TrattieniInput()
+Attesa::TrattieniInput::TrattieniInput(QWidget *eccetto)
 {
     if (!gTrattenuti)
         gTrattenuti = new Trattenuti;
+    gTrattenuti->eccezioni.emplace_back(eccetto);
     if (gTrattenuti->livelli++ == 0 && QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(gTrattenuti);
 }
 
 Attesa::TrattieniInput::~TrattieniInput()
 {
+    gTrattenuti->eccezioni.pop_back();
     if (--gTrattenuti->livelli > 0)
         return;
     if (QCoreApplication::instance())
@@ -172,10 +185,15 @@ void Attesa::Timer1_Timer()
     Pic->setPixmap(fotogrammi[fotogramma_ - 1]->pixmap());
 }
 
-void Attesa::LasciaScorrere()
+void Attesa::LasciaScorrere(QWidget *eccetto)
 {
-    // Input from the window system waits in its queue; what was posted or sent to a window is
-    // kept until the step ends.
-    TrattieniInput trattieni;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    TrattieniInput trattieni(eccetto);
+    if (!eccetto) {
+        // Input from the window system waits in its queue; what was posted or sent to a window
+        // is kept until the step ends.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    // Input is read, so the window let through gets its own; the rest is kept.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

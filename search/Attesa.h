@@ -30,16 +30,18 @@ public:
     void Timer1_Timer();
 
     // Lets pending events run while a long step works: windows repaint and the wait box turns,
-    // while clicks and keys wait until the step ends (the next time events run in full).
-    static void LasciaScorrere();
+    // while clicks and keys wait until the step ends (the next time events run in full). With
+    // `eccetto`, the clicks and keys of that window (a progress window's Cancel) get through.
+    static void LasciaScorrere(QWidget *eccetto = nullptr);
 
     // While one lives, the clicks and keys that reach any window of the program (from the
     // window system, posted or sent) do nothing: they are kept in their order and handed back
-    // to their windows when the last one ends, to be handled the next time events run.
+    // to their windows when the last one ends, to be handled the next time events run. Those of
+    // `eccetto` and the controls in it are let through.
     class TrattieniInput
     {
     public:
-        TrattieniInput();
+        explicit TrattieniInput(QWidget *eccetto = nullptr);
         ~TrattieniInput();
         TrattieniInput(const TrattieniInput &) = delete;
         TrattieniInput &operator=(const TrattieniInput &) = delete;

@@ -62,14 +62,6 @@ QString testoCampo(const db::Recordset &rs, const QString &campo)
     return v.isNull() ? QString() : v.toString();
 }
 
-// The result table's name as it may stand in the query: a quoted identifier.
-QString tabella(const QString &nome)
-{
-    return QLatin1Char('"') +
-           QString(nome.trimmed()).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
 } // namespace
 
 FrmGrid::FrmGrid() : ui::Form(ui::FormKind::MdiChild)
@@ -290,11 +282,7 @@ void FrmGrid::AttivaForm(std::int32_t Max)
     for (int i = elenco.indexOf(QLatin1Char(',')); i >= 0;
          i = elenco.indexOf(QLatin1Char(','), i + 1))
         AttivaForm2(elenco.mid(std::max(0, i - 2), std::min(i, 2)), sql, joins);
-    // The result table leads the joins (a cross join keeps that order): the rows are read from
-    // its documents, never by a pass over every document of the archive.
-    query_ = sql + QStringLiteral(" FROM ") + tabella(temp) +
-             QStringLiteral(" CROSS JOIN Tdocumenti ON Tdocumenti.coddocumento = ") +
-             tabella(temp) + QStringLiteral(".coddocumento") + joins;
+    query_ = sql + ModQuery::DaRisultato(temp) + joins;
     AttivaQuery(query_, 0);
 }
 

@@ -5,6 +5,7 @@
 // the information of, or delete the current document.
 #pragma once
 
+#include "common/Comandi.h"
 #include "platform/ui/Forms.h"
 
 #include <QList>
@@ -24,7 +25,7 @@ namespace db
 class RecordsetModel;
 }
 
-class FrmGrid : public ui::Form
+class FrmGrid : public ui::Form, public RisultatoRicerca
 {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ public:
     QString temp;        // the result table shown ("Temp<n>")
     QString numero;      // the result's number: its key among the result windows
     QString Annotazione; // the full-text criterion of the search that gave the result
+    QString CriterioRisultato() const override { return Annotazione; }
 
     // Builds the columns and the result query and shows Max as the number of documents; the
     // search engine calls it once, after setting numero and temp.

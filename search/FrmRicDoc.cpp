@@ -14,6 +14,7 @@
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Screen.h"
 #include "search/ModQuery.h"
+#include "search/frmCriterio.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace
 {
@@ -289,6 +291,7 @@ FrmRicDoc::FrmRicDoc() : ui::Form(ui::FormKind::Dialog)
         for (int i = 0; i < 6; ++i) {
             TxtfullText[i] = crea<QLineEdit>(p, elemento("TxtfullText", i));
             TxtfullText[i]->setPalette(blu);
+            TxtfullText[i]->setMaxLength(40);
             g->addWidget(TxtfullText[i], i, 0);
             if (i < 5) {
                 CmbFullText[i] = crea<QComboBox>(p, elemento("CmbFullText", i));
@@ -308,6 +311,11 @@ FrmRicDoc::FrmRicDoc() : ui::Form(ui::FormKind::Dialog)
         CmbAvanzata->setAutoDefault(false);
         cmdModifica->setAutoDefault(false);
         cmdModifica->setEnabled(false);
+        connect(CmbAvanzata, &QPushButton::clicked, this, &FrmRicDoc::CmbAvanzata_Click);
+        connect(cmdModifica, &QPushButton::clicked, this, &FrmRicDoc::cmdModifica_Click);
+        for (int i = 0; i < 6; ++i)
+            connect(TxtfullText[i], &QLineEdit::textChanged, this,
+                    [this, i] { TxtfullText_Change(i); });
         pulsanti->addStretch();
         pulsanti->addWidget(CmbAvanzata);
         pulsanti->addWidget(cmdModifica);
@@ -553,10 +561,105 @@ CriteriRicerca FrmRicDoc::Criteri(const QString &Modo) const
     return c;
 }
 
+namespace
+{
+
+// Puts a text into a box whose length limit may be below it: the box takes it whole.
+void metti(QLineEdit *casella, const QString &t)
+{
+    if (t.size() > casella->maxLength())
+        casella->setMaxLength(int(t.size()));
+    casella->setText(t);
+}
+
+} // namespace
+
 QString FrmRicDoc::DecodificaTesto()
 {
-    Generiche::CriterioFullText.clear();
-    return QString();
+    static const char *const operatori[] = {" & ", " | ", " ^ "};
+    QString criterio;
+    for (int d = 0; d < 6; ++d) {
+        QString t = TxtfullText[d]->text();
+        // A box of blanks holds no term.
+        if (t.trimmed().isEmpty())
+            continue;
+        if (!criterio.isEmpty())
+            criterio +=
+                QLatin1String(operatori[std::clamp(CmbFullText[d - 1]->currentIndex(), 0, 2)]);
+        if (!t.contains(QLatin1Char('&')) && !t.contains(QLatin1Char('|')) &&
+            !t.contains(QLatin1Char('^'))) {
+            if (!t.trimmed().startsWith(QLatin1Char('[')) &&
+                !t.trimmed().startsWith(QLatin1Char('"')))
+                t.prepend(QLatin1Char('"'));
+            if (!t.trimmed().endsWith(QLatin1Char(']')) && !t.trimmed().endsWith(QLatin1Char('"')))
+                t.append(QLatin1Char('"'));
+            metti(TxtfullText[d], t);
+        }
+        criterio += t;
+    }
+    Generiche::CriterioFullText = criterio;
+    return criterio;
+}
+
+void FrmRicDoc::RiceviCriterio(const QString &Criterio)
+{
+    metti(TxtfullText[0], Criterio);
+    cmdModifica->setEnabled(true);
+}
+
+bool FrmRicDoc::ModoAvanzato() const
+{
+    return CmbAvanzata->text().toUpper() != testo(779).toUpper();
+}
+
+void FrmRicDoc::CmbAvanzata_Click()
+{
+    if (ModoAvanzato()) {
+        CmbAvanzata->setText(testo(779));
+        cmdModifica->setEnabled(false);
+        // Back to the size of the other boxes, which the layout gives them all.
+        TxtfullText[0]->setMinimumSize(0, 0);
+        TxtfullText[0]->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        TxtfullText[0]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        for (int i = 1; i < 6; ++i)
+            TxtfullText[i]->setVisible(true);
+        for (QComboBox *l : CmbFullText)
+            l->setVisible(true);
+        return;
+    }
+    TxtfullText[0]->setMaxLength(std::max(254, TxtfullText[0]->maxLength()));
+    apriProcedura(DecodificaTesto(), true);
+    CmbAvanzata->setText(testo(780));
+    TxtfullText[0]->setFixedSize(ui::toPixels(5565), ui::toPixels(2430));
+    TxtfullText[0]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (int i = 1; i < 6; ++i) {
+        TxtfullText[i]->clear();
+        TxtfullText[i]->setVisible(false);
+    }
+    for (QComboBox *l : CmbFullText)
+        l->setVisible(false);
+}
+
+void FrmRicDoc::cmdModifica_Click()
+{
+    apriProcedura(TxtfullText[0]->text(), false);
+}
+
+void FrmRicDoc::apriProcedura(const QString &Criterio, bool Clessidra)
+{
+    std::optional<ui::WaitCursor> clessidra;
+    if (Clessidra)
+        clessidra.emplace(ui::vbArrowHourglass);
+    frmCriterio *procedura = ui::Forms::instance<frmCriterio>();
+    procedura->txtCriterio->setPlainText(Criterio);
+    procedura->Show(ui::vbModal);
+    // It unloads itself; one left open by its caller goes as its close box would take it.
+    ui::Forms::unload<frmCriterio>();
+}
+
+void FrmRicDoc::TxtfullText_Change(int Index)
+{
+    TxtfullText[Index]->setToolTip(TxtfullText[Index]->text());
 }
 
 bool FrmRicDoc::CtrlRicerca()

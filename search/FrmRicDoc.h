@@ -39,8 +39,17 @@ public:
     // The criteria as the boxes and codes give them now (the ranges put in order first and
     // CtrlRicerca run before, as Ricerca does).
     CriteriRicerca Criteri(const QString &Modo) const;
-    // The full-text criterion: empty until the full-text search is built.
+    // The full-text criterion from the six full-text boxes: each term joined to the terms before
+    // it by the operator of the list beside the box above, quoted (in its box too) unless it
+    // holds an operator or is closed by brackets or quotes already. Kept in
+    // Generiche::CriterioFullText as well.
     QString DecodificaTesto();
+    // The full-text wizard's answer: the criterion goes into the first full-text box, and the
+    // edit button becomes available.
+    void RiceviCriterio(const QString &Criterio);
+    // The full-text tab's advanced mode: the whole criterion in the first box, written with the
+    // wizard.
+    bool ModoAvanzato() const;
     void Ritorno(const QString &Testo, const QString &Argomento,
                  const QVariant &Codice = QVariant()) override;
 
@@ -54,6 +63,9 @@ public:
     void CmdTipo_Click();
     void Cmdautore_Click();
     void CmdDispositivo_Click();
+    void CmbAvanzata_Click();
+    void cmdModifica_Click();
+    void TxtfullText_Change(int Index);
 
     // Field checks: the key filter of the number boxes (0: the character is dropped), and what
     // leaving a box does.
@@ -124,6 +136,9 @@ private:
     // What each of the boxes handled by the focus rules is.
     void lasciata(QObject *casella);
     void mettiInOrdine();
+    // Shows the full-text wizard on `Criterio`, modal over the main window (with the hourglass
+    // while it loads).
+    void apriProcedura(const QString &Criterio, bool Clessidra);
 
     std::int32_t CodAutore = 0;
     std::int32_t CodTipoDocumento = 0;

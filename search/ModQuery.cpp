@@ -65,6 +65,21 @@ void MostraErrore(const std::exception &e)
         ui::MsgBox(testo, ui::vbOKOnly, ui::ProductName);
 }
 
+QString NuovaTemp()
+{
+    // The counter is 16 bits: once it is full no table can be numbered any more.
+    if (ContatoreTemp == 32767)
+        throw std::overflow_error("Overflow");
+    ++ContatoreTemp;
+    Attesa::LasciaScorrere();
+    MainDb::DbAppoggio.Execute(
+        QStringLiteral("CREATE TABLE %1 (coddocumento LONG NOT NULL, Hits LONG, "
+                       "CONSTRAINT Primarykey PRIMARY KEY (coddocumento))")
+            .arg(NomeTemp(ContatoreTemp)),
+        db::dbFailOnError);
+    return NomeTemp(ContatoreTemp);
+}
+
 EsitoStadio Memorizza(const QString &sql, const QVariantList &parametri)
 {
     const std::int16_t prima = ContatoreTemp;
@@ -130,17 +145,8 @@ std::int32_t InserisciInTemp(const QString &Istruzione, const QVariantList &Para
     std::int32_t inseriti = 0;
     try {
         db::Database appo = MainDb::DbAppoggio;
-        if (!Accoda || ContatoreTemp == 0) {
-            // The counter is 16 bits: once it is full no table can be numbered any more.
-            if (ContatoreTemp == 32767)
-                throw std::overflow_error("Overflow");
-            ++ContatoreTemp;
-            Attesa::LasciaScorrere();
-            appo.Execute(QStringLiteral("CREATE TABLE %1 (coddocumento LONG NOT NULL, Hits LONG, "
-                                        "CONSTRAINT Primarykey PRIMARY KEY (coddocumento))")
-                             .arg(NomeTemp(ContatoreTemp)),
-                         db::dbFailOnError);
-        }
+        if (!Accoda || ContatoreTemp == 0)
+            interno::NuovaTemp();
         Attesa::LasciaScorrere();
         // Hits is copied only from a statement that delivers it (a copy of a result table).
         bool conHits = false;
@@ -165,6 +171,19 @@ std::int32_t InserisciInTemp(const QString &Istruzione, const QVariantList &Para
         interno::MostraErrore(e);
     }
     return inseriti;
+}
+
+QString DaRisultato(const QString &Tabella)
+{
+    const QString nome =
+        QLatin1Char('"') +
+        QString(Tabella.trimmed()).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+        QLatin1Char('"');
+    // The result table leads the joins (a cross join keeps that order): the rows are read from
+    // its documents, never by a pass over every document of the archive.
+    return QStringLiteral(" FROM ") + nome +
+           QStringLiteral(" CROSS JOIN Tdocumenti ON Tdocumenti.coddocumento = ") + nome +
+           QStringLiteral(".coddocumento");
 }
 
 std::int32_t ContaRecord(const QString &Sorgente)
@@ -271,15 +290,6 @@ void MostraCollegati(std::int32_t CodDocumento, const QString &Lettera)
     MostraRisultati(quanti);
 }
 
-EsitoStadio RicercaFullText(const CriteriRicerca &Criteri)
-{
-    // The full-text search is not built yet. A full-text criterion is refused with the search,
-    // never left out: leaving it out would list documents it does not hold.
-    if (!Criteri.fullText.trimmed().isEmpty())
-        throw std::runtime_error(MainApi::Testo(764).toStdString());
-    return {};
-}
-
 namespace
 {
 
@@ -357,6 +367,7 @@ void EseguiRicerca(const CriteriRicerca &Criteri)
     }
 
     std::int32_t trovati = 0;
+    bool interrotta = false;
     QStringList errori;
     {
         // Clicks and keys wait until the search has ended.
@@ -379,6 +390,7 @@ void EseguiRicerca(const CriteriRicerca &Criteri)
         } catch (const std::exception &e) {
             errori << db::errorInfo(e).description;
             trovati = 0;
+            interrotta = true;
         }
         ui::Forms::unload<Attesa>();
     }
@@ -391,10 +403,12 @@ void EseguiRicerca(const CriteriRicerca &Criteri)
         ui::Forms::instance<FrmRicDoc>()->MostraSubRicerca(true);
         return;
     }
-    // Nothing found: the table that was current stays so, for another try at a sub-search.
+    // Nothing found, or a failure ended the search (its message says so): the table that was
+    // current stays so, for another try at a sub-search.
     NumTempCorrente = numeroPrima;
     TempCorrente = tabellaPrima;
-    ui::MsgBox(MainApi::Testo(420), ui::vbInformation, ui::ProductName);
+    if (!interrotta)
+        ui::MsgBox(MainApi::Testo(420), ui::vbInformation, ui::ProductName);
     ui::Forms::instance<FrmRicDoc>()->MostraDiNuovo();
 }
 

@@ -38,6 +38,9 @@ void MostraCollegati(std::int32_t CodDocumento, const QString &Lettera);
 // Lists every document (Generiche::ModoRisultati 3: the pre-mastering list; 4: the burnt
 // documents) in a result window; message 435 when there is none.
 void MostraTutti();
+// The FROM clause of a result window's query: the documents of result table `Tabella` (a name
+// of the work database), each with its row of Tdocumenti; the joins of the fields follow it.
+QString DaRisultato(const QString &Tabella);
 // The number of records of a table name or SELECT text in the work database; 0 on any error.
 std::int32_t ContaRecord(const QString &Sorgente);
 
@@ -58,8 +61,9 @@ EsitoStadio RicercaProtocollo(const CriteriRicerca &Criteri);
 // The free words, each looked up in the keyword index into a table of its own, chained by their
 // connectors from left to right.
 EsitoStadio RicercaParoleChiave(const CriteriRicerca &Criteri);
-// The full-text criterion. Until the full-text search is built it has no criterion of its own
-// and raises an error (message 764) when it is given one, so the search stops with that message.
+// The full-text criterion, handed to the full-text engine: each document it finds with its number
+// of hits. A failure of the engine (no index, a criterion it refuses) or of the work database is
+// thrown: it ends the search.
 EsitoStadio RicercaFullText(const CriteriRicerca &Criteri);
 
 // The pattern for SQL `LIKE ? ESCAPE '\'` that matches a typed text: "*" any run of characters,

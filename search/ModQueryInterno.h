@@ -13,6 +13,9 @@ namespace ModQuery::interno
 
 // "Temp" + the number.
 QString NomeTemp(std::int16_t numero);
+// Makes the next result table Temp<n> in the work database (raising ContatoreTemp) and gives its
+// name; throws when the 16-bit counter is full or the table cannot be made.
+QString NuovaTemp();
 // A failure's text in a message box with the product's title and no icon.
 void MostraErrore(const std::exception &e);
 // A stage's result after storing `sql` in a new table: its count and the table, which is the

@@ -27,24 +27,11 @@ struct ComandoInAttesa {
     const char *conAttiva = nullptr;
 };
 
-constexpr const char *kInformazioni = "storage units and document information";
-constexpr const char *kRicerca = "full-text search, result tree and view options";
 constexpr const char *kProtocollo = "protocol register";
 constexpr const char *kMasterizzazione = "CD mastering and volumes";
 
 // clang-format off
 const ComandoInAttesa kComandi[] = {
-    // The result tree (the toolbar's tree mode and the lists shown in it), the view options and
-    // the search dialog's full-text page with its advanced button.
-    {"MdiMain", "Toolbar1(9)", kRicerca},
-    {"MdiMain", "MnuMostraM", kRicerca},
-    {"MdiMain", "MnuMostraMas", kRicerca},
-    {"MdiMain", "MnuImpVisualizzazione", kRicerca},
-    {"FrmRicDoc", "PaginaFullText", kRicerca},
-    // The document information dialog.
-    {"MdiMain", "MnuVariaDocumentoD", kInformazioni},
-    {"FrmExplorer", "INFO", kInformazioni},
-    {"FrmGrid", "CmdVaria", kInformazioni},
     // The register window.
     {"FrmExplorer", "DATIAGGIUNTIVI", kProtocollo},
     // The pre-mastering list, the mastering run and the volumes.
@@ -177,8 +164,8 @@ void FermaComandi(ui::FormBase &finestra)
     for (Fermo *fermo : condizionati)
         QObject::connect(principale->mdiArea(), &QMdiArea::subWindowActivated, fermo,
                          [fermo](QMdiSubWindow *sub) {
-                             fermo->aggiorna(
-                                 sub ? dynamic_cast<const ui::FormBase *>(sub->widget()) : nullptr);
+                             fermo->aggiorna(sub ? dynamic_cast<const ui::FormBase *>(sub->widget())
+                                                 : nullptr);
                          });
 }
 

@@ -1,5 +1,6 @@
 #include "shell/GenericheArchivio.h"
 
+#include "access/MainApi.h"
 #include "common/Menu.h"
 #include "database/MainDb.h"
 #include "imaging/LEAD.h"
@@ -35,6 +36,9 @@ void ApriArchivio(bool ConLogo)
     LEAD::InizializzaLead();
     progresso(ConLogo, 70);
     AggiornaMenu(QStringLiteral("A"), main);
+    // The workstation's units and shares against the device table; the opening goes on whatever
+    // it found.
+    MainApi2::VerificaUnita();
     progresso(ConLogo, 80);
     db::DBEngine::Idle(db::dbFreeLocks);
 }

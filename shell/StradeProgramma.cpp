@@ -2,6 +2,7 @@
 
 #include "access/PassWord.h"
 #include "access/StatoAccesso.h"
+#include "catalogue/Generiche.h"
 #include "common/Folders.h"
 #include "common/StatoModuli.h"
 #include "common/Utilita.h"
@@ -16,8 +17,17 @@
 #include "platform/ui/Forms.h"
 #include "printouts/Praxo.h"
 #include "printouts/frmBigFoot.h"
+#include "search/ModQuery.h"
+#include "search/Strade.h"
+#include "shell/FrmStatus.h"
+#include "shell/frminfo.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
 
 #include <functional>
+#include <memory>
 
 namespace StradeProgramma
 {
@@ -68,6 +78,35 @@ void apriTestoStampa(const QString &file, const QString &provenienza, const QStr
     viewer->raise();
 }
 
+// --- The ends of the search's roads ---
+
+// FrmStatus on show for one run; unloaded when the run drops it.
+class AvanzamentoStatus : public Ricerca::Avanzamento
+{
+public:
+    explicit AvanzamentoStatus(const QString &titolo) : finestra_(ui::Forms::instance<FrmStatus>())
+    {
+        finestra_->setCaption(titolo);
+        finestra_->Pbar->setValue(0);
+        finestra_->Show();
+    }
+    ~AvanzamentoStatus() override
+    {
+        if (finestra_)
+            ui::Forms::unload(finestra_);
+    }
+    void Valore(int percento) override
+    {
+        if (finestra_)
+            finestra_->Pbar->setValue(percento);
+    }
+    bool Annullato() const override { return finestra_ && finestra_->Cancella != 0; }
+    QWidget *Finestra() const override { return finestra_; }
+
+private:
+    QPointer<FrmStatus> finestra_;
+};
+
 // --- The stand-ins, one row each ---
 
 struct Segnaposto {
@@ -77,19 +116,8 @@ struct Segnaposto {
 
 const QList<Segnaposto> &segnaposti()
 {
-    static const QList<Segnaposto> tabella = {
-        {{QStringLiteral("Accesso::SelezionaUnita"), QStringLiteral("FrmSelUnita"),
-          QStringLiteral("access")},
-         [] {
-             Accesso::strade().SelezionaUnita.installaSegnaposto(
-                 &Accesso::Segnaposto::SelezionaUnita);
-         }},
-        {{QStringLiteral("Accesso::Rilocalizza"), QStringLiteral("FrmPercorso, FrmCambioDev"),
-          QStringLiteral("access")},
-         [] {
-             Accesso::strade().Rilocalizza.installaSegnaposto(&Accesso::Segnaposto::Rilocalizza);
-         }},
-    };
+    // Every window the roads lead to is built: no road ends in a stand-in.
+    static const QList<Segnaposto> tabella = {};
     return tabella;
 }
 
@@ -117,6 +145,12 @@ void Installa()
     accesso.ShellExecute = &Accesso::Scrivania::ShellExecute;
     accesso.Avvia = &Accesso::Scrivania::Avvia;
     accesso.CartellaVisore = [] { return common::programFolder(); };
+    accesso.SelezionaUnita = &Generiche::SelezionaUnita;
+    accesso.Rilocalizza = &Generiche::RilocalizzaDocumento;
+    // The document dialog's pickers and its relatives' result window.
+    accesso.ScegliAutore = &Generiche::ScegliAutore;
+    accesso.ScegliTipoDocumento = &Generiche::ScegliTipoDocumento;
+    accesso.MostraCollegati = &ModQuery::MostraCollegati;
 
     // The scanning wizard's files go to the explorer's batch, into its selected folder.
     intake::InserimentoDaScanner() = [](const QStringList &file, const QStringList &commenti) {
@@ -135,6 +169,17 @@ void Installa()
     intake::SalvaThumbnail() = &Postit::SalvaThumbnail;
     // A file to protect asks its password in the protection's own dialog.
     Generiche::DialogoPassword() = &PassWord::ChiediNuova;
+
+    // The result tree's progress window and the information box.
+    Ricerca::Strade &ricerca = Ricerca::strade();
+    ricerca.ApriAvanzamento = [](const QString &titolo) -> std::unique_ptr<Ricerca::Avanzamento> {
+        return std::make_unique<AvanzamentoStatus>(titolo);
+    };
+    ricerca.Informazioni = [](const QString &testo) {
+        auto *info = ui::Forms::instance<frminfo>();
+        info->lblInformazioni->setText(testo);
+        info->Show(ui::vbModal);
+    };
 
     for (const Segnaposto &s : segnaposti())
         s.installa();

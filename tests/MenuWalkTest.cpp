@@ -6,6 +6,7 @@
 // disabled wherever they show; the table empties as the parts are built.
 #include "shell/tests/FinestraPrincipaleFixture.h"
 
+#include "access/FrmGsDocum.h"
 #include "access/StatoAccesso.h"
 #include "catalogue/FrmAutori.h"
 #include "catalogue/FrmBookMark.h"
@@ -25,19 +26,21 @@
 #include "platform/image/ImageView.h"
 #include "imaging/tests/ImmaginiProva.h"
 #include "intake/WizardScanner.h"
+#include "platform/system/Volumes.h"
+#include "platform/ui/Screen.h"
 #include "printouts/frmBigFoot.h"
 #include "search/FrmGrid.h"
+#include "search/FrmOpzVis.h"
+#include "search/FrmQueryTv.h"
 #include "search/FrmRicDoc.h"
 #include "shell/FrmImpostazioni.h"
 #include "shell/ImmagineToolbar.h"
 #include "shell/frmPostit.h"
-#include "platform/system/Volumes.h"
-#include "platform/ui/Screen.h"
 
 #include <QApplication>
-#include <QMenu>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -66,14 +69,6 @@ struct InAttesa {
     const char *conAttiva = nullptr;
 };
 const InAttesa kInAttesa[] = {
-    {"MdiMain", "Toolbar1(9)", "full-text search, result tree and view options"},
-    {"MdiMain", "MnuMostraM", "full-text search, result tree and view options"},
-    {"MdiMain", "MnuMostraMas", "full-text search, result tree and view options"},
-    {"MdiMain", "MnuImpVisualizzazione", "full-text search, result tree and view options"},
-    {"FrmRicDoc", "PaginaFullText", "full-text search, result tree and view options"},
-    {"MdiMain", "MnuVariaDocumentoD", "storage units and document information"},
-    {"FrmExplorer", "INFO", "storage units and document information"},
-    {"FrmGrid", "CmdVaria", "storage units and document information"},
     {"FrmExplorer", "DATIAGGIUNTIVI", "protocol register"},
     {"MdiMain", "MnuWizardMasterizzazione", "CD mastering and volumes"},
     {"MdiMain", "MnuImporta", "CD mastering and volumes"},
@@ -125,7 +120,6 @@ template <class T> void aperta()
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->Visible());
 }
-
 
 class Camminata;
 
@@ -210,10 +204,7 @@ public:
     {
         return conta(sql, parametri);
     }
-    static void esegui(const QString &sql)
-    {
-        MainDb::DbArchivio.Execute(sql, db::dbFailOnError);
-    }
+    static void esegui(const QString &sql) { MainDb::DbArchivio.Execute(sql, db::dbFailOnError); }
 
     QString chiaveFatture() const { return QStringLiteral("CF") + fatture; }
     QString chiaveMarzo() const { return QStringLiteral("S%1").arg(marzo); }
@@ -321,8 +312,8 @@ public:
     // "Marzo".
     void trascinaLettera()
     {
-        explorer->TreeView1_DragDrop(explorer->ListView1, {documentoLettera},
-                                     nodo(chiaveMarzo()), 2);
+        explorer->TreeView1_DragDrop(explorer->ListView1, {documentoLettera}, nodo(chiaveMarzo()),
+                                     2);
     }
     // A right click on the settings form's list at an archive.
     void destroSuArchivio(int riga)
@@ -334,6 +325,18 @@ public:
         const QPoint p = f->ListView1->visualItemRect(voce).center();
         QTest::mousePress(f->ListView1->viewport(), Qt::RightButton, {}, p);
         QTest::mouseRelease(f->ListView1->viewport(), Qt::RightButton, {}, p);
+    }
+
+    // The result tree that an entry opened: one, the active window, holding the document node
+    // `chiave`; for the pre-mastering list in its own mode.
+    void albero(const QString &chiave, bool perCdrom)
+    {
+        const QList<ui::FormBase *> alberi = ui::Forms::findAll(QStringLiteral("FrmQueryTv"));
+        ASSERT_EQ(alberi.size(), 1);
+        auto *a = static_cast<FrmQueryTv *>(alberi.first());
+        EXPECT_EQ(principale->ActiveForm(), a);
+        EXPECT_NE(a->Nodo(chiave), nullptr);
+        EXPECT_EQ(a->PerCdrom, perCdrom);
     }
 
     // Walks one entry: it must be reachable (visible and enabled where the user finds it), and
@@ -431,7 +434,8 @@ void Camminata::cammina(const Passo &p)
 
     // What the entry opened is closed again, so the next one starts where this one did.
     for (ui::FormBase *f : ui::Forms::loaded()) {
-        if (f == principale || f == explorer || f == viewer || f->Name() == QLatin1String("FrmRicDoc"))
+        if (f == principale || f == explorer || f == viewer ||
+            f->Name() == QLatin1String("FrmRicDoc"))
             continue;
         if (p.dove == Dove::Impostazioni && f->Name() == QLatin1String("FrmImpostazioni"))
             continue;
@@ -463,7 +467,10 @@ Passo scansioneVeloce(const char *voce)
 // An entry that opens a modal window `finestra`, closed again by the walk.
 Passo apreModale(const char *voce, const char *finestra, Dove dove = Dove::Explorer)
 {
-    return {voce, dove, {}, [finestra](Camminata &) { modale(finestra); },
+    return {voce,
+            dove,
+            {},
+            [finestra](Camminata &) { modale(finestra); },
             [finestra](Camminata &) { mostrata(finestra); }};
 }
 
@@ -472,9 +479,14 @@ Passo apreModale(const char *voce, const char *finestra, Dove dove = Dove::Explo
 std::vector<Passo> passiExplorer()
 {
     return {
-        {"MnuExplorer", Dove::Explorer, {}, {},
+        {"MnuExplorer",
+         Dove::Explorer,
+         {},
+         {},
          [](Camminata &c) { EXPECT_EQ(c.principale->ActiveForm(), c.explorer); }},
-        {"MnuDocEsterno", Dove::Explorer, {},
+        {"MnuDocEsterno",
+         Dove::Explorer,
+         {},
          [](Camminata &) { script().answerMsgBox(ui::vbOK).cancel(); },
          [](Camminata &) {
              // Where the documents will go, then the files to archive.
@@ -482,45 +494,78 @@ std::vector<Passo> passiExplorer()
              EXPECT_TRUE(script().shown().first().text.contains(QStringLiteral("Fatture")));
              EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Open);
          }},
-        {"MnuImposta", Dove::Explorer, {}, [](Camminata &) { script().cancel(); },
+        {"MnuImposta",
+         Dove::Explorer,
+         {},
+         [](Camminata &) { script().cancel(); },
          [](Camminata &) { EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Printer); }},
         apreModale("MnuStampa", "FrmOpzStampa"),
-        {"MnuEsci", Dove::Explorer, {}, [](Camminata &) { script().answerMsgBox(ui::vbNo); },
+        {"MnuEsci",
+         Dove::Explorer,
+         {},
+         [](Camminata &) { script().answerMsgBox(ui::vbNo); },
          [](Camminata &c) {
              detto(657);
              EXPECT_TRUE(c.principale->isLoaded());
          }},
-        {"MnuRicDocumenti", Dove::Explorer, {},
+        {"MnuRicDocumenti",
+         Dove::Explorer,
+         {},
          [](Camminata &) {
              modale("FrmRicDoc", [](ui::FormBase &f) {
                  auto &r = static_cast<FrmRicDoc &>(f);
-                 // The full-text page waits for its search: its tab, boxes and buttons are off.
+                 // The full-text page with its boxes and buttons, the archive having an index.
                  QWidget *pagina = r.control(QStringLiteral("PaginaFullText"));
                  ASSERT_NE(pagina, nullptr);
-                 EXPECT_FALSE(r.SSTab1->isTabEnabled(r.SSTab1->indexOf(pagina)));
-                 EXPECT_FALSE(r.TxtfullText[0]->isEnabled());
-                 EXPECT_FALSE(r.CmbAvanzata->isEnabled());
+                 EXPECT_TRUE(r.SSTab1->isTabEnabled(r.SSTab1->indexOf(pagina)));
+                 EXPECT_TRUE(r.SSTab1->isTabVisible(r.SSTab1->indexOf(pagina)));
+                 EXPECT_TRUE(r.TxtfullText[0]->isEnabled());
+                 EXPECT_TRUE(r.CmbAvanzata->isEnabled());
                  r.CmdAnnulla->click();
              });
          },
          [](Camminata &) { mostrata("FrmRicDoc"); }},
-        {"MnuvisTutti", Dove::Explorer, {}, {},
+        {"MnuvisTutti",
+         Dove::Explorer,
+         {},
+         {},
          [](Camminata &) {
              const QList<ui::FormBase *> griglie = ui::Forms::findAll(QStringLiteral("FrmGrid"));
              ASSERT_EQ(griglie.size(), 1);
              EXPECT_EQ(static_cast<FrmGrid *>(griglie.first())->Righe(), 3);
          }},
+        // The pre-mastering list and the burnt documents, each in a result tree.
+        {"MnuMostraM",
+         Dove::Explorer,
+         {},
+         [](Camminata &c) {
+             MainDb::DbAppoggio.Execute(QStringLiteral("INSERT INTO EXPORT (coddocumento) "
+                                                       "VALUES (?)"),
+                                        {c.documentoLettera}, db::dbFailOnError);
+         },
+         [](Camminata &c) { c.albero(QStringLiteral("D%1").arg(c.documentoLettera), true); }},
+        {"MnuMostraMas",
+         Dove::Explorer,
+         {},
+         [](Camminata &c) {
+             MainDb::DbArchivio.Execute(
+                 QStringLiteral("UPDATE Tdocumenti SET masterizzato = 'M' WHERE coddocumento = ?"),
+                 {c.documentoFoto}, db::dbFailOnError);
+         },
+         [](Camminata &c) { c.albero(QStringLiteral("D%1").arg(c.documentoFoto), false); }},
         apreModale("MnuHistory", "FrmHistory"),
         apreModale("MnuCartelle", "FrmCartelle"),
         apreModale("MnuSottoCartelle", "FrmSCartella"),
         apreModale("MnuAutori", "FrmAutori"),
         apreModale("MnuTipodocumenti", "FrmTipoDoc"),
         apreModale("MnuDevice", "FrmDevice"),
-        {"MnuImpGenerali", Dove::Explorer, {}, {},
-         [](Camminata &) { aperta<FrmImpostazioni>(); }},
+        {"MnuImpGenerali", Dove::Explorer, {}, {}, [](Camminata &) { aperta<FrmImpostazioni>(); }},
+        {"MnuImpVisualizzazione", Dove::Explorer, {}, {}, [](Camminata &) { aperta<FrmOpzVis>(); }},
         apreModale("MnuSegnalibro", "FrmBookMark"),
         // The maintenance commands, each on what it mends.
-        {"MnuProgressivi", Dove::Nessuna, {},
+        {"MnuProgressivi",
+         Dove::Nessuna,
+         {},
          [](Camminata &c) {
              c.esegui(QStringLiteral("UPDATE tprogressivi SET progressivo = 0 WHERE tipo = 'A'"));
              script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
@@ -531,11 +576,14 @@ std::vector<Passo> passiExplorer()
                                               "'A'")),
                        c.righe(QStringLiteral("SELECT MAX(cdautore) FROM TAutori")));
          }},
-        {"MnuVolumi", Dove::Nessuna, {},
+        {"MnuVolumi",
+         Dove::Nessuna,
+         {},
          [](Camminata &c) {
              QString descrizione = QStringLiteral("Vuoto");
-             ASSERT_GT(MainDb::NuovoVolume(c.home + QStringLiteral("/VOLA"), QStringLiteral("VUOTO"),
-                                           descrizione, QStringLiteral("FI"), QStringLiteral("A"), 0),
+             ASSERT_GT(MainDb::NuovoVolume(c.home + QStringLiteral("/VOLA"),
+                                           QStringLiteral("VUOTO"), descrizione,
+                                           QStringLiteral("FI"), QStringLiteral("A"), 0),
                        0);
              script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
          },
@@ -545,7 +593,9 @@ std::vector<Passo> passiExplorer()
                                               "'Vuoto'")),
                        0);
          }},
-        {"MnuRicDizionario", Dove::Nessuna, {},
+        {"MnuRicDizionario",
+         Dove::Nessuna,
+         {},
          [](Camminata &c) {
              c.esegui(QStringLiteral("DELETE FROM Tcollegamenti"));
              script().answerMsgBox(ui::vbYes);
@@ -553,16 +603,23 @@ std::vector<Passo> passiExplorer()
          [](Camminata &c) {
              EXPECT_GT(c.righe(QStringLiteral("SELECT COUNT(*) FROM Tcollegamenti")), 0);
          }},
-        {"MnuRicostruzione", Dove::Nessuna, {},
+        {"MnuRicostruzione",
+         Dove::Nessuna,
+         {},
          [](Camminata &) { script().answerMsgBox(ui::vbYes); },
          [](Camminata &c) {
              // Compacted and open again for the program's shared use.
              EXPECT_FALSE(MainDb::DbArchivio.isNothing());
              EXPECT_EQ(c.righe(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")), 3);
          }},
-        {"MnuRicIndFt", Dove::Nessuna, {}, [](Camminata &) { script().answerMsgBox(ui::vbOK); },
+        {"MnuRicIndFt",
+         Dove::Nessuna,
+         {},
+         [](Camminata &) { script().answerMsgBox(ui::vbOK); },
          [](Camminata &) { detto(730); }},
-        {"MnuAzzIndFullText", Dove::Nessuna, {},
+        {"MnuAzzIndFullText",
+         Dove::Nessuna,
+         {},
          [](Camminata &c) {
              c.esegui(QStringLiteral("INSERT INTO TfullText (codfulltext, coddocumento, uusize, "
                                      "uupdate) SELECT 1, MIN(coddocumento), 1, '2024-01-01' FROM "
@@ -571,7 +628,9 @@ std::vector<Passo> passiExplorer()
          [](Camminata &c) {
              EXPECT_EQ(c.righe(QStringLiteral("SELECT COUNT(*) FROM TfullText")), 0);
          }},
-        {"MnuAzzeraProtocolli", Dove::Nessuna, {},
+        {"MnuAzzeraProtocolli",
+         Dove::Nessuna,
+         {},
          [](Camminata &) { script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK); },
          [](Camminata &) { detto(730); }},
         {"mnuHelp2", Dove::Explorer, {}, [](Camminata &) { script().expectHelp(); }, {}},
@@ -590,24 +649,40 @@ std::vector<Passo> passiExplorer()
                  detto(674);
          }},
 
-        {"Toolbar1(0)", Dove::Explorer, {}, {},
+        {"Toolbar1(0)",
+         Dove::Explorer,
+         {},
+         {},
          [](Camminata &c) { EXPECT_EQ(c.principale->ActiveForm(), c.explorer); }},
         // Quick scanning: the wizard when a scanner answers, else text 792.
         scansioneVeloce("Toolbar1(2)"),
-        {"Toolbar1(1)", Dove::Explorer, {}, [](Camminata &) { script().answerMsgBox(ui::vbOK); },
+        {"Toolbar1(1)",
+         Dove::Explorer,
+         {},
+         [](Camminata &) { script().answerMsgBox(ui::vbOK); },
          [](Camminata &) { detto(1051); }},
-        {"Toolbar1(4)", Dove::Explorer, {},
+        {"Toolbar1(4)",
+         Dove::Explorer,
+         {},
          [](Camminata &) {
-             modale("FrmRicDoc", [](ui::FormBase &f) { static_cast<FrmRicDoc &>(f).CmdAnnulla->click(); });
+             modale("FrmRicDoc",
+                    [](ui::FormBase &f) { static_cast<FrmRicDoc &>(f).CmdAnnulla->click(); });
          },
          [](Camminata &) { mostrata("FrmRicDoc"); }},
         apreModale("Toolbar1(5)", "FrmHistory"),
         apreModale("Toolbar1(6)", "FrmBookMark"),
         apreModale("Toolbar1(7)", "FrmTBookM"),
-        {"Toolbar1(8)", Dove::Explorer, {}, {},
+        {"Toolbar1(9)",
+         Dove::Explorer,
+         {},
+         {},
+         [](Camminata &) { EXPECT_EQ(Generiche::ModoRisultati, 1); }},
+        {"Toolbar1(8)",
+         Dove::Explorer,
+         {},
+         {},
          [](Camminata &) { EXPECT_EQ(Generiche::ModoRisultati, 2); }},
-        {"Toolbar1(10)", Dove::Explorer, {}, {},
-         [](Camminata &) { aperta<FrmImpostazioni>(); }},
+        {"Toolbar1(10)", Dove::Explorer, {}, {}, [](Camminata &) { aperta<FrmImpostazioni>(); }},
         apreModale("Toolbar1(11)", "FrmOpzStampa"),
 
         // The tree's pop-up, by the kind of node clicked.
@@ -615,7 +690,8 @@ std::vector<Passo> passiExplorer()
          [](Camminata &c) { c.destroSuNodo(QStringLiteral("MASTER")); },
          [](Camminata &) { script().answerInput(QStringLiteral("Contratti")); },
          [](Camminata &c) {
-             EXPECT_EQ(c.explorer->NodoSelezionato()->text(0).trimmed(), QStringLiteral("Contratti"));
+             EXPECT_EQ(c.explorer->NodoSelezionato()->text(0).trimmed(),
+                       QStringLiteral("Contratti"));
          }},
         {"MnuNuovaSCartella", Dove::Explorer,
          [](Camminata &c) { c.destroSuNodo(c.chiaveFatture()); },
@@ -627,8 +703,7 @@ std::vector<Passo> passiExplorer()
          [](Camminata &c) { c.destroSuNodo(c.chiaveFatture()); },
          [](Camminata &) { script().cancel(); },
          [](Camminata &) { EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Open); }},
-        {"mnuInternet", Dove::Explorer,
-         [](Camminata &c) { c.destroSuNodo(c.chiaveFatture()); },
+        {"mnuInternet", Dove::Explorer, [](Camminata &c) { c.destroSuNodo(c.chiaveFatture()); },
          [](Camminata &c) {
              // The web-capture companion's log names one page it caught, for a new subfolder.
              script().answerMsgBox(ui::vbOK);
@@ -644,13 +719,18 @@ std::vector<Passo> passiExplorer()
                                               "'pagina.html'")),
                        1);
          }},
-        {"mnuScanExt", Dove::Explorer,
-         [](Camminata &c) { c.destroSuNodo(c.chiaveFatture()); }, {},
+        {"mnuScanExt",
+         Dove::Explorer,
+         [](Camminata &c) { c.destroSuNodo(c.chiaveFatture()); },
+         {},
          [](Camminata &c) {
              aperta<WizardScanner>();
              EXPECT_FALSE(c.principale->menuBar()->isEnabled());
          }},
-        {"mnuModCS", Dove::Explorer, [](Camminata &c) { c.destroSuNodo(c.chiaveFatture()); }, {},
+        {"mnuModCS",
+         Dove::Explorer,
+         [](Camminata &c) { c.destroSuNodo(c.chiaveFatture()); },
+         {},
          [](Camminata &c) {
              // The node's name is being edited; Esc gives the old name back.
              auto *editor = c.explorer->TreeView1->findChild<QLineEdit *>();
@@ -662,65 +742,120 @@ std::vector<Passo> passiExplorer()
          [](Camminata &) { script().answerMsgBox(ui::vbNo); }, [](Camminata &) { detto(254); }},
 
         // The list's pop-up on a document, and on the free space below the documents.
-        {"MnuVisualizzaD", Dove::Explorer,
-         [](Camminata &c) { c.destroSuElenco(c.documentoStampa); }, {},
+        {"MnuVisualizzaD",
+         Dove::Explorer,
+         [](Camminata &c) { c.destroSuElenco(c.documentoStampa); },
+         {},
          [](Camminata &c) {
              // A printout opens for editing in the desktop's text program.
              ASSERT_EQ(c.desktop.size(), 1);
              EXPECT_TRUE(c.desktop.first().endsWith(QStringLiteral("stampa.txt")));
          }},
-        {"mnuVeuver", Dove::Explorer, [](Camminata &c) { c.destroSuElenco(c.documentoStampa); },
-         {}, [](Camminata &) { EXPECT_EQ(ui::Forms::findAll(QStringLiteral("frmBigFoot")).size(), 1); }},
+        {"mnuVeuver",
+         Dove::Explorer,
+         [](Camminata &c) { c.destroSuElenco(c.documentoStampa); },
+         {},
+         [](Camminata &) {
+             EXPECT_EQ(ui::Forms::findAll(QStringLiteral("frmBigFoot")).size(), 1);
+         }},
         {"MnuStampaD", Dove::Explorer, [](Camminata &c) { c.destroSuElenco(c.documentoStampa); },
          [](Camminata &) { modale("FrmOpzStampa"); },
          [](Camminata &) { mostrata("FrmOpzStampa"); }},
-        {"mnuThumb", Dove::Explorer, [](Camminata &c) { c.destroSuElenco(c.documentoFoto); }, {},
+        {"MnuVariaDocumentoD", Dove::Explorer,
+         [](Camminata &c) { c.destroSuElenco(c.documentoLettera); },
+         [](Camminata &) {
+             // The information dialog on the letter: a new title, kept with OK.
+             modale("FrmGsDocum", [](ui::FormBase &f) {
+                 auto &d = static_cast<FrmGsDocum &>(f);
+                 EXPECT_EQ(d.TxtTitolo->text().trimmed(), QStringLiteral("lettera"));
+                 d.TxtTitolo->setText(QStringLiteral("Lettera al cliente"));
+                 d.CmdOk->click();
+             });
+         },
+         [](Camminata &c) {
+             mostrata("FrmGsDocum");
+             // The list shows the new title.
+             EXPECT_EQ(c.explorer->VoceDocumento(c.documentoLettera)->text(0),
+                       QStringLiteral("Lettera al cliente"));
+         }},
+        {"mnuThumb",
+         Dove::Explorer,
+         [](Camminata &c) { c.destroSuElenco(c.documentoFoto); },
+         {},
          [](Camminata &c) {
              EXPECT_EQ(c.righe(QStringLiteral("SELECT COUNT(*) FROM Immagini WHERE CODICE = ?"),
-                             {c.documentoFoto}),
+                               {c.documentoFoto}),
                        1);
          }},
-        {"mnuSelectall", Dove::Explorer,
-         [](Camminata &c) { c.destroSuElenco(c.documentoStampa); }, {},
+        {"mnuSelectall",
+         Dove::Explorer,
+         [](Camminata &c) { c.destroSuElenco(c.documentoStampa); },
+         {},
          [](Camminata &c) { EXPECT_EQ(c.explorer->DocumentiSelezionati().size(), 3u); }},
-        {"mnuSelectinverse", Dove::Explorer,
-         [](Camminata &c) { c.destroSuElenco(c.documentoStampa); }, {},
+        {"mnuSelectinverse",
+         Dove::Explorer,
+         [](Camminata &c) { c.destroSuElenco(c.documentoStampa); },
+         {},
          [](Camminata &c) { EXPECT_EQ(c.explorer->DocumentiSelezionati().size(), 2u); }},
-        {"mnuIcGrandi", Dove::Explorer, [](Camminata &c) { c.destroSuElenco(0); }, {},
+        {"mnuIcGrandi",
+         Dove::Explorer,
+         [](Camminata &c) { c.destroSuElenco(0); },
+         {},
          [](Camminata &c) { EXPECT_EQ(c.explorer->ModoCorrente(), VistaIconeGrandi); }},
-        {"mnuIcPiccole", Dove::Explorer, [](Camminata &c) { c.destroSuElenco(0); }, {},
+        {"mnuIcPiccole",
+         Dove::Explorer,
+         [](Camminata &c) { c.destroSuElenco(0); },
+         {},
          [](Camminata &c) { EXPECT_EQ(c.explorer->ModoCorrente(), VistaIconePiccole); }},
-        {"mnuIcElenco", Dove::Explorer, [](Camminata &c) { c.destroSuElenco(0); }, {},
+        {"mnuIcElenco",
+         Dove::Explorer,
+         [](Camminata &c) { c.destroSuElenco(0); },
+         {},
          [](Camminata &c) { EXPECT_EQ(c.explorer->ModoCorrente(), VistaElenco); }},
-        {"mnuThumb2", Dove::Explorer, [](Camminata &c) { c.destroSuElenco(0); }, {},
+        {"mnuThumb2",
+         Dove::Explorer,
+         [](Camminata &c) { c.destroSuElenco(0); },
+         {},
          [](Camminata &c) { EXPECT_EQ(c.explorer->ModoCorrente(), VistaMiniature); }},
-        {"mnuIcDettagli", Dove::Explorer, [](Camminata &c) { c.destroSuElenco(0); }, {},
+        {"mnuIcDettagli",
+         Dove::Explorer,
+         [](Camminata &c) { c.destroSuElenco(0); },
+         {},
          [](Camminata &c) { EXPECT_EQ(c.explorer->ModoCorrente(), VistaDettagli); }},
 
         // The drop menu, after the letter was dragged with the right button onto "Marzo".
-        {"MnuPu7Annulla", Dove::Explorer, [](Camminata &c) { c.trascinaLettera(); }, {},
+        {"MnuPu7Annulla",
+         Dove::Explorer,
+         [](Camminata &c) { c.trascinaLettera(); },
+         {},
          [](Camminata &c) {
              EXPECT_EQ(c.righe(QStringLiteral("SELECT sottocartella FROM Tdocumenti WHERE "
-                                            "coddocumento = ?"),
-                             {c.documentoLettera}),
+                                              "coddocumento = ?"),
+                               {c.documentoLettera}),
                        0);
          }},
-        {"MnuPu7Collega", Dove::Explorer, [](Camminata &c) { c.trascinaLettera(); }, {},
+        {"MnuPu7Collega",
+         Dove::Explorer,
+         [](Camminata &c) { c.trascinaLettera(); },
+         {},
          [](Camminata &c) {
              EXPECT_EQ(c.righe(QStringLiteral("SELECT COUNT(*) FROM TLink WHERE cdpadre = ?"),
-                             {c.documentoLettera}),
+                               {c.documentoLettera}),
                        1);
          }},
         {"mnuCopia", Dove::Explorer, [](Camminata &c) { c.trascinaLettera(); },
+         [](Camminata &c) { script().answerSave(c.home + QStringLiteral("/VOLA/copia.txt")); },
          [](Camminata &c) {
-             script().answerSave(c.home + QStringLiteral("/VOLA/copia.txt"));
-         },
-         [](Camminata &c) { EXPECT_TRUE(QFile::exists(c.home + QStringLiteral("/VOLA/copia.txt"))); }},
-        {"MnuPu7Sposta", Dove::Explorer, [](Camminata &c) { c.trascinaLettera(); }, {},
+             EXPECT_TRUE(QFile::exists(c.home + QStringLiteral("/VOLA/copia.txt")));
+         }},
+        {"MnuPu7Sposta",
+         Dove::Explorer,
+         [](Camminata &c) { c.trascinaLettera(); },
+         {},
          [](Camminata &c) {
              EXPECT_EQ(c.righe(QStringLiteral("SELECT sottocartella FROM Tdocumenti WHERE "
-                                            "coddocumento = ?"),
-                             {c.documentoLettera}),
+                                              "coddocumento = ?"),
+                               {c.documentoLettera}),
                        c.marzo);
          }},
     };
@@ -798,7 +933,10 @@ std::vector<Passo> passiImmagine()
         vista("MenuViewFit"),
         vista("MenuViewStretch"),
         // Window to image: the window takes the picture's size.
-        {"MenuViewSnap", Dove::Immagine, {}, {},
+        {"MenuViewSnap",
+         Dove::Immagine,
+         {},
+         {},
          [](Camminata &c) {
              EXPECT_EQ(c.viewer->size(), QSize(c.viewer->immagine().BitmapWidth(),
                                                c.viewer->immagine().BitmapHeight()));
@@ -834,9 +972,15 @@ std::vector<Passo> passiImmagine()
              EXPECT_EQ(c.viewer->Lentefactor, 300);
              LEAD::AttivaLente(false);
          }},
-        {"Toolbar1(13)", Dove::Immagine, {}, {},
+        {"Toolbar1(13)",
+         Dove::Immagine,
+         {},
+         {},
          [](Camminata &c) { EXPECT_EQ(c.viewer->CurPagina, 2); }},
-        {"Toolbar1(12)", Dove::Immagine, {}, {},
+        {"Toolbar1(12)",
+         Dove::Immagine,
+         {},
+         {},
          [](Camminata &c) { EXPECT_EQ(c.viewer->CurPagina, 1); }},
     };
 }
@@ -847,7 +991,10 @@ std::vector<Passo> passiArchivi()
 {
     auto su = [](int riga) { return [riga](Camminata &c) { c.destroSuArchivio(riga); }; };
     return {
-        {"mnuInfoDatabase", Dove::Impostazioni, su(0), {},
+        {"mnuInfoDatabase",
+         Dove::Impostazioni,
+         su(0),
+         {},
          [](Camminata &c) {
              const QList<ui::FormBase *> note = ui::Forms::findAll(QStringLiteral("frmPostit"));
              ASSERT_EQ(note.size(), 1);
@@ -871,7 +1018,10 @@ std::vector<Passo> passiArchivi()
                        2);
              EXPECT_TRUE(QFile::exists(c.home + QStringLiteral("/Secondo/velmora32.mdb")));
          }},
-        {"mnuImpDatabasecorr", Dove::Impostazioni, su(1), {},
+        {"mnuImpDatabasecorr",
+         Dove::Impostazioni,
+         su(1),
+         {},
          [](Camminata &c) {
              EXPECT_EQ(MainDb::CartellaDati, c.home + QStringLiteral("/Secondo"));
              EXPECT_FALSE(MainDb::DbArchivio.isNothing());
@@ -980,20 +1130,18 @@ TEST_F(Camminata, TheWaitingEntriesAreDisabledWhereverTheyShow)
             if (!ui::Forms::find(QString::fromLatin1(a.finestra)))
                 continue;
             const bool attende = !a.conAttiva || conImmagine;
-            EXPECT_EQ(spenta(a), attende) << a.finestra << " " << a.voce << " (" << a.sottosistema
-                                          << ")";
+            EXPECT_EQ(spenta(a), attende)
+                << a.finestra << " " << a.voce << " (" << a.sottosistema << ")";
         }
     };
 
     inExplorer();
     Generiche::AggiornaMenu(QStringLiteral("A"), principale);
     principale->PopUpDue_Click();
-    for (const char *chiave : {"INFO", "DATIAGGIUNTIVI"})
-        explorer->Pulsante(QLatin1String(chiave))->setEnabled(true);
+    explorer->Pulsante(QStringLiteral("DATIAGGIUNTIVI"))->setEnabled(true);
     voce("MnuvisTutti")->trigger();
     ASSERT_EQ(ui::Forms::findAll(QStringLiteral("FrmGrid")).size(), 1);
     auto *griglia = static_cast<FrmGrid *>(ui::Forms::findAll(QStringLiteral("FrmGrid")).first());
-    griglia->CmdVaria->setEnabled(true);
     script().answerModal(QStringLiteral("FrmRicDoc"), [&](ui::FormBase &f) {
         controlla(false);
         static_cast<FrmRicDoc &>(f).CmdAnnulla->click();

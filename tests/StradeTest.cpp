@@ -120,7 +120,8 @@ TEST_F(Strade, AfterStartUpEveryRoadIsInstalledAndOnlyTheTableEndsInAStandIn)
     // The roads of every subsystem that calls one are there, each once.
     for (const char *nome : {"Accesso::ApriImmagine", "Accesso::Anteprima",
                              "Accesso::ApriTestoStampa", "intake::SalvaThumbnail",
-                             "Generiche::DialogoPassword"})
+                             "Generiche::DialogoPassword", "Ricerca::ApriAvanzamento",
+                             "Ricerca::Informazioni"})
         EXPECT_EQ(nomi.count(QString::fromLatin1(nome)), 1) << nome;
 }
 

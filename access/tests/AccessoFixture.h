@@ -7,7 +7,9 @@
 #include "database/tests/ArchivioFixture.h"
 #include "platform/system/ShareMount.h"
 #include "platform/system/Volumes.h"
+#include "platform/ui/Forms.h"
 
+#include <QAbstractButton>
 #include <QDate>
 
 namespace accesso_test
@@ -29,24 +31,9 @@ protected:
         gvfs = home + QStringLiteral("/gvfs");
         for (const QString &d : {fisso, cd, gvfs})
             QDir().mkpath(d);
-        const QString f = fisso, c = cd;
-        velmora::system::setVolumeProvider([f, c] {
-            velmora::system::Volume fixed{f,
-                                          f,
-                                          {},
-                                          QStringLiteral(" "),
-                                          QStringLiteral("ext4"),
-                                          QStringLiteral("/dev/sda1"),
-                                          velmora::system::DriveFixed};
-            velmora::system::Volume disc{c,
-                                         c,
-                                         {},
-                                         QStringLiteral("DISC1"),
-                                         QStringLiteral("iso9660"),
-                                         QStringLiteral("/dev/sr0"),
-                                         velmora::system::DriveCdRom};
-            return QList<velmora::system::Volume>{fixed, disc};
-        });
+        volumi = {volume(fisso, QStringLiteral(" "), velmora::system::DriveFixed),
+                  volume(cd, QStringLiteral("DISC1"), velmora::system::DriveCdRom)};
+        velmora::system::setVolumeProvider([this] { return volumi; });
         velmora::system::setGvfsRoot(gvfs);
         velmora::system::setShareMounter([this](const QString &host, const QString &share) {
             montaggi << host + QLatin1Char('/') + share;
@@ -58,12 +45,16 @@ protected:
         });
         const QString sql =
             QStringLiteral("INSERT INTO Tdevice (cdunita, unita, label, tipo, "
-                           "provenienza, descrizione) VALUES (?, ?, ' ', ?, 'A', ?)");
+                           "provenienza, descrizione) VALUES (?, ?, '', ?, 'A', ?)");
         MainDb::DbArchivio.Execute(sql, {int(Fisso), fisso, QStringLiteral(""), "disco"});
         MainDb::DbArchivio.Execute(
             sql, {int(Rete), QStringLiteral("//server/share"), QStringLiteral(""), "rete"});
         MainDb::DbArchivio.Execute(sql, {int(Cd), home + QStringLiteral("/vecchio"),
                                          QStringLiteral("CD"), "disco ottico"});
+        // Units registered later take codes after these.
+        MainDb::DbArchivio.Execute(QStringLiteral("DELETE FROM tprogressivi WHERE tipo = 'V'"));
+        MainDb::DbArchivio.Execute(
+            QStringLiteral("INSERT INTO tprogressivi (tipo, progressivo) VALUES ('V', 10)"));
         registra();
     }
 
@@ -75,20 +66,31 @@ protected:
         Archivio::TearDown();
     }
 
-    // Every road out of the access writes one line.
+    // A volume mounted on `cartella` (made when missing); a network one serves `remoto`.
+    static velmora::system::Volume volume(const QString &cartella, const QString &etichetta,
+                                          int tipo, const QString &remoto = QString())
+    {
+        QDir().mkpath(cartella);
+        const bool rete = tipo == velmora::system::DriveRemote;
+        return velmora::system::Volume{
+            cartella,
+            rete ? remoto : cartella,
+            {},
+            etichetta,
+            rete ? QStringLiteral("cifs")
+                 : tipo == velmora::system::DriveCdRom ? QStringLiteral("iso9660")
+                                                       : QStringLiteral("ext4"),
+            rete ? remoto : QStringLiteral("/dev/sdz1"),
+            tipo};
+    }
+
+    // Every road out of the access writes one line, but for the access's own dialogs: the volume
+    // dialog and the relocation, which the tests drive by their controls.
     void registra()
     {
         ::Accesso::Strade &s = ::Accesso::strade();
-        s.Rilocalizza = [this](StatoAccesso &) {
-            registro << QStringLiteral("Rilocalizza");
-            return EsitoRilocalizzazione::Rinuncia;
-        };
-        s.SelezionaUnita = [this](QString &unita, const QString &, const QString &, const QString &,
-                                  const QString &) {
-            registro << QStringLiteral("SelezionaUnita");
-            unita = unitaScelta;
-            return !unitaScelta.isEmpty();
-        };
+        s.SelezionaUnita = &Generiche::SelezionaUnita;
+        s.Rilocalizza = &Generiche::RilocalizzaDocumento;
         s.Anteprima = [this](const QString &p, const QString &t) {
             registro << QStringLiteral("Anteprima ") + p + QLatin1Char('|') + t;
         };
@@ -110,6 +112,15 @@ protected:
             registro << QStringLiteral("Avvia ") + programma + QLatin1Char('|') +
                             argomenti.join(QLatin1Char('|'));
             return true;
+        };
+        s.ScegliAutore = [this](const QString &t) {
+            registro << QStringLiteral("ScegliAutore ") + t;
+        };
+        s.ScegliTipoDocumento = [this](const QString &t) {
+            registro << QStringLiteral("ScegliTipoDocumento ") + t;
+        };
+        s.MostraCollegati = [this](std::int32_t c, const QString &l) {
+            registro << QStringLiteral("MostraCollegati %1 ").arg(c) + l;
         };
         // No viewer program to start: viewing ends in its failure road unless a test gives one.
         const QString senzaVisore = home + QStringLiteral("/senza-visore");
@@ -163,6 +174,27 @@ protected:
     }
     static QString oggi() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
 
+    // A modal window answered by pressing one of its buttons.
+    static void premi(const char *finestra, const char *pulsante)
+    {
+        const QString nome = QString::fromLatin1(pulsante);
+        script().answerModal(QString::fromLatin1(finestra), [nome](ui::FormBase &f) {
+            QAbstractButton *b = f.control<QAbstractButton>(nome);
+            ASSERT_NE(b, nullptr) << nome.toStdString();
+            b->click();
+        });
+    }
+
+    // How many times a modal window was shown since the test began.
+    static int mostrate(const char *finestra)
+    {
+        int n = 0;
+        for (const auto &d : script().shown())
+            n += d.kind == velmora::test::DialogKind::Modal &&
+                 d.name == QLatin1String(finestra);
+        return n;
+    }
+
     // The texts of the message boxes shown since the test began.
     static QStringList messaggi()
     {
@@ -174,8 +206,8 @@ protected:
     }
 
     QString fisso, cd, gvfs;
+    QList<velmora::system::Volume> volumi; // the workstation's volumes
     QStringList registro, montaggi;
-    QString unitaScelta;
     int esitoMontaggio = 0;
     int valoreShell = 42;
 };

@@ -5,6 +5,8 @@
 #include "access/Generiche.h"
 #include "common/Generiche.h"
 
+#include <QLabel>
+
 #include <unistd.h>
 
 using namespace accesso_test;
@@ -27,30 +29,30 @@ TEST_F(Accesso, RoutesFromTheCodeToTheFile)
         const char *path;
         bool crea;
         const char *azione;
-        int montaggio;  // the mount's answer
-        QString scelta; // the volume dialog's unit
+        int montaggio; // the mount's answer
+        bool volume;   // the volume dialog is shown and its first local unit chosen
         bool risultato;
         QList<int> testi;
         int rilocazioni;
         int montaggi;
     };
     const QList<Rotta> rotte = {
-        {"present", Fisso, "a/presente.txt", true, "C", 0, {}, true, {}, 0, 0},
-        {"code 2 on a fixed unit", Fisso, "a/manca.txt", false, "C", 0, {}, false, {285}, 1, 0},
-        {"share mounted by the seam", Rete, "doc/b.txt", true, "C", 0, {}, true, {389}, 0, 1},
+        {"present", Fisso, "a/presente.txt", true, "C", 0, false, true, {}, 0, 0},
+        {"code 2 on a fixed unit", Fisso, "a/manca.txt", false, "C", 0, false, false, {285}, 1, 0},
+        {"share mounted by the seam", Rete, "doc/b.txt", true, "C", 0, false, true, {389}, 0, 1},
         {"share that cannot be mounted",
          Rete,
          "doc/c.txt",
          false,
          "C",
          1200,
-         {},
+         false,
          false,
          {389, 602},
          1,
          1},
-        {"any code on a CD unit", Cd, "x/d.txt", false, "C", 0, cd, false, {285}, 1, 0},
-        {"D on a CD unit", Cd, "x/e.txt", false, "D", 0, cd, true, {336}, 0, 0},
+        {"any code on a CD unit", Cd, "x/d.txt", false, "C", 0, true, false, {285}, 1, 0},
+        {"D on a CD unit", Cd, "x/e.txt", false, "D", 0, false, true, {336}, 0, 0},
     };
     int codice = 100;
     for (const Rotta &r : rotte) {
@@ -59,15 +61,18 @@ TEST_F(Accesso, RoutesFromTheCodeToTheFile)
         registro.clear();
         montaggi.clear();
         esitoMontaggio = r.montaggio;
-        unitaScelta = r.scelta;
         const QString path = QString::fromLatin1(r.path);
         documento(++codice, r.unita, path, QStringLiteral("ESTER"), r.crea && r.unita == Fisso);
         if (r.crea && r.unita == Rete)
             scrivi(sullaRete(path), "sulla rete");
         if (r.unita == Cd)
             scrivi(cd + QStringLiteral("/altro.txt"), "altro");
+        if (r.volume)
+            premi("FrmSelUnita", "CmdOk");
         for (int i = 0; i < r.testi.size(); ++i)
             script().answerMsgBox(ui::vbOK);
+        if (r.rilocazioni)
+            premi("FrmPercorso", "CmdAnnulla");
         QString percorso = QStringLiteral("prima");
         std::int32_t c = codice;
         EXPECT_EQ(MainApi::AccediDocumento(c, QString::fromLatin1(r.azione), &percorso),
@@ -76,7 +81,7 @@ TEST_F(Accesso, RoutesFromTheCodeToTheFile)
         for (int id : r.testi)
             attesi << t(id);
         EXPECT_EQ(messaggi(), attesi);
-        EXPECT_EQ(registro.count(QStringLiteral("Rilocalizza")), r.rilocazioni);
+        EXPECT_EQ(mostrate("FrmPercorso"), r.rilocazioni);
         EXPECT_EQ(montaggi.size(), r.montaggi);
         if (!r.risultato || r.unita == Cd)
             EXPECT_EQ(percorso, QStringLiteral("prima"));
@@ -307,10 +312,10 @@ TEST_F(Accesso, AUnitNamedAfterThisComputerCountsAsFixedWithoutRegardToCase)
         registro.clear();
         script().answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
         QString tipo;
-        ::Accesso::strade().Rilocalizza = [&tipo](StatoAccesso &s) {
-            tipo = s.TipoDrive;
-            return EsitoRilocalizzazione::Rinuncia;
-        };
+        script().answerModal(QStringLiteral("FrmPercorso"), [&tipo](ui::FormBase &f) {
+            tipo = f.control<QLabel>(QStringLiteral("LblDsTipoDrv"))->text();
+            f.control<QAbstractButton>(QStringLiteral("CmdAnnulla"))->click();
+        });
         std::int32_t c = 1;
         EXPECT_FALSE(MainApi::AccediDocumento(c, QStringLiteral("C")));
         EXPECT_EQ(tipo, nome.isEmpty() ? QStringLiteral("NE") : QStringLiteral("FI"));

@@ -2,9 +2,11 @@
 // Document service (the handshake, the file name, the hits of the active window's criterion, or
 // the window), and against the real viewer program started as the main program starts it.
 #include "access/tests/AccessoFixture.h"
+#include "access/tests/RegistroVisore.h"
 #include "platform/automation/VistoroBus.h"
 
 #include "access/Generiche.h"
+#include "common/Comandi.h"
 #include "common/Generiche.h"
 #include "platform/automation/VistoroClient.h"
 #include "platform/fulltext/MotoreFullText.h"
@@ -14,70 +16,22 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusVirtualObject>
-#include <QMutex>
-#include <QThread>
 
 using namespace accesso_test;
 
 namespace
 {
 
-// Answers the viewer's calls as the viewer does (a property is a pair of methods of one name: no
-// argument reads it, an argument writes it) and writes each one down.
-class RegistroVisore : public QDBusVirtualObject
-{
-public:
-    QStringList chiamate() const
-    {
-        QMutexLocker l(&mutex_);
-        return chiamate_;
-    }
-    QString introspect(const QString &) const override { return QString(); }
-    bool handleMessage(const QDBusMessage &m, const QDBusConnection &bus) override
-    {
-        QString voce = m.member();
-        QStringList argomenti;
-        for (const QVariant &a : m.arguments())
-            argomenti << a.toString();
-        if (!argomenti.isEmpty())
-            voce += QLatin1Char(' ') + argomenti.join(QLatin1Char(','));
-        QDBusMessage risposta = m.createReply();
-        if (m.member() == QLatin1String("CreateDocument")) {
-            ++documenti_;
-            risposta = m.createReply(QVariant::fromValue(
-                QDBusObjectPath(QStringLiteral("/Vistoro/Document/%1").arg(documenti_))));
-        } else if (m.member() == QLatin1String("Position") && m.arguments().isEmpty()) {
-            risposta = m.createReply(QVariantList{2, 2, 602, 402});
-        } else if (m.member() == QLatin1String("AddAnnotation")) {
-            risposta = m.createReply(QVariant(qint32(++annotazioni_)));
-        }
-        {
-            QMutexLocker l(&mutex_);
-            chiamate_ << voce;
-        }
-        bus.send(risposta);
-        return true;
-    }
-
-private:
-    mutable QMutex mutex_;
-    QStringList chiamate_;
-    int documenti_ = 0;
-    int annotazioni_ = 0;
-};
-
 class Principale : public ui::MdiForm
 {
 };
 
-class Risultati : public ui::Form
+class Risultati : public ui::Form, public RisultatoRicerca
 {
 public:
     Risultati() : ui::Form(ui::FormKind::MdiChild) {}
+    QString criterio;
+    QString CriterioRisultato() const override { return criterio; }
 };
 
 class Visore : public Accesso
@@ -86,48 +40,24 @@ protected:
     void SetUp() override
     {
         Accesso::SetUp();
-        ASSERT_TRUE(bus_.ok()) << "dbus-daemon cannot be started";
-        automation::setViewerBus(bus_.connect(QStringLiteral("velmora32")));
+        ASSERT_TRUE(visore_.avvia()) << "dbus-daemon cannot be started";
         indirizzo_ = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     }
     void TearDown() override
     {
-        bus_.ownOwnerOf(QString::fromLatin1(automation::kService), automation::viewerBus());
-        spegni();
-        Generiche::VisoriDocumento.clear();
-        Generiche::VisoriDocumento.resize(1);
-        Generiche::NumVisoriDocumento = 0;
-        automation::setViewerBus(QDBusConnection(QString()));
+        visore_.chiudi();
         qputenv("DBUS_SESSION_BUS_ADDRESS", indirizzo_);
         ui::Forms::reset();
         Accesso::TearDown();
     }
 
-    void accendi()
-    {
-        filo_.start();
-        registro_ = new RegistroVisore;
-        registro_->moveToThread(&filo_);
-        QDBusConnection c = bus_.connect(QStringLiteral("registro-visore"));
-        ASSERT_TRUE(c.registerVirtualObject(QStringLiteral("/Vistoro"), registro_,
-                                            QDBusConnection::SubPath));
-        ASSERT_TRUE(c.registerService(QString::fromLatin1(automation::kService)));
-    }
-    void spegni()
-    {
-        if (!registro_)
-            return;
-        bus_.disconnect(QStringLiteral("registro-visore"));
-        filo_.quit();
-        filo_.wait();
-        delete registro_;
-        registro_ = nullptr;
-    }
+    void accendi() { visore_.accendi(); }
+    void spegni() { visore_.spegni(); }
 
     // The viewer program, started from the program folder, finds this bus as its session bus.
     void programmaVero()
     {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_.address().toUtf8());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", visore_.bus.address().toUtf8());
         ::Accesso::strade().CartellaVisore = [] { return velmora::test::programDir(); };
     }
 
@@ -137,7 +67,7 @@ protected:
         auto *principale = ui::Forms::instance<Principale>();
         principale->Show();
         auto *risultati = ui::Forms::create<Risultati>();
-        risultati->setProperty("Annotazione", criterio);
+        risultati->criterio = criterio;
         risultati->Show();
         risultati->SetFocus();
     }
@@ -157,16 +87,11 @@ protected:
         motore.Rilascia();
     }
 
-    velmora::test::PrivateBus bus_;
-    RegistroVisore *registro_ = nullptr;
-    QThread filo_;
+    visore_test::ServizioVisore visore_;
     QByteArray indirizzo_;
 };
 
-const QString kStretta = [] {
-    const automation::Handshake h = automation::handshake();
-    return QStringLiteral("Position %1,%2,%3,%4").arg(h[0]).arg(h[1]).arg(h[2]).arg(h[3]);
-}();
+const QString kStretta = visore_test::stretta();
 
 } // namespace
 
@@ -180,7 +105,7 @@ TEST_F(Visore, HitsOfTheActiveWindowsCriterionAreMarked)
     finestra(QStringLiteral("gatto"));
     Generiche::CodDocumentoCorrente = 7;
     EXPECT_TRUE(MainApi::AccediDocumento(Generiche::CodDocumentoCorrente, QStringLiteral("W")));
-    EXPECT_EQ(registro_->chiamate(),
+    EXPECT_EQ(visore_.chiamate(),
               QStringList({QStringLiteral("CreateDocument"), QStringLiteral("Position"), kStretta,
                            QStringLiteral("FileName ") + file, QStringLiteral("AddAnnotation 1"),
                            QStringLiteral("AddAnnotation 5"), QStringLiteral("AddAnnotation 10"),
@@ -203,7 +128,7 @@ TEST_F(Visore, AWindowWithoutCriterionShowsTheDocumentWithTheSettingsHandshake)
                              QStringLiteral("Position 4,3,2,1"),
                              QStringLiteral("FileName ") + fisso + QStringLiteral("/vista.pdf"),
                              QStringLiteral("ShowWindow")};
-    EXPECT_EQ(registro_->chiamate(), una + una);
+    EXPECT_EQ(visore_.chiamate(), una + una);
     EXPECT_EQ(Generiche::NumVisoriDocumento, 2);
 }
 

@@ -41,7 +41,7 @@ qint32 GetExtendedFileInfo(const QString &path, QString &unit, QString &label, Q
         const QString host = parts.at(0);
         const QString rest = parts.mid(2).join(QLatin1Char('/'));
         // A share of this computer, named as the network sees it.
-        if (host.compare(sys::computerName(), Qt::CaseInsensitive) == 0) {
+        if (sys::isThisComputer(host)) {
             for (const sys::Share &s : sys::localShares()) {
                 if (s.name.compare(parts.at(1), Qt::CaseInsensitive) != 0)
                     continue;

@@ -5,14 +5,20 @@
 #include "platform/fulltext/Tokenizer.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <xapian.h>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
 #include <future>
 #include <limits>
+#include <thread>
 
 namespace velmora::fulltext
 {
@@ -115,6 +121,39 @@ Xapian::Document documentOf(const QString &text, const FileFacts &file)
     doc.add_value(SlotTime, utf8(file.modified.toUTC().toString(Qt::ISODateWithMs)));
     return doc;
 }
+
+// Every document code from `first` to `last`: the part of the index one reader matches.
+class CodeRange : public Xapian::PostingSource
+{
+public:
+    CodeRange(Xapian::docid first, Xapian::docid last) : first_(first), last_(last) {}
+    CodeRange *clone() const override { return new CodeRange(first_, last_); }
+    void init(const Xapian::Database &) override
+    {
+        at_ = 0;
+        const Xapian::doccount n = last_ >= first_ ? last_ - first_ + 1 : 0;
+        set_maxweight(0);
+        termfreq_min = 0;
+        termfreq_est = n;
+        termfreq_max = n;
+    }
+    Xapian::doccount get_termfreq_min() const override { return termfreq_min; }
+    Xapian::doccount get_termfreq_est() const override { return termfreq_est; }
+    Xapian::doccount get_termfreq_max() const override { return termfreq_max; }
+    void next(double) override { at_ = at_ == 0 ? first_ : at_ + 1; }
+    void skip_to(Xapian::docid did, double) override
+    {
+        // Never back: a code at or before the current one leaves it where it is.
+        at_ = std::max({at_, did, first_});
+    }
+    bool at_end() const override { return at_ > last_; }
+    Xapian::docid get_docid() const override { return at_; }
+
+private:
+    Xapian::docid first_, last_;
+    Xapian::docid at_ = 0;
+    Xapian::doccount termfreq_min = 0, termfreq_est = 0, termfreq_max = 0;
+};
 
 } // namespace
 
@@ -415,6 +454,7 @@ bool MotoreFullText::ApriIndice(const QString &path, bool)
 
 bool MotoreFullText::ChiudiIndice()
 {
+    helpers_.clear();
     bool ok = true;
     if (writer_ && !writingSession_) {
         ok = commitTransaction();
@@ -450,10 +490,12 @@ void MotoreFullText::Rilascia()
 {
     closeWriter(false);
     reader_.reset();
+    helpers_.clear();
     removalMode_ = false;
     query_.reset();
     hits_.clear();
     hitCounts_.clear();
+    checked_ = 0;
     at_ = -1;
     queryRan_ = false;
     RilasciaElencoParole();
@@ -707,9 +749,82 @@ bool MotoreFullText::RicostruisciIndice()
     progress_.adding = false;
     notify();
     if (ownSession) {
+        // The rebuild wrote every entry anew: the index is compacted while the lock is still held.
+        if (complete && writer_) {
+            compactHeld();
+        }
         closeWriter(true);
     }
     return complete;
+}
+
+namespace
+{
+
+// Flushes a file or a folder to the disk; false when it cannot.
+bool syncPath(const QString &path, bool folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool MotoreFullText::CompattaIndice()
+{
+    if (writingSession_) {
+        return fail(QStringLiteral("The full-text index cannot be compacted while it is written."));
+    }
+    if (!writer_ && !openWriter(path_)) {
+        return false;
+    }
+    const bool ok = commitTransaction() && compactHeld();
+    closeWriter(true);
+    return ok;
+}
+
+bool MotoreFullText::compactHeld()
+{
+    const QString compacted = path_ + QStringLiteral(".compact");
+    // A folder left by a run that was cut short.
+    QDir(compacted).removeRecursively();
+    try {
+        {
+            Xapian::Database source(utf8(path_));
+            source.compact(utf8(compacted), Xapian::DBCOMPACT_NO_RENUMBER);
+            const Xapian::Database made(utf8(compacted));
+            if (made.get_doccount() != source.get_doccount() ||
+                made.get_lastdocid() != source.get_lastdocid()) {
+                throw Xapian::DatabaseError("the compacted index does not hold every entry");
+            }
+        }
+        QDirIterator files(compacted, QDir::Files);
+        while (files.hasNext()) {
+            if (!syncPath(files.next(), false)) {
+                throw Xapian::DatabaseError("the compacted index cannot be written to the disk");
+            }
+        }
+        if (!syncPath(compacted, true) ||
+            ::renameat2(AT_FDCWD, QFile::encodeName(compacted).constData(), AT_FDCWD,
+                        QFile::encodeName(path_).constData(), RENAME_EXCHANGE) != 0) {
+            throw Xapian::DatabaseError("the compacted index cannot take the old one's place");
+        }
+        syncPath(QFileInfo(path_).absolutePath(), true);
+    } catch (const Xapian::Error &e) {
+        QDir(compacted).removeRecursively();
+        return fail(QStringLiteral("The full-text index cannot be compacted: ") + errorText(e));
+    }
+    // The old index now lies in the other folder; the writer and readers held its files.
+    closeWriter(false);
+    reader_.reset();
+    QDir(compacted).removeRecursively();
+    return true;
 }
 
 // ---- queries --------------------------------------------------------------------------------
@@ -719,6 +834,8 @@ bool MotoreFullText::EseguiQuery(const QString &criterio)
     query_.reset();
     hits_.clear();
     hitCounts_.clear();
+    checked_ = 0;
+    needsCheck_ = false;
     at_ = -1;
     queryRan_ = true;
     const ParsedQuery parsed = parseCriterion(criterio);
@@ -729,52 +846,206 @@ bool MotoreFullText::EseguiQuery(const QString &criterio)
     if (db == nullptr) {
         return false;
     }
+    helpersStale_ = true;
     try {
         bool needsCheck = false;
-        const Xapian::Query q = toXapianQuery(*parsed.root, &needsCheck);
+        toXapianQuery(*parsed.root, &needsCheck);
         const bool weighted = !needsCheck && weightCountsHits(*parsed.root);
-        Xapian::Enquire enquire(*db);
-        enquire.set_query(q);
-        if (weighted) {
-            // Each document's weight is its number of hits; the most hit come first.
-            enquire.set_weighting_scheme(HitCountWeight());
-        } else {
-            enquire.set_weighting_scheme(Xapian::BoolWeight());
-        }
-        enquire.set_docid_order(Xapian::Enquire::ASCENDING);
-        const Xapian::doccount count = db->get_doccount();
-        const Xapian::MSet mset = enquire.get_mset(0, std::max<Xapian::doccount>(count, 1));
-        hits_.reserve(mset.size());
-        hitCounts_.reserve(mset.size());
-        for (auto it = mset.begin(); it != mset.end(); ++it) {
-            const Xapian::docid id = *it;
-            if (needsCheck) {
-                const std::vector<quint32> marked = evaluateDocument(*parsed.root, *db, id);
-                if (marked.empty()) {
-                    continue;
-                }
-                hits_.push_back(id);
-                hitCounts_.push_back(qint32(std::min<size_t>(marked.size(), INT32_MAX)));
+        // Without counts from the index, each document's positions are read to count its hits,
+        // and a document the criterion does not match after all (the index found only its
+        // words) is passed over.
+        needsCheck_ = !weighted;
+        // The documents in code order, each with its weight: with a weighted query its number of
+        // hits. Matching by the words' positions takes long on a large index, so then the codes
+        // are shared out in ranges among readers of their own, each matched on its own thread.
+        auto match = [&](Xapian::Database &reader, Xapian::docid first, Xapian::docid last,
+                         std::vector<std::pair<Xapian::docid, double>> &out) {
+            Xapian::Enquire enquire(reader);
+            // A query of its own on each thread: a query's parts are shared without locking.
+            const Xapian::Query own = toXapianQuery(*parsed.root, nullptr);
+            if (first == 1 && last == reader.get_lastdocid()) {
+                enquire.set_query(own);
             } else {
-                hits_.push_back(id);
-                hitCounts_.push_back(
-                    weighted ? qint32(std::min<double>(it.get_weight() + 0.5, INT32_MAX)) : -1);
+                enquire.set_query(
+                    Xapian::Query(Xapian::Query::OP_FILTER, own,
+                                  Xapian::Query((new CodeRange(first, last))->release())));
+            }
+            if (weighted) {
+                // Each document's weight is its number of hits.
+                enquire.set_weighting_scheme(HitCountWeight());
+            } else {
+                enquire.set_weighting_scheme(Xapian::BoolWeight());
+            }
+            enquire.set_docid_order(Xapian::Enquire::ASCENDING);
+            const Xapian::MSet mset =
+                enquire.get_mset(0, std::max<Xapian::doccount>(reader.get_doccount(), 1));
+            out.reserve(mset.size());
+            for (auto it = mset.begin(); it != mset.end(); ++it) {
+                out.emplace_back(*it, it.get_weight());
+            }
+        };
+        const Xapian::docid last = db->get_lastdocid();
+        std::vector<Xapian::Database *> readers{db};
+        if (!weighted && !writer_ && db->get_doccount() >= 2000) {
+            readers = readersFor(db);
+        }
+        std::vector<std::vector<std::pair<Xapian::docid, double>>> found(readers.size());
+        std::vector<std::future<void>> others;
+        const Xapian::docid width = last / Xapian::docid(readers.size()) + 1;
+        auto range = [&](size_t k) {
+            const Xapian::docid first = Xapian::docid(k) * width + 1;
+            return std::make_pair(first, k + 1 == readers.size() ? last : first + width - 1);
+        };
+        for (size_t k = 1; k < readers.size(); ++k) {
+            others.push_back(std::async(std::launch::async, [&, k] {
+                match(*readers[k], range(k).first, range(k).second, found[k]);
+            }));
+        }
+        std::exception_ptr failed;
+        try {
+            match(*db, range(0).first, range(0).second, found[0]);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        for (std::future<void> &f : others) {
+            try {
+                f.get();
+            } catch (...) {
+                failed = std::current_exception();
             }
         }
+        if (failed) {
+            std::rethrow_exception(failed);
+        }
+        for (const auto &part : found) {
+            for (const auto &[id, weight] : part) {
+                hits_.push_back(id);
+                hitCounts_.push_back(weighted ? qint32(std::min<double>(weight + 0.5, INT32_MAX))
+                                              : -1);
+            }
+        }
+        // A query whose hits are counted by the index needs no reading of positions; any other
+        // reads them in runs, when the walk comes to its documents.
+        checked_ = weighted ? hits_.size() : 0;
+        query_ = parsed.root;
+        message_.clear();
+        return nextHit(0) < qint64(hits_.size());
     } catch (const Xapian::Error &e) {
+        query_.reset();
         hits_.clear();
         hitCounts_.clear();
+        checked_ = 0;
         return fail(QStringLiteral("The full-text query failed: ") + errorText(e));
     }
-    query_ = parsed.root;
-    message_.clear();
-    return !hits_.empty();
+}
+
+void MotoreFullText::checkRun(size_t from)
+{
+    if (from < checked_ || from >= hits_.size()) {
+        return;
+    }
+    // The runs grow, so a walk that stops early reads little and a long one reads in long runs.
+    const size_t run = std::clamp<size_t>(checked_, 64, 4096);
+    const size_t to = std::min(hits_.size(), from + run);
+    checked_ = to;
+    Xapian::Database *db = readHandle();
+    if (db == nullptr || !query_) {
+        std::fill(hitCounts_.begin() + qsizetype(from), hitCounts_.begin() + qsizetype(to), 0);
+        return;
+    }
+    // Each document's positions are looked up one by one, which waits on the disk's blocks: a
+    // long run is shared out among readers of their own, each on its own thread. A writer's
+    // changes are seen only through the writer, so then the run is read here alone.
+    std::vector<Xapian::Database *> readers{db};
+    if (!writer_ && to - from >= 256) {
+        readers = readersFor(db);
+    }
+    std::vector<QString> errors(readers.size());
+    auto evaluateSlice = [&](size_t k) {
+        const size_t width = (to - from + readers.size() - 1) / readers.size();
+        const size_t begin = from + k * width;
+        const size_t end = std::min(to, begin + width);
+        for (size_t i = begin; i < end; ++i) {
+            try {
+                hitCounts_[i] = qint32(std::min<size_t>(
+                    evaluateDocument(*query_, *readers[k], hits_[i]).size(), INT32_MAX));
+            } catch (const Xapian::Error &e) {
+                // A document that cannot be read counts as not found.
+                hitCounts_[i] = 0;
+                errors[k] = errorText(e);
+            }
+        }
+    };
+    std::vector<std::future<void>> others;
+    for (size_t k = 1; k < readers.size(); ++k) {
+        others.push_back(std::async(std::launch::async, evaluateSlice, k));
+    }
+    evaluateSlice(0);
+    for (std::future<void> &f : others) {
+        f.get();
+    }
+    for (const QString &e : errors) {
+        if (!e.isEmpty()) {
+            message_ = e;
+        }
+    }
+}
+
+std::vector<Xapian::Database *> MotoreFullText::readersFor(Xapian::Database *main)
+{
+    if (helpersStale_) {
+        for (std::unique_ptr<Xapian::Database> &h : helpers_) {
+            try {
+                if (h) {
+                    h->reopen();
+                }
+            } catch (const Xapian::Error &) {
+                h.reset();
+            }
+        }
+        helpersStale_ = false;
+    }
+    const size_t wanted =
+        std::clamp<size_t>(std::thread::hardware_concurrency(), 1, MaxHelpers + 1) - 1;
+    if (helpers_.size() < wanted) {
+        helpers_.resize(wanted);
+    }
+    std::vector<Xapian::Database *> readers{main};
+    for (size_t k = 0; k < wanted; ++k) {
+        try {
+            if (!helpers_[k]) {
+                helpers_[k] = std::make_unique<Xapian::Database>(utf8(path_));
+            }
+            readers.push_back(helpers_[k].get());
+        } catch (const Xapian::Error &) {
+            helpers_[k].reset();
+        }
+    }
+    return readers;
+}
+
+qint64 MotoreFullText::nextHit(qint64 from)
+{
+    qint64 i = std::max<qint64>(from, 0);
+    // Every document the index finds is a hit unless the criterion must be checked.
+    if (!needsCheck_) {
+        return std::min(i, qint64(hits_.size()));
+    }
+    for (; i < qint64(hits_.size()); ++i) {
+        if (size_t(i) >= checked_) {
+            checkRun(size_t(i));
+        }
+        if (hitCounts_[size_t(i)] > 0) {
+            break;
+        }
+    }
+    return i;
 }
 
 void MotoreFullText::PrimoRisultato()
 {
     if (queryRan_) {
-        at_ = 0;
+        at_ = nextHit(0);
     }
 }
 
@@ -786,20 +1057,10 @@ bool MotoreFullText::RisultatoCorrente(qint32 &codice, qint32 &hits)
         return false;
     }
     const size_t i = size_t(at_);
-    codice = qint32(hits_[i]);
-    if (hitCounts_[i] < 0) {
-        Xapian::Database *db = readHandle();
-        qint32 n = 0;
-        if (db != nullptr && query_) {
-            try {
-                n = qint32(
-                    std::min<size_t>(evaluateDocument(*query_, *db, hits_[i]).size(), INT32_MAX));
-            } catch (const Xapian::Error &e) {
-                message_ = errorText(e);
-            }
-        }
-        hitCounts_[i] = n;
+    if (i >= checked_) {
+        checkRun(i);
     }
+    codice = qint32(hits_[i]);
     hits = hitCounts_[i];
     return true;
 }
@@ -807,7 +1068,7 @@ bool MotoreFullText::RisultatoCorrente(qint32 &codice, qint32 &hits)
 void MotoreFullText::RisultatoSuccessivo()
 {
     if (queryRan_ && at_ >= 0 && at_ < qint64(hits_.size())) {
-        ++at_;
+        at_ = nextHit(at_ + 1);
     }
 }
 

@@ -110,8 +110,14 @@ public:
     // Commits the removals gathered so far. True on success.
     bool ApplicaRimozioni();
     // Reads every indexed file again (entries whose file cannot be read keep their words), and
-    // makes TfullText hold exactly one row per entry. True when it ran to its end.
+    // makes TfullText hold exactly one row per entry. True when it ran to its end. A rebuild that
+    // ran to its end outside a writing session leaves the index compacted (CompattaIndice).
     bool RicostruisciIndice();
+    // Rewrites the index compacted (its blocks full, nothing kept of earlier versions) beside the
+    // old one and puts it in its place in one step; the entries keep their numbers. A failure, or
+    // a crash at any point, leaves one whole index there, the old or the new. Not within a
+    // writing session. True when the index was compacted.
+    bool CompattaIndice();
 
     // ---- queries ---------------------------------------------------------------------------
 
@@ -202,6 +208,8 @@ private:
     bool commitTransaction();
     void cancelTransaction();
     void closeWriter(bool commit);
+    // CompattaIndice with the writer lock held and nothing pending.
+    bool compactHeld();
     bool entryExists(Xapian::docid id);
     void notify();
     void flushCatalog();
@@ -234,12 +242,25 @@ private:
     // Waits for the document handed to the writer. False (with the message) when it failed.
     bool settle();
 
-    // the hit walk
+    // the hit walk: the documents the index found, in code order; their hits, known for the first
+    // checked_ of them (0: not a hit of the criterion after all); the current one
     std::shared_ptr<QueryNode> query_;
     std::vector<Xapian::docid> hits_;
-    std::vector<qint32> hitCounts_; // -1 until computed
+    std::vector<qint32> hitCounts_;
+    size_t checked_ = 0;
+    bool needsCheck_ = false; // the hits are counted, and a document may not match
     qint64 at_ = -1;
     bool queryRan_ = false;
+    // Reads the positions of the run of documents from `from` on and counts their hits.
+    void checkRun(size_t from);
+    // Readers of the index besides the main one, for the threads that share a run.
+    static constexpr size_t MaxHelpers = 7;
+    std::vector<std::unique_ptr<Xapian::Database>> helpers_;
+    bool helpersStale_ = false; // the index may have changed since they were opened
+    // The main reader and the helpers, as many as the processor runs threads at once.
+    std::vector<Xapian::Database *> readersFor(Xapian::Database *main);
+    // The first hit of the criterion from document `from` on (the number of documents when none).
+    qint64 nextHit(qint64 from);
 
     // the word list
     bool listPrepared_ = false;

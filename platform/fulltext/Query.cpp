@@ -316,9 +316,12 @@ ParsedQuery parseCriterion(const QString &criterion)
 namespace
 {
 
+// True when the index matches a group exactly by itself: every word a different plain word, and
+// none may be missing. Its words then stand in the given order (a phrase, or within a distance)
+// or in any order within a distance exactly as the index's phrase and near operators find them.
 bool groupIsExact(const QueryNode &g)
 {
-    if (!g.exact) {
+    if (g.required < int(g.words.size())) {
         return false;
     }
     std::set<std::string> seen;
@@ -350,6 +353,9 @@ Xapian::Query wordQuery(const QueryWord &w)
     return Xapian::Query(w.term);
 }
 
+// The index query of a node. A group the index matches exactly is its phrase (in order) or near
+// (any order) operator over the words, within the group's distance; any other group finds the
+// documents that hold its words, and the check of each document decides.
 Xapian::Query build(const QueryNode &n)
 {
     switch (n.kind) {
@@ -361,8 +367,11 @@ Xapian::Query build(const QueryNode &n)
             parts.push_back(wordQuery(w));
         }
         if (groupIsExact(n)) {
-            return Xapian::Query(Xapian::Query::OP_PHRASE, parts.begin(), parts.end(),
-                                 Xapian::termcount(parts.size()));
+            // A window of w positions holds words at most w - 1 apart.
+            const auto window =
+                Xapian::termcount(std::max<qint64>(qint64(n.distance) + 1, qint64(parts.size())));
+            return Xapian::Query(n.ordered ? Xapian::Query::OP_PHRASE : Xapian::Query::OP_NEAR,
+                                 parts.begin(), parts.end(), window);
         }
         const auto op =
             n.required >= int(n.words.size()) ? Xapian::Query::OP_AND : Xapian::Query::OP_OR;

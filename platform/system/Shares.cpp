@@ -162,6 +162,24 @@ void setComputerName(const QString &name)
     computerNameOverride = name;
 }
 
+QString shortComputerName()
+{
+    return computerName().section(QLatin1Char('.'), 0, 0).left(15);
+}
+
+bool isThisComputer(const QString &host)
+{
+    const QString h = host.trimmed();
+    if (h.isEmpty())
+        return false;
+    const QString full = computerName();
+    const QString bare = full.section(QLatin1Char('.'), 0, 0);
+    for (const QString &name : {full, bare, bare.left(15)})
+        if (!name.isEmpty() && h.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 QList<Share> readShares(const ShareSources &sources)
 {
     QList<Share> shares;

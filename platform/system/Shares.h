@@ -21,6 +21,12 @@ struct ShareSources {
 // This computer's host name; tests may set their own.
 QString computerName();
 void setComputerName(const QString &name); // empty: the system's host name again
+// The name this computer goes by in the archive's network names: the host name without its
+// domain, cut to 15 characters.
+QString shortComputerName();
+// Whether a host of a network name is this computer: its host name, or that name without its
+// domain (whole or cut to 15 characters), in any case.
+bool isThisComputer(const QString &host);
 
 // The shares: those of smb.conf in file order, then the user shares by name. Printer sections,
 // [global], [homes], sections marked unavailable and paths with substitution variables are left

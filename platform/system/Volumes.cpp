@@ -419,7 +419,7 @@ QString resolvePath(const QString &path, int *errorCode)
     QString local;
     if (!n.valid) {
         code = ErrorInvalidName;
-    } else if (n.host.compare(computerName(), Qt::CaseInsensitive) == 0) {
+    } else if (isThisComputer(n.host)) {
         code = ErrorBadNetName;
         for (const Share &s : localShares()) {
             if (s.name.compare(n.share, Qt::CaseInsensitive) == 0) {

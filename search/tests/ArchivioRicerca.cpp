@@ -2,12 +2,15 @@
 
 #include "common/MainApi.h"
 #include "database/MainDb.h"
+#include "platform/fulltext/MotoreFullText.h"
 #include "platform/ui/Forms.h"
 #include "search/FrmGrid.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace ricerca_test
 {
@@ -60,6 +63,12 @@ void ArchivioRicerca::SetUp()
     }
     riempiCodici();
     apri();
+    // The copy's units lie in this test's data root, as they did in the test that made it.
+    MainDb::DbArchivio.Execute(QStringLiteral("UPDATE Tdevice SET unita = ? WHERE cdunita = ?"),
+                               {home, unitaDisco}, db::dbFailOnError);
+    MainDb::DbArchivio.Execute(QStringLiteral("UPDATE Tdevice SET unita = ? WHERE cdunita = ?"),
+                               {home + QStringLiteral("/storico"), unitaStorico},
+                               db::dbFailOnError);
 }
 
 void ArchivioRicerca::TearDown()
@@ -247,6 +256,58 @@ void ArchivioRicerca::genera()
         return;
     }
     MainDb::SpazioLavoro.CommitTrans();
+}
+
+QString ArchivioRicerca::testoFile(int indice)
+{
+    QStringList parole = {QStringLiteral("documento"), QStringLiteral("numero"),
+                          QString::number(indice)};
+    if (indice % 6 == 0)
+        for (int k = 0; k <= indice % 4; ++k)
+            parole << QStringLiteral("gatto") << QStringLiteral("miagola");
+    if (indice % 10 == 3)
+        parole << QStringLiteral("cane") << QStringLiteral("nero");
+    if (indice % 10 == 5)
+        parole << QStringLiteral("nero") << QStringLiteral("cane");
+    const int unicorni = indice == 17 ? 2 : indice == 45 ? 3 : 0;
+    for (int k = 0; k < unicorni; ++k)
+        parole << QStringLiteral("un") << QStringLiteral("unicorno");
+    return parole.join(QLatin1Char(' ')) + QLatin1Char('\n');
+}
+
+int ArchivioRicerca::occorrenze(int indice, const QString &parola)
+{
+    return int(testoFile(indice)
+                   .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+                   .count(parola));
+}
+
+void ArchivioRicerca::indicizza()
+{
+    velmora::fulltext::MotoreFullText motore;
+    motore.Collega(MainDb::DbArchivio, MainDb::DbAppoggio, MainDb::SpazioLavoro);
+    ASSERT_EQ(motore.IniziaScrittura(MainDb::PathIndiceFullText, false), -1)
+        << motore.lastMessage().toStdString();
+    for (const DocumentoProva &d : std::as_const(documenti)) {
+        if (d.collegato())
+            continue;
+        const QString cartella =
+            d.cdunita == unitaStorico ? home + QStringLiteral("/storico") : home;
+        const QString percorso = cartella + QStringLiteral("/ricerca/doc%1.txt").arg(d.indice);
+        QDir().mkpath(QFileInfo(percorso).path());
+        QFile f(percorso);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(testoFile(d.indice).toUtf8());
+        f.close();
+        QString messaggio;
+        int stato = 0;
+        bool fermo = false;
+        ASSERT_EQ(motore.IndicizzaFile(percorso, QString::number(d.cod), messaggio, stato, fermo),
+                  -1)
+            << messaggio.toStdString();
+    }
+    ASSERT_TRUE(motore.FineScrittura()) << motore.lastMessage().toStdString();
+    motore.Rilascia();
 }
 
 QSet<std::int32_t>

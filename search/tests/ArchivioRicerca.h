@@ -82,6 +82,17 @@ public:
     // The 25-letter word of one document's comment.
     static QString parolaLunga() { return QStringLiteral("Sovraintendentissimamente"); }
 
+    // The text of the file of generated document `indice`, as the full-text tests write it:
+    // "documento numero" and its number; "gatto" 1 + indice % 4 times in every sixth; the phrase
+    // "cane nero" in every tenth from the third, "nero" alone in every tenth from the fifth;
+    // "unicorno" only in documents 17 (twice) and 45 (three times).
+    static QString testoFile(int indice);
+    // How many times the word `parola` stands in that text.
+    static int occorrenze(int indice, const QString &parola);
+    // Writes the file of every document that is no linked copy where its unit and path put it
+    // (under the data root; a document without unit in "ricerca/") and indexes it under its code.
+    void indicizza();
+
 private:
     void genera();
     void riempiCodici();

@@ -4,12 +4,19 @@
 #include "access/FrmGsDocum.h"
 #include "catalogue/FrmAutori.h"
 #include "common/Date.h"
+#include "common/FinestreAperte.h"
 #include "database/tests/ArchivioFixture.h"
 #include "platform/db/RecordsetModel.h"
+#include "platform/registry/Registry.h"
+#include "search/Attesa.h"
 #include "search/FrmGrid.h"
+#include "search/FrmOpzVis.h"
+#include "search/FrmQueryTv.h"
 #include "search/FrmRicDoc.h"
 #include "search/FrmTxtEsteso.h"
 #include "search/ModQuery.h"
+#include "search/frmCriterio.h"
+#include "search/tests/StradeProva.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,11 +25,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
 
 namespace
 {
@@ -699,10 +710,12 @@ TEST_F(FinestreRicerca, GridDetailPanel)
     g->TxtCommento_DblClick();
     EXPECT_EQ(script().shown().size(), 1);
 
-    // Information opens the document dialog's stand-in on the current document.
+    // Information opens the document dialog on the current document, whose file it looks for
+    // (its unit is not registered here).
+    script().answerMsgBox(ui::vbOK);
     script().answerModal(QStringLiteral("FrmGsDocum"), [](ui::FormBase &) {});
     g->control<QPushButton>(QStringLiteral("CmdVaria"))->click();
-    EXPECT_EQ(ui::Forms::loadedInstance<FrmGsDocum>()->Codice(), 2);
+    EXPECT_EQ(ui::Forms::loadedInstance<FrmGsDocum>()->CodiceDocumento, 2);
 
     // Esc closes the window; closing forgets the current document.
     QTest::keyClick(g->GridTrovati, Qt::Key_Escape);
@@ -757,6 +770,424 @@ TEST_F(FinestreRicerca, GridDelete)
     g->control<QPushButton>(QStringLiteral("CmdVaria"))->click();
     g->control<QPushButton>(QStringLiteral("CmdStampa"))->click();
     EXPECT_EQ(Generiche::CodDocumentoCorrente, 0);
+}
+
+// --- The full-text criterion ---
+
+TEST_F(FinestreRicerca, TheFullTextCriterionFromTheSimpleBoxes)
+{
+    struct Caso {
+        const char *nome;
+        QStringList caselle;  // boxes 0 to 5 as typed
+        QList<int> operatori; // the lists beside boxes 0 to 4
+        QString criterio;
+        QStringList dopo; // the boxes afterwards
+    };
+    const QString quaranta(40, QLatin1Char('x'));
+    const QList<Caso> casi = {
+        {"terms in boxes 0 and 2: the list beside box 1 joins them",
+         {"alfa", "", "beta"},
+         {2, 1},
+         "\"alfa\" | \"beta\"",
+         {"\"alfa\"", "", "\"beta\""}},
+        {"a term holding an operator is taken as typed",
+         {"alfa & beta", "gamma"},
+         {2},
+         "alfa & beta ^ \"gamma\"",
+         {"alfa & beta", "\"gamma\""}},
+        {"brackets and quotes close a term",
+         {"[alfa beta :5]", "\"gamma\"", "[delta", "epsilon]"},
+         {1, 0, 0},
+         "[alfa beta :5] | \"gamma\" & [delta\" & \"epsilon]",
+         {"[alfa beta :5]", "\"gamma\"", "[delta\"", "\"epsilon]"}},
+        {"blanks stay inside the quotes", {" alfa "}, {}, "\" alfa \"", {"\" alfa \""}},
+        {"a box of blanks is no term",
+         {"alfa", "   ", "beta"},
+         {0, 2},
+         "\"alfa\" ^ \"beta\"",
+         {"\"alfa\"", "   ", "\"beta\""}},
+        {"a full box keeps every character",
+         {quaranta},
+         {},
+         "\"" + quaranta + "\"",
+         {"\"" + quaranta + "\""}},
+        {"no term", {}, {}, "", {}},
+    };
+    auto *f = ui::Forms::instance<FrmRicDoc>();
+    EXPECT_EQ(f->TxtfullText[0]->maxLength(), 40);
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        f->CmdAzzera_Click();
+        Generiche::CriterioFullText = QStringLiteral("prima");
+        for (int i = 0; i < caso.caselle.size(); ++i)
+            f->TxtfullText[i]->setText(caso.caselle[i]);
+        for (int i = 0; i < caso.operatori.size(); ++i)
+            f->CmbFullText[i]->setCurrentIndex(caso.operatori[i]);
+        EXPECT_EQ(f->DecodificaTesto(), caso.criterio);
+        EXPECT_EQ(Generiche::CriterioFullText, caso.criterio);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(f->TxtfullText[i]->text(), caso.dopo.value(i)) << i;
+        // A second search builds the same criterion from the quoted boxes.
+        EXPECT_EQ(f->DecodificaTesto(), caso.criterio);
+        // The tooltip of a box is its text.
+        EXPECT_EQ(f->TxtfullText[0]->toolTip(), f->TxtfullText[0]->text());
+    }
+}
+
+TEST_F(FinestreRicerca, TheAdvancedModeWithTheWizardsAnswers)
+{
+    auto *f = ui::Forms::instance<FrmRicDoc>();
+    f->TxtfullText[0]->setText(QStringLiteral("alfa"));
+    f->TxtfullText[1]->setText(QStringLiteral("beta"));
+    f->CmbFullText[0]->setCurrentIndex(1);
+    auto wizard = [](ui::FormBase &w) -> frmCriterio & { return static_cast<frmCriterio &>(w); };
+
+    // Entering: the wizard gets the criterion the boxes build and answers with another.
+    script().answerModal(QStringLiteral("frmCriterio"), [&](ui::FormBase &w) {
+        EXPECT_EQ(w.Caption(), QStringLiteral("Full-Text Wizard"));
+        EXPECT_EQ(wizard(w).txtCriterio->toPlainText(), QStringLiteral("\"alfa\" | \"beta\""));
+        wizard(w).txtCriterio->setPlainText(QStringLiteral("[alfa beta :20] "));
+        wizard(w).Command2->click();
+    });
+    f->CmbAvanzata->click();
+    script().verify();
+    EXPECT_TRUE(f->ModoAvanzato());
+    EXPECT_EQ(f->CmbAvanzata->text(), MainApi::Testo(780));
+    EXPECT_EQ(Generiche::CriterioFullText, QStringLiteral("\"alfa\" | \"beta\""));
+    EXPECT_EQ(f->TxtfullText[0]->text(), QStringLiteral("[alfa beta :20] "));
+    EXPECT_EQ(f->TxtfullText[0]->maxLength(), 254);
+    EXPECT_TRUE(f->cmdModifica->isEnabled());
+    for (int i = 1; i < 6; ++i) {
+        EXPECT_TRUE(f->TxtfullText[i]->text().isEmpty());
+        EXPECT_TRUE(f->TxtfullText[i]->isHidden());
+        EXPECT_TRUE(f->CmbFullText[i - 1]->isHidden());
+    }
+    EXPECT_EQ(f->DecodificaTesto(), QStringLiteral("[alfa beta :20] "));
+
+    // Changing it: the wizard gets box 0 as it stands; its exit button hands nothing back, its
+    // close box hands its criterion back as OK does.
+    script().answerModal(QStringLiteral("frmCriterio"), [&](ui::FormBase &w) {
+        EXPECT_EQ(wizard(w).txtCriterio->toPlainText(), QStringLiteral("[alfa beta :20] "));
+        wizard(w).txtCriterio->setPlainText(QStringLiteral("perso "));
+        wizard(w).cmdEsci->click();
+    });
+    f->cmdModifica->click();
+    EXPECT_EQ(f->TxtfullText[0]->text(), QStringLiteral("[alfa beta :20] "));
+    const QString lungo = QStringLiteral("[alfa beta :20] | ") + QString(300, QLatin1Char('g'));
+    script().answerModal(QStringLiteral("frmCriterio"), [&](ui::FormBase &w) {
+        wizard(w).txtCriterio->setPlainText(lungo);
+        w.widget()->close();
+    });
+    f->cmdModifica->click();
+    script().verify();
+    EXPECT_EQ(f->TxtfullText[0]->text(), lungo) << "a long criterion is kept whole";
+
+    // Leaving: boxes 1 to 5 empty again, box 0 keeps the criterion, the edit button is off.
+    f->CmbAvanzata->click();
+    EXPECT_FALSE(f->ModoAvanzato());
+    EXPECT_EQ(f->CmbAvanzata->text(), MainApi::Testo(779));
+    EXPECT_FALSE(f->cmdModifica->isEnabled());
+    EXPECT_EQ(f->TxtfullText[0]->text(), lungo);
+    for (int i = 1; i < 6; ++i) {
+        EXPECT_FALSE(f->TxtfullText[i]->isHidden());
+        EXPECT_FALSE(f->CmbFullText[i - 1]->isHidden());
+        EXPECT_TRUE(f->TxtfullText[i]->text().isEmpty());
+    }
+
+    // Entering with the wizard cancelled: the advanced mode all the same, box 0 holding the
+    // first term quoted, the edit button still off.
+    f->TxtfullText[0]->setText(QStringLiteral("gamma"));
+    f->TxtfullText[1]->setText(QStringLiteral("delta"));
+    script().answerModal(QStringLiteral("frmCriterio"),
+                         [&](ui::FormBase &w) { wizard(w).cmdEsci->click(); });
+    f->CmbAvanzata->click();
+    EXPECT_TRUE(f->ModoAvanzato());
+    EXPECT_EQ(f->TxtfullText[0]->text(), QStringLiteral("\"gamma\""));
+    EXPECT_TRUE(f->TxtfullText[1]->text().isEmpty());
+    EXPECT_FALSE(f->cmdModifica->isEnabled());
+    EXPECT_EQ(Generiche::CriterioFullText, QStringLiteral("\"gamma\" | \"delta\""));
+    // The reset keeps the mode.
+    f->CmdAzzera_Click();
+    EXPECT_TRUE(f->ModoAvanzato());
+}
+
+TEST_F(FinestreRicerca, TheFullTextTabShowsOnlyWithAnIndex)
+{
+    auto *f = ui::Forms::instance<FrmRicDoc>();
+    for (const bool assente : {false, true, false}) {
+        MainDb::IndiceFullTextAssente = assente;
+        script().answerModal(QStringLiteral("FrmRicDoc"), [&](ui::FormBase &) {
+            EXPECT_EQ(f->SSTab1->isTabVisible(3), !assente);
+        });
+        f->Show(ui::vbModal);
+    }
+}
+
+// --- The result tree ---
+
+namespace
+{
+
+// The nodes of a tree in their order, each as its key and text, indented by its depth.
+QStringList nodi(const QTreeWidget *albero)
+{
+    QStringList out;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(albero)); *it; ++it) {
+        int livello = 0;
+        for (QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent())
+            ++livello;
+        out << QString(2 * livello, QLatin1Char(' ')) + FrmQueryTv::Chiave(*it) + QLatin1Char(' ') +
+                   (*it)->text(0);
+    }
+    return out;
+}
+
+} // namespace
+
+class AlberoRicerca : public FinestreRicerca
+{
+protected:
+    void SetUp() override
+    {
+        FinestreRicerca::SetUp();
+        strade.installa();
+    }
+    // A result tree of `codici` grouped by `campi`, as the search engine opens it.
+    FrmQueryTv *albero(int n, const QList<int> &codici, const QString &campi)
+    {
+        MainDb::CampiAlbero = campi;
+        auto *a = ui::Forms::create<FrmQueryTv>();
+        a->numero = QString::number(n);
+        a->temp = risultato(n, codici);
+        a->TotRec = std::int32_t(codici.size());
+        a->AttivaForm();
+        return a;
+    }
+    ricerca_test::StradeProva strade;
+};
+
+TEST_F(AlberoRicerca, LevelsKeysAndTexts)
+{
+    // Two documents of 1999, one without date.
+    documento(5, "1", "F", 10, 5, 3, "Vecchia", "19990501", cdunita);
+    documento(6, "1", "F", 10, 5, 3, "Antica", "19991231", cdunita);
+    documento(7, "1", "M", 0, 0, 0, "Senza data", "00000000", cdunita);
+    const QString ordinamento = MainApi::Testo(452);
+    const struct {
+        const char *campi;
+        QList<int> codici;
+        QStringList nodi;
+        QString stato;
+    } casi[] = {
+        // Folders of one code and two kinds apart; documents without subfolder in a group of
+        // their own, the first rows too.
+        {"01,02,03,05",
+         {1, 2, 3, 4},
+         {"ROOT " + MainApi::Testo(247), "  A2 FATTURE", "    B3 ", "      C4 DEFAULT",
+          "        D4 Copia di fattura", "    B5 ACQUISTI", "      C6 FAT", "        D3 Bolla",
+          "        D1 Fattura uno", "  A7 MANUALI", "    B8 ", "      C9 DEFAULT",
+          "        D2 Manuale d'uso"},
+         ordinamento + " " + MainDb::CampiTitolo[1] + "; " + MainDb::CampiTitolo[2] + "; " +
+             MainDb::CampiTitolo[3] + "; " + MainDb::CampiTitolo[5]},
+        {"05",
+         {1, 2, 3, 4},
+         {"ROOT " + MainApi::Testo(247), "  D3 Bolla", "  D4 Copia di fattura", "  D1 Fattura uno",
+          "  D2 Manuale d'uso"},
+         ordinamento + " " + MainDb::CampiTitolo[5]},
+        // Years as numbers: a leading blank, and " 0" for no date.
+        {"10,05",
+         {1, 2, 5, 6, 7},
+         {"ROOT " + MainApi::Testo(247), "  A2  0", "    D7 Senza data", "  A3  1999",
+          "    D6 Antica", "    D5 Vecchia", "  A4  2023", "    D2 Manuale d'uso", "  A5  2024",
+          "    D1 Fattura uno"},
+         ordinamento + " " + MainDb::CampiTitolo[10] + "; " + MainDb::CampiTitolo[5]},
+        // The document code as a level: the title still labels the documents.
+        {"09,05",
+         {2, 3},
+         {"ROOT " + MainApi::Testo(247), "  A2  2", "    D2 Manuale d'uso", "  A3  3",
+          "    D3 Bolla"},
+         ordinamento + " " + MainDb::CampiTitolo[9] + "; " + MainDb::CampiTitolo[5]},
+    };
+    int n = 10;
+    for (const auto &caso : casi) {
+        SCOPED_TRACE(caso.campi);
+        strade.titoli.clear();
+        FrmQueryTv *a = albero(++n, caso.codici, QLatin1String(caso.campi));
+        EXPECT_EQ(nodi(a->Tree), caso.nodi);
+        EXPECT_EQ(a->PnlStatus->text(), caso.stato);
+        EXPECT_TRUE(a->Tree->topLevelItem(0)->isExpanded());
+        EXPECT_EQ(strade.titoli,
+                  QStringList{ordinamento + QStringLiteral("[ %1 ] ").arg(caso.codici.size())});
+        EXPECT_EQ(strade.aperte, 0) << "the progress window is gone";
+        EXPECT_EQ(strade.valori.last(), 100);
+    }
+    EXPECT_TRUE(script().shown().isEmpty());
+}
+
+TEST_F(AlberoRicerca, CancelNothingFoundAndFailures)
+{
+    // Cancel after the second row: the nodes made so far stay, the root collapsed.
+    strade.annullaDopo = 2;
+    FrmQueryTv *a = albero(1, {1, 2, 3, 4}, MainDb::CampiAlberoPredefiniti);
+    EXPECT_EQ(nodi(a->Tree).filter(QRegularExpression(QStringLiteral("^ *D"))).size(), 2);
+    EXPECT_FALSE(a->Tree->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(strade.aperte, 0);
+    strade.annullaDopo = -1;
+
+    // A result without rows: text 420 and the root alone.
+    script().answerMsgBox(ui::vbOK);
+    a = albero(2, {}, MainDb::CampiAlberoPredefiniti);
+    EXPECT_EQ(script().last().text, MainApi::Testo(420));
+    EXPECT_EQ(script().last().buttons & 0x70, ui::vbInformation);
+    EXPECT_EQ(nodi(a->Tree), QStringList{"ROOT " + MainApi::Testo(247)});
+    EXPECT_FALSE(a->Tree->topLevelItem(0)->isExpanded());
+
+    // A query that fails shows its own error, never text 420; the wait box goes either way.
+    ui::Forms::instance<Attesa>()->Show();
+    script().answerMsgBox(ui::vbOK);
+    a = ui::Forms::create<FrmQueryTv>();
+    a->temp = QStringLiteral("NonCe");
+    a->AttivaForm();
+    EXPECT_NE(script().last().text, MainApi::Testo(420));
+    EXPECT_FALSE(script().last().text.isEmpty());
+    EXPECT_EQ(ui::Forms::loadedInstance<Attesa>(), nullptr);
+    EXPECT_EQ(strade.aperte, 0);
+}
+
+TEST_F(AlberoRicerca, ClicksHelpAndClosing)
+{
+    FrmQueryTv *a = albero(1, {1, 2, 3, 4}, MainDb::CampiAlberoPredefiniti);
+    Generiche::FinestreAperte.insert(a->numero, a);
+    EXPECT_EQ(a->Caption(), MainApi::Testo(539));
+    EXPECT_FALSE(a->PerCdrom);
+    EXPECT_EQ(a->Tree->toolTip(), MainApi::Testo(917));
+    a->Tree->setCurrentItem(a->Nodo(QStringLiteral("D3")));
+    EXPECT_EQ(Generiche::CodDocumentoCorrente, 3);
+    a->Tree->setCurrentItem(a->Nodo(QStringLiteral("A2")));
+    EXPECT_EQ(Generiche::CodDocumentoCorrente, 0);
+    a->cmdHelp->click();
+    EXPECT_EQ(strade.informazioni, QStringList{MainApi::Testo(893)});
+
+    // The pre-mastering list: its own caption, no number, not listed; closing it leaves the
+    // other result windows listed.
+    MainDb::DbAppoggio.Execute(QStringLiteral("INSERT INTO EXPORT (coddocumento) VALUES (1)"));
+    Generiche::ModoRisultati = 3;
+    ModQuery::MostraTutti();
+    const QList<ui::FormBase *> alberi = ui::Forms::findAll(QStringLiteral("FrmQueryTv"));
+    ASSERT_EQ(alberi.size(), 2);
+    auto *lista = dynamic_cast<FrmQueryTv *>(alberi.last());
+    EXPECT_TRUE(lista->PerCdrom);
+    EXPECT_EQ(lista->Caption(), MainApi::Testo(476));
+    EXPECT_EQ(lista->temp, QStringLiteral("EXPORT"));
+    EXPECT_EQ(nodi(lista->Tree).size(), 5);
+    lista->Unload();
+    EXPECT_TRUE(Generiche::FinestreAperte.contains(a->numero));
+    a->Tree->setCurrentItem(a->Nodo(QStringLiteral("D1")));
+    a->Unload();
+    EXPECT_FALSE(Generiche::FinestreAperte.contains(QStringLiteral("1")));
+    EXPECT_EQ(Generiche::CodDocumentoCorrente, 0);
+}
+
+// --- The view options ---
+
+TEST_F(FinestreRicerca, ViewOptionsListsButtonsAndRefusals)
+{
+    auto voci = [](const QListWidget *l) {
+        QStringList out;
+        for (int i = 0; i < l->count(); ++i)
+            out << l->item(i)->text();
+        return out;
+    };
+    auto campi = [](std::initializer_list<int> n) {
+        QStringList out;
+        for (int k : n)
+            out << MainDb::CampiTitolo[k];
+        return out;
+    };
+    const QString grigliaPrima = MainDb::CampiGriglia;
+    auto *o = ui::Forms::instance<FrmOpzVis>();
+    EXPECT_EQ(o->Caption(), MainApi::Testo(449));
+    EXPECT_EQ(voci(o->FrmLstVis), campi({4, 1, 2, 3, 5, 6}));
+    EXPECT_EQ(voci(o->FrmLst1), campi({7, 8, 9, 10, 11, 12, 13, 14}));
+    EXPECT_EQ(voci(o->FrmLstOrd), campi({1, 2, 3, 5}));
+    // The tree never offers the protocol or the hit count.
+    EXPECT_EQ(voci(o->FrmLst2), campi({4, 6, 7, 8, 9, 10, 11, 12}));
+
+    // Adding needs a selection; entries move to the end of the other list.
+    o->CmdAgg->click();
+    EXPECT_EQ(o->FrmLstVis->count(), 6);
+    o->FrmLst1->setCurrentRow(1);
+    o->CmdAgg->click();
+    EXPECT_EQ(voci(o->FrmLstVis).last(), MainDb::CampiTitolo[8]);
+    o->FrmLstVis->setCurrentRow(0);
+    o->CmdTogli->click();
+    EXPECT_EQ(voci(o->FrmLst1).last(), MainDb::CampiTitolo[4]);
+    // Removing all puts every field back in field order.
+    o->CmdTogliTutto->click();
+    EXPECT_EQ(voci(o->FrmLst1), campi({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    EXPECT_TRUE(voci(o->FrmLstVis).isEmpty());
+
+    // No column: text 422 without icon; nothing saved.
+    script().answerMsgBox(ui::vbOK);
+    o->CmdOk->click();
+    EXPECT_EQ(script().last().text, MainApi::Testo(422));
+    EXPECT_EQ(script().last().buttons & 0x70, 0);
+    EXPECT_EQ(MainDb::CampiGriglia, grigliaPrima);
+
+    // Columns, no level: the columns are saved, text 422 with the information icon.
+    o->FrmLst1->setCurrentRow(4);
+    o->CmdAgg->click();
+    o->FrmLst1->setCurrentRow(0);
+    o->CmdAgg->click();
+    o->CmdTogliTutto2->click();
+    EXPECT_EQ(voci(o->FrmLst2), campi({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    script().answerMsgBox(ui::vbOK);
+    o->CmdOk->click();
+    EXPECT_EQ(script().last().buttons & 0x70, ui::vbInformation);
+    EXPECT_EQ(MainDb::CampiGriglia, QStringLiteral("05,01"));
+    EXPECT_EQ(registry::getSetting(QStringLiteral("Opzioni"), QStringLiteral("Griglia")),
+              QStringLiteral("05,01"));
+    EXPECT_TRUE(ui::Forms::isLoaded(o));
+
+    // Levels whose last is not the title: texts 351 and 676.
+    o->FrmLst2->setCurrentRow(4);
+    o->CmdAgg2->click();
+    o->FrmLst2->setCurrentRow(0);
+    o->CmdAgg2->click();
+    script().answerMsgBox(ui::vbOK);
+    o->CmdOk->click();
+    EXPECT_EQ(script().last().text, MainApi::Testo(351) + '\n' + MainApi::Testo(676));
+    EXPECT_EQ(MainDb::CampiAlbero, MainDb::CampiAlberoPredefiniti);
+    EXPECT_TRUE(ui::Forms::isLoaded(o));
+
+    // The title last: both saved, the window closed.
+    o->FrmLstOrd->setCurrentRow(0);
+    o->CmdTogli2->click();
+    o->FrmLst2->setCurrentRow(o->FrmLst2->count() - 1);
+    o->CmdAgg2->click();
+    ASSERT_EQ(voci(o->FrmLstOrd), campi({1, 5}));
+    o->CmdOk->click();
+    EXPECT_EQ(MainDb::CampiAlbero, QStringLiteral("01,05"));
+    EXPECT_EQ(registry::getSetting(QStringLiteral("Opzioni"), QStringLiteral("Tree")),
+              QStringLiteral("01,05"));
+    EXPECT_FALSE(ui::Forms::isLoaded(o));
+
+    // Fields the tree does not offer stay when the setting names them; Esci saves nothing.
+    MainDb::CampiAlbero = QStringLiteral("14,13,05");
+    o = ui::Forms::instance<FrmOpzVis>();
+    EXPECT_EQ(voci(o->FrmLstOrd), campi({14, 13, 5}));
+    EXPECT_FALSE(voci(o->FrmLst2).contains(MainDb::CampiTitolo[13]));
+    o->CmdTogliTutto2->click();
+    o->CmdAnnulla->click();
+    EXPECT_EQ(MainDb::CampiAlbero, QStringLiteral("14,13,05"));
+    EXPECT_FALSE(ui::Forms::isLoaded(o));
+
+    // A grid setting that is not field numbers: text 618.
+    MainDb::CampiGriglia = QStringLiteral("05,xx");
+    script().answerMsgBox(ui::vbOK);
+    o = ui::Forms::instance<FrmOpzVis>();
+    EXPECT_EQ(script().last().text, MainApi::Testo(618));
+    EXPECT_EQ(voci(o->FrmLstVis), campi({5}));
 }
 
 } // namespace

@@ -1,16 +1,23 @@
 // A whole search: the stages combined by the two operators, sub-searches, the result windows, and
 // the module's other lists (all documents, linked documents).
+#include "access/StatoAccesso.h"
+#include "access/tests/RegistroVisore.h"
 #include "common/FinestreAperte.h"
 #include "database/MainDb.h"
+#include "platform/fulltext/MotoreFullText.h"
+#include "platform/system/Volumes.h"
 #include "platform/ui/Dialogs.h"
 #include "search/Attesa.h"
 #include "search/FrmGrid.h"
 #include "search/FrmQueryTv.h"
+#include "search/FrmRicDoc.h"
 #include "search/ModQuery.h"
 #include "search/tests/ArchivioRicerca.h"
+#include "search/tests/StradeProva.h"
 #include "tests/support/ScriptedInteraction.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,6 +30,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace ricerca_test
 {
@@ -34,6 +42,10 @@ namespace
 
 using Condizione = std::function<bool(const DocumentoProva &)>;
 
+class Principale : public ui::MdiForm
+{
+};
+
 class Ricerca : public ArchivioRicerca
 {
 protected:
@@ -41,7 +53,22 @@ protected:
     {
         ArchivioRicerca::SetUp();
         Generiche::ModoRisultati = 2;
+        strade.installa();
     }
+
+    // The full-text hits stored in a result table, by document.
+    static QMap<std::int32_t, int> hitsTabella(const QString &tabella)
+    {
+        QMap<std::int32_t, int> hits;
+        db::Recordset rs = MainDb::DbAppoggio.OpenRecordset(
+            QStringLiteral("SELECT coddocumento, Hits FROM ") + tabella, db::dbOpenSnapshot);
+        for (; !rs.EOF_(); rs.MoveNext())
+            hits.insert(rs.value(0).toInt(), rs.value(1).isNull() ? -1 : rs.value(1).toInt());
+        return hits;
+    }
+    static bool gatto(const DocumentoProva &d) { return d.indice % 6 == 0; }
+
+    StradeProva strade;
 
     // Runs a search that must show a grid; its documents.
     QSet<std::int32_t> cerca(const CriteriRicerca &c)
@@ -98,6 +125,7 @@ struct Combinazione {
 
 TEST_F(Ricerca, CombinesTheStagesByTheTwoOperators)
 {
+    indicizza();
     auto con = [](int opChiavi, int opFullText, bool k, const char *parola) {
         return [=](CriteriRicerca &c) {
             if (k)
@@ -168,6 +196,45 @@ TEST_F(Ricerca, CombinesTheStagesByTheTwoOperators)
              c.collegati = true;
          },
          conParola},
+        {"full text alone", [](CriteriRicerca &c) { c.fullText = "gatto"; }, senzaCopie(gatto)},
+        {"keys AND full text",
+         [](CriteriRicerca &c) {
+             chiavi(c);
+             c.fullText = "gatto";
+         },
+         senzaCopie([](const DocumentoProva &d) { return inChiavi(d) && gatto(d); })},
+        {"keys OR full text",
+         [](CriteriRicerca &c) {
+             chiavi(c);
+             c.fullText = "gatto";
+             c.operatoreFullText = 1;
+         },
+         senzaCopie([](const DocumentoProva &d) { return inChiavi(d) || gatto(d); })},
+        {"words AND full text, a phrase",
+         [](CriteriRicerca &c) {
+             c.parole[0] = "contratto";
+             c.fullText = "\"cane nero\"";
+         },
+         senzaCopie([](const DocumentoProva &d) { return conParola(d) && d.indice % 10 == 3; })},
+        {"full text finding nothing, AND",
+         [](CriteriRicerca &c) {
+             chiavi(c);
+             c.fullText = "inesistente";
+         },
+         {}},
+        {"full text finding nothing, OR",
+         [](CriteriRicerca &c) {
+             chiavi(c);
+             c.fullText = "inesistente";
+             c.operatoreFullText = 1;
+         },
+         senzaCopie(inChiavi)},
+        {"a full-text box of blanks is no criterion",
+         [](CriteriRicerca &c) {
+             chiavi(c);
+             c.fullText = "   ";
+         },
+         senzaCopie(inChiavi)},
         {"no criterion at all", [](CriteriRicerca &) {}, {}},
     };
     for (const Combinazione &caso : casi) {
@@ -185,45 +252,160 @@ TEST_F(Ricerca, CombinesTheStagesByTheTwoOperators)
     }
 }
 
-TEST_F(Ricerca, AFullTextCriterionIsRefusedWithTheSearchNeverLeftOut)
+TEST_F(Ricerca, KeysAndWordsFindingNothingOrTheFullTextListsTheFullTextsDocumentsWithTheirHits)
 {
-    // Until the full-text search is built, a full-text word stops the search with a message: it
-    // never widens a folder's search to every document of the folder, and alone it is not
-    // "nothing found" without a word of why. A blank full-text box is no criterion.
-    const struct {
-        const char *nome;
-        std::function<void(CriteriRicerca &)> imposta;
-    } casi[] = {
-        {"with a folder", [](CriteriRicerca &c) { chiavi(c); }},
-        {"alone", [](CriteriRicerca &) {}},
-        {"or with the folder", [](CriteriRicerca &c) {
-             chiavi(c);
-             c.operatoreFullText = 1;
-         }},
-    };
-    for (const auto &caso : casi) {
-        SCOPED_TRACE(caso.nome);
-        CriteriRicerca c;
-        caso.imposta(c);
-        c.fullText = QStringLiteral("contratto");
-        const qsizetype prima = griglie().size();
-        const int messaggi = int(script().shown().size());
-        script().answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
-        script().answerModal(QStringLiteral("FrmRicDoc"), [](ui::FormBase &) {});
-        ModQuery::EseguiRicerca(c);
-        EXPECT_EQ(griglie().size(), prima) << "no result window";
-        ASSERT_EQ(script().shown().size(), messaggi + 3);
-        EXPECT_EQ(script().shown().at(messaggi).text, MainApi::Testo(764));
-        EXPECT_EQ(script().shown().at(messaggi + 1).text, MainApi::Testo(420));
-        EXPECT_EQ(script().last().name, QStringLiteral("FrmRicDoc"));
-    }
+    indicizza();
+    // The keys find their documents, the words none, so keys AND words is empty; OR the full
+    // text gives exactly the two documents that hold the word, each with its hits.
+    CriteriRicerca c;
+    chiavi(c);
+    c.parole[0] = "inesistente";
+    c.operatoreChiavi = 0;
+    c.fullText = "unicorno";
+    c.operatoreFullText = 1;
+    const QSet<std::int32_t> trovati = cerca(c);
+    const DocumentoProva d = documento(
+        *dove([](const DocumentoProva &x) { return x.indice == 17 && !x.collegato(); }).begin());
+    const DocumentoProva e = documento(
+        *dove([](const DocumentoProva &x) { return x.indice == 45 && !x.collegato(); }).begin());
+    ASSERT_FALSE(inChiavi(d) || inChiavi(e)) << "the two lie outside the keys";
+    EXPECT_EQ(trovati, (QSet<std::int32_t>{d.cod, e.cod}));
+    EXPECT_EQ(griglie().size(), 1);
+    EXPECT_EQ(hitsTabella(griglie().last()->temp),
+              (QMap<std::int32_t, int>{{d.cod, occorrenze(17, "unicorno")},
+                                       {e.cod, occorrenze(45, "unicorno")}}));
+    EXPECT_EQ(griglie().last()->Annotazione, QStringLiteral("unicorno"));
 
-    CriteriRicerca bianco;
-    chiavi(bianco);
-    bianco.fullText = QStringLiteral("   ");
-    EXPECT_EQ(cerca(bianco), dove([](const DocumentoProva &d) {
-                  return inChiavi(d) && !d.collegato();
-              }));
+    // Keys OR full text: the documents of the keys keep no hits, those the full text found keep
+    // theirs.
+    CriteriRicerca o;
+    chiavi(o);
+    o.fullText = "gatto";
+    o.operatoreFullText = 1;
+    cerca(o);
+    const QMap<std::int32_t, int> hits = hitsTabella(griglie().last()->temp);
+    for (auto it = hits.begin(); it != hits.end(); ++it) {
+        const DocumentoProva x = documento(it.key());
+        EXPECT_EQ(it.value(), gatto(x) ? occorrenze(x.indice, "gatto") : -1) << x.indice;
+    }
+}
+
+TEST_F(Ricerca, AGridOfAFullTextSearchOrderedByHits)
+{
+    indicizza();
+    MainDb::CampiGriglia = QStringLiteral("05,13");
+    CriteriRicerca c;
+    c.fullText = "gatto";
+    const QSet<std::int32_t> trovati = cerca(c);
+    FrmGrid *g = griglie().last();
+    g->GridTrovati_HeadClick(1);
+    QList<int> hits;
+    for (int r = 0; r < g->Righe(); ++r) {
+        const std::int32_t cod = g->DbQuery->data(g->DbQuery->index(r, 0)).toInt();
+        hits << g->DbQuery->data(g->DbQuery->index(r, g->DbQuery->fieldColumn("Hits"))).toInt();
+        EXPECT_EQ(hits.last(), occorrenze(documento(cod).indice, "gatto"));
+    }
+    EXPECT_EQ(hits.size(), trovati.size());
+    EXPECT_TRUE(std::is_sorted(hits.rbegin(), hits.rend())) << "most hits first";
+    EXPECT_GT(hits.first(), hits.last());
+}
+
+TEST_F(Ricerca, TheFullTextIndexRemovedBeforeTheStageRuns)
+{
+    ASSERT_TRUE(QDir(MainDb::PathIndiceFullText).removeRecursively());
+    // When the engine's message shows, the wait box is gone and no transaction is open; then the
+    // dialog comes back, with no text 420 and no result window.
+    archivio_test::InterazioneConAzione interazione;
+    bool attesaChiusa = false;
+    int livello = -1;
+    interazione.prima = [&](const ui::MsgBoxRequest &) {
+        attesaChiusa = ui::Forms::loadedInstance<Attesa>() == nullptr;
+        livello = MainDb::SpazioLavoro.TransactionLevel();
+    };
+    interazione.answerMsgBox(ui::vbOK);
+    interazione.answerModal(QStringLiteral("FrmRicDoc"), [](ui::FormBase &) {});
+    ui::setInteraction(&interazione);
+    auto ripristina = qScopeGuard([] { ui::setInteraction(&script()); });
+    const std::int16_t tabella = ModQuery::NumTempCorrente;
+    CriteriRicerca c;
+    chiavi(c);
+    c.fullText = "gatto";
+    c.operatoreFullText = 1;
+    ModQuery::EseguiRicerca(c);
+    interazione.verify();
+    ASSERT_EQ(interazione.shown().size(), 2);
+    EXPECT_NE(interazione.shown().at(0).text, MainApi::Testo(420));
+    EXPECT_TRUE(interazione.shown().at(0).text.contains(QStringLiteral("full-text index")))
+        << interazione.shown().at(0).text.toStdString();
+    EXPECT_TRUE(attesaChiusa);
+    EXPECT_EQ(livello, 0);
+    EXPECT_EQ(interazione.shown().at(1).name, QStringLiteral("FrmRicDoc"));
+    EXPECT_TRUE(griglie().isEmpty());
+    EXPECT_EQ(ModQuery::NumTempCorrente, tabella);
+}
+
+TEST_F(Ricerca, AFoundDocumentIsViewedWithTheHitsOfTheSearchMarked)
+{
+    visore_test::ServizioVisore visore;
+    ASSERT_TRUE(visore.avvia()) << "dbus-daemon cannot be started";
+    visore.accendi();
+    auto chiudi = qScopeGuard([&] { visore.chiudi(); });
+    // The recording service owns the viewer's name: no viewer program is started.
+    ::Accesso::strade().CartellaVisore = [this] { return home; };
+    velmora::system::setVolumeProvider([this] { return velmora::test::fixedVolumes(home, {}); });
+    auto volumi = qScopeGuard([] { velmora::system::setVolumeProvider({}); });
+    indicizza();
+    auto *principale = ui::Forms::instance<Principale>();
+    principale->Show();
+
+    const DocumentoProva e = documento(
+        *dove([](const DocumentoProva &x) { return x.indice == 45 && !x.collegato(); }).begin());
+    ASSERT_EQ(e.cdunita, unitaDisco);
+    QList<qint32> parole;
+    {
+        velmora::fulltext::MotoreFullText motore;
+        ASSERT_TRUE(motore.ApriIndice(MainDb::PathIndiceFullText));
+        ASSERT_TRUE(motore.PosizioniParole(e.cod, QStringLiteral("\"unicorno\""), parole));
+    }
+    QStringList atteso = {
+        QStringLiteral("CreateDocument"), QStringLiteral("Position"), visore_test::stretta(),
+        QStringLiteral("FileName ") + home + QStringLiteral("/ricerca/doc45.txt")};
+    for (int i = 1; i < parole.size(); ++i)
+        atteso << QStringLiteral("AddAnnotation %1").arg(parole[i]);
+    atteso << QStringLiteral("ApplyAnnotations");
+    ASSERT_EQ(parole.size(), occorrenze(45, "unicorno") + 1);
+
+    // From the grid: the dialog's criterion, its grid, the view button on the document.
+    auto *f = ui::Forms::instance<FrmRicDoc>();
+    f->TxtfullText[0]->setText(QStringLiteral("unicorno"));
+    f->CmdOk->click();
+    ASSERT_EQ(griglie().size(), 1);
+    FrmGrid *g = griglie().last();
+    g->SetFocus();
+    for (int r = 0; r < g->Righe(); ++r)
+        if (g->DbQuery->data(g->DbQuery->index(r, 0)).toInt() == e.cod)
+            g->GridTrovati->setCurrentIndex(g->DbQuery->index(r, 0));
+    ASSERT_EQ(g->CodiceCorrente(), e.cod);
+    g->CmdVisualizza->click();
+    EXPECT_EQ(visore.chiamate(), atteso);
+
+    // From a tree of the same search: a double click on the document's node.
+    Generiche::ModoRisultati = 1;
+    f->CmdOk->click();
+    const QList<ui::FormBase *> alberi = ui::Forms::findAll(QStringLiteral("FrmQueryTv"));
+    ASSERT_EQ(alberi.size(), 1);
+    auto *albero = dynamic_cast<FrmQueryTv *>(alberi.first());
+    albero->SetFocus();
+    QTreeWidgetItem *nodo = albero->Nodo(QStringLiteral("D%1").arg(e.cod));
+    ASSERT_NE(nodo, nullptr);
+    albero->Tree->setCurrentItem(nodo);
+    albero->Tree_DblClick();
+    EXPECT_EQ(Generiche::NodoRisultatoCorrente, QStringLiteral("D%1").arg(e.cod));
+    EXPECT_EQ(visore.chiamate(), atteso + atteso);
+    // A double click on a group opens nothing.
+    albero->Tree->setCurrentItem(nodo->parent());
+    albero->Tree_DblClick();
+    EXPECT_EQ(visore.chiamate().size(), 2 * atteso.size());
 }
 
 TEST_F(Ricerca, ANewSearchFindingNothingNeverShowsTheEarlierResult)

@@ -392,5 +392,53 @@ TEST_F(Stadi, TheProtocolStageSelectsByEntryAndAdditionalData)
     verifica(casi, ModQuery::RicercaProtocollo);
 }
 
+TEST_F(Stadi, TheFullTextStageStoresTheEnginesDocumentsWithTheirHits)
+{
+    indicizza();
+    const QList<Caso> casi = {
+        {"a word", [](CriteriRicerca &c) { c.fullText = "gatto"; },
+         [](const DocumentoProva &d) { return attivo(d) && d.indice % 6 == 0; }},
+        {"a phrase in quotes", [](CriteriRicerca &c) { c.fullText = " \"cane nero\" "; },
+         [](const DocumentoProva &d) { return attivo(d) && d.indice % 10 == 3; }},
+        {"near, in any order", [](CriteriRicerca &c) { c.fullText = "[cane nero :2]"; },
+         [](const DocumentoProva &d) {
+             return attivo(d) && (d.indice % 10 == 3 || d.indice % 10 == 5);
+         }},
+        {"a word found nowhere", [](CriteriRicerca &c) { c.fullText = "inesistente"; },
+         [](const DocumentoProva &) { return false; }},
+        {"blanks only", [](CriteriRicerca &c) { c.fullText = "   "; }, {}},
+        {"no criterion", [](CriteriRicerca &) {}, {}},
+    };
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        CriteriRicerca c;
+        caso.imposta(c);
+        const std::int16_t prima = ModQuery::ContatoreTemp;
+        const ModQuery::EsitoStadio esito = ModQuery::RicercaFullText(c);
+        if (!caso.atteso) {
+            EXPECT_EQ(esito.conteggio, -1);
+            EXPECT_EQ(ModQuery::ContatoreTemp, prima) << "no table without a criterion";
+            continue;
+        }
+        // A table of its own, even when nothing was found; each document with its hits.
+        ASSERT_EQ(esito.tabella, QStringLiteral("Temp%1").arg(prima + 1));
+        const QSet<std::int32_t> atteso = dove(caso.atteso);
+        EXPECT_EQ(codiciTabella(esito.tabella), atteso);
+        EXPECT_EQ(esito.conteggio, atteso.size());
+        db::Recordset rs = MainDb::DbAppoggio.OpenRecordset(
+            QStringLiteral("SELECT coddocumento, Hits FROM ") + esito.tabella, db::dbOpenSnapshot);
+        for (; !rs.EOF_(); rs.MoveNext())
+            if (c.fullText == QLatin1String("gatto"))
+                EXPECT_EQ(rs.value(1).toInt(),
+                          occorrenze(documento(rs.value(0).toInt()).indice, "gatto"));
+            else
+                EXPECT_GT(rs.value(1).toInt(), 0);
+    }
+    // A criterion the engine refuses is a failure of the stage, told by its message.
+    CriteriRicerca rifiutato;
+    rifiutato.fullText = "\"gatto";
+    EXPECT_THROW(ModQuery::RicercaFullText(rifiutato), std::exception);
+    EXPECT_EQ(script().shown().size(), 0) << "the stage itself shows nothing";
+}
 
 } // namespace ricerca_test

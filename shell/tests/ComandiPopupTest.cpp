@@ -133,6 +133,8 @@ TEST_F(ProgrammaAvviato, TheDocumentInformationRefreshesTheSelectedItemOfTheList
     Generiche::CodDocumentoCorrente = d;
 
     int mostrato = 0;
+    // The dialog looks for the document's file, whose unit is not registered here.
+    script().answerMsgBox(ui::vbOK);
     script().answerModal(QStringLiteral("FrmGsDocum"), [&](ui::FormBase &) { ++mostrato; });
     main->MnuVariaDocumentoD_Click();
     EXPECT_EQ(mostrato, 1);

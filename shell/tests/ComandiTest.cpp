@@ -359,8 +359,7 @@ TEST_F(ProgrammaAvviato, TheSearchCommandsShowTheDialogAndTheResultsAsGridOrTree
     voce("MnuRicDocumenti")->trigger();
     EXPECT_EQ(script().last().name, QStringLiteral("FrmRicDoc"));
 
-    // Show all, as a grid (the toolbar's grid button); its tree button waits for the result tree
-    // and does nothing.
+    // Show all, as a grid (the toolbar's grid button), then as a tree (its tree button).
     MainDb::DbArchivio.Execute(
         QStringLiteral("INSERT INTO Tdocumenti (coddocumento, cdprop, tipoprop, sottocartella, "
                        "cdunita, cdautore, tipodocumento, titolo, dtdocumento) VALUES (7, '0', "
@@ -375,8 +374,8 @@ TEST_F(ProgrammaAvviato, TheSearchCommandsShowTheDialogAndTheResultsAsGridOrTree
     EXPECT_EQ(griglia->CodiceCorrente(), 7);
     EXPECT_EQ(ui::Forms::loadedInstance<Attesa>(), nullptr);
     main->Toolbar1_Click(9);
-    EXPECT_EQ(Generiche::ModoRisultati, 2);
+    EXPECT_EQ(Generiche::ModoRisultati, 1);
     voce("MnuvisTutti")->trigger();
-    EXPECT_EQ(ui::Forms::findAll(QStringLiteral("FrmQueryTv")).size(), 0);
-    EXPECT_EQ(ui::Forms::findAll(QStringLiteral("FrmGrid")).size(), 2);
+    EXPECT_EQ(ui::Forms::findAll(QStringLiteral("FrmQueryTv")).size(), 1);
+    EXPECT_EQ(ui::Forms::findAll(QStringLiteral("FrmGrid")).size(), 1);
 }

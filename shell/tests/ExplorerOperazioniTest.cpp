@@ -12,6 +12,8 @@
 #include "explorer/Sorgenti.h"
 #include "explorer/Trascinamento.h"
 #include "platform/system/Volumes.h"
+#include "search/FrmQueryTv.h"
+#include "search/ModQuery.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -31,6 +33,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 using namespace finestra_principale_test;
 
@@ -264,6 +267,29 @@ TEST_F(ExplorerComandi, ABatchOverTwoVolumesKeepsEachFilesUnitByEveryRoad)
     EXPECT_EQ(explorer->Progresso->value(), 0);
 
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti"), 4);
+}
+
+TEST_F(ExplorerComandi, ADocumentOfAResultTreeDroppedOnAFolderIsLinkedThere)
+{
+    const std::int32_t a = archivia({file("VOLA/a.txt", "primo")}, chiaveFatture()).value(0);
+    ASSERT_GT(a, 0);
+    Generiche::ModoRisultati = 1;
+    ModQuery::MostraRisultati(ModQuery::InserisciInTemp(
+        QStringLiteral("SELECT coddocumento FROM Tdocumenti WHERE coddocumento = ?"), {a}));
+    auto *albero = dynamic_cast<FrmQueryTv *>(principale->ActiveForm());
+    ASSERT_NE(albero, nullptr);
+    // A group node carries nothing; the document's node carries its code.
+    albero->Tree->setCurrentItem(albero->Tree->topLevelItem(0));
+    EXPECT_EQ(albero->DatiTrascinamento(), nullptr);
+    albero->Tree->setCurrentItem(albero->Nodo(QStringLiteral("D%1").arg(a)));
+    std::unique_ptr<QMimeData> dati(albero->DatiTrascinamento());
+    ASSERT_NE(dati, nullptr);
+    EXPECT_TRUE(lascia(chiaveLettere(), dati.get()));
+    EXPECT_EQ(
+        conta("SELECT COUNT(*) FROM Tdocumenti WHERE TRIM(cdprop) = ? AND cdunita = -1", {lettere}),
+        1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TLink WHERE cdpadre = ?", {a}), 1);
+    EXPECT_TRUE(script().shown().isEmpty());
 }
 
 TEST_F(ExplorerComandi, OnTheRootEveryArchivingRoadRefusesBeforeItAsksAnything)

@@ -64,12 +64,14 @@ TEST_F(ProgrammaAvviato, TheResultButtonsAreAPairOfWhichOneIsSelected)
     EXPECT_EQ(Generiche::ModoRisultati, 2);
     EXPECT_EQ(aspetto(main, 8), Aspetto::Selezionato);
     EXPECT_EQ(aspetto(main, 9), Aspetto::Riposo);
-    // The tree button waits for the result tree: disabled, its icon greyed, a click does
-    // nothing.
-    EXPECT_FALSE(main->Toolbar1[9]->isEnabled());
-    EXPECT_FALSE(main->Toolbar0[9]->isEnabled());
-    QTest::mouseClick(main->Toolbar1[9], Qt::LeftButton, {}, QPoint(5, 5));
+    // The tree button takes the selection over; the grid button takes it back.
+    EXPECT_TRUE(main->Toolbar1[9]->isEnabled());
+    EXPECT_TRUE(main->Toolbar0[9]->isEnabled());
     main->Toolbar1_Click(9);
+    EXPECT_EQ(Generiche::ModoRisultati, 1);
+    EXPECT_EQ(aspetto(main, 8), Aspetto::Riposo);
+    EXPECT_EQ(aspetto(main, 9), Aspetto::Selezionato);
+    main->Toolbar1_Click(8);
     EXPECT_EQ(Generiche::ModoRisultati, 2);
     EXPECT_EQ(aspetto(main, 8), Aspetto::Selezionato);
     EXPECT_EQ(aspetto(main, 9), Aspetto::Riposo);

@@ -23,15 +23,6 @@ namespace
 class Apertura : public ViaggioExplorer
 {
 protected:
-    // The file the last viewer window of Vistoro shows, once the viewer answers.
-    static QString fileNelVisore()
-    {
-        if (Generiche::NumVisoriDocumento < 1)
-            return QString();
-        auto &v = Generiche::VisoriDocumento[Generiche::NumVisoriDocumento];
-        QString nome;
-        return v && v->getFileName(nome) ? nome : QString();
-    }
     // The document's pop-up in the list, and its entry `voce` chosen.
     void popupDocumento(const QString &titolo, const char *voce)
     {

@@ -4,6 +4,7 @@
 
 #include "tests/journeys/Viaggio.h"
 
+#include "access/Generiche.h"
 #include "explorer/FrmExplorer.h"
 #include "protocol/FrmNumerazione.h"
 #include "shell/FrmImpostazioni.h"
@@ -137,6 +138,16 @@ protected:
         });
         clicca(f->CmdOk, QStringLiteral("settings OK"));
         EXPECT_EQ(forma<FrmImpostazioni>(), nullptr);
+    }
+
+    // The file the last viewer window of Vistoro shows, once the viewer answers.
+    static QString fileNelVisore()
+    {
+        if (Generiche::NumVisoriDocumento < 1)
+            return QString();
+        auto &v = Generiche::VisoriDocumento[Generiche::NumVisoriDocumento];
+        QString nome;
+        return v && v->getFileName(nome) ? nome : QString();
     }
 
     // The explorer as the start-up left it.

@@ -2,6 +2,8 @@
 // private data root and settings folder, so nothing reads or writes the developer's own files.
 #include "tests/support/TestSupport.h"
 
+#include "platform/system/Shares.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -23,6 +25,9 @@ public:
         qputenv("VELMORA_CONFIG_HOME", config.toUtf8());
         // Programs a test starts (the viewer's registration) write their desktop files here too.
         qputenv("XDG_DATA_HOME", dir_->filePath(QStringLiteral("xdg-data")).toUtf8());
+        // This computer's shares: none, unless the test declares its own.
+        velmora::system::setShareSources({dir_->filePath(QStringLiteral("usershares")),
+                                          dir_->filePath(QStringLiteral("smb.conf"))});
         velmora::test::resetBetweenTests();
     }
     void OnTestEnd(const ::testing::TestInfo &) override

@@ -1,8 +1,11 @@
 // The windows of velmora32 as their callers open them; see Finestre.h.
 #include "access/FrmAvvisa.h"
+#include "access/FrmCambioDev.h"
 #include "access/FrmGsDocum.h"
 #include "access/FrmHistory.h"
 #include "access/FrmIndexTime.h"
+#include "access/FrmPercorso.h"
+#include "access/FrmSelUnita.h"
 #include "access/Generiche.h"
 #include "access/MainApi.h"
 #include "access/PassWord.h"
@@ -56,9 +59,11 @@
 #include "search/Attesa.h"
 #include "search/FrmGrid.h"
 #include "search/FrmOpzVis.h"
+#include "search/FrmQueryTv.h"
 #include "search/FrmRicDoc.h"
 #include "search/FrmTxtEsteso.h"
 #include "search/ModQuery.h"
+#include "search/frmCriterio.h"
 #include "shell/ArchivioPredefinito.h"
 #include "shell/FrmDialogScegli.h"
 #include "shell/FrmDirectory.h"
@@ -76,6 +81,7 @@
 #include "tools/shots/Pictures.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -85,6 +91,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -204,6 +211,17 @@ std::function<ui::FormBase *()> ricercaSuScheda(int scheda)
     };
 }
 
+// The document information dialog on the first sample document, on its tab `scheda`.
+std::function<ui::FormBase *()> documentoSuScheda(int scheda)
+{
+    return [scheda] {
+        auto *f = ui::Forms::instance<FrmGsDocum>();
+        f->PrendiDocum(1);
+        f->Tab->setCurrentIndex(scheda);
+        return f;
+    };
+}
+
 // The settings form on its page `n`.
 std::function<ui::FormBase *()> settingsPage(int n)
 {
@@ -300,6 +318,26 @@ const Window kWindows[] = {
     {"FrmRicDoc", ricercaSuScheda(1), "1"},
     {"FrmRicDoc", ricercaSuScheda(2), "2"},
     {"FrmRicDoc", ricercaSuScheda(3), "3"},
+    {"FrmRicDoc",
+     [] {
+         // The full-text tab in the advanced mode, with a criterion the wizard handed back.
+         auto *f = ui::Forms::instance<FrmRicDoc>();
+         f->SSTab1->setCurrentIndex(3);
+         f->TxtfullText[0]->setText(QStringLiteral("Zanardi"));
+         f->CmbAvanzata_Click();
+         f->RiceviCriterio(QStringLiteral("\"Zanardi\" & [Bergamo Brescia :20] | Zan* "));
+         return f;
+     },
+     "3-avanzata"},
+    {"frmCriterio",
+     [] {
+         auto *f = ui::Forms::instance<frmCriterio>();
+         f->txtCriterio->setPlainText(QStringLiteral("\"Zanardi\" & [Bergamo Brescia :20] "));
+         f->txtFrase->setText(QStringLiteral("Bergamo Brescia"));
+         f->cmdProximity->setChecked(true);
+         f->cmdSaltare->setChecked(true);
+         return f;
+     }},
     {"FrmGrid",
      [] {
          // A result of every document, as the search leaves one in the work database.
@@ -323,7 +361,62 @@ const Window kWindows[] = {
          return f;
      }},
     {"FrmOpzVis", load<FrmOpzVis>},
-    {"FrmGsDocum", load<FrmGsDocum>},
+    {"FrmQueryTv",
+     [] {
+         // Every document grouped by the default levels, as a search in tree mode shows it.
+         MainDb::DbAppoggio.Execute(
+             QStringLiteral("CREATE TABLE IF NOT EXISTS Temp2 (coddocumento LONG NOT NULL "
+                            "PRIMARY KEY, Hits LONG)"));
+         MainDb::DbAppoggio.Execute(QStringLiteral(
+             "INSERT OR IGNORE INTO Temp2 (coddocumento) SELECT coddocumento FROM Tdocumenti"));
+         auto *f = ui::Forms::create<FrmQueryTv>();
+         f->numero = QStringLiteral("2");
+         f->temp = QStringLiteral("Temp2");
+         f->TotRec = ModQuery::ContaRecord(QStringLiteral("Temp2"));
+         f->AttivaForm();
+         f->Tree->expandAll();
+         f->Move(f->Left(), 0);
+         return f;
+     }},
+    {"FrmGsDocum", documentoSuScheda(0), "0"},
+    {"FrmGsDocum", documentoSuScheda(1), "1"},
+    {"FrmGsDocum", documentoSuScheda(2), "2"},
+    {"FrmSelUnita",
+     [] {
+         auto *f = ui::Forms::instance<FrmSelUnita>();
+         f->setCaption(f->Caption() + QStringLiteral(": Disco locale"));
+         f->LstLocale->addItems({QStringLiteral("/media/20190312"), QStringLiteral("/media/20200115")});
+         f->LstLocale->setCurrentIndex(0);
+         f->LstRete->addItem(QStringLiteral("/mnt/nas  //nas/Documenti"));
+         f->LstRete->setCurrentIndex(0);
+         f->OptUnita_Click(0);
+         f->LblTitolo->setText(QStringLiteral("Fattura 12/2024"));
+         return f;
+     }},
+    {"FrmPercorso",
+     [] {
+         auto *f = ui::Forms::instance<FrmPercorso>();
+         f->LblDocumento->setText(QStringLiteral("/media/20190312/Documenti/Fattura-12.txt"));
+         f->LblDsUnita->setText(QStringLiteral("/media/20190312"));
+         f->LblDescrizione->setText(QStringLiteral("Disco locale"));
+         f->LblDsLabel->setText(QStringLiteral("20190312"));
+         f->LblDsTipoDrv->setText(QStringLiteral("CD"));
+         f->LblWarning->setText(MainApi::Testo(333) + QLatin1Char('\n') + MainApi::Testo(715) +
+                                QStringLiteral("/media/20190312") + MainApi::Testo(716) +
+                                QLatin1Char('\n') + MainApi::Testo(717));
+         return f;
+     }},
+    {"FrmCambioDev",
+     [] {
+         auto *f = ui::Forms::instance<FrmCambioDev>();
+         f->LblDsUnita[0]->setText(QStringLiteral("/mnt/20190312"));
+         f->LblDsLabel[0]->setText(QStringLiteral("20190312"));
+         f->LblDsTipoDrv[0]->setText(QStringLiteral("FI"));
+         f->LblDsUnita[1]->setText(QStringLiteral("/media/20190312"));
+         f->LblDsLabel[1]->setText(QStringLiteral("20190312"));
+         f->LblDsTipoDrv[1]->setText(QStringLiteral("RE"));
+         return f;
+     }},
     {"FrmCartelle",
      [] {
          auto *f = ui::Forms::instance<FrmCartelle>();
@@ -507,7 +600,7 @@ const Window kWindows[] = {
          auto *p = ui::Forms::instance<frmWizardPopup>();
          p->lblRiepilogo1->setText(MainApi::Testo(969));
          p->lblRiepilogo3->setText(MainApi::Testo(979));
-         p->lblRiepilogo4->setText(common::dataHome() + QLatin1Char('/'));
+         p->MostraPercorso(common::dataHome() + QLatin1Char('/'));
          p->lblPagine->setText(MainApi::Testo(981) + QStringLiteral("  2"));
          p->lbPagine2->setText(MainApi::Testo(978) + QStringLiteral("  3"));
          p->LblPercent->setText(QStringLiteral(" 40%"));

@@ -495,6 +495,53 @@ TEST_F(Engine, TableRowsFollowAddRemoveAndRebuild)
     EXPECT_EQ(rows[1].codfulltext, 2);
 }
 
+TEST_F(Engine, AFullRebuildLeavesTheIndexCompactedInItsPlace)
+{
+    // Many versions of the same entries leave the index full of space it no longer uses.
+    for (int volta = 0; volta < 6; ++volta) {
+        index({1, 2, 3, 4});
+    }
+    auto folderSize = [](const QString &folder) {
+        qint64 total = 0;
+        for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+            total += f.size();
+        }
+        return total;
+    };
+    const qint64 before = folderSize(indexPath);
+    // A folder left by a compaction cut short is cleared by the next.
+    const QString leftover = indexPath + QStringLiteral(".compact");
+    ASSERT_TRUE(QDir().mkpath(leftover));
+    ASSERT_TRUE(writeFile(leftover + QStringLiteral("/junk"), "x"));
+    {
+        MotoreFullText engine;
+        engine.Collega(catalog);
+        ASSERT_TRUE(engine.ApriIndice(indexPath));
+        ASSERT_TRUE(engine.RicostruisciIndice());
+        // The engine goes on working on the index now in place.
+        ASSERT_TRUE(engine.EseguiQuery(QStringLiteral("gatto")));
+        EXPECT_EQ(walk(engine), (std::set<qint32>{1, 2, 4}));
+        engine.ChiudiIndice();
+    }
+    EXPECT_LT(folderSize(indexPath), before);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{QString::fromLatin1(IndexFolderName)});
+    // Entries keep their numbers (the document codes), and another writer can take the index.
+    EXPECT_EQ(query(QStringLiteral("\"gatto nero\"")), (std::set<qint32>{1, 4}));
+    EXPECT_EQ(catalog->all(), rowsFromIndex());
+    index({6});
+    EXPECT_EQ(query(QStringLiteral("relazione | divano")), (std::set<qint32>{1, 2}));
+
+    // Not while a writing session holds the index.
+    MotoreFullText engine;
+    engine.Collega(catalog);
+    ASSERT_EQ(engine.IniziaScrittura(indexPath, false), -1);
+    EXPECT_FALSE(engine.CompattaIndice());
+    EXPECT_TRUE(engine.FineScrittura());
+    EXPECT_TRUE(engine.CompattaIndice());
+}
+
 TEST_F(Engine, StoppedBatchLeavesNoHalfIndexedState)
 {
     // Many small files, committed in several batches.

@@ -116,3 +116,76 @@ TEST(Query, AnyCriterionIsAnsweredWithoutFailing)
     }
     EXPECT_GT(answered, 50); // the generator does reach criteria with hits
 }
+
+// Over a corpus long enough for the walk to read in runs shared among readers: every form of
+// group (phrases, words in order or in any order within a distance, words that may be missing,
+// repeated words) finds exactly the documents the check of each document finds, each with the
+// hits it marks there.
+TEST(Query, TheWalkFindsWhatTheCheckOfEachDocumentFinds)
+{
+    QTemporaryDir dir;
+    const QString index = dir.filePath(QStringLiteral("velmora32.in1"));
+    MotoreFullText engine;
+    ASSERT_TRUE(engine.CreaIndice(index));
+    engine.Collega(std::make_shared<MemoryCatalog>(index));
+    ASSERT_EQ(engine.IniziaScrittura(index, false), -1);
+    const char *words[] = {"alfa", "beta", "gamma", "delta", "eps"};
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> pick(0, 4);
+    std::uniform_int_distribution<int> length(3, 30);
+    constexpr int Documents = 900;
+    for (int d = 1; d <= Documents; ++d) {
+        QByteArray text;
+        for (int n = length(rng); n > 0; --n) {
+            text += words[pick(rng)];
+            text += ' ';
+        }
+        const QString file = dir.filePath(QStringLiteral("d%1.txt").arg(d));
+        ASSERT_TRUE(writeFile(file, text));
+        QString message;
+        int state = 0;
+        bool stop = false;
+        ASSERT_EQ(engine.IndicizzaFile(file, QString::number(d), message, state, stop), -1);
+    }
+    ASSERT_TRUE(engine.FineScrittura(0));
+    ASSERT_TRUE(engine.ApriIndice(index));
+
+    const char *criteria[] = {
+        "\"alfa beta\"",
+        "\"beta alfa gamma\"",
+        "\"alfa beta :3\"",
+        "\"gamma alfa delta :4\"",
+        "[alfa beta :0]",
+        "[alfa beta :2]",
+        "[delta gamma eps :3]",
+        "\"alfa beta gamma :4:1\"",
+        "[alfa beta gamma :3:1]",
+        "\"alfa alfa\"",
+        "[beta beta :2]",
+        "alfa & [beta gamma :1]",
+        "[eps delta :1] | \"gamma gamma\"",
+        "\"al* beta\"",
+        "gamma ^ \"alfa beta\"",
+    };
+    for (const char *c : criteria) {
+        const QString criterion = QString::fromUtf8(c);
+        std::map<qint32, qint32> expected;
+        for (qint32 d = 1; d <= Documents; ++d) {
+            QList<qint32> marked;
+            if (engine.PosizioniParole(d, criterion, marked)) {
+                expected[d] = qint32(marked.size()) - 1;
+            }
+        }
+        std::map<qint32, qint32> walked;
+        EXPECT_EQ(engine.EseguiQuery(criterion), !expected.empty()) << c;
+        engine.PrimoRisultato();
+        while (!engine.FineRisultati() && !engine.FuoriRisultati()) {
+            qint32 code = 0, hits = 0;
+            ASSERT_TRUE(engine.RisultatoCorrente(code, hits));
+            walked[code] = hits;
+            engine.RisultatoSuccessivo();
+        }
+        EXPECT_EQ(walked, expected) << c;
+        EXPECT_GT(expected.size(), 20u) << c << ": the corpus holds it often";
+    }
+}

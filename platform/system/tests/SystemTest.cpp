@@ -328,6 +328,23 @@ TEST_F(SystemTest, UnitsResolveToTheirMountPoints)
     EXPECT_EQ(volumesOfType(DriveCdRom).size(), 1);
 }
 
+TEST_F(SystemTest, ThisComputerIsKnownByItsNameWithoutDomainAndCut)
+{
+    writeFile(root + QStringLiteral("/smb.conf"),
+              QStringLiteral("[Pubblica]\npath=%1/pub\n").arg(root).toUtf8());
+    setShareSources({root + QStringLiteral("/none"), root + QStringLiteral("/smb.conf")});
+    setComputerName(QStringLiteral("postazione-contabilita.ufficio.example"));
+    EXPECT_EQ(shortComputerName(), QStringLiteral("postazione-cont"));
+    // Each form of the name reaches this computer's shares; another host does not.
+    for (const char *host : {"postazione-contabilita.ufficio.example", "POSTAZIONE-CONTABILITA",
+                             "postazione-cont"})
+        EXPECT_EQ(resolvePath(QStringLiteral("//%1/pubblica/x").arg(QLatin1String(host))),
+                  root + QStringLiteral("/pub/x"))
+            << host;
+    for (const char *host : {"postazione", "postazione-conta", ""})
+        EXPECT_FALSE(isThisComputer(QString::fromLatin1(host))) << host;
+}
+
 TEST_F(SystemTest, SharesFromSmbConfAndUserShares)
 {
     writeFile(root + QStringLiteral("/smb.conf"),
