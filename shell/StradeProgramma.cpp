@@ -9,6 +9,7 @@
 #include "explorer/FrmPreview.h"
 #include "explorer/Postit.h"
 #include "imaging/LEAD.h"
+#include "imaging/frmSavePicture.h"
 #include "explorer/FrmExplorer.h"
 #include "intake/TransazioneIntake.h"
 #include "intake/WizardScanner.h"
@@ -118,14 +119,8 @@ struct Segnaposto {
 
 const QList<Segnaposto> &segnaposti()
 {
-    static const QList<Segnaposto> tabella = {
-        {{QStringLiteral("intake::OpzioniSalvataggio"), QStringLiteral("frmSavePicture"),
-          QStringLiteral("image editing and output")},
-         [] {
-             intake::OpzioniSalvataggio().installaSegnaposto(
-                 &intake::Segnaposto::OpzioniSalvataggio);
-         }},
-    };
+    // Every window the roads lead to is built: no road ends in a stand-in.
+    static const QList<Segnaposto> tabella = {};
     return tabella;
 }
 
@@ -164,6 +159,14 @@ void Installa()
     intake::InserimentoDaScanner() = [](const QStringList &file, const QStringList &commenti) {
         if (FrmExplorer *explorer = ui::Forms::loadedInstance<FrmExplorer>())
             explorer->InserimentoDaScanner(file, commenti);
+    };
+    // The scan editor's save options, and the editor opened on the file the image module chose.
+    intake::OpzioniSalvataggio() = &frmSavePicture::Chiedi;
+    LEAD::EditorScansione() = [](bool imposta, bool giaEsiste) {
+        frmMultiScan *editor = ui::Forms::instance<frmMultiScan>();
+        if (imposta)
+            editor->GiaEsist = giaEsiste;
+        editor->Show(ui::vbModal);
     };
     // Every archiving stores an image's thumbnail through the explorer's store.
     intake::SalvaThumbnail() = &Postit::SalvaThumbnail;

@@ -30,6 +30,10 @@
 #include "imaging/DialoghiImmagine.h"
 #include "imaging/LEAD.h"
 #include "imaging/Viewer.h"
+#include "imaging/FRMVWTESTO.h"
+#include "imaging/FrmPalette.h"
+#include "imaging/FrmStampa.h"
+#include "imaging/frmSavePicture.h"
 #include "imaging/frmToolbar.h"
 #include "intake/FrmAcqEsterno.h"
 #include "intake/FrmStory.h"
@@ -42,6 +46,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Screen.h"
 #include "printouts/FrmInput.h"
 #include "printouts/FrmOpzStampa.h"
 #include "printouts/FrmPraxo.h"
@@ -124,6 +129,23 @@ namespace shots
 namespace
 {
 
+
+// A picture of 420 x 300 at `bits` (8: a palette of 256 colours) in the temporary folder.
+QString immagineProva(int bits)
+{
+    QImage img(420, 300, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb(x * 255 / 419, y * 255 / 299, (x / 30 + y / 30) % 2 ? 220 : 60));
+    image::ImageControl c;
+    c.SetBitmap(image::ImageBitmap{img, 24});
+    if (bits == 8)
+        c.ColorRes(8, 2, 0, 256);
+    const QString f = QDir::temp().filePath(QStringLiteral("shots-%1.tif").arg(bits));
+    QFile::remove(f);
+    c.Save(f, 3, bits, 0);
+    return f;
+}
 
 template <class T> ui::FormBase *load()
 {
@@ -563,7 +585,50 @@ const Window kWindows[] = {
          f->Prepara(24, 75);
          return f;
      }},
-    {"frmToolbar", load<frmToolbar>},
+    {"frmToolbar",
+     [] {
+         // The palette over an image window, as the image menu shows it.
+         long pagina = 1;
+         LEAD::ApriImmagine(QStringLiteral("palette.png"), immagineProva(8), 1, pagina);
+         MainApi::MostraBarraImmagine();
+         return static_cast<ui::FormBase *>(ui::Forms::loadedInstance<frmToolbar>());
+     }},
+    {"FRMVWTESTO",
+     [] {
+         LEAD::TestoAnnotazione = QStringLiteral("Visto, si approva");
+         return load<FRMVWTESTO>();
+     }},
+    {"FrmPalette",
+     [] {
+         long pagina = 1;
+         LEAD::ApriImmagine(QStringLiteral("palette.png"), immagineProva(8), 1, pagina);
+         auto *f = ui::Forms::instance<FrmPalette>();
+         f->Form_MouseMove(3 * ui::toPixels(240) + 2, 2 * ui::toPixels(240) + 2);
+         return static_cast<ui::FormBase *>(f);
+     }},
+    {"frmSavePicture",
+     [] {
+         auto *f = ui::Forms::instance<frmSavePicture>();
+         f->InitTheForm(0, false);
+         f->Reimposta(23);
+         return static_cast<ui::FormBase *>(f);
+     }},
+    {"frmSavePicture",
+     [] {
+         auto *f = ui::Forms::instance<frmSavePicture>();
+         f->InitTheForm(0, false);
+         f->Reimposta(29);
+         return static_cast<ui::FormBase *>(f);
+     },
+     "ccitt"},
+    {"FrmStampa",
+     [] {
+         long pagina = 1;
+         LEAD::ApriImmagine(QStringLiteral("stampa.png"), immagineProva(24), 1, pagina);
+         auto *f = ui::Forms::instance<FrmStampa>();
+         f->frmstampaopzione->click();
+         return static_cast<ui::FormBase *>(f);
+     }},
     {"WizardScanner", procedura(0), "0"},
     {"WizardScanner", procedura(1), "1"},
     {"WizardScanner", procedura(2), "2"},
