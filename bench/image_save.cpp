@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -80,6 +82,22 @@ void SalvaPagina_Rebuild(benchmark::State &state)
     state.counters["pages"] = kPages;
 }
 
+// A folder holding an ImageMagick policy whose resource limits hold the whole benchmark file.
+QString politicaConvert()
+{
+    const QString dir = cartella()->filePath(QStringLiteral("magick-policy"));
+    QDir().mkpath(dir);
+    QFile f(dir + QStringLiteral("/policy.xml"));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write("<policymap>\n"
+                "  <policy domain=\"resource\" name=\"memory\" value=\"4GiB\"/>\n"
+                "  <policy domain=\"resource\" name=\"map\" value=\"8GiB\"/>\n"
+                "  <policy domain=\"resource\" name=\"disk\" value=\"16GiB\"/>\n"
+                "  <policy domain=\"resource\" name=\"area\" value=\"4GP\"/>\n"
+                "</policymap>\n");
+    return dir;
+}
+
 void SalvaPagina_Convert(benchmark::State &state)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/convert"))) {
@@ -92,8 +110,10 @@ void SalvaPagina_Convert(benchmark::State &state)
         const QString out = cartella()->filePath(QStringLiteral("convert.tif"));
         state.ResumeTiming();
         QProcess p;
+        // Debian's ImageMagick policy caps the pixel cache below a 100-page file; the peer gets
+        // a policy of its own with room for it.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("MAGICK_CONFIGURE_PATH"));
+        env.insert(QStringLiteral("MAGICK_CONFIGURE_PATH"), politicaConvert());
         p.setProcessEnvironment(env);
         p.start(QStringLiteral("/usr/bin/convert"),
                 {f + QStringLiteral("[0-%1]").arg(kPage - 2),
