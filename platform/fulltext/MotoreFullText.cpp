@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <xapian.h>
 
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <deque>
 #include <future>
+#include <latch>
 #include <limits>
 #include <thread>
 
@@ -154,6 +156,45 @@ private:
     Xapian::docid at_ = 0;
     Xapian::doccount termfreq_min = 0, termfreq_est = 0, termfreq_max = 0;
 };
+
+// Runs work(0) ... work(parts - 1) at once: the first part on the calling thread, the others on
+// threads kept for the engines' readers. The threads outlive a query, so a query does not pay
+// for starting and ending threads (which, with many cores and a busy machine, cost more than the
+// reading they share). The first exception of a part is thrown once every part has ended.
+void runParts(size_t parts, const std::function<void(size_t)> &work)
+{
+    static QThreadPool &pool = []() -> QThreadPool & {
+        static QThreadPool threads;
+        threads.setMaxThreadCount(int(std::max(1u, std::thread::hardware_concurrency())));
+        return threads;
+    }();
+    if (parts == 0) {
+        return;
+    }
+    std::vector<std::exception_ptr> failed(parts);
+    std::latch done(std::ptrdiff_t(parts - 1));
+    for (size_t k = 1; k < parts; ++k) {
+        pool.start([&, k] {
+            try {
+                work(k);
+            } catch (...) {
+                failed[k] = std::current_exception();
+            }
+            done.count_down();
+        });
+    }
+    try {
+        work(0);
+    } catch (...) {
+        failed[0] = std::current_exception();
+    }
+    done.wait();
+    for (const std::exception_ptr &e : failed) {
+        if (e) {
+            std::rethrow_exception(e);
+        }
+    }
+}
 
 } // namespace
 
@@ -890,33 +931,14 @@ bool MotoreFullText::EseguiQuery(const QString &criterio)
             readers = readersFor(db);
         }
         std::vector<std::vector<std::pair<Xapian::docid, double>>> found(readers.size());
-        std::vector<std::future<void>> others;
         const Xapian::docid width = last / Xapian::docid(readers.size()) + 1;
         auto range = [&](size_t k) {
             const Xapian::docid first = Xapian::docid(k) * width + 1;
             return std::make_pair(first, k + 1 == readers.size() ? last : first + width - 1);
         };
-        for (size_t k = 1; k < readers.size(); ++k) {
-            others.push_back(std::async(std::launch::async, [&, k] {
-                match(*readers[k], range(k).first, range(k).second, found[k]);
-            }));
-        }
-        std::exception_ptr failed;
-        try {
-            match(*db, range(0).first, range(0).second, found[0]);
-        } catch (...) {
-            failed = std::current_exception();
-        }
-        for (std::future<void> &f : others) {
-            try {
-                f.get();
-            } catch (...) {
-                failed = std::current_exception();
-            }
-        }
-        if (failed) {
-            std::rethrow_exception(failed);
-        }
+        runParts(readers.size(), [&](size_t k) {
+            match(*readers[k], range(k).first, range(k).second, found[k]);
+        });
         for (const auto &part : found) {
             for (const auto &[id, weight] : part) {
                 hits_.push_back(id);
@@ -976,14 +998,7 @@ void MotoreFullText::checkRun(size_t from)
             }
         }
     };
-    std::vector<std::future<void>> others;
-    for (size_t k = 1; k < readers.size(); ++k) {
-        others.push_back(std::async(std::launch::async, evaluateSlice, k));
-    }
-    evaluateSlice(0);
-    for (std::future<void> &f : others) {
-        f.get();
-    }
+    runParts(readers.size(), evaluateSlice);
     for (const QString &e : errors) {
         if (!e.isEmpty()) {
             message_ = e;

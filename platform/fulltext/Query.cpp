@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
@@ -398,12 +399,13 @@ class DocumentWords
 public:
     DocumentWords(const Xapian::Database &db, Xapian::docid doc) : db_(db), doc_(doc) {}
 
+    // A criterion holds few words: they are looked for one by one, without building a key.
     const std::vector<quint32> &positions(const QueryWord &w)
     {
-        const std::string key = (w.prefix ? "*" : "=") + w.term;
-        auto it = cache_.find(key);
-        if (it != cache_.end()) {
-            return it->second;
+        for (const Read &r : read_) {
+            if (r.prefix == w.prefix && *r.term == w.term) {
+                return r.positions;
+            }
         }
         std::vector<quint32> out;
         if (w.prefix) {
@@ -422,18 +424,25 @@ public:
             std::sort(out.begin(), out.end());
             out.erase(std::unique(out.begin(), out.end()), out.end());
         } else {
-            for (auto p = db_.positionlist_begin(doc_, w.term);
-                 p != db_.positionlist_end(doc_, w.term); ++p) {
+            out.reserve(64);
+            const Xapian::PositionIterator end = db_.positionlist_end(doc_, w.term);
+            for (auto p = db_.positionlist_begin(doc_, w.term); p != end; ++p) {
                 out.push_back(quint32(*p - PositionBase));
             }
         }
-        return cache_.emplace(key, std::move(out)).first->second;
+        read_.push_back({&w.term, w.prefix, std::move(out)});
+        return read_.back().positions;
     }
 
 private:
+    struct Read {
+        const std::string *term; // in the criterion, which outlives the reading
+        bool prefix;
+        std::vector<quint32> positions;
+    };
     const Xapian::Database &db_;
     Xapian::docid doc_;
-    std::map<std::string, std::vector<quint32>> cache_;
+    std::deque<Read> read_; // a deque: the lists handed out stay where they are
 };
 
 struct Outcome {
