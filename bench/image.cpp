@@ -5,7 +5,9 @@
 // 1, 2). The pages are generated into a temporary folder. mogrify comes from Debian's imagemagick
 // package (scripts/bench-image installs it); without it the comparison is skipped.
 
+#include "explorer/Postit.h"
 #include "platform/image/ImageControl.h"
+#include "platform/image/Reduced.h"
 
 #include <benchmark/benchmark.h>
 
@@ -131,6 +133,43 @@ void Thumbnails_Mogrify(benchmark::State &state)
     state.counters["thumbs_per_s"] = benchmark::Counter(
         double(files.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+// The thumbnail that archiving stores, two roads side by side: the page decoded whole and its
+// pixels copied out before they are reduced to 100 pixels (before), and the page decoded at a
+// reduced size where its format allows, then scaled (now).
+template <bool Ridotta> void Thumbnails_Archiving(benchmark::State &state)
+{
+    const QStringList files = pageFiles(int(state.range(0)));
+    qint64 made = 0;
+    for (auto _ : state) {
+        for (const QString &f : files) {
+            QImage pagina;
+            if constexpr (Ridotta) {
+                pagina = image::loadReduced(f, 100);
+            } else {
+                image::ImageControl c;
+                c.setEnableMethodErrors(false);
+                if (c.Load(f, 0, 1, 1) == 0)
+                    pagina = c.Bitmap().image;
+            }
+            const QImage miniatura = Postit::Riduci(pagina);
+            made += !miniatura.isNull();
+            benchmark::DoNotOptimize(miniatura);
+        }
+    }
+    state.SetLabel(kindName(int(state.range(0))));
+    state.counters["pages"] = double(files.size());
+    state.counters["thumbs_per_s"] = benchmark::Counter(double(made), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK_TEMPLATE(Thumbnails_Archiving, false)
+    ->Name("Thumbnails_Archiving_WholePage")
+    ->Arg(0)->Arg(1)->Arg(2)
+    ->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK_TEMPLATE(Thumbnails_Archiving, true)
+    ->Name("Thumbnails_Archiving_Reduced")
+    ->Arg(0)->Arg(1)->Arg(2)
+    ->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK(Thumbnails_Control)
     ->Arg(0)

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+
+#include <stdexcept>
 
 namespace common
 {
@@ -33,6 +36,16 @@ QString dataHome()
 QString defaultDatabaseFolder()
 {
     return dataHome() + QStringLiteral("/DATABASE");
+}
+
+QString temporaryFolder()
+{
+    const QString folder = dataHome() + QStringLiteral("/tmp");
+    const auto privata = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, privata))
+        throw std::runtime_error(
+            QStringLiteral("Cannot make the folder %1").arg(folder).toStdString());
+    return folder;
 }
 
 } // namespace common

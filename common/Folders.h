@@ -16,4 +16,9 @@ QString dataHome();
 // The default archive and work folder: the data root's "DATABASE" folder.
 QString defaultDatabaseFolder();
 
+// The user's private temporary folder, where reports and lists for the user are written: the
+// data root's "tmp" folder, made when missing and kept readable by its owner alone (mode 0700).
+// No final "/". Raises std::runtime_error when it cannot be made.
+QString temporaryFolder();
+
 } // namespace common

@@ -189,6 +189,7 @@ EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &desti
 
     const QDate oggi = QDate::currentDate();
     const QString autore = NomeUtente();
+    bool numerato = false; // a document of the batch received a number
     // Each folder's unit is looked up once; its files take it with their own names.
     intake::EsameCartelle esami;
     // A stop asked before the batch began (Esc, a click in the tree) is not this batch's: it is
@@ -229,11 +230,16 @@ EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &desti
                         ++esito.messaggi;
                     } else if (r < 0) {
                         log.scrivi(f + MainApi::Testo(937));
-                        ++protocollo;
+                        // The confirmed starting number waits for the first document that
+                        // really receives a number; a later number that fails is used up.
+                        if (numerato)
+                            ++protocollo;
                         ++esito.messaggi;
                     } else {
-                        if (protocollo != 0)
+                        if (protocollo != 0) {
                             ++protocollo;
+                            numerato = true;
+                        }
                         esito.codici[i] = r;
                         ++esito.archiviati;
                         if (gruppo)

@@ -4,7 +4,7 @@
 #include "common/Icone.h"
 #include "database/MainDb.h"
 #include "explorer/FrmExplorer.h"
-#include "platform/image/ImageControl.h"
+#include "platform/image/Reduced.h"
 #include "platform/ui/Forms.h"
 
 #include <QApplication>
@@ -101,10 +101,8 @@ QIcon Icona(int posizione)
 bool SalvaThumbnail(const QString &Percorso, std::int32_t Codice, const QString &Descrizione)
 {
     try {
-        image::ImageControl controllo;
-        if (controllo.Load(Percorso, 0, 1, 1) != 0)
-            return false;
-        const QImage miniatura = Riduci(controllo.Bitmap().image);
+        // The page decoded at a reduced size where its format allows, then scaled.
+        const QImage miniatura = Riduci(image::loadReduced(Percorso, 100));
         if (miniatura.isNull())
             return false;
         QByteArray dati;

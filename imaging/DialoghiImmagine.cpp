@@ -1,6 +1,7 @@
 #include "imaging/DialoghiImmagine.h"
 
 #include "common/MainApi.h"
+#include "imaging/Controlli.h"
 #include "imaging/LEAD.h"
 #include "imaging/Viewer.h"
 #include "platform/image/ImageControl.h"
@@ -25,19 +26,12 @@
 namespace
 {
 
+using imaging::crea;
 using ui::toPixels;
 
 QString testo(int id)
 {
     return MainApi::Testo(id);
-}
-
-template <class T> T *crea(QWidget *genitore, const QString &nome, int x, int y, int w, int h)
-{
-    auto *c = new T(genitore);
-    c->setObjectName(nome);
-    c->setGeometry(toPixels(x), toPixels(y), toPixels(w), toPixels(h));
-    return c;
 }
 
 // A dialog of a fixed size in twips, bold, its buttons OK and Cancel (Esc) at the given places.

@@ -132,6 +132,13 @@ QString TestoErroreLead(long long Codice)
     return image::errorText(Codice);
 }
 
+void MostraErrore(int Codice)
+{
+    ui::MsgBox(QStringLiteral("Error '") + QString::number(Codice) + QStringLiteral("', ") +
+                   TestoErroreLead(Codice) + QLatin1Char('.'),
+               ui::vbOKOnly, ui::ProductName);
+}
+
 void AbilitaMenuImmagine(bool Abilitato)
 {
     if (FinestraPrincipale *principale = finestraPrincipale())
@@ -236,13 +243,6 @@ void MenuImmagineAperto()
 namespace
 {
 
-void messaggioErrore(int r)
-{
-    ui::MsgBox(QStringLiteral("Error '") + QString::number(r) + QStringLiteral("', ") +
-                   TestoErroreLead(r) + QLatin1Char('.'),
-               ui::vbOKOnly, ui::ProductName);
-}
-
 int carica(Viewer &v, const QString &File, int bits, int Pagina)
 {
     std::unique_ptr<ui::WaitCursor> attesa;
@@ -279,7 +279,7 @@ void ApriImmagine(const QString &Titolo, const QString &File, int Pagine, long &
             // A file whose information reads but whose load fails is reported here as on the
             // options road.
             if (r)
-                messaggioErrore(r);
+                MostraErrore(r);
             else
                 v->immagine().ForceRepaint();
         }
@@ -304,7 +304,7 @@ void ApriImmagine(const QString &Titolo, const QString &File, int Pagine, long &
     if (r == 0) {
         r = carica(*v, File, bits, int(Pagina));
         if (r)
-            messaggioErrore(r);
+            MostraErrore(r);
         else if (SchermoAPalette || v->immagine().BitmapBits() <= 8)
             v->immagine().ForceRepaint();
     }

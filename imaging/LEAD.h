@@ -5,6 +5,8 @@
 // window (Viewer): with any other window active the commands do nothing.
 #pragma once
 
+#include "common/Strada.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -13,9 +15,15 @@
 class QWidget;
 class Viewer;
 
+namespace ui
+{
+class CommonDialog;
+}
+
 namespace image
 {
 class ImageView;
+struct ImageBitmap;
 }
 
 namespace LEAD
@@ -40,6 +48,8 @@ Viewer *FinestraAttiva();
 void InizializzaLead();
 // The fixed English text of an error code of the imaging control; empty for a code not listed.
 QString TestoErroreLead(long long Codice);
+// Reports a failure of the imaging control: "Error '<code>', <text>." under the product name.
+void MostraErrore(int Codice);
 // Before a command: hourglass, progress events by MostraBarraStato, image menu disabled, the
 // running flag, and with the status bar on the gauge and the stop hint.
 void InizioOperazione();
@@ -144,19 +154,81 @@ bool VerificaTwain();
 // failure (20082: no source at all).
 int SelezionaSorgente(QWidget *Proprietario);
 
-// --- Commands that the next issue builds (stand-ins in ImagingSegnaposto.cpp) ---
+// --- Drawing and text tools (LEADStrumenti.cpp) ---
+//
+// The image window hands every press, move and release of its Lead1 here; the tool is the
+// window's PointViewer. Positions arrive in twips inside Lead1 and are kept in 32 bits.
 
-// True for a quick single-file scan, false for a multi-page scan (read by AcquisisciInDcx).
-extern bool ScansioneSingola;
-// Chooses the multi-page file to scan into and opens the multi-page scan editor.
-void AcquisisciInDcx();
-// Saves the image of the active image window.
-void SalvaImmagine();
-// Copies (Taglia false) or cuts the selected rectangle of the active image to the clipboard.
+// The press point and the latest drag position, in the control's pixels.
+extern std::int32_t PuntoInizialeX, PuntoInizialeY, PuntoFinaleX, PuntoFinaleY;
+// The shape's corners: zoomed image pixels from the press, image pixels once released.
+extern std::int32_t InizioFiguraX, InizioFiguraY, FineFiguraX, FineFiguraY;
+// A press with a drawing or the text tool began a shape; no preview outline drawn yet.
+extern bool FiguraIniziata, PrimoMovimento;
+// The text tool: font face, cell height in image pixels, bold, italic and the text.
+extern QString FontAnnotazione;
+extern std::int16_t DimensioneAnnotazione;
+extern bool GrassettoAnnotazione, CorsivoAnnotazione;
+extern QString TestoAnnotazione;
+
+void MouseGiu(int Button, double X, double Y);
+void MouseMuovi(double X, double Y, int Button);
+void MouseSu(int Button, double X, double Y);
+// The text font from the text window's font dialog (size in points times 1.5).
+void ImpostaCarattere();
+// Writes TestoAnnotazione at the shape's start in the active image.
+void DisegnaTesto();
+// The font dialog of the text tool: what it was last confirmed with.
+ui::CommonDialog &DialogoCarattere();
+
+// --- Clipboard (LEADStrumenti.cpp) ---
+
+// Copies (Taglia false) or cuts the selection, or the whole image without one, of the active
+// image window to the desktop clipboard. A cut keeps the undo copy first and fills the rectangle
+// with the window's background colour. A failure is reported and leaves the image as it was.
 void CopiaTaglia(bool Taglia);
-// Pastes the clipboard image into the active image window.
+// Takes the clipboard's image into Lead3; the next left click in the window places it.
 void Incolla();
-// Shows the image print dialog of the active image window, which prints its image.
+
+// --- Saving (LEADSalva.cpp) ---
+
+// Saves the image of the active image window under its own file name: in place for a file that
+// exists, through the save options for one that is gone, and for a page of a multi-page file by
+// rebuilding the whole file in its own format into a new file that replaces the old one by a
+// rename. True only when the image was written; the window stays changed otherwise.
+bool SalvaImmagine();
+// Rebuilds the multi-page `File` with page `Pagina` (from 1) replaced by `Immagine`: every page in
+// its own format and depth, into a new file beside it that replaces it by a rename once it holds
+// every page. 0, or the imaging control's error code with the file untouched.
+int RicostruisciPagina(const QString &File, int Pagina, const image::ImageBitmap &Immagine);
+// Each step of the rebuild of a multi-page file ("leggi", "carica" and "salva" a page,
+// "verifica", "scrivi") first asks this, when it is set, with its page: a code other than 0 makes
+// that step fail. The program leaves it empty; tests make a step fail through it.
+extern std::function<int(const QString &Passo, int Pagina)> PassoRicostruzione;
+
+// --- Printing (LEADStampa.cpp) ---
+
+// The print mode that the print dialog hands to StampaImmagine: "ADATTA", "RISOLUZIONE" or
+// "CUSTOM".
+extern QString ModoStampa;
+// The printable area of the program's printer in inches: 7.5 by 10.5 (13.5 on legal paper),
+// across and down by its orientation.
+void AreaStampabile(float &Larghezza, float &Altezza);
+// Shows the print dialog of the active image window (FrmStampa), modal.
 void MostraStampa();
+// Prints the active window's image on the program's printer by ModoStampa; closes FrmStampa
+// after a drawing was attempted.
+void StampaImmagine();
+
+// --- The multi-page scan target (LEADScansione.cpp) ---
+
+// True for a quick single-file scan, false for a multi-page scan (read by AcquisisciInDcx and
+// by the scan editor).
+extern bool ScansioneSingola;
+// Chooses the file to scan into (FileScansione) and opens the multi-page scan editor on it.
+void AcquisisciInDcx();
+// The road to the scan editor (intake's frmMultiScan), installed by the shell: it loads the
+// editor, sets its GiaEsist when asked to (`Imposta`), and shows it modal.
+Strada<void(bool Imposta, bool GiaEsist)> &EditorScansione();
 
 } // namespace LEAD

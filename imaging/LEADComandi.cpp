@@ -7,11 +7,13 @@
 #include "imaging/DialoghiImmagine.h"
 #include "imaging/LEAD.h"
 #include "imaging/Viewer.h"
+#include "imaging/frmToolbar.h"
 #include "platform/image/ImageControl.h"
 #include "platform/image/ImageView.h"
 #include "platform/ui/CommonDialog.h"
 
 #include <QAction>
+#include <QToolButton>
 
 #include <cmath>
 #include <exception>
@@ -422,6 +424,9 @@ void SalvaPerAnnulla()
     v->Modificata = true;
     if (!MainDb::UndoImmagine)
         return;
+    if (frmToolbar *palette = ui::Forms::loadedInstance<frmToolbar>())
+        if (QToolButton *annulla = palette->Pulsante(9))
+            annulla->setEnabled(true);
     v->copia().SetBitmap(v->immagine().Bitmap());
 }
 

@@ -351,12 +351,18 @@ void Viewer::LEAD1_MouseDown(int button, int, double x, double y)
     }
     if (button == 1)
         immagine().setRubberBandVisible(false);
+    LEAD::MouseGiu(button, x, y);
 }
 
 void Viewer::LEAD1_MouseMove(int button, int, double x, double y)
 {
-    if (!(button & 1) || !MagnifyEnabled)
-        return;
+    if ((button & 1) && MagnifyEnabled)
+        muoviLente(x, y);
+    LEAD::MouseMuovi(x, y, button);
+}
+
+void Viewer::muoviLente(double x, double y)
+{
     // The lens follows the pointer in window pixels; its source follows in image pixels.
     const int px = int(std::lround(x / ui::twips())), py = int(std::lround(y / ui::twips()));
     if (px == MoveX && py == Movey)
@@ -373,12 +379,12 @@ void Viewer::LEAD1_MouseMove(int button, int, double x, double y)
                            ImageHeight);
 }
 
-void Viewer::LEAD1_MouseUp(int, int, double, double)
+void Viewer::LEAD1_MouseUp(int button, int, double x, double y)
 {
-    if (MagnifyEnabled)
+    // The tools take the undo copy themselves, only when the release changes the image.
+    if (MagnifyEnabled || LEAD::FinestraAttiva() != this)
         return;
-    if (LEAD::FinestraAttiva() == this)
-        LEAD::SalvaPerAnnulla();
+    LEAD::MouseSu(button, x, y);
 }
 
 void Viewer::Lead2_MouseMove(int button, int, double x, double y)

@@ -105,6 +105,8 @@ private:
     void LEAD1_MouseMove(int button, int shift, double x, double y);
     void LEAD1_MouseUp(int button, int shift, double x, double y);
     void Lead2_MouseMove(int button, int shift, double x, double y);
+    // The lens follows a left drag over the image.
+    void muoviLente(double x, double y);
     // Loads page `pagina` after RS681 when the image changed; false when refused or failed.
     bool caricaPagina(int pagina);
     // Sizes the window so that its inner area is w x h pixels, keeping left and top.

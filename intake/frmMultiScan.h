@@ -38,12 +38,6 @@ class ControlloScanner;
 // and the multi-page flag. The shell installs it.
 Strada<QVariant(int formato, bool annullabile)> &OpzioniSalvataggio();
 
-namespace Segnaposto
-{
-// The dialog's stand-in until the image viewer builds it: it answers as its Cancel does.
-QVariant OpzioniSalvataggio(int formato, bool annullabile);
-} // namespace Segnaposto
-
 // Rewrites a DCX file with its pages in `ordine` (page numbers from 1): into a new file beside it
 // that then replaces it by a rename. Empty text on success, else the reason (the file untouched).
 QString RicostruisciDcx(const QString &file, const QList<int> &ordine);

@@ -47,7 +47,9 @@ void ApriDatiAggiuntivi(const QTreeWidget *Lista, const QString &TipoCartella,
         finestra->SottoCartella = SottoCartella;
         finestra->Contatori = std::move(contatori);
         finestra->Show();
+        finestra->SetFocus();
     } catch (const std::exception &e) {
+        // The counters opened for this opening are closed again before the message.
         ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly);
     }
 }

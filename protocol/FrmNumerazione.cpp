@@ -4,6 +4,7 @@
 #include "common/TastiDialogo.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
+#include "protocol/CaselleRegistro.h"
 #include "protocol/ModDatiAgg.h"
 
 #include <QApplication>
@@ -15,8 +16,6 @@
 #include <QRegularExpressionValidator>
 #include <QStyle>
 
-#include <limits>
-
 namespace
 {
 
@@ -27,20 +26,6 @@ template <class W> W *crea(QWidget *genitore, const char *nome, int x, int y, in
         w->setObjectName(QString::fromLatin1(nome));
     w->setGeometry(ui::toPixels(x), ui::toPixels(y), ui::toPixels(l), ui::toPixels(a));
     return w;
-}
-
-// The leading digits of a text as a number; none reads as 0.
-std::int32_t numeroIniziale(const QString &testo)
-{
-    qint64 n = 0;
-    for (const QChar c : testo.trimmed()) {
-        if (!c.isDigit())
-            break;
-        n = n * 10 + c.digitValue();
-        if (n > std::numeric_limits<std::int32_t>::max())
-            return std::numeric_limits<std::int32_t>::max();
-    }
-    return std::int32_t(n);
 }
 
 } // namespace
@@ -103,11 +88,17 @@ void FrmNumerazione::proponi(std::int32_t richiesto)
 {
     std::int32_t numero = richiesto;
     bool aggiorna = false;
-    // A failed proposal leaves the number as it was.
-    if (ModDatiAgg::ProssimoProtocollo(ModDatiAgg::AnnoProtocollo, numero, TipoCartella, Cartella,
-                                       SottoCartella, ModDatiAgg::SerieProtocollo, aggiorna))
+    // A failed proposal leaves the number as it was, says so, and the dialog cannot confirm a
+    // number until a proposal succeeds: only cancelling (a batch without numbers) is left.
+    const bool proposto =
+        ModDatiAgg::ProssimoProtocollo(ModDatiAgg::AnnoProtocollo, numero, TipoCartella, Cartella,
+                                       SottoCartella, ModDatiAgg::SerieProtocollo, aggiorna);
+    if (proposto)
         Ret_Protocollo = numero;
     MskNrProtocollo->setText(QString::number(Ret_Protocollo));
+    CmdConferma->setEnabled(proposto);
+    if (!proposto)
+        ui::MsgBox(MainApi::Testo(937), ui::vbOKOnly, ui::ProductName);
 }
 
 void FrmNumerazione::Controlla()
@@ -122,7 +113,7 @@ void FrmNumerazione::MskNrProtocollo_LostFocus()
 {
     if (controllando_)
         return;
-    const std::int32_t numero = numeroIniziale(MskNrProtocollo->text());
+    const std::int32_t numero = registro::numeroIniziale(MskNrProtocollo->text());
     if (numero >= Ret_Protocollo) {
         Ret_Protocollo = numero;
         return;
@@ -158,6 +149,8 @@ void FrmNumerazione::MskAnno_LostFocus()
 
 void FrmNumerazione::CmdConferma_Click()
 {
+    if (!CmdConferma->isEnabled())
+        return;
     // Enter confirms without leaving the box: its check comes first.
     MskNrProtocollo_LostFocus();
     LastCommand = QStringLiteral("OK");
@@ -174,10 +167,7 @@ bool FrmNumerazione::eventFilter(QObject *oggetto, QEvent *evento)
 {
     if (oggetto == MskNrProtocollo && evento->type() == QEvent::KeyPress) {
         // Digits and backspace only; keys that type nothing (Tab, Enter, arrows) pass.
-        auto *tasto = static_cast<QKeyEvent *>(evento);
-        const QString t = tasto->text();
-        if (tasto->key() != Qt::Key_Backspace && !t.isEmpty() && t.at(0).isPrint() &&
-            !(t.size() == 1 && t.at(0) >= u'0' && t.at(0) <= u'9'))
+        if (registro::tastoNonNumerico(static_cast<QKeyEvent *>(evento)))
             return true;
     }
     if (evento->type() == QEvent::FocusOut) {

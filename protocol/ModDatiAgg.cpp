@@ -1,8 +1,8 @@
 #include "protocol/ModDatiAgg.h"
 
-#include "common/Folders.h"
 #include "common/Generiche.h"
 #include "common/StatoModuli.h"
+#include "database/ElencoArchivi.h"
 #include "database/EventiArchivio.h"
 #include "database/MainDb.h"
 #include "platform/db/Transaction.h"
@@ -26,6 +26,8 @@ namespace
 int utentiContatori = 0;   // the ContatoriProtocollo alive on the cursor open now
 int aperturaContatori = 0; // which opening of the cursor that is
 
+Strade stradeRegistro;
+
 const bool registrato = StatoModuli::registra([] {
     utentiContatori = 0;
     ++aperturaContatori;
@@ -36,24 +38,40 @@ const bool registrato = StatoModuli::registra([] {
 });
 } // namespace
 
+Strade &strade()
+{
+    return stradeRegistro;
+}
+
+namespace
+{
+const QString kDatabase = QStringLiteral("Database");
+
+QString chiaveAnno()
+{
+    return QStringLiteral("AnnoCorrente") + MainApi2::Slot(MainDb::IndiceDatabase);
+}
+
+QString chiaveSerie()
+{
+    return QStringLiteral("SerieCorrente") + MainApi2::Slot(MainDb::IndiceDatabase);
+}
+} // namespace
+
 void CaricaImpostazioniProtocollo()
 {
-    const QString slot = QStringLiteral("%1").arg(MainDb::IndiceDatabase, 3, 10, QLatin1Char('0'));
-    const QString section = QStringLiteral("Database");
     try {
+        // A value that is no year leaves the year as it was.
+        const QString anno = registry::getSetting(kDatabase, chiaveAnno(),
+                                                  QString::number(QDate::currentDate().year()));
         bool ok = false;
-        const int year = registry::getSetting(section, QStringLiteral("AnnoCorrente") + slot,
-                                              QString::number(QDate::currentDate().year()))
-                             .trimmed()
-                             .toInt(&ok);
-        AnnoProtocollo =
-            std::int16_t(ok && year > 0 && year < 32768 ? year : QDate::currentDate().year());
+        const int valore = anno.trimmed().toInt(&ok);
+        if (ok && valore > 0 && valore < 32768)
+            AnnoProtocollo = std::int16_t(valore);
     } catch (const std::exception &) {
-        AnnoProtocollo = std::int16_t(QDate::currentDate().year());
     }
     try {
-        const QString serie = registry::getSetting(section, QStringLiteral("SerieCorrente") + slot,
-                                                   QStringLiteral(" "));
+        const QString serie = registry::getSetting(kDatabase, chiaveSerie(), QStringLiteral(" "));
         SerieProtocollo = serie.isEmpty() ? QStringLiteral(" ") : serie.left(1);
     } catch (const std::exception &) {
         SerieProtocollo = QStringLiteral(" ");
@@ -84,19 +102,34 @@ void CaricaImpostazioniProtocollo()
     }
 }
 
+void SalvaImpostazioniProtocollo()
+{
+    db::Recordset rs = MainDb::DbArchivio.OpenRecordset(QStringLiteral("Setup"), db::dbOpenTable);
+    if (rs.EOF_())
+        rs.AddNew();
+    else
+        rs.Edit();
+    rs(QStringLiteral("AttivaProtocollo")) = ProtocolloAttivo ? 1 : 0;
+    rs(QStringLiteral("AutoProtocollo")) = ProtocolloAutomatico ? 1 : 0;
+    rs(QStringLiteral("Tpa")) = TipoNumerazione;
+    rs(QStringLiteral("SiKey")) = Generiche::IndicizzaChiavi ? 1 : 0;
+    rs.Update();
+    rs.Close();
+    registry::saveSetting(kDatabase, chiaveAnno(), QString::number(AnnoProtocollo));
+    registry::saveSetting(kDatabase, chiaveSerie(), SerieProtocollo);
+}
+
 void TrovaIndiceDatabase()
 {
-    MainDb::IndiceDatabase = 0;
-    // A Master never stored names the default folder, as the settings loader reads it.
-    const QString master = registry::getSetting(
-        QStringLiteral("Database"), QStringLiteral("Master"), common::defaultDatabaseFolder());
-    for (int i = 1; i <= MainDb::NumeroSlotArchivi; ++i) {
-        const QString &path = MainDb::ElencoPathArchivi[i];
-        if (!path.isEmpty() && path == master) {
-            MainDb::IndiceDatabase = i;
-            return;
-        }
-    }
+    MainApi2::AggiornaIndiceDatabase();
+}
+
+QString NumeroProtocolloTesto(int Anno, const QString &Serie, qint64 Numero)
+{
+    return QStringLiteral("%1-%2\\%3")
+        .arg(Anno, 4, 10, QLatin1Char('0'))
+        .arg(Serie.isEmpty() ? QStringLiteral(" ") : Serie.left(1))
+        .arg(Numero, 10, 10, QLatin1Char('0'));
 }
 
 void SeguiArchivio()

@@ -3,6 +3,9 @@
 // and raised only by ProssimoProtocollo.
 #pragma once
 
+#include "common/Strada.h"
+
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -19,6 +22,13 @@ extern bool ProtocolloAutomatico;    // incoming documents are numbered (Setup.A
 extern std::int32_t TipoNumerazione; // numbering scope (Setup.Tpa): 0 archive, 1 folder,
                                      // 2 folder and subfolder, 3 register off
 
+// Stores the five variables and Generiche::IndicizzaChiavi for the open archive: the one Setup row
+// of MainDb::DbArchivio first (added when the table is empty), then the settings
+// Database\AnnoCorrente<nnn> and Database\SerieCorrente<nnn> (nnn the archive's slot, "000" when
+// it is not listed). A failure to open or write Setup raises to the caller before the settings
+// are written.
+void SalvaImpostazioniProtocollo();
+
 // Loads the protocol settings of the archive just opened: year and series from the settings
 // (Database\AnnoCorrente<nnn>, Database\SerieCorrente<nnn>, nnn the archive's slot; the current
 // year and a blank when missing), and from the one row of Setup of MainDb::DbArchivio the
@@ -34,6 +44,22 @@ void SeguiArchivio();
 // not empty and equals the stored Database\Master exactly (the default data folder when none is
 // stored); 0 when none does.
 void TrovaIndiceDatabase();
+
+// A protocol as the register's lists show it: the year in four digits, "-", the series (a blank
+// for none), "\" and the number in ten digits: 2001-A\0000000042.
+QString NumeroProtocolloTesto(int Anno, const QString &Serie, qint64 Numero);
+
+// The roads out of the register to windows and services above it (common/Strada.h), installed by
+// the shell: the stored thumbnail of a document (a null image when there is none), and the
+// five-way question of batch operations asked with its cancel button disabled (0 yes, 1 yes to
+// all, 2 no, 3 no to all). A road not installed raises when it is taken; its caller treats that
+// as any failure.
+struct Strade {
+    Strada<QImage(std::int32_t Codice)> Miniatura{QStringLiteral("ModDatiAgg::Miniatura")};
+    Strada<int(const QString &Titolo, const QString &Messaggio)> DomandaSenzaAnnulla{
+        QStringLiteral("ModDatiAgg::DomandaSenzaAnnulla")};
+};
+Strade &strade();
 
 // Empties the protocol register of the open archive: every entry (Protocolli) and every counter
 // (Progressivi), in one transaction. The caller holds the archive for this program alone. False,

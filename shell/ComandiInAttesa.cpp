@@ -27,24 +27,10 @@ struct ComandoInAttesa {
     const char *conAttiva = nullptr;
 };
 
-constexpr const char *kImmagini = "image editing and output";
-constexpr const char *kProtocollo = "protocol register";
 constexpr const char *kMasterizzazione = "CD mastering and volumes";
 
 // clang-format off
 const ComandoInAttesa kComandi[] = {
-    // Scanning into a multi-page file, saving, printing, the clipboard and the tool palette of
-    // the image windows.
-    {"MdiMain", "MnuAcqScanner", kImmagini},
-    {"MdiMain", "MnuAcqScanMulti", kImmagini},
-    {"MdiMain", "MnuSalvaImmagine", kImmagini},
-    {"MdiMain", "MnuStampa", kImmagini, "Viewer"},
-    {"MdiMain", "MnuBarraStru", kImmagini},
-    {"MdiMain", "mnuCopy", kImmagini},
-    {"MdiMain", "mnuCut", kImmagini},
-    {"MdiMain", "mnuPaste", kImmagini},
-    // The register window.
-    {"FrmExplorer", "DATIAGGIUNTIVI", kProtocollo},
     // The pre-mastering list, the mastering run and the volumes.
     {"MdiMain", "MnuWizardMasterizzazione", kMasterizzazione},
     {"MdiMain", "MnuImporta", kMasterizzazione},

@@ -5,6 +5,7 @@
 #include "common/MainDbOpzioni.h"
 #include "common/VbNumbers.h"
 #include "database/ElencoArchivi.h"
+#include "database/EventiArchivio.h"
 #include "database/GestioneArchivi.h"
 #include "database/MainDb.h"
 #include "imaging/LEAD.h"
@@ -90,6 +91,13 @@ std::int32_t dimensioneVolume(const QString &t)
 FrmImpostazioni::FrmImpostazioni() : ui::Form(ui::FormKind::MdiChild)
 {
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // An archive opened while the form is open (made current from its list) shows its own
+    // protocol settings on the protocol page.
+    connect(&EventiArchivio::istanza(), &EventiArchivio::impostazioniProtocolloCaricate, this,
+            [this] {
+                if (ui::Forms::isLoaded(this))
+                    SettaPaginaProtocollo();
+            });
     auto *principale = new QVBoxLayout(this);
     TabOpzioni = crea<QTabWidget>(this, QStringLiteral("TabOpzioni"));
     principale->addWidget(TabOpzioni);
@@ -740,7 +748,7 @@ bool FrmImpostazioni::salva()
     }
     // 9 to 15. Keywords, thumbnails, protocol.
     Generiche::IndicizzaChiavi = chkSiKey->isChecked();
-    MainApi2::AggiornaIndiceDatabase();
+    ModDatiAgg::TrovaIndiceDatabase();
     Generiche::AutoThumb = chkAutoThumb->isChecked();
     for (int i = 0; i < 3; ++i)
         if (optDimThumb[i]->isChecked())
@@ -754,28 +762,11 @@ bool FrmImpostazioni::salva()
     ModDatiAgg::AnnoProtocollo = std::int16_t(anno.toInt());
     const QString serie = TxtSerie->text().toUpper();
     ModDatiAgg::SerieProtocollo = serie.isEmpty() ? QStringLiteral(" ") : serie.left(1);
-    const QString slot = MainApi2::Slot(MainDb::IndiceDatabase);
-    registry::saveSetting(kDatabase, QStringLiteral("AnnoCorrente") + slot, anno);
-    registry::saveSetting(kDatabase, QStringLiteral("SerieCorrente") + slot,
-                          ModDatiAgg::SerieProtocollo);
-    if (archivioAperto) {
-        try {
-            db::Transaction t(MainDb::SpazioLavoro);
-            const QVariantList valori = {tpa, ModDatiAgg::ProtocolloAttivo ? 1 : 0,
-                                         ModDatiAgg::ProtocolloAutomatico ? 1 : 0,
-                                         Generiche::IndicizzaChiavi ? 1 : 0};
-            MainDb::DbArchivio.Execute(QStringLiteral("UPDATE Setup SET Tpa = ?, AttivaProtocollo "
-                                                      "= ?, AutoProtocollo = ?, SiKey = ?"),
-                                       valori, db::dbFailOnError);
-            if (MainDb::DbArchivio.RecordsAffected() == 0)
-                MainDb::DbArchivio.Execute(QStringLiteral("INSERT INTO Setup (Tpa, "
-                                                          "AttivaProtocollo, AutoProtocollo, "
-                                                          "SiKey) VALUES (?, ?, ?, ?)"),
-                                           valori, db::dbFailOnError);
-            t.commit();
-        } catch (const std::exception &e) {
-            ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, ui::ProductName);
-        }
+    // The archive's Setup row first, then the year and series of its slot.
+    try {
+        ModDatiAgg::SalvaImpostazioniProtocollo();
+    } catch (const std::exception &e) {
+        ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
     }
     return true;
 }
@@ -794,5 +785,7 @@ void FrmImpostazioni::Form_Deactivate()
 
 void FrmImpostazioni::Form_Unload(int &)
 {
+    // Whatever was done to the list of archives, the current one's slot is found again.
+    ModDatiAgg::TrovaIndiceDatabase();
     Generiche::AggiornaMenu(QStringLiteral("D"), this);
 }

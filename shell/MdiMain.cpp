@@ -463,6 +463,7 @@ void MdiMain::collegaComandi()
         {"MnuvisTutti", &MdiMain::MnuvisTutti_Click},
         {"MnuHistory", &MdiMain::MnuHistory_Click},
         {"MnuOttimizza", &MdiMain::MnuOttimizza_Click},
+        {"MnuBarraStru", &MdiMain::MnuBarraStru_Click},
         {"MnuCartelle", &MdiMain::MnuCartelle_Click},
         {"MnuSottoCartelle", &MdiMain::MnuSottoCartelle_Click},
         {"MnuAutori", &MdiMain::MnuAutori_Click},

@@ -111,6 +111,7 @@ public:
     void MnuAcqScanner_Click();
     void MnuAcqScanMulti_Click();
     void MnuSalvaImmagine_Click();
+    void MnuBarraStru_Click();
     // --- Printouts menu ---
     void MnuAcqLista_Click();
     // --- Search menu ---

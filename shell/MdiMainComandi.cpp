@@ -215,6 +215,11 @@ void MdiMain::MnuHistory_Click()
 
 // --- Image menu ---
 
+void MdiMain::MnuBarraStru_Click()
+{
+    MainApi::MostraBarraImmagine();
+}
+
 void MdiMain::MnuOttimizza_Click()
 {
     LEAD::Ottimizza();

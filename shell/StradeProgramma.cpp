@@ -9,6 +9,7 @@
 #include "explorer/FrmPreview.h"
 #include "explorer/Postit.h"
 #include "imaging/LEAD.h"
+#include "imaging/frmSavePicture.h"
 #include "explorer/FrmExplorer.h"
 #include "intake/TransazioneIntake.h"
 #include "intake/WizardScanner.h"
@@ -16,14 +17,17 @@
 #include "platform/ui/Forms.h"
 #include "printouts/Praxo.h"
 #include "printouts/frmBigFoot.h"
+#include "protocol/ModDatiAgg.h"
 #include "search/ModQuery.h"
 #include "search/Strade.h"
+#include "shell/FrmDialogScegli.h"
 #include "shell/FrmStatus.h"
 #include "shell/frminfo.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <functional>
 #include <memory>
@@ -115,14 +119,8 @@ struct Segnaposto {
 
 const QList<Segnaposto> &segnaposti()
 {
-    static const QList<Segnaposto> tabella = {
-        {{QStringLiteral("intake::OpzioniSalvataggio"), QStringLiteral("frmSavePicture"),
-          QStringLiteral("image editing and output")},
-         [] {
-             intake::OpzioniSalvataggio().installaSegnaposto(
-                 &intake::Segnaposto::OpzioniSalvataggio);
-         }},
-    };
+    // Every window the roads lead to is built: no road ends in a stand-in.
+    static const QList<Segnaposto> tabella = {};
     return tabella;
 }
 
@@ -162,10 +160,27 @@ void Installa()
         if (FrmExplorer *explorer = ui::Forms::loadedInstance<FrmExplorer>())
             explorer->InserimentoDaScanner(file, commenti);
     };
+    // The scan editor's save options, and the editor opened on the file the image module chose.
+    intake::OpzioniSalvataggio() = &frmSavePicture::Chiedi;
+    LEAD::EditorScansione() = [](bool imposta, bool giaEsiste) {
+        frmMultiScan *editor = ui::Forms::instance<frmMultiScan>();
+        if (imposta)
+            editor->GiaEsist = giaEsiste;
+        editor->Show(ui::vbModal);
+    };
     // Every archiving stores an image's thumbnail through the explorer's store.
     intake::SalvaThumbnail() = &Postit::SalvaThumbnail;
     // A file to protect asks its password in the protection's own dialog.
     Generiche::DialogoPassword() = &PassWord::ChiediNuova;
+    // The register's preview draws the explorer's stored thumbnails, and its batch asks the
+    // batch question without its cancel button.
+    ModDatiAgg::strade().Miniatura = &Postit::LeggiThumbnail;
+    ModDatiAgg::strade().DomandaSenzaAnnulla = [](const QString &titolo,
+                                                  const QString &messaggio) {
+        auto *domanda = ui::Forms::instance<FrmDialogScegli>();
+        domanda->CmdAnnulla->setEnabled(false);
+        return int(domanda->Message(titolo, messaggio));
+    };
 
     // The result tree's progress window and the information box.
     Ricerca::Strade &ricerca = Ricerca::strade();

@@ -21,6 +21,9 @@
 #include "imaging/DialoghiImmagine.h"
 #include "imaging/LEAD.h"
 #include "imaging/Viewer.h"
+#include "imaging/frmToolbar.h"
+#include "platform/image/ImageControl.h"
+#include "platform/image/ImageView.h"
 #include "imaging/tests/ImmaginiProva.h"
 #include "intake/WizardScanner.h"
 #include "platform/system/Volumes.h"
@@ -66,17 +69,6 @@ struct InAttesa {
     const char *conAttiva = nullptr;
 };
 const InAttesa kInAttesa[] = {
-    {"MdiMain", "MnuAcqScanner", "image editing and output"},
-    {"MdiMain", "MnuAcqScanMulti", "image editing and output"},
-    {"MdiMain", "MnuSalvaImmagine", "image editing and output"},
-    {"MdiMain", "Toolbar1(3)", "image editing and output"},
-    {"MdiMain", "MnuStampa", "image editing and output", "Viewer"},
-    {"MdiMain", "Toolbar1(11)", "image editing and output", "Viewer"},
-    {"MdiMain", "MnuBarraStru", "image editing and output"},
-    {"MdiMain", "mnuCopy", "image editing and output"},
-    {"MdiMain", "mnuCut", "image editing and output"},
-    {"MdiMain", "mnuPaste", "image editing and output"},
-    {"FrmExplorer", "DATIAGGIUNTIVI", "protocol register"},
     {"MdiMain", "MnuWizardMasterizzazione", "CD mastering and volumes"},
     {"MdiMain", "MnuImporta", "CD mastering and volumes"},
     {"MdiMain", "MnuAggiorna", "CD mastering and volumes"},
@@ -89,6 +81,7 @@ const char *const kMaiMostrate[] = {
     "ColorDetect",        "ColorFill",        "ColorSeparate(0)", "ColorSeparate(1)",
     "ColorSeparate(2)",   "ColorSeparate(3)", "ColorSeparate(4)", "MnuCambiaNome",
     "MnuTabella",         "MnuTaglia",        "MnuIncolla",       "mnuCreacoll2",
+    "MnuAcqScanner",      "MnuAcqScanMulti",
 };
 
 // Where an entry is walked: the explorer active with the printout of folder "Fatture" selected;
@@ -948,7 +941,43 @@ std::vector<Passo> passiImmagine()
     };
     Passo zoom = vista("MenuViewZoom");
     zoom.prima = valore("50");
+    // The image's pop-up, as a right click on the picture with the arrow tool opens it.
+    auto popup = [](Camminata &c) {
+        QWidget *immagine = c.viewer->Lead1->viewport();
+        QTest::mousePress(immagine, Qt::RightButton, {}, QPoint(20, 20));
+        QTest::mouseRelease(immagine, Qt::RightButton, {}, QPoint(20, 20));
+    };
+    // Saving a page of the three-page picture: the file keeps its pages, the window is saved.
+    auto salvata = [](Camminata &c) {
+        EXPECT_FALSE(c.viewer->Modificata);
+        int pagine = 0;
+        EXPECT_TRUE(LEAD::NumeroPagine(c.tre, pagine));
+        EXPECT_EQ(pagine, 3);
+    };
     return {
+        {"mnuCopy", Dove::Immagine, popup, {},
+         [](Camminata &c) {
+             EXPECT_EQ(c.viewer->immagine().Paste(0x4000), 1);
+             EXPECT_FALSE(c.viewer->Modificata);
+         }},
+        {"mnuPaste", Dove::Immagine, popup, {},
+         [](Camminata &c) {
+             EXPECT_EQ(c.viewer->Operazione, 1);
+             c.viewer->Operazione = 0;
+         }},
+        {"mnuCut", Dove::Immagine, popup, {}, cambia},
+        {"MnuBarraStru", Dove::Immagine, {}, {},
+         [](Camminata &c) {
+             auto *palette = ui::Forms::loadedInstance<frmToolbar>();
+             ASSERT_NE(palette, nullptr);
+             EXPECT_TRUE(palette->isVisible());
+             EXPECT_TRUE(c.principale->Menu(QStringLiteral("MnuBarraStru"))->isChecked());
+             EXPECT_EQ(c.principale->ActiveForm(), c.viewer);
+         }},
+        {"MnuSalvaImmagine", Dove::Immagine, {}, [](Camminata &c) { c.viewer->Modificata = true; },
+         salvata},
+        {"Toolbar1(3)", Dove::Immagine, {}, [](Camminata &c) { c.viewer->Modificata = true; },
+         salvata},
         zoom,
         vista("MenuViewFit"),
         vista("MenuViewStretch"),
@@ -1158,7 +1187,6 @@ TEST_F(Camminata, TheWaitingEntriesAreDisabledWhereverTheyShow)
     inExplorer();
     Generiche::AggiornaMenu(QStringLiteral("A"), principale);
     principale->PopUpDue_Click();
-    explorer->Pulsante(QStringLiteral("DATIAGGIUNTIVI"))->setEnabled(true);
     voce("MnuvisTutti")->trigger();
     ASSERT_EQ(ui::Forms::findAll(QStringLiteral("FrmGrid")).size(), 1);
     auto *griglia = static_cast<FrmGrid *>(ui::Forms::findAll(QStringLiteral("FrmGrid")).first());

@@ -10,6 +10,7 @@
 #include "explorer/Postit.h"
 #include "platform/registry/Registry.h"
 #include "protocol/FrmDatiAggiuntivi.h"
+#include "protocol/ModDatiAgg.h"
 #include "search/ModQuery.h"
 
 #include <QAction>
@@ -392,6 +393,8 @@ TEST_F(Explorer, FindWalksTheTitlesWithItsOptions)
 TEST_F(Explorer, TheRecordButtonOpensTheRegisterOnTheSelectionAndTheNodesCodes)
 {
     riempi();
+    ModDatiAgg::ProtocolloAttivo = true;
+    ModDatiAgg::TipoNumerazione = 1;
     FrmExplorer *f = apriExplorer();
     clic(f, "CF1");
     // No document selected: text 928 and nothing opens.

@@ -13,6 +13,7 @@
 #include "explorer/Trascinamento.h"
 #include "intake/TransazioneIntake.h"
 #include "platform/system/Volumes.h"
+#include "protocol/FrmDatiAggiuntivi.h"
 #include "protocol/FrmNumerazione.h"
 #include "protocol/ModDatiAgg.h"
 #include "tests/support/TestSupport.h"
@@ -25,6 +26,10 @@
 #include <QPushButton>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace archivio_test;
 using namespace explorer;
@@ -332,6 +337,30 @@ TEST_F(Numerati, UnNumeroNonAssegnatoConsumaIlSuoNumero)
     EXPECT_EQ(contatore(), 41);
 }
 
+TEST_F(Numerati, IlNumeroInizialeVaAlPrimoDocumentoCheRiceveDavveroUnNumero)
+{
+    for (const char *f : {"VOLA/a.txt", "VOLA/b.txt"})
+        file(f);
+    QStringList files;
+    for (const char *f : {"VOLA/a.txt", "VOLA/b.txt"})
+        files << pieno(QString::fromLatin1(f));
+    // The first document's entry is refused (a stale entry under the code it receives, gone
+    // before the next file): it is not archived, and the confirmed 50 goes to the next one.
+    MainDb::DbArchivio.Execute("INSERT INTO Protocolli (Protocollo, Anno, Coddocumento, Serie) "
+                               "VALUES (3, 2024, 1, ' ')");
+    OpzioniLotto o;
+    o.protocolloIniziale = 50;
+    o.avanzamento = [](std::int32_t k, std::int32_t) {
+        if (k == 2)
+            MainDb::DbArchivio.Execute("DELETE FROM Protocolli WHERE Protocollo = 3");
+    };
+    script().answerMsgBox(ui::vbNo);
+    const EsitoLotto e = InserimentoDoc(files, marzo(), {}, o);
+    script().verify();
+    EXPECT_EQ(numeri(e), (QList<int>{-1, 50}));
+    EXPECT_EQ(contatore(), 50);
+}
+
 TEST_F(Numerati, AnnullareLaNumerazioneArchiviaSenzaNumeri)
 {
     file("VOLA/a.txt");
@@ -343,6 +372,127 @@ TEST_F(Numerati, AnnullareLaNumerazioneArchiviaSenzaNumeri)
     EXPECT_EQ(e.archiviati, 1);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Protocolli"), 0);
     EXPECT_EQ(contatore(), 41);
+}
+
+// Another program on the same archive, in a process of its own: it opens the register window
+// as its explorer does and keeps it open until it is told to close it, or until it is killed.
+class AltroProgramma
+{
+public:
+    AltroProgramma()
+    {
+        // The two programs share nothing: this one's connections are closed before the other
+        // starts and opened again after, each program with files of its own.
+        MainDb::ChiudiDatabase();
+        db::DBEngine::Workspaces(0).Close();
+        if (::pipe(versoFiglio_) != 0 || ::pipe(versoPadre_) != 0)
+            return;
+        std::fflush(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            char c = '1';
+            if (MainDb::ApriDatabase()) {
+                ModDatiAgg::ApriDatiAggiuntivi(nullptr, QStringLiteral("F"), QStringLiteral("7"),
+                                               12);
+                if (ui::Forms::loadedInstance<FrmDatiAggiuntivi>())
+                    c = '0';
+            }
+            if (::write(versoPadre_[1], &c, 1) != 1 || ::read(versoFiglio_[0], &c, 1) != 1)
+                std::_Exit(2);
+            // Told to close: the window goes as the user closes it, then the program ends.
+            ui::Forms::unload<FrmDatiAggiuntivi>();
+            std::_Exit(0);
+        }
+        char c = 0;
+        pronto_ = pid_ > 0 && ::read(versoPadre_[0], &c, 1) == 1 && c == '0';
+    }
+    ~AltroProgramma()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        for (int fd : {versoFiglio_[0], versoFiglio_[1], versoPadre_[0], versoPadre_[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    bool pronto() const { return pronto_; }
+    // The user closes the window and leaves; true when the program ended well.
+    bool chiudi()
+    {
+        const char c = 'c';
+        int stato = -1;
+        const bool ok = ::write(versoFiglio_[1], &c, 1) == 1 && ::waitpid(pid_, &stato, 0) == pid_;
+        pid_ = -1;
+        return ok && WIFEXITED(stato) && WEXITSTATUS(stato) == 0;
+    }
+    // The program dies at once.
+    void uccidi()
+    {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    int versoFiglio_[2] = {-1, -1};
+    int versoPadre_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool pronto_ = false;
+};
+
+TEST_F(Numerati, ConIlRegistroApertoDaUnAltroProgrammaRegistroELottoNumeratoAttendono)
+{
+    file("VOLA/a.txt");
+    file("VOLA/b.txt");
+    const QString blocco = QStringLiteral("Could not lock table 'Progressivi'; currently in use "
+                                          "by another user.");
+    // This program's register window, opened and closed again: true when it opened.
+    auto registro = [&](bool atteso) {
+        if (!atteso)
+            script().answerMsgBox(ui::vbOK);
+        ModDatiAgg::ApriDatiAggiuntivi(nullptr, QStringLiteral("F"), QStringLiteral("7"), 12);
+        script().verify();
+        const bool aperto = ui::Forms::loadedInstance<FrmDatiAggiuntivi>() != nullptr;
+        ui::Forms::unload<FrmDatiAggiuntivi>();
+        return aperto;
+    };
+    // This program's numbered batch of one file: the number it received, -1 when none.
+    auto numerato = [&](const char *f, bool atteso) {
+        if (atteso)
+            script().answerModal("FrmNumerazione", [](ui::FormBase &d) {
+                static_cast<FrmNumerazione &>(d).CmdConferma->click();
+            });
+        else
+            script().answerMsgBox(ui::vbOK);
+        const EsitoLotto e = lotto({QString::fromLatin1(f)}, marzo());
+        script().verify();
+        return e.archiviati == 1 ? numeri(e).value(0) : -1;
+    };
+
+    const struct {
+        bool ucciso;
+        const char *file;
+        int numero;
+    } casi[] = {{false, "VOLA/a.txt", 42}, {true, "VOLA/b.txt", 43}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.ucciso ? "killed" : "closed");
+        AltroProgramma altro;
+        ASSERT_TRUE(altro.pronto());
+        apri();
+        const int documenti = conta("SELECT COUNT(*) FROM Tdocumenti");
+        EXPECT_FALSE(registro(false));
+        EXPECT_EQ(script().last().text, blocco);
+        EXPECT_EQ(numerato(c.file, false), -1);
+        EXPECT_EQ(script().last().text, blocco);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti"), documenti);
+        if (c.ucciso)
+            altro.uccidi();
+        else
+            EXPECT_TRUE(altro.chiudi());
+        EXPECT_TRUE(registro(true));
+        EXPECT_EQ(numerato(c.file, true), c.numero);
+    }
 }
 
 TEST_F(Operazioni, IlLogDelleCattureTieneSoloLeRigheNonArchiviate)

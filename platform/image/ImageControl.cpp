@@ -469,6 +469,14 @@ int ImageControl::encode(const ImageBitmap &b, int format, int bits, int quality
             return ErrNoMemory;
         }
     }
+    // Palette PNG pages go through Qt's PNG writer: the imaging library refuses a palette of a
+    // full 256 colours.
+    if (qstrcmp(f.coder, "PNG") == 0 && (bits == 4 || bits == 8) &&
+        b.image.format() == QImage::Format_Indexed8) {
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        return b.image.save(&buffer, "PNG") ? 0 : ErrWrite;
+    }
     if (!policyInForce())
         return ErrInvalidFormat;
     try {
@@ -518,12 +526,9 @@ int ImageControl::encode(const ImageBitmap &b, int format, int bits, int quality
     }
 }
 
-int ImageControl::Save(const QString &file, int format, int bits, int quality, bool append)
+int ImageControl::encodeFile(int format, int bits, int quality, bool append,
+                             const QByteArray &old, const QString &name, QByteArray &out)
 {
-    if (file.trimmed().isEmpty())
-        return fail(ErrInvalidFilename);
-    const QFileInfo fi(file);
-    const bool exists = fi.isFile() && fi.size() > 0;
     ImageBitmap b;
     beginOp();
     int code = prepareForSave(format, bits, b);
@@ -531,48 +536,59 @@ int ImageControl::Save(const QString &file, int format, int bits, int quality, b
     // The file a page is added to: a TIFF file gets one more page; PCX pages appended one by one
     // make a DCX file. Other formats cannot hold a second page, and overwriting would lose the
     // file's content.
-    QByteArray old;
-    if (!code && append && exists) {
+    const bool adds = append && !old.isEmpty();
+    if (!code && adds) {
         if (!f.multiPage)
             code = ErrInvalidParameter;
-        else
-            code = readFile(file, old);
-        if (!code && f.writer == Writer::Tiff && sniff(old, file) != Container::TIFF)
+        else if (f.writer == Writer::Tiff && sniff(old, name) != Container::TIFF)
             code = ErrInvalidFormat;
     }
-    QByteArray out;
     if (!code)
-        code = encode(b, format, bits, quality, old, out);
+        code = encode(b, format, bits, quality, adds ? old : QByteArray(), out);
     if (!code && append && f.writer == Writer::Pcx) {
         QList<QByteArray> pages;
-        if (!old.isEmpty() && !splitPcxPages(old, pages))
+        if (adds && !splitPcxPages(old, pages))
             code = ErrInvalidFormat;
         else if (pages.size() >= kMaxDcxPages)
             code = ErrInvalidParameter;
         pages.append(out);
-        out = buildDcx(pages);
+        if (!code)
+            out = buildDcx(pages);
     }
     const bool stopped = stopRequested_;
     endOp();
     if (stopped)
-        return fail(ErrUserAbort);
-    if (code)
+        return ErrUserAbort;
+    return code;
+}
+
+int ImageControl::Save(const QString &file, int format, int bits, int quality, bool append)
+{
+    if (file.trimmed().isEmpty())
+        return fail(ErrInvalidFilename);
+    const QFileInfo fi(file);
+    QByteArray old;
+    if (append && fi.isFile() && fi.size() > 0) {
+        if (!saveFormat(format == 20 && bits == 1 ? 26 : format).multiPage)
+            return fail(ErrInvalidParameter);
+        if (const int code = readFile(file, old))
+            return fail(code);
+    }
+    QByteArray out;
+    if (const int code = encodeFile(format, bits, quality, append, old, file, out))
         return fail(code);
     return done(writeFile(file, out));
 }
 
-int ImageControl::SaveMemory(QByteArray &out, int format, int bits, int quality)
+int ImageControl::SaveMemory(QByteArray &out, int format, int bits, int quality, bool append)
 {
-    ImageBitmap b;
-    beginOp();
-    int code = prepareForSave(format, bits, b);
-    if (!code)
-        code = encode(b, format, bits, quality, QByteArray(), out);
-    const bool stopped = stopRequested_;
-    endOp();
-    if (stopped)
-        return fail(ErrUserAbort);
-    return done(code);
+    QByteArray file;
+    const int code = encodeFile(format, bits, quality, append, append ? out : QByteArray(),
+                                QString(), file);
+    if (code)
+        return fail(code);
+    out = file;
+    return 0;
 }
 
 // --- The image -----------------------------------------------------------------------------------

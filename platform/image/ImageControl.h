@@ -57,7 +57,9 @@ public:
     // image's own) with the quality factor (JPEG: 2 best to 255 smallest; -1 to -9 presets). With
     // `append`, TIFF formats add a page and PCX (code 1) writes a multi-page DCX file.
     int Save(const QString &file, int format, int bits, int quality, bool append = false);
-    int SaveMemory(QByteArray &out, int format, int bits, int quality);
+    // The same into memory; with `append` the page is added to the file that `out` holds (a new
+    // file when it is empty). `out` is left as it was on failure.
+    int SaveMemory(QByteArray &out, int format, int bits, int quality, bool append = false);
 
     int InfoFormat() const { return info_.format; }
     int InfoWidth() const { return info_.width; }
@@ -233,6 +235,9 @@ private:
     int encode(const ImageBitmap &b, int format, int bits, int quality, const QByteArray &tiffFile,
                QByteArray &out);
     int prepareForSave(int &format, int &bits, ImageBitmap &b);
+    // The whole file of a save: the page encoded, added to `old` with `append`. 0 or a code.
+    int encodeFile(int format, int bits, int quality, bool append, const QByteArray &old,
+                   const QString &name, QByteArray &out);
 
     // Mutable: reading the image of a deferred page decodes it.
     mutable ImageBitmap bitmap_;

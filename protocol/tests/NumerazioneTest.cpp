@@ -148,6 +148,78 @@ TEST_F(Numerazione, AWantedNumberAboveTheLastMovesTheCounterAGapBelowItDoesNot)
     EXPECT_TRUE(chiedi(8, false, "9").ok);
 }
 
+TEST_F(Numerazione, OneTableOverScopeWantedNumberCounterAndHolders)
+{
+    // The counter of folder 7 (or of the archive, scope 0) stands at `ultimo` (0: none); the
+    // holders are documents of 2024 and the blank series unless said.
+    struct Detentore {
+        std::int32_t numero;
+        const char *cartella;
+        int sotto = 0;
+        int anno = 2024;
+        const char *serie = " ";
+    };
+    const struct {
+        int ambito;
+        std::int32_t ultimo;
+        std::int32_t voluto;
+        bool aggiorna;
+        QList<Detentore> detentori;
+        bool ok;
+        std::int32_t numero;    // what comes back
+        bool aggiornaDopo;      // Aggiorna as it comes back
+        std::int32_t contatore; // the counter afterwards (0: none)
+        const char *caso;
+    } casi[] = {
+        {1, 0, 0, false, {}, true, 1, false, 0, "no counter: 1 proposed, nothing stored"},
+        {1, 0, 0, true, {}, true, 1, true, 1, "no counter: drawing creates it"},
+        {1, 10, 0, false, {}, true, 11, false, 10, "a proposal is the last plus one"},
+        {1, 10, 15, true, {}, true, 15, true, 15, "above the last: claimed, 11..14 stay free"},
+        {1, 10, 15, false, {}, true, 15, false, 10, "above the last, only checked"},
+        {1, 10, 7, true, {}, true, 7, false, 10, "a free gap: accepted, the counter stays"},
+        {1, 10, 10, true, {}, true, 10, false, 10, "the last itself, unheld"},
+        {1, 10, 7, true, {{7, "7"}}, false, 7, false, 10, "held in the folder"},
+        {1, 10, 7, true, {{7, "8"}}, true, 7, false, 10, "held in another folder only"},
+        {1, 10, 7, true, {{7, "7", 0, 2023}}, true, 7, false, 10, "held in another year"},
+        {1, 10, 7, true, {{7, "7", 0, 2024, "B"}}, true, 7, false, 10, "held in another series"},
+        {1, 10, 7, true, {{0, "7"}}, true, 7, false, 10, "an entry numbered 0 holds nothing"},
+        {2, 10, 7, true, {{7, "7", 12}}, false, 7, false, 10, "scope 2: held in the subfolder"},
+        {2, 10, 7, true, {{7, "7", 13}}, true, 7, false, 10, "scope 2: another subfolder"},
+        {0, 10, 7, true, {{7, "8", 5}}, false, 7, false, 10, "scope 0: held anywhere"},
+        {0, 10, 7, true, {{7, "8", 5, 2024, "B"}}, true, 7, false, 10, "scope 0: other series"},
+        {0, 10, 0, true, {}, true, 11, true, 11, "scope 0: one counter whatever the folder"},
+        {3, 10, 7, true, {{7, "9"}}, false, 7, false, 10, "scope 3: held anywhere"},
+    };
+    int codice = 100;
+    for (const auto &c : casi) {
+        MainDb::DbArchivio.Execute(QStringLiteral("DELETE FROM Progressivi"));
+        MainDb::DbArchivio.Execute(QStringLiteral("DELETE FROM Protocolli"));
+        ModDatiAgg::TipoNumerazione = c.ambito;
+        // The counter's key as the scope reduces the place (folder 7, subfolder 12).
+        const char *cartella = c.ambito == 0 ? " " : "7";
+        const char *tipo = c.ambito == 0 ? " " : "F";
+        const int sotto = c.ambito >= 2 ? 12 : 0;
+        if (c.ultimo != 0)
+            ultimo(c.ultimo, tipo, cartella, sotto);
+        for (const Detentore &d : c.detentori) {
+            MainDb::DbArchivio.Execute(
+                QStringLiteral("INSERT INTO Tdocumenti (coddocumento, cdprop, tipoprop, "
+                               "sottocartella) VALUES (?, ?, 'F', ?)"),
+                {++codice, QString::fromLatin1(d.cartella), d.sotto}, db::dbFailOnError);
+            MainDb::DbArchivio.Execute(
+                QStringLiteral("INSERT INTO Protocolli (Protocollo, Anno, Coddocumento, Serie) "
+                               "VALUES (?, ?, ?, ?)"),
+                {d.numero, d.anno, codice, QString::fromLatin1(d.serie)}, db::dbFailOnError);
+        }
+        const Esito e = chiedi(c.voluto, c.aggiorna, "7", 12);
+        EXPECT_EQ(e.ok, c.ok) << c.caso;
+        EXPECT_EQ(e.numero, c.numero) << c.caso;
+        EXPECT_EQ(e.aggiorna, c.aggiornaDopo) << c.caso;
+        EXPECT_EQ(contatore(cartella, sotto).toInt(), c.contatore) << c.caso;
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM Progressivi"), c.contatore ? 1 : 0) << c.caso;
+    }
+}
+
 TEST_F(Numerazione, ARollbackGivesTheNumberBackAndFailuresStoreNothing)
 {
     {
@@ -273,6 +345,27 @@ TEST_F(Dialogo, SeriesAndYearBecomeCurrentAndProposeAgainEvenWhenAnnulled)
     EXPECT_FALSE(ok);
     EXPECT_EQ(numero, -1);
     EXPECT_EQ(ModDatiAgg::AnnoProtocollo, 2031);
+}
+
+TEST_F(Dialogo, AFailedProposalSaysSoAndOnlyCancellingIsLeft)
+{
+    // The counters closed: the proposal fails with text 937 before the dialog shows.
+    contatori.reset();
+    script().answerMsgBox(ui::vbOK);
+    script().answerModal(QStringLiteral("FrmNumerazione"), [](ui::FormBase &d) {
+        auto &f = static_cast<FrmNumerazione &>(d);
+        EXPECT_FALSE(f.CmdConferma->isEnabled());
+        f.MskNrProtocollo->setText("7");
+        f.CmdConferma_Click();
+        EXPECT_TRUE(f.LastCommand.isEmpty());
+        f.CmdAnnulla->click();
+    });
+    std::int32_t numero = -1;
+    EXPECT_FALSE(
+        ModDatiAgg::ChiediProtocolloIniziale(QStringLiteral("F"), QStringLiteral("7"), 0, numero));
+    script().verify();
+    EXPECT_EQ(script().shown().first().text, MainApi::Testo(937));
+    EXPECT_EQ(numero, -1);
 }
 
 TEST_F(Dialogo, TheNumberBoxTakesDigitsAndBackspaceOnly)

@@ -96,6 +96,22 @@ TEST_F(Impostazioni, OkStoresEveryOptionAndTheLoaderReadsItBack)
     EXPECT_FALSE(testo.contains("%%"));
 }
 
+TEST_F(Impostazioni, TheProtocolPageFollowsAnArchiveOpenedWhileTheFormIsOpen)
+{
+    FrmImpostazioni *f = apri();
+    EXPECT_FALSE(f->ChkAttivaProtocollo->isChecked());
+    MainDb::DbArchivio.Execute("INSERT INTO Setup (Tpa, AttivaProtocollo, AutoProtocollo, SiKey) "
+                               "VALUES (2, 1, 1, 1)");
+    registry::saveSetting("Database", "AnnoCorrente" + MainApi2::Slot(MainDb::IndiceDatabase),
+                          "2033");
+    ASSERT_TRUE(MainDb::ChiudiDatabase());
+    ASSERT_TRUE(MainDb::ApriDatabase());
+    EXPECT_TRUE(f->ChkAttivaProtocollo->isChecked());
+    EXPECT_TRUE(f->ChkAutoProtocollo->isChecked());
+    EXPECT_TRUE(f->OptNumera[2]->isChecked());
+    EXPECT_EQ(f->MskAnno->text(), "2033");
+}
+
 TEST_F(Impostazioni, ARefusedOkAndEsciChangeNothing)
 {
     FrmImpostazioni *f = apri();

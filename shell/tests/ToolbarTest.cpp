@@ -89,10 +89,11 @@ TEST_F(ProgrammaAvviato, AButtonFollowsTheStateOfItsMenuItem)
     Generiche::AggiornaMenu(QStringLiteral("A"), main);
     EXPECT_TRUE(main->Toolbar1[4]->isEnabled());
     EXPECT_TRUE(main->Toolbar0[4]->isEnabled());
-    // The save button follows its item, which waits for the image editor whatever enables it.
-    main->Menu(QStringLiteral("MnuSalvaImmagine"))->setEnabled(true);
-    EXPECT_FALSE(main->Menu(QStringLiteral("MnuSalvaImmagine"))->isEnabled());
+    // The save button follows its item both ways.
+    main->Menu(QStringLiteral("MnuSalvaImmagine"))->setEnabled(false);
     EXPECT_FALSE(main->Toolbar1[3]->isEnabled());
+    main->Menu(QStringLiteral("MnuSalvaImmagine"))->setEnabled(true);
+    EXPECT_TRUE(main->Toolbar1[3]->isEnabled());
 }
 
 TEST_F(ProgrammaAvviato, TheBookmarkButtonWithoutACurrentDocumentSaysSoAndReturnsToRest)

@@ -30,6 +30,10 @@
 #include "imaging/DialoghiImmagine.h"
 #include "imaging/LEAD.h"
 #include "imaging/Viewer.h"
+#include "imaging/FRMVWTESTO.h"
+#include "imaging/FrmPalette.h"
+#include "imaging/FrmStampa.h"
+#include "imaging/frmSavePicture.h"
 #include "imaging/frmToolbar.h"
 #include "intake/FrmAcqEsterno.h"
 #include "intake/FrmStory.h"
@@ -42,6 +46,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Screen.h"
 #include "printouts/FrmInput.h"
 #include "printouts/FrmOpzStampa.h"
 #include "printouts/FrmPraxo.h"
@@ -51,6 +56,7 @@
 #include "printouts/frmBigFoot.h"
 #include "protocol/FrmDatiAggiuntivi.h"
 #include "protocol/FrmNumerazione.h"
+#include "protocol/ModDatiAgg.h"
 #include "search/Attesa.h"
 #include "search/FrmGrid.h"
 #include "search/FrmOpzVis.h"
@@ -92,6 +98,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -122,6 +129,23 @@ namespace shots
 namespace
 {
 
+
+// A picture of 420 x 300 at `bits` (8: a palette of 256 colours) in the temporary folder.
+QString immagineProva(int bits)
+{
+    QImage img(420, 300, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb(x * 255 / 419, y * 255 / 299, (x / 30 + y / 30) % 2 ? 220 : 60));
+    image::ImageControl c;
+    c.SetBitmap(image::ImageBitmap{img, 24});
+    if (bits == 8)
+        c.ColorRes(8, 2, 0, 256);
+    const QString f = QDir::temp().filePath(QStringLiteral("shots-%1.tif").arg(bits));
+    QFile::remove(f);
+    c.Save(f, 3, bits, 0);
+    return f;
+}
 
 template <class T> ui::FormBase *load()
 {
@@ -185,6 +209,41 @@ std::function<ui::FormBase *()> ricercaSuScheda(int scheda)
     return [scheda] {
         auto *f = ui::Forms::instance<FrmRicDoc>();
         f->SSTab1->setCurrentIndex(scheda);
+        return f;
+    };
+}
+
+// The register window, as the explorer opens it on the archive's three documents with the
+// register on, on its tab `scheda`: the first document shown; two documents chosen for a run
+// that numbers them and writes their additional data; the range printout.
+std::function<ui::FormBase *()> registroSuScheda(int scheda)
+{
+    return [scheda]() -> ui::FormBase * {
+        ModDatiAgg::ProtocolloAttivo = true;
+        ModDatiAgg::TipoNumerazione = 1;
+        QTreeWidget elenco;
+        for (int codice = 1; codice <= 3; ++codice) {
+            auto *voce = new QTreeWidgetItem(&elenco);
+            voce->setData(0, Qt::UserRole, QStringLiteral("D%1").arg(codice));
+            voce->setSelected(true);
+        }
+        ModDatiAgg::ApriDatiAggiuntivi(&elenco, QStringLiteral("F"), QStringLiteral("1"), 0);
+        auto *f = ui::Forms::loadedInstance<FrmDatiAggiuntivi>();
+        if (!f)
+            return nullptr;
+        f->SSTab1->setCurrentIndex(scheda);
+        if (scheda == 0 && f->ListView1->topLevelItemCount() > 0) {
+            f->ListView1->setCurrentItem(f->ListView1->topLevelItem(0));
+            f->VediDocumento();
+        } else if (scheda == 1) {
+            for (int i = 0; i < 2 && i < f->Lista->topLevelItemCount(); ++i)
+                f->Lista->topLevelItem(i)->setSelected(true);
+            f->CmdAggiungi_Click();
+            f->ChkValorizza->setChecked(true);
+            f->ChkAltri->setChecked(true);
+        } else if (scheda == 2) {
+            f->OptStampa[2]->setChecked(true);
+        }
         return f;
     };
 }
@@ -324,6 +383,8 @@ const Window kWindows[] = {
                             "PRIMARY KEY, Hits LONG)"));
          MainDb::DbAppoggio.Execute(QStringLiteral(
              "INSERT OR IGNORE INTO Temp1 (coddocumento) SELECT coddocumento FROM Tdocumenti"));
+         // Counted, as the search counts its tables, so that later tables take other names.
+         ModQuery::ContatoreTemp = std::max<std::int16_t>(ModQuery::ContatoreTemp, 1);
          auto *f = ui::Forms::create<FrmGrid>();
          f->numero = QStringLiteral("1");
          f->temp = QStringLiteral("Temp1");
@@ -347,6 +408,8 @@ const Window kWindows[] = {
                             "PRIMARY KEY, Hits LONG)"));
          MainDb::DbAppoggio.Execute(QStringLiteral(
              "INSERT OR IGNORE INTO Temp2 (coddocumento) SELECT coddocumento FROM Tdocumenti"));
+         // Counted, as the search counts its tables, so that later tables take other names.
+         ModQuery::ContatoreTemp = std::max<std::int16_t>(ModQuery::ContatoreTemp, 2);
          auto *f = ui::Forms::create<FrmQueryTv>();
          f->numero = QStringLiteral("2");
          f->temp = QStringLiteral("Temp2");
@@ -423,15 +486,14 @@ const Window kWindows[] = {
      [] {
          auto *f = ui::Forms::instance<FrmNumerazione>();
          f->Ret_Protocollo = 42;
+         // The counters are open while the dialog proposes, as a numbered batch holds them.
+         ModDatiAgg::ContatoriProtocollo contatori;
          f->Controlla();
          return f;
      }},
-    {"FrmDatiAggiuntivi",
-     [] {
-         auto *f = ui::Forms::instance<FrmDatiAggiuntivi>();
-         f->Show();
-         return f;
-     }},
+    {"FrmDatiAggiuntivi", registroSuScheda(0)},
+    {"FrmDatiAggiuntivi.Automatico", registroSuScheda(1)},
+    {"FrmDatiAggiuntivi.Stampe", registroSuScheda(2)},
     {"FrmOpzRicerca",
      [] {
          auto *f = ui::Forms::instance<FrmOpzRicerca>();
@@ -523,7 +585,50 @@ const Window kWindows[] = {
          f->Prepara(24, 75);
          return f;
      }},
-    {"frmToolbar", load<frmToolbar>},
+    {"frmToolbar",
+     [] {
+         // The palette over an image window, as the image menu shows it.
+         long pagina = 1;
+         LEAD::ApriImmagine(QStringLiteral("palette.png"), immagineProva(8), 1, pagina);
+         MainApi::MostraBarraImmagine();
+         return static_cast<ui::FormBase *>(ui::Forms::loadedInstance<frmToolbar>());
+     }},
+    {"FRMVWTESTO",
+     [] {
+         LEAD::TestoAnnotazione = QStringLiteral("Visto, si approva");
+         return load<FRMVWTESTO>();
+     }},
+    {"FrmPalette",
+     [] {
+         long pagina = 1;
+         LEAD::ApriImmagine(QStringLiteral("palette.png"), immagineProva(8), 1, pagina);
+         auto *f = ui::Forms::instance<FrmPalette>();
+         f->Form_MouseMove(3 * ui::toPixels(240) + 2, 2 * ui::toPixels(240) + 2);
+         return static_cast<ui::FormBase *>(f);
+     }},
+    {"frmSavePicture",
+     [] {
+         auto *f = ui::Forms::instance<frmSavePicture>();
+         f->InitTheForm(0, false);
+         f->Reimposta(23);
+         return static_cast<ui::FormBase *>(f);
+     }},
+    {"frmSavePicture",
+     [] {
+         auto *f = ui::Forms::instance<frmSavePicture>();
+         f->InitTheForm(0, false);
+         f->Reimposta(29);
+         return static_cast<ui::FormBase *>(f);
+     },
+     "ccitt"},
+    {"FrmStampa",
+     [] {
+         long pagina = 1;
+         LEAD::ApriImmagine(QStringLiteral("stampa.png"), immagineProva(24), 1, pagina);
+         auto *f = ui::Forms::instance<FrmStampa>();
+         f->frmstampaopzione->click();
+         return static_cast<ui::FormBase *>(f);
+     }},
     {"WizardScanner", procedura(0), "0"},
     {"WizardScanner", procedura(1), "1"},
     {"WizardScanner", procedura(2), "2"},

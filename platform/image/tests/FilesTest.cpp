@@ -6,6 +6,7 @@
 #include "platform/image/ImageOps.h"
 #include "platform/image/MagickBridge.h"
 #include "platform/image/MagickRuntime.h"
+#include "platform/image/Reduced.h"
 #include "platform/image/tests/ImageTestUtil.h"
 
 #include <Magick++.h>
@@ -629,4 +630,62 @@ TEST(ImageErrorTexts, TableByCode)
         EXPECT_EQ(errorText(code), QString::fromLatin1(text)) << code;
     EXPECT_EQ(errorText(QStringLiteral("20006")), QStringLiteral("File not present - abort"));
     EXPECT_EQ(errorText(QStringLiteral("abc")), QString());
+}
+
+// A palette of a full 256 colours (an 8-bit page reduced from colour) saves as PNG, and as an
+// added page of a file held in memory, and reads back the same.
+TEST_F(Files, AFullPaletteSavesAsPngAndPagesAddInMemory)
+{
+    QImage img(420, 300, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb(x * 255 / 419, y * 255 / 299, (x / 30 + y / 30) % 2 ? 220 : 60));
+    ImageControl c;
+    c.setEnableMethodErrors(false);
+    c.SetBitmap(ImageBitmap{img, 24});
+    ASSERT_EQ(c.ColorRes(8, PaletteOptimized, DitherNone, 256), 0);
+    ASSERT_EQ(c.Save(path("piena.png"), 75, 8, 0), 0);
+    ImageControl r;
+    r.setEnableMethodErrors(false);
+    ASSERT_EQ(r.Load(path("piena.png")), 0);
+    EXPECT_EQ(r.BitmapBits(), 8);
+    EXPECT_EQ(r.Bitmap().image.convertToFormat(QImage::Format_RGB32),
+              c.Bitmap().image.convertToFormat(QImage::Format_RGB32));
+
+    QByteArray file;
+    for (int pagina = 0; pagina < 3; ++pagina)
+        ASSERT_EQ(c.SaveMemory(file, 1, 0, 0, true), 0) << pagina;
+    ASSERT_EQ(r.GetMemoryInfo(file, 32000), 0);
+    EXPECT_EQ(r.InfoTotalPages(), 3);
+    // A page of a kind that holds one page is not added: the file in memory stays as it was.
+    const QByteArray prima = file;
+    EXPECT_NE(c.SaveMemory(file, 75, 8, 0, true), 0);
+    EXPECT_EQ(file, prima);
+}
+
+// A page decoded at a reduced size for a thumbnail keeps its picture: a bilevel page read in grey
+// blocks, a JPEG page scaled while it is decoded; neither smaller than asked.
+TEST_F(Files, APageDecodedReducedKeepsItsPictureAndIsNoSmallerThanAsked)
+{
+    QImage pagina(1654, 2339, QImage::Format_RGB32);
+    pagina.fill(Qt::white);
+    for (int y = 0; y < pagina.height(); ++y)
+        for (int x = 0; x < 827; ++x)
+            pagina.setPixel(x, y, qRgb(0, 0, 0));
+    ImageControl c;
+    c.setEnableMethodErrors(false);
+    c.SetBitmap(ImageBitmap{pagina, 24});
+    ASSERT_EQ(c.Save(path("colori.jpg"), 10, 24, 20), 0);
+    ASSERT_EQ(c.ColorRes(1, PaletteFixed, DitherNone), 0);
+    ASSERT_EQ(c.Save(path("fax.tif"), 29, 1, 0), 0);
+    for (const char *nome : {"fax.tif", "colori.jpg"}) {
+        const QImage r = loadReduced(path(nome), 100);
+        ASSERT_FALSE(r.isNull()) << nome;
+        EXPECT_GE(std::max(r.width(), r.height()), 100) << nome;
+        EXPECT_LT(std::max(r.width(), r.height()), 600) << nome;
+        EXPECT_NEAR(double(r.width()) / r.height(), 1654.0 / 2339, 0.02) << nome;
+        EXPECT_LT(qGray(r.pixel(r.width() / 4, r.height() / 2)), 40) << nome;
+        EXPECT_GT(qGray(r.pixel(r.width() * 3 / 4, r.height() / 2)), 215) << nome;
+    }
+    EXPECT_TRUE(loadReduced(path("missing.tif"), 100).isNull());
 }

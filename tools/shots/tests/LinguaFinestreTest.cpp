@@ -48,10 +48,12 @@ constexpr int kInglese = 5000;
 
 // Names, which are no language's: the dithering methods are named after their authors; the unit
 // types are the archive's own words, shown as they stand in every language.
+// The palette picker's caption is a fixed text of the image editor, the same in every language.
 const QStringList kNomi = {QStringLiteral("Floyd Stein"), QStringLiteral("Sierra"),
                            QStringLiteral("Stevenson Arce"), QStringLiteral("Removable"),
                            QStringLiteral("Fix"),         QStringLiteral("Remote"),
-                           QStringLiteral("CD ROM"),      QStringLiteral("RAM DISK")};
+                           QStringLiteral("CD ROM"),      QStringLiteral("RAM DISK"),
+                           QStringLiteral("Palette Index =")};
 
 // A text as the user reads it: without the accelerator marks, blanks run together.
 QString letto(QString text)

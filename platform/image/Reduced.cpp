@@ -1,0 +1,96 @@
+#include "platform/image/Reduced.h"
+
+#include "platform/image/ImageControl.h"
+#include "platform/image/ImageFormats.h"
+#include "platform/image/JpegReduced.h"
+#include "platform/image/TiffCodec.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <exception>
+
+namespace image
+{
+
+namespace
+{
+
+constexpr qint64 kMaxPixels = 160LL * 1000 * 1000;
+
+// A bilevel page as grey: each block of k x k pixels (k a multiple of 8, so a block's row is whole
+// bytes) becomes one grey pixel, its share of white, counted a byte at a time.
+QImage blocchiGrigi(const QImage &mono, int k)
+{
+    const int w = mono.width(), h = mono.height();
+    const int gw = (w + k - 1) / k, gh = (h + k - 1) / k;
+    QImage grey(gw, gh, QImage::Format_Grayscale8);
+    if (grey.isNull())
+        return grey;
+    const bool unoBianco = qGray(mono.color(1)) > qGray(mono.color(0));
+    const int byteRiga = (w + 7) / 8, byteBlocco = k / 8;
+    std::vector<int> bianchi(size_t(gw), 0);
+    for (int gy = 0; gy < gh; ++gy) {
+        std::fill(bianchi.begin(), bianchi.end(), 0);
+        const int y0 = gy * k, y1 = std::min(h, y0 + k);
+        for (int y = y0; y < y1; ++y) {
+            const uchar *riga = mono.constScanLine(y);
+            for (int b = 0; b < byteRiga; ++b) {
+                // The padding bits past the last pixel count as white.
+                int uni = std::popcount(unsigned(riga[b]));
+                const int oltre = (b + 1) * 8 - w;
+                if (oltre > 0)
+                    uni = std::popcount(unsigned(riga[b]) >> oltre) + (unoBianco ? oltre : 0);
+                bianchi[size_t(b / byteBlocco)] += unoBianco ? uni : 8 - uni;
+            }
+        }
+        uchar *out = grey.scanLine(gy);
+        for (int gx = 0; gx < gw; ++gx) {
+            const int area = std::min(k, (byteRiga - gx * byteBlocco) * 8) * (y1 - y0);
+            out[gx] = uchar(std::clamp(area ? 255 * bianchi[size_t(gx)] / area : 255, 0, 255));
+        }
+    }
+    return grey;
+}
+
+} // namespace
+
+QImage loadReduced(const QString &file, int side)
+{
+    try {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return QImage();
+        const QByteArray data = f.readAll();
+        const Container c = sniff(data, file);
+        const PageHeader h = pageHeader(c, data, 0);
+        const int lungo = h.known ? std::max(h.width, h.height) : 0;
+        if (c == Container::JPEG && h.known && lungo > side) {
+            int d = 8;
+            while (d > 1 && (lungo + d - 1) / d < side)
+                d /= 2;
+            const ImageBitmap b = decodeJpegReduced(data, h.width, h.height, d);
+            if (!b.isNull())
+                return b.image;
+        }
+        if (c == Container::TIFF) {
+            ImageBitmap b;
+            if (decodeTiffBilevel(data, 0, b, kMaxPixels) == 0 &&
+                b.image.format() == QImage::Format_Mono) {
+                const int k = std::max(8, std::max(b.width(), b.height()) / side / 8 * 8);
+                return blocchiGrigi(b.image, k);
+            }
+        }
+        ImageControl controllo;
+        controllo.setEnableMethodErrors(false);
+        if (controllo.Load(file, 0, 1, 1) != 0)
+            return QImage();
+        return controllo.Bitmap().image;
+    } catch (const std::exception &) {
+        return QImage();
+    }
+}
+
+} // namespace image
