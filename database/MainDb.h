@@ -216,6 +216,9 @@ bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFul
 // copies. Every statement raises its failures; a document without a row is "not found" (248).
 // False after a message, everything rolled back.
 bool EliminaRecordDocumento(std::int32_t coddocumento, bool comeFiglio, bool conFigli);
+// The statements of EliminaRecordDocumento, in the caller's transaction: every failure reaches
+// the caller and nothing is shown. False when the document has no row.
+bool EliminaRigheDocumento(std::int32_t coddocumento, bool conFigli);
 
 // --- Keyword index ---
 

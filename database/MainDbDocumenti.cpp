@@ -362,33 +362,40 @@ bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFul
     }
 }
 
+bool EliminaRigheDocumento(std::int32_t coddocumento, bool conFigli)
+{
+    if (conFigli) {
+        QList<std::int32_t> figli;
+        db::Recordset rs = DbArchivio.OpenRecordset(
+            QStringLiteral("SELECT cdfiglio FROM TLink WHERE cdpadre = ?"),
+            QVariantList{coddocumento}, db::dbOpenSnapshot);
+        for (; !rs.EOF_(); rs.MoveNext())
+            figli.append(rs.value(0).toInt());
+        rs.Close();
+        for (const std::int32_t f : std::as_const(figli)) {
+            eliminaRighe(f);
+            DbArchivio.Execute(QStringLiteral("DELETE FROM TLink WHERE cdfiglio = ?"),
+                               QVariantList{f}, db::dbFailOnError);
+        }
+    }
+    if (!eliminaRighe(coddocumento))
+        return false;
+    // Its links as a copy and as a parent: no row may name a document that is gone.
+    DbArchivio.Execute(QStringLiteral("DELETE FROM TLink WHERE cdfiglio = ? OR cdpadre = ?"),
+                       QVariantList{coddocumento, coddocumento}, db::dbFailOnError);
+    return true;
+}
+
 bool EliminaRecordDocumento(std::int32_t coddocumento, bool comeFiglio, bool conFigli)
 {
     QString errore;
+    Q_UNUSED(comeFiglio);
     try {
         db::Transaction transazione(SpazioLavoro);
-        if (conFigli) {
-            QList<std::int32_t> figli;
-            db::Recordset rs = DbArchivio.OpenRecordset(
-                QStringLiteral("SELECT cdfiglio FROM TLink WHERE cdpadre = ?"),
-                QVariantList{coddocumento}, db::dbOpenSnapshot);
-            for (; !rs.EOF_(); rs.MoveNext())
-                figli.append(rs.value(0).toInt());
-            rs.Close();
-            for (const std::int32_t f : std::as_const(figli)) {
-                eliminaRighe(f);
-                DbArchivio.Execute(QStringLiteral("DELETE FROM TLink WHERE cdfiglio = ?"),
-                                   QVariantList{f}, db::dbFailOnError);
-            }
-        }
-        if (!eliminaRighe(coddocumento)) {
+        if (!EliminaRigheDocumento(coddocumento, conFigli)) {
             errore = MainApi::Testo(248);
             throw std::runtime_error("not found");
         }
-        // Its links as a copy and as a parent: no row may name a document that is gone.
-        Q_UNUSED(comeFiglio);
-        DbArchivio.Execute(QStringLiteral("DELETE FROM TLink WHERE cdfiglio = ? OR cdpadre = ?"),
-                           QVariantList{coddocumento, coddocumento}, db::dbFailOnError);
         transazione.commit();
         return true;
     } catch (const std::exception &e) {

@@ -5,9 +5,6 @@
 namespace Master
 {
 void AvviaWizardMasterizzazione() {}
-void AggiungiDaMasterizzare() {}
-void AnnullaFlagMasterizzati() {}
-void EliminaMasterizzati() {}
 } // namespace Master
 
 namespace Praxo
@@ -24,5 +21,4 @@ bool ImportaVolume(const QString &)
 {
     return false;
 }
-void RimuoviDaMasterizzare() {}
 } // namespace Praxo

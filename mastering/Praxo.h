@@ -1,6 +1,6 @@
 // Praxo procedures of CD volumes: choosing a volume catalogue, aligning the archive to it or
-// importing it, and the pre-mastering list. The CD-mastering issue builds them; until then the
-// stand-ins in MasteringSegnaposto.cpp do nothing.
+// importing it, and the pre-mastering list. Choosing, aligning and importing are not built yet:
+// their stand-ins are in MasteringSegnaposto.cpp and their menu entries are disabled.
 #pragma once
 
 #include <QString>
@@ -14,7 +14,8 @@ bool ScegliVolume(QString &Cartella);
 bool AllineaVolume(const QString &Cartella);
 // Adds the documents of the volume in `Cartella` to the archive.
 bool ImportaVolume(const QString &Cartella);
-// Removes the selected document or group of the result tree from the pre-mastering list.
+// Removes the selected document, group or (after a question) the root of the active result tree
+// from the pre-mastering list, and its node from the tree.
 void RimuoviDaMasterizzare();
 
 } // namespace Praxo

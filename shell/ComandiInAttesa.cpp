@@ -35,10 +35,6 @@ const ComandoInAttesa kComandi[] = {
     {"MdiMain", "MnuWizardMasterizzazione", kMasterizzazione},
     {"MdiMain", "MnuImporta", kMasterizzazione},
     {"MdiMain", "MnuAggiorna", kMasterizzazione},
-    {"MdiMain", "mnuEliminaMast", kMasterizzazione},
-    {"MdiMain", "MnuAnnullaFlag", kMasterizzazione},
-    {"MdiMain", "mnuMasterizza2", kMasterizzazione},
-    {"MdiMain", "mnuEliminaM", kMasterizzazione},
 };
 // clang-format on
 

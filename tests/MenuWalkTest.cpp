@@ -72,10 +72,6 @@ const InAttesa kInAttesa[] = {
     {"MdiMain", "MnuWizardMasterizzazione", "CD mastering and volumes"},
     {"MdiMain", "MnuImporta", "CD mastering and volumes"},
     {"MdiMain", "MnuAggiorna", "CD mastering and volumes"},
-    {"MdiMain", "mnuEliminaMast", "CD mastering and volumes"},
-    {"MdiMain", "MnuAnnullaFlag", "CD mastering and volumes"},
-    {"MdiMain", "mnuMasterizza2", "CD mastering and volumes"},
-    {"MdiMain", "mnuEliminaM", "CD mastering and volumes"},
 };
 
 // Entries no user reaches: hidden for good, without a command, or in a menu that is never shown.
@@ -132,6 +128,8 @@ struct Passo {
     std::function<void(Camminata &)> prima;
     // What shows that it did its work.
     std::function<void(Camminata &)> dopo;
+    // The window the pop-up belongs to, opened first (its opening lets events run).
+    std::function<void(Camminata &)> prepara = {};
 };
 
 class Camminata : public ProgrammaAvviato
@@ -204,6 +202,14 @@ public:
         return conta(sql, parametri);
     }
     static void esegui(const QString &sql) { MainDb::DbArchivio.Execute(sql, db::dbFailOnError); }
+    // The pre-mastering list's rows of one document.
+    static int inElenco(std::int32_t codice)
+    {
+        db::Recordset rs = MainDb::DbAppoggio.OpenRecordset(
+            QStringLiteral("SELECT COUNT(*) FROM EXPORT WHERE coddocumento = ?"),
+            QVariantList{codice}, db::dbOpenSnapshot);
+        return rs.value(0).toInt();
+    }
 
     QString chiaveFatture() const { return QStringLiteral("CF") + fatture; }
     QString chiaveMarzo() const { return QStringLiteral("S%1").arg(marzo); }
@@ -288,6 +294,19 @@ public:
         const QPoint p = explorer->TreeView1->visualItemRect(n).center();
         QTest::mousePress(explorer->TreeView1->viewport(), Qt::RightButton, {}, p);
         QTest::mouseRelease(explorer->TreeView1->viewport(), Qt::RightButton, {}, p);
+    }
+    // A right click on the active result tree at the node of document `codice`.
+    void destroSuAlbero(std::int32_t codice)
+    {
+        auto *a = dynamic_cast<FrmQueryTv *>(principale->ActiveForm());
+        ASSERT_NE(a, nullptr);
+        QTreeWidgetItem *n = a->Nodo(QStringLiteral("D%1").arg(codice));
+        ASSERT_NE(n, nullptr);
+        a->Tree->scrollToItem(n);
+        a->Tree->setCurrentItem(n);
+        const QPoint p = a->Tree->visualItemRect(n).center();
+        QTest::mousePress(a->Tree->viewport(), Qt::RightButton, {}, p);
+        QTest::mouseRelease(a->Tree->viewport(), Qt::RightButton, {}, p);
     }
     // A right click on the list, at a document, or (0) on the free space below the documents
     // after a click there has taken the selection away.
@@ -376,6 +395,8 @@ void Camminata::cammina(const Passo &p)
             inImpostazioni();
         break;
     }
+    if (p.prepara)
+        p.prepara(*this);
     const QString nome = QString::fromLatin1(p.voce);
     desktop.clear();
     // The answers are queued just before the command runs (for a pop-up entry, once its pop-up
@@ -552,6 +573,35 @@ std::vector<Passo> passiExplorer()
                  {c.documentoFoto}, db::dbFailOnError);
          },
          [](Camminata &c) { c.albero(QStringLiteral("D%1").arg(c.documentoFoto), false); }},
+        // A document of a result tree in tree mode added to the pre-mastering list, and taken
+        // out again from the tree that shows the list.
+        {"mnuMasterizza2", Dove::Explorer,
+         [](Camminata &c) { c.destroSuAlbero(c.documentoStampa); },
+         {},
+         [](Camminata &c) {
+             Generiche::ModoRisultati = 0;
+             EXPECT_EQ(c.inElenco(c.documentoStampa), 1);
+         },
+         [](Camminata &c) {
+             Generiche::ModoRisultati = 1;
+             c.principale->Menu(QStringLiteral("MnuvisTutti"))->trigger();
+         }},
+        {"mnuEliminaM", Dove::Explorer,
+         [](Camminata &c) { c.destroSuAlbero(c.documentoStampa); },
+         {},
+         [](Camminata &c) { EXPECT_EQ(c.inElenco(c.documentoStampa), 0); },
+         [](Camminata &c) { c.principale->Menu(QStringLiteral("MnuMostraM"))->trigger(); }},
+        // The burnt photo counts as not burnt again; then there is nothing burnt to delete.
+        {"MnuAnnullaFlag", Dove::Explorer, {},
+         [](Camminata &) { script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK); },
+         [](Camminata &c) {
+             EXPECT_EQ(c.righe(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE "
+                                              "masterizzato = 'M'")),
+                       0);
+         }},
+        {"mnuEliminaMast", Dove::Explorer, {},
+         [](Camminata &) { script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK); },
+         [](Camminata &) { detto(420); }},
         apreModale("MnuHistory", "FrmHistory"),
         apreModale("MnuCartelle", "FrmCartelle"),
         apreModale("MnuSottoCartelle", "FrmSCartella"),

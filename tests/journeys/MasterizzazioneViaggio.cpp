@@ -1,0 +1,92 @@
+// CD mastering: documents of a result tree put on the pre-mastering list from the tree's pop-up,
+// the list shown and a document taken off it again, and the burnt documents' commands of the
+// mastering menu.
+#include "tests/journeys/FileProva.h"
+#include "tests/journeys/ViaggioExplorer.h"
+
+#include "search/FrmQueryTv.h"
+
+#include <QTreeWidgetItemIterator>
+
+using namespace viaggi;
+
+namespace
+{
+
+class Masterizzazione : public ViaggioExplorer
+{
+protected:
+    // The result tree now active, expanded, and its first document node.
+    QTreeWidgetItem *primoDocumento(FrmQueryTv *&a)
+    {
+        a = dynamic_cast<FrmQueryTv *>(main_->ActiveForm());
+        EXPECT_NE(a, nullptr) << "no result tree";
+        if (!a)
+            return nullptr;
+        passo(QStringLiteral("tree expanded"), [&] { a->Tree->expandAll(); });
+        for (QTreeWidgetItemIterator it(a->Tree); *it; ++it)
+            if (FrmQueryTv::Chiave(*it).startsWith(QLatin1Char('D')))
+                return *it;
+        return nullptr;
+    }
+    // A right click on a node of the tree, choosing `voce` in its pop-up.
+    void dalPopup(FrmQueryTv *a, QTreeWidgetItem *n, const char *voce)
+    {
+        a->Tree->scrollToItem(n);
+        clic(a->Tree->viewport(), punto(a->Tree, n), Qt::LeftButton, QStringLiteral("node"));
+        scegli(voce);
+        clic(a->Tree->viewport(), punto(a->Tree, n), Qt::RightButton, QStringLiteral("pop-up"));
+        scelto(voce);
+    }
+    int nellElenco()
+    {
+        db::Recordset rs = MainDb::DbAppoggio.OpenRecordset(
+            QStringLiteral("SELECT COUNT(*) FROM EXPORT"), {}, db::dbOpenSnapshot);
+        return rs.value(0).toInt();
+    }
+};
+
+} // namespace
+
+TEST_P(Masterizzazione, ADocumentPutOnTheListAndTakenOffAndTheBurntDocumentsCommands)
+{
+    const QStringList file = creaCartellaMista(percorso(QStringLiteral("documenti")));
+    avvia();
+    ASSERT_NE(explorer(), nullptr);
+    nuovaCartella(QStringLiteral("Clienti"));
+    archivia(QStringLiteral("Clienti"), {file.at(0), file.at(1)}, QStringLiteral("Disco locale"));
+
+    // The tree mode from its toolbar button, then every document.
+    pulsante(9);
+    menu("MnuvisTutti");
+    FrmQueryTv *a = nullptr;
+    QTreeWidgetItem *n = primoDocumento(a);
+    ASSERT_NE(n, nullptr);
+    const QString chiave = FrmQueryTv::Chiave(n);
+    dalPopup(a, n, "mnuMasterizza2");
+    script().verify();
+    EXPECT_EQ(nellElenco(), 1);
+
+    // The list in its own tree; the document taken off it.
+    menu("MnuMostraM");
+    FrmQueryTv *elenco = nullptr;
+    n = primoDocumento(elenco);
+    ASSERT_NE(n, nullptr);
+    EXPECT_TRUE(elenco->PerCdrom);
+    EXPECT_EQ(FrmQueryTv::Chiave(n), chiave);
+    dalPopup(elenco, n, "mnuEliminaM");
+    script().verify();
+    EXPECT_EQ(nellElenco(), 0);
+    EXPECT_EQ(elenco->Nodo(chiave), nullptr);
+
+    // Nothing is burnt yet: both commands ask, then say so.
+    for (const char *voce : {"MnuAnnullaFlag", "mnuEliminaMast"}) {
+        script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+        menu(voce);
+        script().verify();
+        EXPECT_EQ(script().last().text, testo(420)) << voce;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lingue, Masterizzazione, ::testing::Values(Italiano, Inglese),
+                         nomeLingua);
