@@ -21,4 +21,5 @@ bool ImportaVolume(const QString &)
 {
     return false;
 }
+void LeggiVolumi() {}
 } // namespace Praxo

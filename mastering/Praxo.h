@@ -14,6 +14,8 @@ bool ScegliVolume(QString &Cartella);
 bool AllineaVolume(const QString &Cartella);
 // Adds the documents of the volume in `Cartella` to the archive.
 bool ImportaVolume(const QString &Cartella);
+// Asks for the volumes of the volume list one by one and aligns the archive to each.
+void LeggiVolumi();
 // Removes the selected document, group or (after a question) the root of the active result tree
 // from the pre-mastering list, and its node from the tree.
 void RimuoviDaMasterizzare();
