@@ -70,8 +70,6 @@ struct InAttesa {
 };
 const InAttesa kInAttesa[] = {
     {"MdiMain", "MnuWizardMasterizzazione", "CD mastering and volumes"},
-    {"MdiMain", "MnuImporta", "CD mastering and volumes"},
-    {"MdiMain", "MnuAggiorna", "CD mastering and volumes"},
 };
 
 // Entries no user reaches: hidden for good, without a command, or in a menu that is never shown.
@@ -602,6 +600,16 @@ std::vector<Passo> passiExplorer()
         {"mnuEliminaMast", Dove::Explorer, {},
          [](Camminata &) { script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK); },
          [](Camminata &) { detto(420); }},
+        // The volume commands ask for a volume's catalogue first; Cancel leaves them.
+        {"MnuImporta", Dove::Explorer, {}, [](Camminata &) { script().cancel(); },
+         [](Camminata &) {
+             EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Open);
+             EXPECT_EQ(script().last().filter, QStringLiteral("Volume.Mdb|VOLUME.MDB"));
+         }},
+        {"MnuAggiorna", Dove::Explorer, {}, [](Camminata &) { script().cancel(); },
+         [](Camminata &) {
+             EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Open);
+         }},
         apreModale("MnuHistory", "FrmHistory"),
         apreModale("MnuCartelle", "FrmCartelle"),
         apreModale("MnuSottoCartelle", "FrmSCartella"),
