@@ -14,6 +14,7 @@
 #include "common/MainApi.h"
 #include "common/MainDbOpzioni.h"
 #include "database/MainDb.h"
+#include "database/Schema.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Dialogs.h"
@@ -92,6 +93,55 @@ std::int32_t UnitaVolume(const QString &posto)
     QString descrizione = MainApi::DescrizioneVolume;
     return MainDb::NuovoVolume(MainApi::UnitaCorrente, MainApi::EtichettaVolume, descrizione,
                                MainApi::TipoUnitaEsaminata, QStringLiteral("A"), 1);
+}
+
+void ScriviCatalogoVolume(const QString &cartellaVolume)
+{
+    const QString catalogo = cartellaVolume + QStringLiteral("/VOLUME.MDB");
+    QFile::remove(catalogo);
+    if (!QFile::copy(common::programFolder() + QLatin1Char('/') +
+                         QLatin1String(Schema::kVolumeTemplate),
+                     catalogo))
+        throw std::runtime_error((catalogo + QStringLiteral(": ") + testo(445)).toStdString());
+    QFile::setPermissions(catalogo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                        QFile::ReadOther);
+    // The documents' rows and the rows they use, each table once per distinct row.
+    static const char *const kIstruzioni[] = {
+        "INSERT INTO volume.Tdocumenti SELECT Tdocumenti.* FROM Tdocumenti, appodoc WHERE "
+        "Tdocumenti.coddocumento = appodoc.coddocumento",
+        "INSERT INTO volume.Tnomi (descrizione, cdprop, tipo) SELECT DISTINCT Tnomi.descrizione, "
+        "Tdocumenti.cdprop, Tdocumenti.tipoprop FROM Tdocumenti, Tnomi, appodoc WHERE "
+        "Tdocumenti.cdprop = Tnomi.cdprop AND Tdocumenti.tipoprop = Tnomi.tipo AND "
+        "Tdocumenti.coddocumento = appodoc.coddocumento",
+        "INSERT INTO volume.TsottoCartella (Descrizione, Cartella, Tipo, SCartella) SELECT "
+        "DISTINCT TSottoCartella.descrizione, Tdocumenti.cdprop, Tdocumenti.tipoprop, "
+        "Tdocumenti.sottocartella FROM Tdocumenti, TSottoCartella, appodoc WHERE "
+        "Tdocumenti.sottocartella = TSottoCartella.scartella AND Tdocumenti.coddocumento = "
+        "appodoc.coddocumento",
+        "INSERT INTO volume.TTipodoc (Descrizione, tipodocumento, applicazione, shdescrizione) "
+        "SELECT DISTINCT Ttipodoc.descrizione, Tdocumenti.tipodocumento, Ttipodoc.applicazione, "
+        "Ttipodoc.shdescrizione FROM Tdocumenti, Ttipodoc, appodoc WHERE Tdocumenti.tipodocumento "
+        "= Ttipodoc.tipodocumento AND Tdocumenti.coddocumento = appodoc.coddocumento",
+        "INSERT INTO volume.Tautori (cdautore, descrizione) SELECT DISTINCT Tdocumenti.cdautore, "
+        "TAutori.descrizione FROM Tdocumenti, TAutori, appodoc WHERE Tdocumenti.cdautore = "
+        "TAutori.cdautore AND Tdocumenti.coddocumento = appodoc.coddocumento",
+        "INSERT INTO volume.Tcommenti (coddocumento, nriga, Testo) SELECT DISTINCT "
+        "Tdocumenti.coddocumento, Tcommenti.nriga, Tcommenti.testo FROM Tdocumenti, Tcommenti, "
+        "appodoc WHERE Tdocumenti.coddocumento = Tcommenti.coddocumento AND "
+        "Tdocumenti.coddocumento = appodoc.coddocumento",
+    };
+    MainDb::DbAppoggio.AttachDatabase(catalogo, QStringLiteral("volume"));
+    try {
+        MainDb::DbAppoggio.Execute(QStringLiteral("INSERT INTO volume.Tid VALUES (?, '', '', '', "
+                                                  "'')"),
+                                   {MainDb::CartellaDati}, db::dbFailOnError);
+        for (const char *istruzione : kIstruzioni)
+            MainDb::DbAppoggio.Execute(QString::fromLatin1(istruzione), db::dbFailOnError);
+    } catch (...) {
+        MainDb::DbAppoggio.DetachDatabase(QStringLiteral("volume"));
+        throw;
+    }
+    MainDb::DbAppoggio.DetachDatabase(QStringLiteral("volume"));
 }
 
 } // namespace Master

@@ -8,7 +8,9 @@
 #include "mastering/CartellaTemporanea.h"
 #include "mastering/FileScambio.h"
 #include "mastering/Generiche.h"
+#include "mastering/CatalogoVolume.h"
 #include "mastering/Praxo.h"
+#include "mastering/Volumi.h"
 #include "platform/system/Volumes.h"
 
 #include <QFileInfo>
@@ -163,6 +165,57 @@ TEST(FileScambio, TheReadersTakeTheFirstFieldAndPassOverRepeatedOrMissingCodes)
     errato.Carica("OK\n70000\n");
     EXPECT_EQ(errato.Stato(), 0); // no number
     EXPECT_ANY_THROW(errato.Numero()); // beyond 16 bits
+}
+
+// --- Writing a volume's catalogue ---
+
+TEST_F(Volumi, AVolumesCatalogueHoldsItsDocumentsAndWhatTheyUse)
+{
+    QString cdprop, tipo;
+    ASSERT_TRUE(MainDb::NuovaCartella(cdprop, tipo, QStringLiteral("Clienti")));
+    const std::int32_t marzo = MainDb::NuovaSottoCartella(QStringLiteral("Marzo"), tipo, cdprop,
+                                                          true);
+    const std::int32_t rossi = MainDb::NuovoAutore(QStringLiteral("Rossi"));
+    const std::int32_t fattura = MainDb::NuovoTipoDocumento(QStringLiteral("Fattura"));
+    const std::int32_t a = archiviato(QStringLiteral("Fattura A"), QStringLiteral("docs/a.txt"));
+    const std::int32_t b = archiviato(QStringLiteral("Fattura B"), QStringLiteral("docs/b.txt"));
+    const std::int32_t fuori = archiviato(QStringLiteral("Altro"), QStringLiteral("docs/c.txt"));
+    MainDb::DbArchivio.Execute(
+        QStringLiteral("UPDATE Tdocumenti SET cdprop = ?, tipoprop = ?, sottocartella = ?, "
+                       "cdautore = ?, tipodocumento = ? WHERE coddocumento IN (?, ?)"),
+        {cdprop, tipo, marzo, rossi, fattura, a, b}, db::dbFailOnError);
+    ASSERT_TRUE(MainDb::IndicizzaTesto(a, QStringLiteral("pagata"), QStringLiteral("C"), false,
+                                       false));
+    MainDb::DbAppoggio.Execute(QStringLiteral("CREATE TABLE appodoc (coddocumento LONG "
+                                              "CONSTRAINT Primarykey PRIMARY KEY)"));
+    for (const std::int32_t k : {a, b})
+        MainDb::DbAppoggio.Execute(QStringLiteral("INSERT INTO appodoc VALUES (?)"), {k},
+                                   db::dbFailOnError);
+    // Quotes in the folder's name reach no statement's text.
+    const QString cartella = home + QStringLiteral("/CD1/l'archivio \"2\"");
+    QDir().mkpath(cartella);
+    Master::ScriviCatalogoVolume(cartella);
+
+    Master::CatalogoVolume catalogo(cartella);
+    EXPECT_EQ(Master::IdentitaCatalogo(catalogo.Database()), MainDb::CartellaDati);
+    const QList<Master::DocumentoImport> documenti = Master::DocumentiImport(catalogo.Database());
+    ASSERT_EQ(documenti.size(), 2);
+    for (const Master::DocumentoImport &d : documenti) {
+        EXPECT_EQ(d.cartella, QStringLiteral("Clienti"));
+        EXPECT_EQ(d.sottocartella, QStringLiteral("Marzo"));
+        EXPECT_EQ(d.autore, QStringLiteral("Rossi"));
+        EXPECT_EQ(d.tipo, QStringLiteral("Fattura"));
+    }
+    EXPECT_NE(documenti.first().codice, fuori);
+    QString commento;
+    EXPECT_TRUE(MainDb::LeggiCommento(a, commento, catalogo.Database()));
+    EXPECT_EQ(commento, QStringLiteral("pagata"));
+    db::Recordset righe = catalogo.Database().OpenRecordset(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM Tnomi) + (SELECT COUNT(*) FROM "
+                       "TsottoCartella) + (SELECT COUNT(*) FROM TTipodoc) + (SELECT COUNT(*) "
+                       "FROM Tautori) + (SELECT COUNT(*) FROM Tcommenti)"),
+        QVariantList{}, db::dbOpenSnapshot);
+    EXPECT_EQ(righe.value(0).toInt(), 5); // each once
 }
 
 // --- Aligning ---
