@@ -107,7 +107,8 @@ QList<DocumentoImport> DocumentiImport(db::Database &catalogo)
 
 bool PercorsoNelVolume(const QString &path)
 {
-    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\')))
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) ||
+        path.startsWith(QLatin1Char('\\')) || path.contains(QChar(0)))
         return false;
     if (path.size() >= 2 && path.at(1) == QLatin1Char(':'))
         return false; // a drive letter

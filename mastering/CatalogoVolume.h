@@ -67,7 +67,7 @@ QList<DocumentoCatalogo> DocumentiCatalogo(db::Database &catalogo);
 QList<DocumentoImport> DocumentiImport(db::Database &catalogo);
 
 // True when `path` names a place inside the volume folder: not empty, not absolute (no leading
-// "/" and no drive letter) and not climbing out of it through "..".
+// "/" and no drive letter), not climbing out of it through "..", and without a NUL character.
 bool PercorsoNelVolume(const QString &path);
 // `path` inside `cartella` (a closing "/" or none); empty when the path is not inside the volume,
 // as text or, for a file that exists, by where its links lead.
