@@ -189,3 +189,60 @@ TEST(Query, TheWalkFindsWhatTheCheckOfEachDocumentFinds)
         EXPECT_GT(expected.size(), 20u) << c << ": the corpus holds it often";
     }
 }
+
+// Phrases and distance groups of different words are counted from the words' frequencies and the
+// rarest word's positions: the counts where those could go wrong.
+TEST(Query, HitCountsOfPhrasesAndDistancesFromTheRarestWord)
+{
+    QTemporaryDir dir;
+    const QString index = dir.filePath(QStringLiteral("velmora32.in1"));
+    MotoreFullText engine;
+    ASSERT_TRUE(engine.CreaIndice(index));
+    engine.Collega(std::make_shared<MemoryCatalog>(index));
+    ASSERT_EQ(engine.IniziaScrittura(index, false), -1);
+    const char *texts[] = {
+        "beta alfa beta gamma alfa beta",       // 1: the rarest word twice, both in the phrase
+        "beta delta delta alfa beta alfa alfa", // 2: the rarest word first in the text, and later
+        "alfa beta alfa alfa",                  // 3: a word that occurs once
+        "alfa gamma beta gamma alfa alfa gamma beta", // 4: the rarest word last in the phrase
+        "beta alfa beta",                             // 5: one word once, the other twice, near
+        "alfa delta beta",                            // 6: every word once, near
+    };
+    for (int d = 1; d <= int(std::size(texts)); ++d) {
+        const QString file = dir.filePath(QStringLiteral("d%1.txt").arg(d));
+        ASSERT_TRUE(writeFile(file, texts[d - 1]));
+        QString message;
+        int state = 0;
+        bool stop = false;
+        ASSERT_EQ(engine.IndicizzaFile(file, QString::number(d), message, state, stop), -1);
+    }
+    ASSERT_TRUE(engine.FineScrittura(0));
+    ASSERT_TRUE(engine.ApriIndice(index));
+
+    const struct {
+        const char *criterion;
+        std::map<qint32, qint32> hits;
+    } cases[] = {
+        {"\"alfa beta\"", {{1, 4}, {2, 2}, {3, 2}, {5, 2}}},
+        {"\"alfa gamma beta\"", {{4, 6}}},
+        {"[alfa beta :1]", {{1, 5}, {2, 3}, {3, 3}, {5, 3}}},
+        {"[alfa beta :2]", {{1, 5}, {2, 3}, {3, 3}, {4, 5}, {5, 3}, {6, 2}}},
+    };
+    for (const auto &c : cases) {
+        const QString criterion = QString::fromUtf8(c.criterion);
+        std::map<qint32, qint32> walked;
+        ASSERT_TRUE(engine.EseguiQuery(criterion)) << c.criterion;
+        engine.PrimoRisultato();
+        while (!engine.FineRisultati() && !engine.FuoriRisultati()) {
+            qint32 code = 0, hits = 0;
+            ASSERT_TRUE(engine.RisultatoCorrente(code, hits));
+            walked[code] = hits;
+            // The same count as the words the viewer marks.
+            QList<qint32> marked;
+            EXPECT_TRUE(engine.PosizioniParole(code, criterion, marked));
+            EXPECT_EQ(hits, marked.size() - 1) << c.criterion << " in " << code;
+            engine.RisultatoSuccessivo();
+        }
+        EXPECT_EQ(walked, c.hits) << c.criterion;
+    }
+}
