@@ -56,6 +56,10 @@ ImageBitmap decodeJpegReduced(const QByteArray &data, int width, int height, int
 namespace
 {
 
+// Pages larger than the imaging control loads are left to it (it refuses them).
+constexpr quint64 kMaxThumbnailPixels = 160ULL * 1000 * 1000;
+constexpr long kMaxThumbnailMemory = 256L << 20;
+
 // The JPEG library reports a fatal error by calling error_exit, which must not return: it jumps
 // back to the decode, which gives up.
 struct JpegError {
@@ -110,8 +114,12 @@ QImage decodeJpegThumbnail(const uchar *data, size_t size, int denominator, cons
     if (jpeg_read_header(&d->cinfo, TRUE) != JPEG_HEADER_OK)
         return QImage();
     jpeg_decompress_struct &ci = d->cinfo;
-    if (ci.data_precision != 8 || (ci.num_components != 1 && ci.num_components != 3))
+    if (ci.data_precision != 8 || (ci.num_components != 1 && ci.num_components != 3) ||
+        quint64(ci.image_width) * ci.image_height > kMaxThumbnailPixels)
         return QImage();
+    // A progressive page keeps all its coefficients until the last scan: a damaged or hostile
+    // header must not make that unbounded.
+    ci.mem->max_memory_to_use = kMaxThumbnailMemory;
     switch (colour) {
     case JpegColour::AsMarked:
         break;

@@ -688,6 +688,8 @@ QImage stripPageReduced(TIFF *t, const MemFile &f, const ThumbDir &d, int side)
             } else {
                 if (st != decodedStrip) {
                     const quint32 n = std::min(rps, d.h - st * rps);
+                    if (quint64(line) * n > quint64(kMaxAlloc))
+                        return QImage();
                     strip.resize(size_t(line) * n);
                     if (TIFFReadEncodedStrip(t, st, strip.data(), tmsize_t(strip.size())) !=
                         tmsize_t(strip.size()))

@@ -4,11 +4,14 @@
 
 #include "platform/image/Reduced.h"
 #include "platform/image/ImageControl.h"
+#include "platform/image/JpegReduced.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -52,6 +55,15 @@ QImage thumb(const QImage &img, QSize size = QSize())
     }
     return img.convertToFormat(QImage::Format_RGB32)
         .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage imageOfSize(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x * 4, y * 5, 128));
+    return img;
 }
 
 // Mean absolute difference of two images of one size, over the three channels.
@@ -277,6 +289,52 @@ TEST_F(Reduced, ADamagedPageFallsBackToTheWholeDecode)
             if (!r.isNull()) {
                 EXPECT_NEAR(double(r.width()) / r.height(), 1237.0 / 1753, 0.02);
             }
+        }
+    }
+}
+
+// A JPEG header claiming a huge page is refused by the thumbnail decode before it allocates: past
+// the control's pixel limit at once, and a progressive page (which keeps every coefficient) past
+// the decode's memory bound; the same streams with their true size decode.
+TEST(ReducedJpeg, AHugeClaimedPageIsRefusedBeforeItIsAllocated)
+{
+    auto stream = [](bool progressive, int width, int height) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter w(&buffer, "jpeg");
+        w.setProgressiveScanWrite(progressive);
+        EXPECT_TRUE(w.write(imageOfSize(64, 48)));
+        // The frame header: marker, length, precision, then height and width.
+        const char sof = progressive ? char(0xc2) : char(0xc0);
+        const qsizetype at = bytes.indexOf(QByteArray("\xff") + sof);
+        EXPECT_GT(at, 0);
+        if (width > 0) {
+            bytes[at + 5] = char(height >> 8);
+            bytes[at + 6] = char(height & 0xff);
+            bytes[at + 7] = char(width >> 8);
+            bytes[at + 8] = char(width & 0xff);
+        }
+        return bytes;
+    };
+    const struct {
+        bool progressive;
+        int width, height;
+        bool decodes;
+    } cases[] = {
+        {false, 0, 0, true},
+        {true, 0, 0, true},
+        {false, 20000, 20000, false},
+        {true, 12000, 12000, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.progressive << " " << c.width);
+        const QByteArray b = stream(c.progressive, c.width, c.height);
+        const QImage r = decodeJpegThumbnail(reinterpret_cast<const uchar *>(b.constData()),
+                                             size_t(b.size()), 8);
+        EXPECT_EQ(!r.isNull(), c.decodes);
+        if (c.decodes) {
+            EXPECT_EQ(r.size(), QSize(8, 6));
         }
     }
 }
