@@ -1,8 +1,9 @@
 // The protocol register's batch run on a real archive made from the program folder's templates,
 // the register on for the whole archive (one counter), 10,000 documents of one folder:
 //   Lotto           the run of the register window's second tab numbering every document from 1:
-//                   each number claimed from the counter, the document's entry written, each
-//                   document in a transaction of its own inside one outer transaction
+//                   the counter read, each document's entry written with the next number, the
+//                   counter raised to the last one, all in one transaction; then the rows of the
+//                   window's list show their numbers
 //   SqlDiretto      the same Protocolli rows inserted straight on the archive file by one
 //                   prepared sqlite3 statement in one transaction
 // Each runs on 1,000 and on 10,000 documents; documents per second are the items per second.

@@ -12,6 +12,7 @@
 #include "protocol/FrmDatiAggiuntiviRighe.h"
 #include "protocol/ModDatiAgg.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDrag>
@@ -23,9 +24,14 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 
 using namespace registro;
 
@@ -348,8 +354,9 @@ void FrmDatiAggiuntivi::Aggiorna()
         }
     }
 
-    // 3. One outer transaction; each document in its own, so a step that fails undoes that
-    // document alone. The rows show the outcome once the whole run is committed.
+    // 3. One outer transaction; a step that fails undoes its document alone: a document with
+    // more than one write has a transaction of its own, and a single write undoes itself. The
+    // rows show the outcome once the whole run is committed.
     struct Esito {
         QTreeWidgetItem *riga;
         bool cancellato = false;
@@ -366,16 +373,48 @@ void FrmDatiAggiuntivi::Aggiorna()
         TxtRicevuto->text().isEmpty() ? QStringLiteral(" ") : TxtRicevuto->text();
     const QString emesso = MskDtEmessoIl->DataAAAAMMGG();
     const QString ricevuto = MSkRicevutoIl->DataAAAAMMGG();
+    const auto numerazioneFallita = [] { return std::runtime_error(testo(492).toStdString()); };
     try {
         db::Transaction esterna(MainDb::SpazioLavoro);
         db::Database appo = MainDb::DbAppoggio;
+        // Every number of the run comes from the one counter of the window's place, which this
+        // program holds with other writers denied. Its last number is read once; each document
+        // takes the next one as its entry is written, and the counter is raised to the last
+        // number given at the end, inside this transaction, so a rollback gives every number
+        // back. A document undone gives its number to the next one.
+        std::int64_t ultimo = 0;
+        bool contatoreLetto = false;
+        if (numera) {
+            std::int32_t proposta = 0;
+            bool aggiorna = false;
+            contatoreLetto = ModDatiAgg::ProssimoProtocollo(anno, proposta, TipoCartella, Cartella,
+                                                            SottoCartella, serie, aggiorna);
+            ultimo = std::int64_t(proposta) - 1;
+        }
+        const std::int64_t ultimoLetto = ultimo;
+        // The documents whose entry is numbered 0, which counts as no protocol: numbering
+        // replaces that entry. Read once, inside the run's transaction; the run writes no such
+        // entry, and a document undone keeps its own.
+        QSet<std::int32_t> conZero;
+        if (numera && !elimina) {
+            db::Recordset rs = appo.OpenRecordset(
+                QStringLiteral("SELECT Coddocumento FROM Protocolli WHERE Protocollo = 0"),
+                QVariantList{}, db::dbOpenSnapshot);
+            for (; !rs.EOF_(); rs.MoveNext())
+                conZero.insert(rs.value(0).toInt());
+        }
         for (int i = 0; i < n; ++i) {
             QTreeWidgetItem *riga = Lista2->topLevelItem(i);
             const std::int32_t c = codiceRiga(riga);
             const QVariantList codice{c};
+            const bool scriveAltri = altri && sceltaAltri.at(i) != AltriDati::Lascia;
+            const int scritture = int(elimina) + int(eliminaAltri) +
+                                  (numera ? (conZero.contains(c) ? 2 : 1) : 0) + int(scriveAltri);
             Esito esito{riga};
             try {
-                db::Transaction documento(MainDb::SpazioLavoro);
+                std::optional<db::Transaction> documento;
+                if (scritture > 1)
+                    documento.emplace(MainDb::SpazioLavoro);
                 if (elimina) {
                     appo.Execute(QStringLiteral("DELETE FROM Protocolli WHERE Coddocumento = ?"),
                                  codice, db::dbFailOnError);
@@ -386,21 +425,32 @@ void FrmDatiAggiuntivi::Aggiorna()
                         QStringLiteral("DELETE FROM Dati_Aggiuntivi WHERE Coddocumento = ?"),
                         codice, db::dbFailOnError);
                 if (numera) {
+                    if (!contatoreLetto)
+                        throw numerazioneFallita();
                     std::int32_t numero = richiesto;
-                    bool aggiorna = true;
-                    if (!ModDatiAgg::ProssimoProtocollo(anno, numero, TipoCartella, Cartella,
-                                                        SottoCartella, serie, aggiorna))
-                        throw std::runtime_error(testo(492).toStdString());
-                    // An entry numbered 0 is no protocol: the new number replaces it.
-                    appo.Execute(QStringLiteral("DELETE FROM Protocolli WHERE Coddocumento = ? "
-                                                "AND Protocollo = 0"),
-                                 codice, db::dbFailOnError);
+                    if (richiesto != 0 && richiesto <= ultimo) {
+                        // The counter passed the confirmed start meanwhile: the number is
+                        // tested as the numbering routine tests it, the counter stays.
+                        bool aggiorna = true;
+                        if (!ModDatiAgg::ProssimoProtocollo(anno, numero, TipoCartella, Cartella,
+                                                            SottoCartella, serie, aggiorna))
+                            throw numerazioneFallita();
+                    } else {
+                        const std::int64_t prossimo = richiesto > ultimo ? richiesto : ultimo + 1;
+                        if (prossimo > std::numeric_limits<std::int32_t>::max())
+                            throw numerazioneFallita();
+                        numero = std::int32_t(prossimo);
+                    }
+                    if (conZero.contains(c))
+                        appo.Execute(QStringLiteral("DELETE FROM Protocolli WHERE Coddocumento = "
+                                                    "? AND Protocollo = 0"),
+                                     codice, db::dbFailOnError);
                     appo.Execute(QStringLiteral("INSERT INTO Protocolli (Protocollo, Anno, Serie, "
                                                 "CodDocumento) VALUES (?, ?, ?, ?)"),
                                  {numero, anno, serie, c}, db::dbFailOnError);
                     esito.numero = numero;
                 }
-                if (altri && sceltaAltri.at(i) != AltriDati::Lascia) {
+                if (scriveAltri) {
                     const QVariantList valori{c,
                                               datiUbicazione,
                                               emesso,
@@ -424,18 +474,29 @@ void FrmDatiAggiuntivi::Aggiorna()
                                                     "Numero_Documento = ? WHERE Coddocumento = ?"),
                                      valori + codice, db::dbFailOnError);
                 }
-                documento.commit();
+                if (documento)
+                    documento->commit();
                 esiti << esito;
                 // The confirmed starting number went to this document; the next ones follow
                 // the counter.
-                if (esito.numero != 0)
+                if (esito.numero != 0) {
                     richiesto = 0;
+                    ultimo = std::max<std::int64_t>(ultimo, esito.numero);
+                }
             } catch (const std::exception &e) {
                 if (falliti.size() < kFallimentiElencati)
                     falliti << riga->text(0) + QStringLiteral(": ") + db::errorInfo(e).description;
                 else
                     ++nonElencati;
             }
+        }
+        if (ultimo > ultimoLetto) {
+            // Above the counter's last number, the claim raises the counter to it.
+            std::int32_t numero = std::int32_t(ultimo);
+            bool aggiorna = true;
+            if (!ModDatiAgg::ProssimoProtocollo(anno, numero, TipoCartella, Cartella, SottoCartella,
+                                                serie, aggiorna))
+                throw numerazioneFallita();
         }
         esterna.commit();
     } catch (const std::exception &e) {
@@ -444,18 +505,30 @@ void FrmDatiAggiuntivi::Aggiorna()
         return;
     }
 
-    for (const Esito &e : std::as_const(esiti)) {
-        if (e.cancellato) {
-            e.riga->setText(1, QString());
-            impostaImmagine(e.riga, SenzaProtocollo);
+    // The rows take their new texts and pictures with the list's model quiet; the list is then
+    // told once of every row.
+    if (!esiti.isEmpty()) {
+        QAbstractItemModel *modello = Lista2->model();
+        {
+            const QSignalBlocker quieto(modello);
+            // The run's form of a protocol: 2001-A/0000000042.
+            const QString prefisso = QString::number(anno).rightJustified(4, QLatin1Char('0')) +
+                                     QLatin1Char('-') + serie + QLatin1Char('/');
+            for (const Esito &e : std::as_const(esiti)) {
+                if (e.cancellato) {
+                    e.riga->setText(1, QString());
+                    impostaImmagine(e.riga, SenzaProtocollo);
+                }
+                if (e.numero != 0) {
+                    e.riga->setText(1, prefisso + QString::number(e.numero).rightJustified(
+                                                      10, QLatin1Char('0')));
+                    impostaImmagine(e.riga, Protocollato);
+                }
+            }
         }
-        if (e.numero != 0) {
-            e.riga->setText(1, QStringLiteral("%1-%2/%3")
-                                   .arg(anno, 4, 10, QLatin1Char('0'))
-                                   .arg(serie)
-                                   .arg(e.numero, 10, 10, QLatin1Char('0')));
-            impostaImmagine(e.riga, Protocollato);
-        }
+        Q_EMIT modello->dataChanged(
+            modello->index(0, 0),
+            modello->index(modello->rowCount() - 1, modello->columnCount() - 1));
     }
     if (!falliti.isEmpty()) {
         QString elenco =

@@ -308,6 +308,7 @@ void Connection::placeScratch(const QString &databasePath)
     scratch_ = name;
     scratchLock_ = fd;
     epoch++;
+    schemaSerial++;
 }
 
 Connection::~Connection()
@@ -445,6 +446,7 @@ Attachment *Connection::attach(const QString &path, bool exclusive, bool readOnl
 
     flushCache();
     epoch++;
+    schemaSerial++;
     {
         Statement s(prepareOwned(QStringLiteral("ATTACH ?1 AS ?2")));
         bindValue(s, 1, uriFor(path, readOnly ? "ro" : (create ? "rwc" : "rw")));
@@ -522,6 +524,7 @@ void Connection::detachNow(Attachment *a)
 {
     flushCache();
     epoch++;
+    schemaSerial++;
     if (a->exclusive) {
         // Give the file's lock back before it is detached.
         const QByteArray normal =
@@ -740,6 +743,13 @@ void stepToEnd(sqlite3_stmt *s, const QString &context)
 
 // --- The catalogue ---
 
+void Attachment::invalidate()
+{
+    tables.clear();
+    if (conn)
+        conn->schemaSerial++;
+}
+
 std::shared_ptr<TableInfo> Attachment::table(const QString &name)
 {
     const QString key = name.toLower();
@@ -863,7 +873,12 @@ void bindValue(sqlite3_stmt *s, int index, const QVariant &v)
         return;
     }
     switch (v.typeId()) {
-    case QMetaType::Int:
+    case QMetaType::Int: // the common cases read straight, without a conversion
+        sqlite3_bind_int(s, index, *static_cast<const int *>(v.constData()));
+        return;
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(s, index, *static_cast<const qlonglong *>(v.constData()));
+        return;
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Char:
@@ -872,7 +887,6 @@ void bindValue(sqlite3_stmt *s, int index, const QVariant &v)
         sqlite3_bind_int(s, index, v.toInt());
         return;
     case QMetaType::UInt:
-    case QMetaType::LongLong:
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::ULongLong:

@@ -231,21 +231,24 @@ void DatabaseImpl::removeLink(const QString &name)
         conn->exec(QStringLiteral("DROP VIEW IF EXISTS temp.%1").arg(quoteName(l->name)));
     Attachment *la = l->att;
     links.removeIf([&](const Link &x) { return x.name.compare(name, Qt::CaseInsensitive) == 0; });
+    conn->schemaSerial++;
     if (la)
         conn->release(la);
 }
 
-void DatabaseImpl::execute(const QString &sql, const QVariantList &params, int options)
+namespace
 {
-    checkOpen();
+
+TranslateContext translateContext(DatabaseImpl &d, bool failOnError)
+{
     TranslateContext ctx;
-    ctx.schema = att->alias;
-    ctx.failOnError = (options & dbFailOnError) != 0;
-    ctx.isLink = [this](const QString &n) { return findLink(n) != nullptr; };
-    ctx.sqliteIndexOf = [this](const QString &index) {
+    ctx.schema = d.att->alias;
+    ctx.failOnError = failOnError;
+    ctx.isLink = [&d](const QString &n) { return d.findLink(n) != nullptr; };
+    ctx.sqliteIndexOf = [&d](const QString &index) {
         QString found;
-        for (const QString &t : att->tableNames()) {
-            if (auto info = att->table(t)) {
+        for (const QString &t : d.att->tableNames()) {
+            if (auto info = d.att->table(t)) {
                 const int i = info->indexOf(index);
                 if (i >= 0) {
                     if (!found.isEmpty())
@@ -256,7 +259,38 @@ void DatabaseImpl::execute(const QString &sql, const QVariantList &params, int o
         }
         return found;
     };
-    Translation tr = translate(sql, ctx);
+    return ctx;
+}
+
+} // namespace
+
+Translation DatabaseImpl::translationOf(const QString &sql, bool failOnError)
+{
+    if (translationsSerial != conn->schemaSerial) {
+        for (auto &kept : translations)
+            kept.clear();
+        translationsSerial = conn->schemaSerial;
+    }
+    QHash<QString, Translation> &kept = translations[failOnError ? 1 : 0];
+    if (const auto it = kept.constFind(sql); it != kept.cend())
+        return *it;
+    Translation tr = translate(sql, translateContext(*this, failOnError));
+    // Only what the text and the flag alone decide is kept; a serial that moved while the
+    // statement was translated (a catalogue read again) keeps nothing either.
+    if (!tr.schemaChange && tr.dropLink.isEmpty() && tr.externalFile.isEmpty() &&
+        translationsSerial == conn->schemaSerial) {
+        if (kept.size() >= kKeptTranslations)
+            kept.clear();
+        kept.insert(sql, tr);
+    }
+    return tr;
+}
+
+void DatabaseImpl::execute(const QString &sql, const QVariantList &params, int options)
+{
+    checkOpen();
+    const bool failOnError = (options & dbFailOnError) != 0;
+    Translation tr = translationOf(sql, failOnError);
     if (tr.isSelect)
         raise(err::CannotExecuteSelect);
     if (!tr.dropLink.isEmpty()) {
@@ -268,12 +302,13 @@ void DatabaseImpl::execute(const QString &sql, const QVariantList &params, int o
     if (!tr.externalFile.isEmpty()) {
         const QString file = requireExisting(tr.externalFile);
         if (Attachment *existing = conn->find(file)) {
+            TranslateContext ctx = translateContext(*this, failOnError);
             ctx.externalAlias = existing->alias;
             tr = translate(sql, ctx);
             existing->refs++;
             external = existing;
         } else {
-            external = conn->attach(file, false, false, false, ctx.externalAlias);
+            external = conn->attach(file, false, false, false, tr.externalAlias);
         }
     }
     auto releaseExternal = qScopeGuard([&] {

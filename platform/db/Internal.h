@@ -3,6 +3,7 @@
 
 #include "platform/db/Dao.h"
 #include "platform/db/SideLock.h"
+#include "platform/db/SqlText.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -156,7 +157,9 @@ struct Attachment {
 
     std::shared_ptr<TableInfo> table(const QString &name);
     QStringList tableNames();
-    void invalidate() { tables.clear(); }
+    // The file's schema changed (or may have): the catalogue is read again, and the connection's
+    // translations made under the old schema are dropped.
+    void invalidate();
 };
 
 struct WorkspaceImpl;
@@ -175,6 +178,10 @@ public:
     WorkspaceImpl *ws = nullptr;
     std::vector<std::unique_ptr<Attachment>> attachments;
     quint64 epoch = 1; // changes when prepared statements of recordsets must be made again
+    // Changes whenever what a statement's translation may read changes: a table, index, view or
+    // link made, dropped or altered, a file attached or detached. Translations kept by the
+    // databases of the connection are valid only under the serial they were made under.
+    quint64 schemaSerial = 1;
 
     // Transaction state.
     int applied = 0;              // workspace levels applied (BEGIN, then savepoints)
@@ -303,6 +310,16 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     void appendLink(const QString &name, const QString &connect, const QString &source);
     void removeLink(const QString &name);
     void execute(const QString &sql, const QVariantList &params, int options);
+
+    // The translations of the statements run by execute, kept by their text and fail-on-error
+    // choice (the schema name and the links are this database's own), made under the
+    // connection's schema serial `translationsSerial`: a statement run again is not translated
+    // again. A statement whose translation reads the schema or the attachments (data
+    // definition, a link dropped, INSERT ... IN 'file') is never kept.
+    static constexpr int kKeptTranslations = 256;
+    std::array<QHash<QString, Translation>, 2> translations; // [0] skip rows, [1] fail on error
+    quint64 translationsSerial = 0;
+    Translation translationOf(const QString &sql, bool failOnError);
 };
 
 struct TableDefImpl {

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <atomic>
+
 namespace db::detail
 {
 
@@ -776,8 +778,19 @@ qsizetype findTopLevel(const QList<Token> &t, qsizetype from, const char *word)
 
 } // namespace
 
+namespace
+{
+std::atomic<quint64> translations{0};
+} // namespace
+
+quint64 translationsMade()
+{
+    return translations.load(std::memory_order_relaxed);
+}
+
 Translation translate(const QString &sql, const TranslateContext &ctx)
 {
+    translations.fetch_add(1, std::memory_order_relaxed);
     QList<Token> tokens = tokenize(sql);
     // One statement only: a trailing ";" is allowed.
     for (qsizetype k = 0; k < tokens.size(); ++k) {

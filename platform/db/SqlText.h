@@ -73,6 +73,9 @@ struct TranslateContext {
 // Translates one statement (Jet or SQLite dialect). Throws db::Error for a statement the layer
 // cannot run (several statements, a bad field definition ...).
 Translation translate(const QString &sql, const TranslateContext &ctx);
+// How many statements translate() has translated since the program started (every thread); the
+// layer's tests read it to tell a translation made afresh from one served by a cache.
+quint64 translationsMade();
 
 // The text of a CREATE TABLE column definition list item in the layer's conventions; exposed for
 // ALTER TABLE and for tests.

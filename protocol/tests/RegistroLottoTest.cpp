@@ -174,6 +174,49 @@ TEST_F(Lotto, AnEntryNumberedZeroIsReplacedAndAFailingDocumentIsUndoneAlone)
     EXPECT_TRUE(f->ChkElimina->isChecked());
 }
 
+TEST_F(Lotto, NumbersFollowEachOtherPastAFailingDocumentAndACounterMovedMeanwhile)
+{
+    FrmDatiAggiuntivi *f = apriLotto(4);
+    contatore(41);
+    f->SSTab1->setCurrentIndex(0);
+    f->SSTab1->setCurrentIndex(1);
+    f->Command4->click();
+    // Numbering alone, one write a document: document 2, numbered meanwhile, fails alone and
+    // its number goes to the next one.
+    protocollo(2, 7);
+    f->ChkValorizza->setChecked(true);
+    script().answerMsgBox(ui::vbOK);
+    f->CmdOk->click();
+    script().verify();
+    EXPECT_TRUE(script().last().text.contains(QStringLiteral("Doc2: ")))
+        << script().last().text.toStdString();
+    EXPECT_EQ(numeri(4), (QList<int>{42, 7, 43, 44}));
+    EXPECT_EQ(ultimo().toInt(), 44);
+    script().clear();
+
+    // Another numbering raises the counter to 45 while the run asks its question: the confirmed
+    // 42, still free, is given without moving the counter, and the others follow 45.
+    esegui("DELETE FROM Protocolli");
+    esegui("UPDATE Progressivi SET Protocollo = 41");
+    altriDati(1, "vecchia");
+    ModDatiAgg::strade().DomandaSenzaAnnulla = [](const QString &, const QString &) {
+        esegui("UPDATE Progressivi SET Protocollo = 45");
+        return 1;
+    };
+    script().showCustom("FrmDialogScegli");
+    f->SSTab1->setCurrentIndex(0);
+    f->SSTab1->setCurrentIndex(1);
+    f->Command4->click();
+    f->ChkValorizza->setChecked(true);
+    EXPECT_EQ(f->MskProtocollo->text(), "42");
+    f->ChkAltri->setChecked(true);
+    f->CmdOk->click();
+    script().verify();
+    EXPECT_EQ(numeri(4), (QList<int>{42, 46, 47, 48}));
+    EXPECT_EQ(ultimo().toInt(), 48);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Dati_Aggiuntivi"), 4);
+}
+
 TEST_F(Lotto, ExistingAdditionalDataAreOverwrittenOrKeptAsAnsweredBeforeAnythingChanges)
 {
     const struct {
