@@ -1,11 +1,5 @@
 // Stand-ins of the CD-mastering services until their own issue builds them.
-#include "mastering/Master.h"
 #include "mastering/Praxo.h"
-
-namespace Master
-{
-void AvviaWizardMasterizzazione() {}
-} // namespace Master
 
 namespace Praxo
 {

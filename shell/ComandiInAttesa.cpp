@@ -32,7 +32,6 @@ constexpr const char *kMasterizzazione = "CD mastering and volumes";
 // clang-format off
 const ComandoInAttesa kComandi[] = {
     // The pre-mastering list, the mastering run and the volumes.
-    {"MdiMain", "MnuWizardMasterizzazione", kMasterizzazione},
     {"MdiMain", "MnuImporta", kMasterizzazione},
     {"MdiMain", "MnuAggiorna", kMasterizzazione},
 };

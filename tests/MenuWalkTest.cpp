@@ -69,7 +69,6 @@ struct InAttesa {
     const char *conAttiva = nullptr;
 };
 const InAttesa kInAttesa[] = {
-    {"MdiMain", "MnuWizardMasterizzazione", "CD mastering and volumes"},
     {"MdiMain", "MnuImporta", "CD mastering and volumes"},
     {"MdiMain", "MnuAggiorna", "CD mastering and volumes"},
 };
@@ -602,6 +601,19 @@ std::vector<Passo> passiExplorer()
         {"mnuEliminaMast", Dove::Explorer, {},
          [](Camminata &) { script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK); },
          [](Camminata &) { detto(420); }},
+        // The mastering wizard asks first, with the count of the list; No leaves it all as it was.
+        {"MnuWizardMasterizzazione", Dove::Explorer, {},
+         [](Camminata &c) {
+             if (c.inElenco(c.documentoLettera) == 0)
+                 MainDb::DbAppoggio.Execute(QStringLiteral("INSERT INTO EXPORT (coddocumento) "
+                                                           "VALUES (?)"),
+                                            {c.documentoLettera}, db::dbFailOnError);
+             script().answerMsgBox(ui::vbNo);
+         },
+         [](Camminata &) {
+             EXPECT_TRUE(script().last().text.startsWith(MainApi::Testo(1026)));
+             EXPECT_TRUE(script().last().text.endsWith(MainApi::Testo(1043)));
+         }},
         apreModale("MnuHistory", "FrmHistory"),
         apreModale("MnuCartelle", "FrmCartelle"),
         apreModale("MnuSottoCartelle", "FrmSCartella"),
