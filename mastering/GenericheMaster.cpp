@@ -2,6 +2,7 @@
 // where an open phase exported its documents; empty or missing when no phase is open.
 #include "common/Generiche.h"
 #include "mastering/Generiche.h"
+#include "mastering/scambio/FileScambio.h"
 
 #include "database/EventiArchivio.h"
 
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <stdexcept>
 
@@ -55,19 +55,6 @@ void writeLog(const QString &line, bool withLine)
         throw std::runtime_error("MessMaster.Log cannot be written");
 }
 
-// The text of a file written here (UTF-8) or on Windows (Windows-1252).
-QString decode(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1252("windows-1252");
-    if (cp1252.isValid())
-        return cp1252(bytes);
-    return QString::fromLatin1(bytes);
-}
-
 } // namespace
 
 void ScriviLogMaster(const QString &Testo, const QString &Tipo)
@@ -98,7 +85,7 @@ QString LeggiLogMaster(const QString &Tipo)
         QByteArray first = end < 0 ? bytes : bytes.left(end);
         if (first.endsWith('\r'))
             first.chop(1);
-        line = decode(first);
+        line = Master::Decodifica(first);
     }
     // The flag follows the log of the archive being opened.
     FaseMasterizzazioneAperta = !line.isEmpty();

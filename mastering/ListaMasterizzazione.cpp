@@ -205,7 +205,8 @@ bool PreparaMasterizzazione(const QString &Destinazione)
     int codice = 0;
     if (!Master::EseguiEAttendi(Master::ProgrammaMotore(), {lista.fileName(), Destinazione}, 1,
                                 testo(476), &codice)) {
-        ui::MsgBox(testo(1021), ui::vbExclamation, ui::ProductName);
+        if (codice != Master::kAnnullato)
+            ui::MsgBox(testo(1021), ui::vbExclamation, ui::ProductName);
         return false;
     }
     return true;

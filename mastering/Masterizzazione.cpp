@@ -49,7 +49,9 @@ namespace Master
 
 QString FileDati(const char *nome)
 {
-    return QDir(common::dataHome()).filePath(QString::fromLatin1(nome));
+    const QString radice = common::dataHome();
+    QDir().mkpath(radice);
+    return QDir(radice).filePath(QString::fromLatin1(nome));
 }
 
 QString FileVolumi()
@@ -128,6 +130,8 @@ bool EseguiEAttendi(const QString &Programma, const QStringList &Argomenti, int 
     }
     avanzamento.reset();
     ui::WaitCursor normale(ui::vbDefault);
+    if (annullato && CodiceUscita)
+        *CodiceUscita = kAnnullato;
     if (annullato || processo.exitStatus() != QProcess::NormalExit)
         return false;
     if (CodiceUscita)
@@ -151,7 +155,8 @@ void AvviaWizardMasterizzazione()
     try {
         const QString passa = FileDati(kPassaLog);
         QFile::remove(passa);
-        if (!EseguiEAttendi(ProgrammaWizard(), {}, 1, testo(899)))
+        int esito = 0;
+        if (!EseguiEAttendi(ProgrammaWizard(), {}, 1, testo(899), &esito) && esito != kAnnullato)
             ui::MsgBox(testo(761), ui::vbInformation, ui::ProductName);
         QFile file(passa);
         if (!file.exists()) {

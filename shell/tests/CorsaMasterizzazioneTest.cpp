@@ -341,10 +341,12 @@ TEST_F(CorsaMasterizzazione, CancelInTheProgressWindowEndsTheOutsideProgram)
         return std::make_unique<Recorder>();
     };
     const QString pid = home + QStringLiteral("/pid");
+    int annullato = 0;
     EXPECT_FALSE(Master::EseguiEAttendi(
         QStringLiteral("sh"),
         {QStringLiteral("-c"), QStringLiteral("echo $$ > '%1'; exec sleep 30").arg(pid)}, 1,
-        QStringLiteral("x")));
+        QStringLiteral("x"), &annullato));
+    EXPECT_EQ(annullato, Master::kAnnullato);
     // The program is gone, not left running behind the run.
     const QByteArray numero = leggi(pid).trimmed();
     ASSERT_FALSE(numero.isEmpty());

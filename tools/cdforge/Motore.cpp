@@ -172,7 +172,13 @@ bool CostruisciVolumi(const QString &lista, const QString &destinazione,
             const QString copia = QDir(cartella).filePath(relativo);
             QDir().mkpath(QFileInfo(copia).absolutePath());
             QFile::remove(copia);
-            if (!QFile::copy(r.percorso, copia)) {
+            // A folder that becomes an image or a disc only names the files: xorriso reads them
+            // through the links when it writes the volume.
+            const bool fatto =
+                risposte.uscita == Master::Uscita::Cartelle
+                    ? QFile::copy(r.percorso, copia)
+                    : QFile::link(QFileInfo(r.percorso).absoluteFilePath(), copia);
+            if (!fatto) {
                 errore = r.percorso + QStringLiteral(" -> ") + copia;
                 scriviVolumi(0, {});
                 return false;
@@ -211,7 +217,7 @@ bool ScriviVolume(const QString &cartella, const QString &destinazione, Master::
         QFile::remove(parziale);
         if (!eseguiXorriso({QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-r"),
                             QStringLiteral("-J"), QStringLiteral("-joliet-long"),
-                            QStringLiteral("-V"), etichetta, QStringLiteral("-o"), parziale,
+                            QStringLiteral("-f"), QStringLiteral("-V"), etichetta, QStringLiteral("-o"), parziale,
                             cartella},
                            &uscitaXorriso) ||
             !QFile::rename(parziale, immagine)) {
@@ -227,7 +233,8 @@ bool ScriviVolume(const QString &cartella, const QString &destinazione, Master::
             }
         if (!eseguiXorriso({QStringLiteral("-outdev"), destinazione,
                             QStringLiteral("-volid"), etichetta, QStringLiteral("-joliet"),
-                            QStringLiteral("on"), QStringLiteral("-map"), cartella,
+                            QStringLiteral("on"), QStringLiteral("-follow"), QStringLiteral("link"),
+                            QStringLiteral("-map"), cartella,
                             QStringLiteral("/"), QStringLiteral("-commit")},
                            &uscitaXorriso)) {
             errore = uscitaXorriso.trimmed();
