@@ -877,6 +877,7 @@ bool MotoreFullText::EseguiQuery(const QString &criterio)
     hitCounts_.clear();
     checked_ = 0;
     needsCheck_ = false;
+    matchRevision_ = 0;
     at_ = -1;
     queryRan_ = true;
     const ParsedQuery parsed = parseCriterion(criterio);
@@ -936,9 +937,17 @@ bool MotoreFullText::EseguiQuery(const QString &criterio)
             const Xapian::docid first = Xapian::docid(k) * width + 1;
             return std::make_pair(first, k + 1 == readers.size() ? last : first + width - 1);
         };
-        runParts(readers.size(), [&](size_t k) {
-            match(*readers[k], range(k).first, range(k).second, found[k]);
-        });
+        runParts(readers.size(),
+                 [&](size_t k) { match(*readers[k], range(k).first, range(k).second, found[k]); });
+        // The state of the index every reader matched in, when they all saw the same one: the
+        // count may trust the match only when it reads that state too (a writer's changes not
+        // yet committed are no state of their own, so then it does not).
+        matchRevision_ = readers[0]->get_revision();
+        for (const Xapian::Database *r : readers) {
+            if (r->get_revision() != matchRevision_) {
+                matchRevision_ = 0;
+            }
+        }
         for (const auto &part : found) {
             for (const auto &[id, weight] : part) {
                 hits_.push_back(id);
@@ -985,8 +994,18 @@ void MotoreFullText::checkRun(size_t from)
     std::vector<QString> errors(readers.size());
     auto evaluateSlice = [&](size_t k) {
         const size_t width = (to - from + readers.size() - 1) / readers.size();
-        const size_t begin = from + k * width;
+        const size_t begin = std::min(to, from + k * width);
         const size_t end = std::min(to, begin + width);
+        try {
+            countHits(*query_, *readers[k],
+                      std::span<const Xapian::docid>(hits_.data() + begin, end - begin),
+                      std::span<qint32>(hitCounts_.data() + begin, end - begin),
+                      !writer_ && matchRevision_ != 0 &&
+                          readers[k]->get_revision() == matchRevision_);
+            return;
+        } catch (const Xapian::Error &) {
+            // Document by document, so that only one that cannot be read is lost.
+        }
         for (size_t i = begin; i < end; ++i) {
             try {
                 hitCounts_[i] = qint32(std::min<size_t>(

@@ -248,7 +248,8 @@ private:
     std::vector<Xapian::docid> hits_;
     std::vector<qint32> hitCounts_;
     size_t checked_ = 0;
-    bool needsCheck_ = false; // the hits are counted, and a document may not match
+    bool needsCheck_ = false;       // the hits are counted, and a document may not match
+    Xapian::rev matchRevision_ = 0; // the index's state the match read (0: not one state)
     qint64 at_ = -1;
     bool queryRan_ = false;
     // Reads the positions of the run of documents from `from` on and counts their hits.

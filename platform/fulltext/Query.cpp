@@ -823,4 +823,91 @@ std::vector<quint32> evaluateDocument(const QueryNode &root, const Xapian::Datab
     return out.match ? std::move(out.marked) : std::vector<quint32>{};
 }
 
+namespace
+{
+
+// The word numbers an exact phrase of different words marks in one document: its words, for each
+// place where they stand one after the other. The rarest word's positions are read one by one;
+// the other words are only skipped to the places they must take.
+size_t phraseHits(const QueryNode &g, const Xapian::Database &db, Xapian::docid doc, size_t rarest)
+{
+    const size_t n = g.words.size();
+    const Xapian::PositionIterator end;
+    std::vector<Xapian::PositionIterator> others(n);
+    std::vector<char> opened(n, 0);
+    size_t marked = 0;
+    Xapian::termpos lastEnd = 0; // just past the previous place found
+    for (auto r = db.positionlist_begin(doc, g.words[rarest].term); r != end; ++r) {
+        if (*r < PositionBase + rarest) {
+            continue; // the words before it would stand before the first
+        }
+        const Xapian::termpos start = *r - Xapian::termpos(rarest);
+        bool all = true;
+        for (size_t i = 0; i < n && all; ++i) {
+            if (i == rarest) {
+                continue;
+            }
+            Xapian::PositionIterator &it = others[i];
+            if (!opened[i]) {
+                it = db.positionlist_begin(doc, g.words[i].term);
+                opened[i] = 1;
+            }
+            it.skip_to(start + Xapian::termpos(i));
+            if (it == end) {
+                return marked; // the word does not come again: neither does the phrase
+            }
+            all = *it == start + Xapian::termpos(i);
+        }
+        if (all) {
+            // Places that share words mark them once.
+            marked += n - std::min<size_t>(n, lastEnd > start ? lastEnd - start : 0);
+            lastEnd = start + Xapian::termpos(n);
+        }
+    }
+    return marked;
+}
+
+} // namespace
+
+void countHits(const QueryNode &root, const Xapian::Database &db,
+               std::span<const Xapian::docid> docs, std::span<qint32> hits, bool matched)
+{
+    auto clamp = [](size_t count) { return qint32(std::min<size_t>(count, INT32_MAX)); };
+    if (root.kind != QueryNode::Group || !groupIsExact(root)) {
+        for (size_t i = 0; i < docs.size(); ++i) {
+            hits[i] = clamp(evaluateDocument(root, db, docs[i]).size());
+        }
+        return;
+    }
+    // The words' frequencies in each document come from the postings, read in one sweep.
+    const size_t n = root.words.size();
+    std::vector<Xapian::termcount> wdf(docs.size() * n, 0);
+    for (size_t w = 0; w < n; ++w) {
+        Xapian::PostingIterator post = db.postlist_begin(root.words[w].term);
+        const Xapian::PostingIterator postEnd = db.postlist_end(root.words[w].term);
+        for (size_t i = 0; i < docs.size() && post != postEnd; ++i) {
+            post.skip_to(docs[i]);
+            if (post != postEnd && *post == docs[i]) {
+                wdf[i * n + w] = post.get_wdf();
+            }
+        }
+    }
+    for (size_t i = 0; i < docs.size(); ++i) {
+        const std::span<const Xapian::termcount> f(wdf.data() + i * n, n);
+        const size_t rarest = size_t(std::min_element(f.begin(), f.end()) - f.begin());
+        const bool eachOnce = std::all_of(f.begin(), f.end(), [](auto c) { return c == 1; });
+        if (matched && root.exact && f[rarest] == 1) {
+            // A word that occurs once: the phrase the index found stands there once.
+            hits[i] = clamp(n);
+        } else if (matched && eachOnce) {
+            // Every word once, within the distance the index found them: each is marked.
+            hits[i] = clamp(n);
+        } else if (root.exact) {
+            hits[i] = clamp(phraseHits(root, db, docs[i], rarest));
+        } else {
+            hits[i] = clamp(evaluateDocument(root, db, docs[i]).size());
+        }
+    }
+}
+
 } // namespace velmora::fulltext

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,14 @@ public:
 // does not match it.
 std::vector<quint32> evaluateDocument(const QueryNode &root, const Xapian::Database &db,
                                       Xapian::docid doc);
+
+// The hits of each of `docs` (ascending codes) into `hits`: the number of word numbers
+// evaluateDocument gives. A phrase is counted from its rarest word's positions, the others only
+// looked up at the places it gives. With `matched` (the query of toXapianQuery matched each of
+// `docs` in this very state of the index), a phrase or a distance group alone is counted from the
+// words' frequencies where they settle it, without reading positions.
+void countHits(const QueryNode &root, const Xapian::Database &db,
+               std::span<const Xapian::docid> docs, std::span<qint32> hits, bool matched);
 
 // Index positions are word numbers plus one.
 constexpr Xapian::termpos PositionBase = 1;

@@ -10,6 +10,44 @@
 using namespace velmora::fulltext;
 using namespace velmora::fulltext::test;
 
+namespace
+{
+
+// Indexes one text file per text in `dir`, coded from 1, and opens the index for queries.
+void indexTexts(MotoreFullText &engine, const QTemporaryDir &dir, const QList<QByteArray> &texts)
+{
+    const QString index = dir.filePath(QStringLiteral("velmora32.in1"));
+    ASSERT_TRUE(engine.CreaIndice(index));
+    engine.Collega(std::make_shared<MemoryCatalog>(index));
+    ASSERT_EQ(engine.IniziaScrittura(index, false), -1);
+    for (qsizetype d = 1; d <= texts.size(); ++d) {
+        const QString file = dir.filePath(QStringLiteral("d%1.txt").arg(d));
+        ASSERT_TRUE(writeFile(file, texts[d - 1]));
+        QString message;
+        int state = 0;
+        bool stop = false;
+        ASSERT_EQ(engine.IndicizzaFile(file, QString::number(d), message, state, stop), -1);
+    }
+    ASSERT_TRUE(engine.FineScrittura(0));
+    ASSERT_TRUE(engine.ApriIndice(index));
+}
+
+// The hit walk of the last query: each document with its hits.
+std::map<qint32, qint32> walkHits(MotoreFullText &engine)
+{
+    std::map<qint32, qint32> walked;
+    engine.PrimoRisultato();
+    while (!engine.FineRisultati() && !engine.FuoriRisultati()) {
+        qint32 code = 0, hits = 0;
+        EXPECT_TRUE(engine.RisultatoCorrente(code, hits));
+        walked[code] = hits;
+        engine.RisultatoSuccessivo();
+    }
+    return walked;
+}
+
+} // namespace
+
 TEST(Query, ShapesOfTheWizardsForms)
 {
     struct Case {
@@ -123,32 +161,23 @@ TEST(Query, AnyCriterionIsAnsweredWithoutFailing)
 // hits it marks there.
 TEST(Query, TheWalkFindsWhatTheCheckOfEachDocumentFinds)
 {
-    QTemporaryDir dir;
-    const QString index = dir.filePath(QStringLiteral("velmora32.in1"));
-    MotoreFullText engine;
-    ASSERT_TRUE(engine.CreaIndice(index));
-    engine.Collega(std::make_shared<MemoryCatalog>(index));
-    ASSERT_EQ(engine.IniziaScrittura(index, false), -1);
     const char *words[] = {"alfa", "beta", "gamma", "delta", "eps"};
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> pick(0, 4);
     std::uniform_int_distribution<int> length(3, 30);
     constexpr int Documents = 900;
+    QList<QByteArray> texts;
     for (int d = 1; d <= Documents; ++d) {
         QByteArray text;
         for (int n = length(rng); n > 0; --n) {
             text += words[pick(rng)];
             text += ' ';
         }
-        const QString file = dir.filePath(QStringLiteral("d%1.txt").arg(d));
-        ASSERT_TRUE(writeFile(file, text));
-        QString message;
-        int state = 0;
-        bool stop = false;
-        ASSERT_EQ(engine.IndicizzaFile(file, QString::number(d), message, state, stop), -1);
+        texts << text;
     }
-    ASSERT_TRUE(engine.FineScrittura(0));
-    ASSERT_TRUE(engine.ApriIndice(index));
+    QTemporaryDir dir;
+    MotoreFullText engine;
+    ASSERT_NO_FATAL_FAILURE(indexTexts(engine, dir, texts));
 
     const char *criteria[] = {
         "\"alfa beta\"",
@@ -176,16 +205,47 @@ TEST(Query, TheWalkFindsWhatTheCheckOfEachDocumentFinds)
                 expected[d] = qint32(marked.size()) - 1;
             }
         }
-        std::map<qint32, qint32> walked;
         EXPECT_EQ(engine.EseguiQuery(criterion), !expected.empty()) << c;
-        engine.PrimoRisultato();
-        while (!engine.FineRisultati() && !engine.FuoriRisultati()) {
-            qint32 code = 0, hits = 0;
-            ASSERT_TRUE(engine.RisultatoCorrente(code, hits));
-            walked[code] = hits;
-            engine.RisultatoSuccessivo();
-        }
-        EXPECT_EQ(walked, expected) << c;
+        EXPECT_EQ(walkHits(engine), expected) << c;
         EXPECT_GT(expected.size(), 20u) << c << ": the corpus holds it often";
+    }
+}
+
+// Phrases and distance groups of different words are counted from the words' frequencies and the
+// rarest word's positions: the counts where those could go wrong.
+TEST(Query, HitCountsOfPhrasesAndDistancesFromTheRarestWord)
+{
+    const QList<QByteArray> texts = {
+        "beta alfa beta gamma alfa beta",       // 1: the rarest word twice, both in the phrase
+        "beta delta delta alfa beta alfa alfa", // 2: the rarest word first in the text, and later
+        "alfa beta alfa alfa",                  // 3: a word that occurs once
+        "alfa gamma beta gamma alfa alfa gamma beta", // 4: the rarest word last in the phrase
+        "beta alfa beta",                             // 5: one word once, the other twice, near
+        "alfa delta beta",                            // 6: every word once, near
+    };
+    QTemporaryDir dir;
+    MotoreFullText engine;
+    ASSERT_NO_FATAL_FAILURE(indexTexts(engine, dir, texts));
+
+    const struct {
+        const char *criterion;
+        std::map<qint32, qint32> hits;
+    } cases[] = {
+        {"\"alfa beta\"", {{1, 4}, {2, 2}, {3, 2}, {5, 2}}},
+        {"\"alfa gamma beta\"", {{4, 6}}},
+        {"[alfa beta :1]", {{1, 5}, {2, 3}, {3, 3}, {5, 3}}},
+        {"[alfa beta :2]", {{1, 5}, {2, 3}, {3, 3}, {4, 5}, {5, 3}, {6, 2}}},
+    };
+    for (const auto &c : cases) {
+        const QString criterion = QString::fromUtf8(c.criterion);
+        ASSERT_TRUE(engine.EseguiQuery(criterion)) << c.criterion;
+        const std::map<qint32, qint32> walked = walkHits(engine);
+        EXPECT_EQ(walked, c.hits) << c.criterion;
+        // The same count as the words the viewer marks.
+        for (const auto &[code, hits] : walked) {
+            QList<qint32> marked;
+            EXPECT_TRUE(engine.PosizioniParole(code, criterion, marked));
+            EXPECT_EQ(hits, marked.size() - 1) << c.criterion << " in " << code;
+        }
     }
 }
