@@ -300,17 +300,42 @@ TEST_F(CorsaMasterizzazione, AFailingCatalogueLeavesTheArchiveUnchanged)
     EXPECT_FALSE(Generiche::FaseMasterizzazioneAperta);
 }
 
-TEST_F(CorsaMasterizzazione, TheBurnListReportsCdRemovableAndUnreachableUnitsAndTheUserStops)
+TEST_F(CorsaMasterizzazione, TheBurnListsPrefixesItsReportAndTheUserStopping)
 {
-    const std::int32_t cd = documentoSu(12, QStringLiteral("x/cd.pdf"), "cd");
-    const std::int32_t re = documentoSu(13, QStringLiteral("x/usb.pdf"), "re");
-    const std::int32_t rete = documentoSu(14, QStringLiteral("/x/rete.pdf"), "rete");
-    Q_UNUSED(cd);
-    Q_UNUSED(re);
-    Q_UNUSED(rete);
+    // A share in the mount table, and one that is mounted when the run asks for it (once for
+    // both its documents).
+    velmora::system::Volume nas;
+    nas.mountPoint = home + QStringLiteral("/nas");
+    nas.unit = QStringLiteral("//nas/archivio");
+    nas.label = QStringLiteral(" ");
+    nas.fsType = QStringLiteral("cifs");
+    nas.source = nas.unit;
+    nas.driveType = velmora::system::DriveRemote;
+    volumi << nas;
+    const QString gvfs = home + QStringLiteral("/gvfs");
+    QDir().mkpath(gvfs);
+    velmora::system::setGvfsRoot(gvfs);
+    int montaggi = 0;
+    velmora::system::setShareMounter([&](const QString &host, const QString &share) {
+        if (host != QLatin1String("server"))
+            return 1200;
+        ++montaggi;
+        QDir().mkpath(gvfs + QStringLiteral("/smb-share:server=%1,share=%2").arg(host, share));
+        return 0;
+    });
+    esegui(QStringLiteral("INSERT INTO Tdevice (cdunita, unita, label, descrizione, tipo, "
+                          "provenienza, pathagg) VALUES (15, '//nas/archivio', ' ', 'Nas', 'NE', "
+                          "'A', ' '), (16, '//server/docs', ' ', 'Server', 'NE', 'A', ' ')"));
+    const std::int32_t suNas = documentoSu(15, QStringLiteral("anno/n.pdf"), "nas");
+    const std::int32_t s1 = documentoSu(16, QStringLiteral("s1.pdf"), "s1");
+    const std::int32_t s2 = documentoSu(16, QStringLiteral("/sotto/s2.pdf"), "s2");
+    documentoSu(12, QStringLiteral("x/cd.pdf"), "cd");
+    documentoSu(13, QStringLiteral("x/usb.pdf"), "re");
+    documentoSu(14, QStringLiteral("/x/rete.pdf"), "rete");
     rispondi(QFile::encodeName(dest) + ";1\r\n");
     script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbNo);
     corsa();
+    velmora::system::setGvfsRoot(QString());
     const QList<velmora::test::ShownDialog> &visti = script().shown();
     ASSERT_EQ(visti.size(), 2);
     EXPECT_EQ(visti[0].text, MainApi::Testo(719) + QStringLiteral("\r\n") + MainApi::Testo(720));
@@ -321,11 +346,21 @@ TEST_F(CorsaMasterizzazione, TheBurnListReportsCdRemovableAndUnreachableUnitsAnd
               MainApi::Testo(733) + QStringLiteral(" CD x/cd.pdf\r\n") + MainApi::Testo(733) +
                   QStringLiteral(" RE x/usb.pdf\r\n") + MainApi::Testo(533) +
                   QStringLiteral(" //nessuno/condivisa/x/rete.pdf\r\n"));
-    // The list of the reachable documents stays written; the engine never ran.
-    EXPECT_EQ(Master::LeggiExport(leggi(Master::FileDati("EXPORT.TXT"))).size(), 2);
+    // The list of the reachable documents stays written, each by its unit's prefix; the engine
+    // never ran.
+    const QString server = gvfs + QStringLiteral("/smb-share:server=server,share=docs");
+    QStringList righe;
+    for (const Master::RigaExport &r : Master::LeggiExport(leggi(Master::FileDati("EXPORT.TXT"))))
+        righe << QStringLiteral("%1 %2").arg(r.codice).arg(r.percorso);
+    EXPECT_EQ(righe, (QStringList{QStringLiteral("%1 %2/./docs/a.txt").arg(a).arg(unita),
+                                  QStringLiteral("%1 %2/./docs/sotto/b.txt").arg(b).arg(unita),
+                                  QStringLiteral("%1 %2/./anno/n.pdf").arg(suNas).arg(nas.mountPoint),
+                                  QStringLiteral("%1 %2/./s1.pdf").arg(s1).arg(server),
+                                  QStringLiteral("%1 %2/./sotto/s2.pdf").arg(s2).arg(server)}));
+    EXPECT_EQ(montaggi, 1);
     EXPECT_FALSE(QFile::exists(Master::FileVolumi()));
     EXPECT_TRUE(QDir(dest).isEmpty());
-    EXPECT_EQ(elencati(), 5);
+    EXPECT_EQ(elencati(), 8);
 }
 
 TEST_F(CorsaMasterizzazione, CancelInTheProgressWindowEndsTheOutsideProgram)
@@ -365,4 +400,52 @@ TEST_F(CorsaMasterizzazione, CancelInTheProgressWindowEndsTheOutsideProgram)
                                                               QStringLiteral("exit 3")},
                                        1, QString(), &codice));
     EXPECT_EQ(codice, 3);
+}
+
+TEST_F(CorsaMasterizzazione, CataloguesOfNoVolumeAnEmptyListTwiceAndAMissingList)
+{
+    auto elenco = [&](const QStringList &cartelle) {
+        QFile f(Master::FileVolumi());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Master::ScriviVolumi(1, cartelle));
+    };
+    elenco({});
+    EXPECT_TRUE(Praxo::CreaCataloghiVolumi(1));
+
+    // A volume whose list is empty: the catalogue has its identity and nothing else; the
+    // archive is untouched. Again on the same folder: the catalogue is made anew.
+    const QString vuoto = dest + QStringLiteral("/VUOTO");
+    QDir().mkpath(vuoto);
+    QFile(vuoto + QStringLiteral("/import.txt")).open(QIODevice::WriteOnly);
+    elenco({vuoto});
+    for (int volta = 0; volta < 2; ++volta) {
+        EXPECT_TRUE(Praxo::CreaCataloghiVolumi(1));
+        db::Workspace ws = db::DBEngine::CreateWorkspace();
+        db::Database cat = ws.OpenDatabase(vuoto + QStringLiteral("/VOLUME.MDB"), false, true);
+        db::Recordset rs = cat.OpenRecordset(
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM Tid), (SELECT COUNT(*) FROM Tdocumenti)"),
+            QVariantList{}, db::dbOpenSnapshot);
+        EXPECT_EQ(rs.value(0).toInt(), 1);
+        EXPECT_EQ(rs.value(1).toInt(), 0);
+        rs.Close();
+        cat.Close();
+        ws.Close();
+    }
+    EXPECT_EQ(elencati(), 2);
+    EXPECT_EQ(masterizzati(), 0);
+
+    // A volume without its list ends the run with 445; the one before it is complete.
+    const QString pieno = dest + QStringLiteral("/PIENO");
+    QDir().mkpath(pieno);
+    QFile lista(pieno + QStringLiteral("/import.txt"));
+    ASSERT_TRUE(lista.open(QIODevice::WriteOnly));
+    lista.write(Master::RigaImport(a, QStringLiteral("docs/a.txt")));
+    lista.close();
+    elenco({pieno, dest + QStringLiteral("/MANCA")});
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(Praxo::CreaCataloghiVolumi(0));
+    script().verify();
+    EXPECT_TRUE(script().last().text.startsWith(MainApi::Testo(445)));
+    EXPECT_EQ(elencati(), 1);
+    EXPECT_EQ(masterizzati(), 0);
 }
