@@ -41,6 +41,28 @@ protected:
         clic(a->Tree->viewport(), punto(a->Tree, n), Qt::RightButton, QStringLiteral("pop-up"));
         scelto(voce);
     }
+    // Two documents archived from the explorer, all of them shown as a result tree (its
+    // toolbar button, then every document), and the first one put on the pre-mastering list from
+    // the tree's pop-up. Its key; `a` is the tree.
+    QString unoNellElenco(FrmQueryTv *&a)
+    {
+        const QStringList file = creaCartellaMista(percorso(QStringLiteral("documenti")));
+        avvia();
+        EXPECT_NE(explorer(), nullptr);
+        nuovaCartella(QStringLiteral("Clienti"));
+        archivia(QStringLiteral("Clienti"), {file.at(0), file.at(1)},
+                 QStringLiteral("Disco locale"));
+        pulsante(9);
+        menu("MnuvisTutti");
+        QTreeWidgetItem *n = primoDocumento(a);
+        EXPECT_NE(n, nullptr);
+        if (!n)
+            return QString();
+        const QString chiave = FrmQueryTv::Chiave(n);
+        dalPopup(a, n, "mnuMasterizza2");
+        script().verify();
+        return chiave;
+    }
     int nellElenco()
     {
         db::Recordset rs = MainDb::DbAppoggio.OpenRecordset(
@@ -53,27 +75,15 @@ protected:
 
 TEST_P(Masterizzazione, ADocumentPutOnTheListAndTakenOffAndTheBurntDocumentsCommands)
 {
-    const QStringList file = creaCartellaMista(percorso(QStringLiteral("documenti")));
-    avvia();
-    ASSERT_NE(explorer(), nullptr);
-    nuovaCartella(QStringLiteral("Clienti"));
-    archivia(QStringLiteral("Clienti"), {file.at(0), file.at(1)}, QStringLiteral("Disco locale"));
-
-    // The tree mode from its toolbar button, then every document.
-    pulsante(9);
-    menu("MnuvisTutti");
     FrmQueryTv *a = nullptr;
-    QTreeWidgetItem *n = primoDocumento(a);
-    ASSERT_NE(n, nullptr);
-    const QString chiave = FrmQueryTv::Chiave(n);
-    dalPopup(a, n, "mnuMasterizza2");
-    script().verify();
+    const QString chiave = unoNellElenco(a);
+    ASSERT_FALSE(chiave.isEmpty());
     EXPECT_EQ(nellElenco(), 1);
 
     // The list in its own tree; the document taken off it.
     menu("MnuMostraM");
     FrmQueryTv *elenco = nullptr;
-    n = primoDocumento(elenco);
+    QTreeWidgetItem *n = primoDocumento(elenco);
     ASSERT_NE(n, nullptr);
     EXPECT_TRUE(elenco->PerCdrom);
     EXPECT_EQ(FrmQueryTv::Chiave(n), chiave);
@@ -93,7 +103,6 @@ TEST_P(Masterizzazione, ADocumentPutOnTheListAndTakenOffAndTheBurntDocumentsComm
 
 TEST_P(Masterizzazione, AMasteringRunFromTheMenuWritesAVolumeFolderAndOpensThePhase)
 {
-    const QStringList file = creaCartellaMista(percorso(QStringLiteral("documenti")));
     const QString cd = percorso(QStringLiteral("cd"));
     QDir().mkpath(cd);
     // The wizard's answers: volume folders into "cd", mode 1.
@@ -106,18 +115,9 @@ TEST_P(Masterizzazione, AMasteringRunFromTheMenuWritesAVolumeFolderAndOpensThePh
     w.setPermissions(w.permissions() | QFileDevice::ExeOwner);
     qputenv("VELMORA_WIZARD", QFile::encodeName(wizard));
 
-    avvia();
-    ASSERT_NE(explorer(), nullptr);
-    nuovaCartella(QStringLiteral("Clienti"));
-    archivia(QStringLiteral("Clienti"), {file.at(0), file.at(1)}, QStringLiteral("Disco locale"));
-    pulsante(9);
-    menu("MnuvisTutti");
     FrmQueryTv *a = nullptr;
-    QTreeWidgetItem *n = primoDocumento(a);
-    ASSERT_NE(n, nullptr);
-    const std::int32_t codice = FrmQueryTv::Chiave(n).mid(1).toInt();
-    dalPopup(a, n, "mnuMasterizza2");
-    script().verify();
+    const std::int32_t codice = unoNellElenco(a).mid(1).toInt();
+    ASSERT_GT(codice, 0);
     ASSERT_EQ(nellElenco(), 1);
 
     // The run holds the archive alone: the user closes the windows first, then asks.
