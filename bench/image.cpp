@@ -2,8 +2,11 @@
 // the imaging control, as the thumbnail store makes them (load, resize to 100 on the longer side,
 // save to memory, free the image), against ImageMagick's `mogrify -thumbnail 100x100` over the
 // same files in one process: all pages, then the bilevel and the colour pages apart (argument 0,
-// 1, 2). The pages are generated into a temporary folder. mogrify comes from Debian's imagemagick
-// package (scripts/bench-image installs it); without it the comparison is skipped.
+// 1, 2). The thumbnails made at archiving also run over 250 colour TIFF pages coded in JPEG and
+// 250 in LZW strips (argument 3, 4). The pages are generated into a temporary folder. mogrify
+// comes from Debian's imagemagick package (scripts/bench-image installs it); without it the
+// comparison is skipped. VELMORA_BENCH_PAGES=N makes N pages of each kind instead (for a run under
+// callgrind, whose counts are then divided by N).
 
 #include "explorer/Postit.h"
 #include "platform/image/ImageControl.h"
@@ -19,11 +22,40 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <tiffio.h>
+
 namespace
 {
 
-constexpr int kPages = 500;
+// Pages of each kind: half as many as there are scanned pages.
+int pagesPerKind()
+{
+    const int n = qEnvironmentVariableIntValue("VELMORA_BENCH_PAGES");
+    return n > 0 ? n : 250;
+}
 constexpr int kWidth = 1654, kHeight = 2339;
+
+// A colour page as a scanner's driver writes it: RGB in LZW strips of about 8 KB with the
+// horizontal predictor.
+void writeLzwTiff(const QImage &page, const QString &file)
+{
+    TIFF *t = TIFFOpen(QFile::encodeName(file).constData(), "w");
+    if (!t)
+        return;
+    const QImage rgb = page.convertToFormat(QImage::Format_RGB888);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, quint32(rgb.width()));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, quint32(rgb.height()));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    for (int y = 0; y < rgb.height(); ++y)
+        TIFFWriteScanline(t, const_cast<uchar *>(rgb.constScanLine(y)), quint32(y), 0);
+    TIFFClose(t);
+}
 
 QTemporaryDir *pagesDir()
 {
@@ -49,28 +81,38 @@ QTemporaryDir *pagesDir()
         b.image = page;
         c.SetBitmap(b);
         c.Save(d->filePath("master.jpg"), 10, 24, 20);
+        c.Save(d->filePath("master-jpeg.tif"), 22, 24, 20);
+        writeLzwTiff(page, d->filePath("master-lzw.tif"));
         c.ColorRes(1, image::PaletteFixed, image::DitherNone);
         c.Save(d->filePath("master.tif"), 29, 1, 0);
-        for (int i = 0; i < kPages; ++i) {
+        for (int i = 0; i < 2 * pagesPerKind(); ++i) {
             const bool g4 = i % 2 == 0;
             QFile::copy(d->filePath(g4 ? "master.tif" : "master.jpg"),
                         d->filePath(QStringLiteral("page%1.%2")
                                         .arg(i, 3, 10, QLatin1Char('0'))
                                         .arg(g4 ? "tif" : "jpg")));
         }
-        QFile::remove(d->filePath("master.jpg"));
-        QFile::remove(d->filePath("master.tif"));
+        for (int i = 0; i < pagesPerKind(); ++i) {
+            const QString n = QStringLiteral("%1.tif").arg(i, 3, 10, QLatin1Char('0'));
+            QFile::copy(d->filePath("master-jpeg.tif"), d->filePath("jtif" + n));
+            QFile::copy(d->filePath("master-lzw.tif"), d->filePath("ltif" + n));
+        }
+        for (const char *master : {"master.jpg", "master.tif", "master-jpeg.tif", "master-lzw.tif"})
+            QFile::remove(d->filePath(master));
         return d;
     }();
     return dir;
 }
 
-// The pages of a run: 0 all, 1 the bilevel G4 pages, 2 the colour JPEG pages.
+// The pages of a run: 0 all the scanned pages, 1 the bilevel G4 pages, 2 the colour JPEG pages,
+// 3 the JPEG-coded colour TIFF pages, 4 the LZW colour TIFF pages.
 QStringList pageFiles(int kind)
 {
     QDir d(pagesDir()->path());
     const QString pattern = kind == 1   ? QStringLiteral("page*.tif")
                             : kind == 2 ? QStringLiteral("page*.jpg")
+                            : kind == 3 ? QStringLiteral("jtif*.tif")
+                            : kind == 4 ? QStringLiteral("ltif*.tif")
                                         : QStringLiteral("page*");
     QStringList out;
     for (const QString &n : d.entryList({pattern}, QDir::Files, QDir::Name))
@@ -80,7 +122,11 @@ QStringList pageFiles(int kind)
 
 const char *kindName(int kind)
 {
-    return kind == 1 ? "bilevel G4" : kind == 2 ? "colour JPEG" : "all";
+    return kind == 1   ? "bilevel G4"
+           : kind == 2 ? "colour JPEG"
+           : kind == 3 ? "colour TIFF JPEG"
+           : kind == 4 ? "colour TIFF LZW"
+                       : "all";
 }
 
 void Thumbnails_Control(benchmark::State &state)
@@ -164,11 +210,11 @@ template <bool Ridotta> void Thumbnails_Archiving(benchmark::State &state)
 
 BENCHMARK_TEMPLATE(Thumbnails_Archiving, false)
     ->Name("Thumbnails_Archiving_WholePage")
-    ->Arg(0)->Arg(1)->Arg(2)
+    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)
     ->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK_TEMPLATE(Thumbnails_Archiving, true)
     ->Name("Thumbnails_Archiving_Reduced")
-    ->Arg(0)->Arg(1)->Arg(2)
+    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)
     ->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK(Thumbnails_Control)

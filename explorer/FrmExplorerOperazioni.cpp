@@ -42,16 +42,6 @@ QString primoTesto(const QString &sql, const QVariantList &p)
     }
 }
 
-void mostraMessaggi(const QString &file)
-{
-    auto *viewer = ui::Forms::create<frmBigFoot>();
-    viewer->File = file;
-    viewer->Provenienza.clear();
-    viewer->Tipo.clear();
-    viewer->OpenFile();
-    viewer->Show();
-    viewer->raise();
-}
 
 // The target of a tree node, by the codes of its key.
 explorer::Destinazione DestinazioneNodo(const FrmExplorer &f, const QTreeWidgetItem *nodo)
@@ -135,7 +125,7 @@ void ArchiviaFile(FrmExplorer &f, const QStringList &file, const QTreeWidgetItem
     const explorer::Destinazione d = DestinazioneNodo(f, nodo);
     f.Pannello1->setText(MainApi::Testo(788));
     f.ListView1->setSortingEnabled(false);
-    explorer::InserimentoDoc(file, d, commenti, OpzioniOperazione(f, 30), mostraMessaggi);
+    explorer::InserimentoDoc(file, d, commenti, OpzioniOperazione(f, 30), &frmBigFoot::MostraLog);
     f.ListView1->setSortingEnabled(true);
     f.Pannello1->clear();
     f.Pannello2->clear();
@@ -196,7 +186,7 @@ void FrmExplorer::InsertDaInternet()
     QTreeWidgetItem *nodo = NodoSelezionato();
     const QString chiave = ChiaveNodo(nodo);
     explorer::InsertDaInternet(DestinazioneNodo(*this, nodo), OpzioniOperazione(*this, 30),
-                               mostraMessaggi);
+                               &frmBigFoot::MostraLog);
     Progresso->setValue(0);
     // The groups' new subfolders appear; the node comes back by its key.
     AttivaExplorer();
@@ -263,7 +253,7 @@ void FrmExplorer::PopUpAzione(const QString &Azione)
                     Progresso->setValue(k);
                 });
             else
-                explorer::Collega(codici, d, mostraMessaggi);
+                explorer::Collega(codici, d, &frmBigFoot::MostraLog);
             Progresso->setValue(0);
         }
     }
@@ -359,7 +349,7 @@ void FrmExplorer::IndicizzaFullText()
         Cancella = false;
         return stop;
     };
-    c.mostraMessaggi = mostraMessaggi;
+    c.mostraMessaggi = &frmBigFoot::MostraLog;
     Cancella = false;
     explorer::IndicizzaFullText(voci, c);
     Progresso->setValue(0);

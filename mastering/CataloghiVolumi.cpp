@@ -225,7 +225,7 @@ bool CreaCataloghiVolumi(int flag, const Master::Passa &Risposte)
     std::unique_ptr<Ricerca::Avanzamento> avanzamento;
     std::unique_ptr<ui::WaitCursor> attesa;
     try {
-        const Master::ElencoVolumi elenco = Master::LeggiVolumi(leggiFile(Master::FileVolumi()));
+        const Master::ListaVolumi elenco = Master::LeggiListaVolumi(leggiFile(Master::FileVolumi()));
         if (elenco.stato == 0 &&
             ui::MsgBox(testo(719) + QStringLiteral("\r\n") + testo(560),
                        ui::vbYesNo + ui::vbQuestion, ui::ProductName) != ui::vbYes)

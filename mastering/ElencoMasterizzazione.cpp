@@ -91,17 +91,6 @@ void togliMasterizzati()
                        "Tdocumenti WHERE masterizzato = 'M')"));
 }
 
-void mostraFile(const QString &file)
-{
-    auto *viewer = ui::Forms::create<frmBigFoot>();
-    viewer->File = file;
-    viewer->Provenienza.clear();
-    viewer->Tipo.clear();
-    viewer->OpenFile();
-    ui::WaitCursor attesa;
-    viewer->Show();
-    viewer->raise();
-}
 
 } // namespace
 
@@ -157,7 +146,7 @@ void AggiungiDaMasterizzare()
     rifiuti.close();
     if (rifiutato &&
         ui::MsgBox(testo(720), ui::vbQuestion + ui::vbYesNo, ui::ProductName) == ui::vbYes)
-        mostraFile(percorso);
+        frmBigFoot::MostraLog(percorso);
     // Every way of adding ends by taking burnt documents off the list.
     try {
         togliMasterizzati();

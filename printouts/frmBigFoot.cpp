@@ -91,6 +91,18 @@ void frmBigFoot::Form_Unload(int &)
     Generiche::AggiornaMenu(QStringLiteral("D"), this);
 }
 
+frmBigFoot *frmBigFoot::MostraLog(const QString &file)
+{
+    auto *viewer = ui::Forms::create<frmBigFoot>();
+    viewer->File = file;
+    viewer->Provenienza.clear();
+    viewer->Tipo.clear();
+    viewer->OpenFile();
+    viewer->Show();
+    viewer->raise();
+    return viewer;
+}
+
 void frmBigFoot::OpenFile()
 {
     if (File.isEmpty())

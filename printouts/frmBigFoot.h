@@ -42,6 +42,9 @@ public:
     // Loads File into the text box as plain text (nothing when File is empty); a file that cannot
     // be read throws std::runtime_error to the caller.
     void OpenFile();
+    // A new viewer on a log or list of the program (no provenance, no unit type), shown not
+    // modal in front; a file that cannot be read throws as OpenFile does.
+    static frmBigFoot *MostraLog(const QString &file);
     // Shows every form feed of the loaded text as a line break.
     void mettichr13();
 

@@ -382,7 +382,7 @@ void MdiMain::MnuImporta_Click()
 {
     try {
         QString cartella;
-        if (Praxo::ScegliVolume(cartella))
+        if (Praxo::ScegliVolume(COMMDLG, cartella))
             Praxo::ImportaVolume(cartella);
     } catch (const std::exception &) {
     }
@@ -392,7 +392,7 @@ void MdiMain::MnuAggiorna_Click()
 {
     try {
         QString cartella;
-        if (Praxo::ScegliVolume(cartella))
+        if (Praxo::ScegliVolume(COMMDLG, cartella))
             Praxo::AllineaVolume(cartella);
     } catch (const std::exception &) {
     }

@@ -68,9 +68,8 @@ struct InAttesa {
     const char *sottosistema;
     const char *conAttiva = nullptr;
 };
-const InAttesa kInAttesa[] = {
-    {"MdiMain", "MnuImporta", "CD mastering and volumes"},
-    {"MdiMain", "MnuAggiorna", "CD mastering and volumes"},
+// Every subsystem is built: nothing waits.
+const std::vector<InAttesa> kInAttesa = {
 };
 
 // Entries no user reaches: hidden for good, without a command, or in a menu that is never shown.
@@ -613,6 +612,16 @@ std::vector<Passo> passiExplorer()
          [](Camminata &) {
              EXPECT_TRUE(script().last().text.startsWith(MainApi::Testo(1026)));
              EXPECT_TRUE(script().last().text.endsWith(MainApi::Testo(1043)));
+         }},
+        // The volume commands ask for a volume's catalogue first; Cancel leaves them.
+        {"MnuImporta", Dove::Explorer, {}, [](Camminata &) { script().cancel(); },
+         [](Camminata &) {
+             EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Open);
+             EXPECT_EQ(script().last().filter, QStringLiteral("Volume.Mdb|VOLUME.MDB"));
+         }},
+        {"MnuAggiorna", Dove::Explorer, {}, [](Camminata &) { script().cancel(); },
+         [](Camminata &) {
+             EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Open);
          }},
         apreModale("MnuHistory", "FrmHistory"),
         apreModale("MnuCartelle", "FrmCartelle"),

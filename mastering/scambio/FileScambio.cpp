@@ -181,9 +181,9 @@ QList<RigaExport> LeggiExport(const QByteArray &bytes)
     return righe;
 }
 
-ElencoVolumi LeggiVolumi(const QByteArray &bytes)
+ListaVolumi LeggiListaVolumi(const QByteArray &bytes)
 {
-    ElencoVolumi e;
+    ListaVolumi e;
     const QStringList righe = Righe(Decodifica(bytes));
     e.stato = vb::Val(PrimoCampo(righe.value(0)));
     if (!std::isfinite(e.stato))

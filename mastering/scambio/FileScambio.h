@@ -83,14 +83,14 @@ QList<RigaExport> LeggiExport(const QByteArray &bytes);
 
 // --- volumes.log ---
 
-struct ElencoVolumi {
+struct ListaVolumi {
     double stato = 0;     // 0: the engine could not build its list
     bool completo = true; // false when the list is shorter than its line 2 announces or n is no
                           // 16-bit whole number
     int numero = 0;       // n
     QStringList cartelle; // the volume folders read, blanks and one closing "/" removed
 };
-ElencoVolumi LeggiVolumi(const QByteArray &bytes);
+ListaVolumi LeggiListaVolumi(const QByteArray &bytes);
 QByteArray ScriviVolumi(int stato, const QStringList &cartelle);
 
 // --- import.txt ---

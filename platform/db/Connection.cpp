@@ -331,6 +331,32 @@ Connection::~Connection()
         ::close(scratchLock_);
 }
 
+void Connection::harden()
+{
+    foreign = true;
+    scratchPlaced_ = true; // nothing of ours goes beside a file from outside
+    // SQLite's settings for a database file that may have been made to do harm: no writing
+    // through its schema's back doors, no functions, views or triggers from its schema, cell
+    // sizes checked, and limits that keep a crafted schema or row from taking time and memory.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1000000);
+    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, 100000);
+    sqlite3_limit(db, SQLITE_LIMIT_COLUMN, 100);
+    sqlite3_limit(db, SQLITE_LIMIT_EXPR_DEPTH, 100);
+    sqlite3_limit(db, SQLITE_LIMIT_COMPOUND_SELECT, 3);
+    sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, 25000);
+    sqlite3_limit(db, SQLITE_LIMIT_FUNCTION_ARG, 8);
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 1);
+    sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 50);
+    sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, 10);
+    sqlite3_limit(db, SQLITE_LIMIT_TRIGGER_DEPTH, 10);
+    exec(QStringLiteral("PRAGMA cell_size_check = ON"));
+}
+
 void Connection::setBusyTimeout(int ms)
 {
     sqlite3_busy_timeout(db, ms);
@@ -432,8 +458,20 @@ Attachment *Connection::attach(const QString &path, bool exclusive, bool readOnl
         const QString q = quoteName(raw->alias);
         // Reading the schema tells a database from any other file.
         exec(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(q));
-        // The file's hot journal is rolled back now: leftovers of programs gone may go.
-        removeLeftovers(QFileInfo(path).absoluteDir().filePath(kJournalFolder));
+        if (foreign) {
+            // A file from outside is read whole once: damage shows now, as a damaged file,
+            // rather than half-way through its use; and no memory map reaches into it.
+            exec(QStringLiteral("PRAGMA %1.mmap_size = 0").arg(q));
+            Statement s = prepare(QStringLiteral("PRAGMA %1.quick_check(1)").arg(q));
+            const int rc = sqlite3_step(s);
+            if (rc != SQLITE_ROW)
+                fail(rc, path);
+            if (columnValue(s, 0).toString() != QLatin1String("ok"))
+                raise(err::Corrupt, path);
+        } else {
+            // The file's hot journal is rolled back now: leftovers of programs gone may go.
+            removeLeftovers(QFileInfo(path).absoluteDir().filePath(kJournalFolder));
+        }
         // A page cache that holds a large archive's indexes.
         exec(QStringLiteral("PRAGMA %1.cache_size = -32768").arg(q));
         if (!readOnly) {

@@ -330,6 +330,12 @@ public:
     // `connect` is accepted (";" or empty) and kept.
     Database OpenDatabase(const QString &path, bool exclusive = false, bool readOnly = false,
                           const QString &connect = QString());
+    // Opens a database file that comes from outside the program (a volume's catalogue) for
+    // reading, on a connection of its own with SQLite's defensive settings: its schema runs no
+    // function, view or trigger, its links are not followed, limits keep a crafted file from
+    // taking time or memory, and it is checked whole first (3049 when damaged). Nothing is
+    // written into its folder but the lock file (none on a read-only medium).
+    Database OpenForeignDatabase(const QString &path, bool exclusive = false);
     // Makes a new, empty database file and opens it shared (3204 when the file exists).
     Database CreateDatabase(const QString &path);
 

@@ -179,6 +179,28 @@ using namespace detail;
 
 // --- Workspace ---
 
+namespace
+{
+
+// The object behind a database handle, for a file just attached to `conn`.
+std::shared_ptr<DatabaseImpl> newDatabase(WorkspaceImpl &ws,
+                                          const std::shared_ptr<WorkspaceImpl> &handle,
+                                          Connection *conn, Attachment *att, const QString &file,
+                                          bool exclusive, bool readOnly)
+{
+    auto d = std::make_shared<DatabaseImpl>();
+    d->ws = handle;
+    d->conn = conn;
+    d->att = att;
+    d->path = file;
+    d->exclusive = exclusive;
+    d->readOnly = readOnly;
+    ws.databases.append(d);
+    return d;
+}
+
+} // namespace
+
 WorkspaceImpl &Workspace::impl() const
 {
     if (!d_)
@@ -202,17 +224,27 @@ Database Workspace::OpenDatabase(const QString &path, bool exclusive, bool readO
         ws.dropConnectionIfUnused(conn);
         throw;
     }
-    auto d = std::make_shared<DatabaseImpl>();
-    d->ws = d_;
-    d->conn = conn;
-    d->att = att;
-    d->path = file;
+    auto d = newDatabase(ws, d_, conn, att, file, exclusive, readOnly);
     d->connect = connect;
-    d->exclusive = exclusive;
-    d->readOnly = readOnly;
-    ws.databases.append(d);
     d->loadLinks();
     return Database(d);
+}
+
+Database Workspace::OpenForeignDatabase(const QString &path, bool exclusive)
+{
+    WorkspaceImpl &ws = impl();
+    const QString file = requireExisting(path);
+    Connection *conn = &ws.newPrivateConnection();
+    Attachment *att = nullptr;
+    try {
+        conn->harden();
+        att = conn->attach(file, exclusive, true, false);
+    } catch (...) {
+        ws.dropConnectionIfUnused(conn);
+        throw;
+    }
+    // Its stored links are not loaded.
+    return Database(newDatabase(ws, d_, conn, att, file, exclusive, true));
 }
 
 Database Workspace::CreateDatabase(const QString &path)

@@ -212,6 +212,10 @@ public:
     }
     void setBusyTimeout(int ms);
     const QString &scratchPath() const { return scratch_; }
+    // Makes this connection fit for a file from outside (before anything is attached): SQLite's
+    // defensive settings and tight limits; its scratch file stays in the temporary folder.
+    void harden();
+    bool foreign = false; // hardened: attach reads only, leaves nothing beside the file
 
 private:
     QString scratch_;

@@ -1,5 +1,6 @@
 #include "platform/db/TextCompare.h"
 
+#include <QList>
 #include <QString>
 #include <QVarLengthArray>
 

@@ -71,6 +71,11 @@ QImage loadReduced(const QString &file, int side)
             int d = 8;
             while (d > 1 && (lungo + d - 1) / d < side)
                 d /= 2;
+            const QImage veloce = decodeJpegThumbnail(
+                reinterpret_cast<const uchar *>(data.constData()), size_t(data.size()), d);
+            if (!veloce.isNull())
+                return veloce;
+            // Four-component pages and the like: scaled by the imaging library's own reader.
             const ImageBitmap b = decodeJpegReduced(data, h.width, h.height, d);
             if (!b.isNull())
                 return b.image;
@@ -82,6 +87,9 @@ QImage loadReduced(const QString &file, int side)
                 const int k = std::max(8, std::max(b.width(), b.height()) / side / 8 * 8);
                 return blocchiGrigi(b.image, k);
             }
+            const QImage ridotta = decodeTiffThumbnail(data, side);
+            if (!ridotta.isNull())
+                return ridotta;
         }
         ImageControl controllo;
         controllo.setEnableMethodErrors(false);

@@ -1,7 +1,9 @@
 #pragma once
 // The first page of an image file decoded at a reduced size, for thumbnails: a JPEG page scaled by
 // the JPEG library within its inverse transform, a bilevel TIFF page (group 3 or 4, scanned
-// sheets) read row by row into grey blocks, any other page decoded whole. The result is no smaller
+// sheets) read row by row into grey blocks, another TIFF page from the file's own reduced image,
+// scaled as it is decoded when JPEG-coded, or averaged straight to `side` from a few rows of every
+// band; any other page decoded whole. The result is no smaller
 // than `side` on its longer side unless the page itself is; the caller scales it the rest of the
 // way. Null when the file is not an image that the control reads.
 

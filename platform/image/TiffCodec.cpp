@@ -1,6 +1,7 @@
 #include "platform/image/TiffCodec.h"
 
 #include "platform/image/ImageErrors.h"
+#include "platform/image/JpegReduced.h"
 
 #include <tiffio.h>
 
@@ -502,6 +503,329 @@ int decodeTiffBilevel(const QByteArray &data, int index, ImageBitmap &out, qint6
     out.bits = 1;
     out.image = img;
     return 0;
+}
+
+namespace
+{
+
+// The facts of a TIFF directory that the thumbnail roads need.
+struct ThumbDir {
+    quint32 w = 0, h = 0;
+    quint16 spp = 1, bps = 1, photometric = 0, compression = 1, planar = PLANARCONFIG_CONTIG;
+    quint32 subfile = 0;
+    bool tiled = false;
+};
+
+bool readThumbDir(TIFF *t, ThumbDir &d)
+{
+    if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &d.w) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &d.h) ||
+        !TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &d.photometric) || d.w == 0 || d.h == 0 ||
+        d.w > 32767 * 4 || d.h > 32767 * 4)
+        return false;
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &d.spp);
+    TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &d.bps);
+    TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &d.compression);
+    TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &d.planar);
+    TIFFGetFieldDefaulted(t, TIFFTAG_SUBFILETYPE, &d.subfile);
+    d.tiled = TIFFIsTiled(t);
+    return true;
+}
+
+// The bytes of strip or tile `s` as the file holds them; empty when they lie outside the file.
+std::pair<const uchar *, size_t> rawStrile(TIFF *t, const MemFile &f, quint32 s)
+{
+    const quint64 offset = TIFFGetStrileOffset(t, s), count = TIFFGetStrileByteCount(t, s);
+    if (count == 0 || offset >= quint64(f.size) || count > quint64(f.size) - offset)
+        return {nullptr, 0};
+    return {reinterpret_cast<const uchar *>(f.data) + offset, size_t(count)};
+}
+
+// A JPEG-coded page (strips or tiles, 8-bit grey or colour) with each strip or tile scaled by
+// the JPEG library as it is decoded; null when a strip or tile does not fit the reduced grid.
+QImage jpegPageReduced(TIFF *t, const MemFile &f, const ThumbDir &d, int side)
+{
+    if (d.bps != 8 || d.planar != PLANARCONFIG_CONTIG ||
+        !((d.spp == 1 && d.photometric == PHOTOMETRIC_MINISBLACK) ||
+          (d.spp == 3 && (d.photometric == PHOTOMETRIC_YCBCR || d.photometric == PHOTOMETRIC_RGB))))
+        return QImage();
+    quint32 sw = d.w, sh = d.h;
+    if (d.tiled) {
+        if (!TIFFGetField(t, TIFFTAG_TILEWIDTH, &sw) || !TIFFGetField(t, TIFFTAG_TILELENGTH, &sh))
+            return QImage();
+    } else {
+        TIFFGetFieldDefaulted(t, TIFFTAG_ROWSPERSTRIP, &sh);
+        sh = std::clamp<quint32>(sh, 1, d.h);
+    }
+    if (sw == 0 || sh == 0)
+        return QImage();
+    // The largest scale that keeps the page no smaller than asked and the strips and tiles on
+    // whole rows and columns of the reduced page.
+    const quint32 lungo = std::max(d.w, d.h);
+    int den = 8;
+    while (den > 1 && ((lungo + den - 1) / den < quint32(side) || sh % quint32(den) != 0 ||
+                       (d.tiled && sw % quint32(den) != 0)))
+        den /= 2;
+    const JpegColour colour = d.photometric == PHOTOMETRIC_MINISBLACK ? JpegColour::Grey
+                              : d.photometric == PHOTOMETRIC_YCBCR    ? JpegColour::YCbCr
+                                                                      : JpegColour::Rgb;
+    const uchar *tables = nullptr;
+    quint32 tablesSize = 0;
+    void *tablesField = nullptr;
+    if (TIFFGetField(t, TIFFTAG_JPEGTABLES, &tablesSize, &tablesField) && tablesSize > 0)
+        tables = static_cast<const uchar *>(tablesField);
+
+    const int ow = int((d.w + den - 1) / den), oh = int((d.h + den - 1) / den);
+    QImage out(ow, oh, d.spp == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (out.isNull())
+        return QImage();
+    const int bpp = d.spp == 1 ? 1 : 4;
+    const quint32 across = (d.w + sw - 1) / sw, down = (d.h + sh - 1) / sh;
+    if (quint64(across) * down != TIFFNumberOfStrips(t) && !d.tiled)
+        return QImage();
+    if (d.tiled && quint64(across) * down != TIFFNumberOfTiles(t))
+        return QImage();
+    for (quint32 s = 0; s < across * down; ++s) {
+        const auto [bytes, size] = rawStrile(t, f, s);
+        const QImage part = decodeJpegThumbnail(bytes, size, den, tables, tablesSize, colour);
+        if (part.isNull() || part.format() != out.format())
+            return QImage();
+        const int x0 = int((s % across) * sw / quint32(den)),
+                  y0 = int((s / across) * sh / quint32(den));
+        // A strip or tile holds at least the part of the page it covers (the last strip may be
+        // shorter, as its rows are).
+        const int cw = std::min(part.width(), ow - x0), ch = std::min(part.height(), oh - y0);
+        const int needW = std::min(int((sw + den - 1) / den), ow - x0);
+        const int needH = std::min(int((sh + den - 1) / den), oh - y0);
+        if (cw < needW || ch < needH)
+            return QImage();
+        for (int y = 0; y < ch; ++y)
+            std::memcpy(out.scanLine(y0 + y) + size_t(x0) * bpp, part.constScanLine(y),
+                        size_t(cw) * bpp);
+    }
+    return out;
+}
+
+// A page of 8-bit samples (grey, palette or RGB) in strips of any coding but JPEG, averaged
+// straight down to the thumbnail's own size (`side` on the longer side, the other in proportion)
+// so that no second scaling blurs it: of each output row's band of page rows a few evenly spaced
+// ones are read, each averaged across the columns of every output pixel, and strips holding none
+// of those rows are not decoded at all.
+QImage stripPageReduced(TIFF *t, const MemFile &f, const ThumbDir &d, int side)
+{
+    constexpr quint32 kRowsPerBand = 4;
+    if (d.tiled || d.bps != 8 || d.planar != PLANARCONFIG_CONTIG ||
+        d.compression == COMPRESSION_JPEG || d.compression == COMPRESSION_OJPEG ||
+        !TIFFIsCODECConfigured(d.compression))
+        return QImage();
+    const bool rgb = d.spp == 3 && d.photometric == PHOTOMETRIC_RGB;
+    const bool grey = d.spp == 1 && (d.photometric == PHOTOMETRIC_MINISBLACK ||
+                                     d.photometric == PHOTOMETRIC_MINISWHITE);
+    const bool palette = d.spp == 1 && d.photometric == PHOTOMETRIC_PALETTE;
+    if (!rgb && !grey && !palette)
+        return QImage();
+    quint16 extra = 0;
+    quint16 *extraKinds = nullptr;
+    if (TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extra, &extraKinds) && extra > 0)
+        return QImage();
+    std::vector<QRgb> colours(256);
+    if (palette) {
+        quint16 *r = nullptr, *g = nullptr, *b = nullptr;
+        if (!TIFFGetField(t, TIFFTAG_COLORMAP, &r, &g, &b))
+            return QImage();
+        // Colour maps are 16-bit; a few writers put 8-bit values in them.
+        bool eight = true;
+        for (int i = 0; i < 256; ++i)
+            eight = eight && r[i] < 256 && g[i] < 256 && b[i] < 256;
+        for (int i = 0; i < 256; ++i)
+            colours[size_t(i)] =
+                eight ? qRgb(r[i], g[i], b[i]) : qRgb(r[i] / 257, g[i] / 257, b[i] / 257);
+    }
+    const tmsize_t line = TIFFScanlineSize(t);
+    if (line != tmsize_t(d.w) * d.spp)
+        return QImage();
+    quint32 rps = d.h;
+    TIFFGetFieldDefaulted(t, TIFFTAG_ROWSPERSTRIP, &rps);
+    rps = std::clamp<quint32>(rps, 1, d.h);
+    if (TIFFNumberOfStrips(t) != (d.h + rps - 1) / rps)
+        return QImage();
+
+    // The thumbnail's size, as the thumbnail store rounds it.
+    const quint32 s = quint32(std::max(side, 1));
+    const quint32 ow =
+        d.w >= d.h ? s : std::clamp<quint32>(quint32(std::lround(double(s) * d.w / d.h)), 1, s);
+    const quint32 oh =
+        d.h > d.w ? s : std::clamp<quint32>(quint32(std::lround(double(s) * d.h / d.w)), 1, s);
+    QImage out(int(ow), int(oh), rgb || palette ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
+    if (out.isNull())
+        return QImage();
+    const int ch = out.format() == QImage::Format_RGB32 ? 3 : 1;
+    // The output column of each page column, and how many page columns each output one takes.
+    std::vector<quint32> column(d.w), width(ow, 0);
+    for (quint32 x = 0; x < d.w; ++x) {
+        column[x] = quint32(quint64(x) * ow / d.w);
+        ++width[column[x]];
+    }
+    std::vector<quint32> sums(size_t(ow) * ch);
+    std::vector<uchar> strip;
+    quint32 decodedStrip = ~0u;
+    const bool raw = d.compression == COMPRESSION_NONE;
+    for (quint32 oy = 0; oy < oh; ++oy) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const quint32 y0 = quint32(quint64(oy) * d.h / oh),
+                      y1 = std::max(y0 + 1, quint32(quint64(oy + 1) * d.h / oh));
+        const quint32 step = std::max<quint32>(1, (y1 - y0) / kRowsPerBand);
+        quint32 rowsRead = 0;
+        for (quint32 y = y0 + step / 2; y < y1; y += step) {
+            const quint32 st = y / rps;
+            const uchar *row;
+            if (raw) {
+                // Uncoded rows are read where they lie.
+                const auto [bytes, size] = rawStrile(t, f, st);
+                const size_t at = size_t(y - st * rps) * size_t(line);
+                if (!bytes || at + size_t(line) > size)
+                    return QImage();
+                row = bytes + at;
+            } else {
+                if (st != decodedStrip) {
+                    const quint32 n = std::min(rps, d.h - st * rps);
+                    if (quint64(line) * n > quint64(kMaxAlloc))
+                        return QImage();
+                    strip.resize(size_t(line) * n);
+                    if (TIFFReadEncodedStrip(t, st, strip.data(), tmsize_t(strip.size())) !=
+                        tmsize_t(strip.size()))
+                        return QImage();
+                    decodedStrip = st;
+                }
+                row = strip.data() + size_t(y - st * rps) * size_t(line);
+            }
+            ++rowsRead;
+            if (ch == 1) {
+                for (quint32 x = 0; x < d.w; ++x)
+                    sums[column[x]] += row[x];
+            } else if (palette) {
+                for (quint32 x = 0; x < d.w; ++x) {
+                    const QRgb c = colours[row[x]];
+                    quint32 *p = &sums[size_t(column[x]) * 3];
+                    p[0] += quint32(qRed(c));
+                    p[1] += quint32(qGreen(c));
+                    p[2] += quint32(qBlue(c));
+                }
+            } else {
+                for (quint32 x = 0; x < d.w; ++x) {
+                    quint32 *p = &sums[size_t(column[x]) * 3];
+                    p[0] += row[3 * x];
+                    p[1] += row[3 * x + 1];
+                    p[2] += row[3 * x + 2];
+                }
+            }
+        }
+        uchar *o = out.scanLine(int(oy));
+        for (quint32 ox = 0; ox < ow; ++ox) {
+            const quint32 n = std::max<quint32>(1, width[ox] * rowsRead);
+            if (ch == 1) {
+                const quint32 v = (sums[ox] + n / 2) / n;
+                o[ox] = uchar(d.photometric == PHOTOMETRIC_MINISWHITE ? 255 - v : v);
+            } else {
+                const quint32 *p = &sums[size_t(ox) * 3];
+                reinterpret_cast<QRgb *>(o)[ox] =
+                    qRgb(int((p[0] + n / 2) / n), int((p[1] + n / 2) / n), int((p[2] + n / 2) / n));
+            }
+        }
+    }
+    return out;
+}
+
+// Any page read whole by libtiff into RGBA (for the file's own reduced images, which are small).
+QImage wholeRgba(TIFF *t, const ThumbDir &d)
+{
+    if (qint64(d.w) * d.h > 4LL * 1000 * 1000)
+        return QImage();
+    QImage out(int(d.w), int(d.h), QImage::Format_RGB32);
+    if (out.isNull())
+        return QImage();
+    std::vector<quint32> raster(size_t(d.w) * d.h);
+    if (!TIFFReadRGBAImageOriented(t, d.w, d.h, raster.data(), ORIENTATION_TOPLEFT, 0))
+        return QImage();
+    for (quint32 y = 0; y < d.h; ++y) {
+        QRgb *o = reinterpret_cast<QRgb *>(out.scanLine(int(y)));
+        const quint32 *s = raster.data() + size_t(y) * d.w;
+        for (quint32 x = 0; x < d.w; ++x)
+            o[x] = qRgb(int(TIFFGetR(s[x])), int(TIFFGetG(s[x])), int(TIFFGetB(s[x])));
+    }
+    return out;
+}
+
+// A page by whichever quick road fits it, with the page at least `side` on its longer side.
+QImage pageReduced(TIFF *t, const MemFile &f, const ThumbDir &d, int side)
+{
+    if (d.compression == COMPRESSION_JPEG)
+        return jpegPageReduced(t, f, d, side);
+    return stripPageReduced(t, f, d, side);
+}
+
+} // namespace
+
+QImage decodeTiffThumbnail(const QByteArray &data, int side)
+{
+    MemFile f;
+    f.data = data.constData();
+    f.size = data.size();
+    TIFF *t = openMemory(f, "r");
+    if (!t)
+        return QImage();
+    TiffCloser closer{t};
+    ThumbDir page;
+    if (side < 1 || !readThumbDir(t, page))
+        return QImage();
+    const quint32 lungo = std::max(page.w, page.h);
+    if (lungo <= quint32(side))
+        return QImage();
+
+    // The file's own reduced images of the first page: those in its sub-directories, and those
+    // that follow it before the next page. The smallest that is still large enough is used, when
+    // it has the page's proportions.
+    std::vector<toff_t> candidates;
+    {
+        quint16 n = 0;
+        toff_t *offsets = nullptr;
+        if (TIFFGetField(t, TIFFTAG_SUBIFD, &n, &offsets))
+            candidates.assign(offsets, offsets + n);
+    }
+    for (int i = 0; i < 16 && TIFFReadDirectory(t); ++i) {
+        ThumbDir next;
+        if (!readThumbDir(t, next) || !(next.subfile & FILETYPE_REDUCEDIMAGE))
+            break;
+        candidates.push_back(TIFFCurrentDirOffset(t));
+    }
+    toff_t best = 0;
+    quint32 bestSide = 0;
+    for (const toff_t off : candidates) {
+        ThumbDir r;
+        if (!TIFFSetSubDirectory(t, off) || !readThumbDir(t, r) ||
+            !(r.subfile & FILETYPE_REDUCEDIMAGE))
+            continue;
+        const quint32 rl = std::max(r.w, r.h);
+        const double ratio = double(r.w) / r.h, pageRatio = double(page.w) / page.h;
+        if (rl < quint32(side) || rl > lungo / 2 || std::abs(ratio / pageRatio - 1) > 0.02)
+            continue;
+        if (!best || rl < bestSide) {
+            best = off;
+            bestSide = rl;
+        }
+    }
+    if (best && TIFFSetSubDirectory(t, best)) {
+        ThumbDir r;
+        if (readThumbDir(t, r)) {
+            QImage img = pageReduced(t, f, r, side);
+            if (img.isNull())
+                img = wholeRgba(t, r);
+            if (!img.isNull())
+                return img;
+        }
+    }
+    if (!TIFFSetDirectory(t, 0))
+        return QImage();
+    return pageReduced(t, f, page, side);
 }
 
 } // namespace image

@@ -7,6 +7,7 @@
 #include "platform/image/ImageBitmap.h"
 
 #include <QByteArray>
+#include <QImage>
 
 namespace image
 {
@@ -36,5 +37,12 @@ constexpr int kTiffNotHandled = -1;
 // kTiffNotHandled for any other kind of page.
 int decodeTiffBilevel(const QByteArray &data, int index, ImageBitmap &out, qint64 maxPixels,
                       const Progress &progress = {});
+
+// The first page of a TIFF file, no smaller than `side` on its longer side, by a quick road for a
+// thumbnail: the file's own reduced image of the page when it has one of that size, a JPEG-coded
+// page scaled as it is decoded, or a page of 8-bit grey, palette or RGB samples in strips averaged
+// straight to `side` from a few rows of every band. Null for pages of other kinds and for damaged
+// ones (the caller then decodes the page whole).
+QImage decodeTiffThumbnail(const QByteArray &data, int side);
 
 } // namespace image

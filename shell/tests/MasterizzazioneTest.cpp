@@ -7,10 +7,13 @@
 #include "mastering/Generiche.h"
 #include "mastering/Master.h"
 #include "mastering/Praxo.h"
+#include "database/DbFullTextCatalog.h"
+#include "platform/fulltext/MotoreFullText.h"
 #include "search/FrmQueryTv.h"
 #include "search/ModQuery.h"
 
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace finestra_principale_test;
@@ -270,6 +273,27 @@ TEST_F(Masterizzazione, DeletingBurntDocumentsTakesTheirCopiesAndEveryRow)
                                                   "1, ?)"),
                                    {k, QStringLiteral("f%1.txt").arg(k)}, db::dbFailOnError);
     }
+    // Their files in the full-text index, each with a word of its own.
+    QTemporaryDir testi;
+    ASSERT_TRUE(testi.isValid());
+    {
+        velmora::fulltext::MotoreFullText motore;
+        motore.Collega(MainDb::CatalogoFullText());
+        ASSERT_EQ(motore.IniziaScrittura(MainDb::PathIndiceFullText, false), -1);
+        for (const std::int32_t k : {a, copia, c, d}) {
+            const QString file = testi.filePath(QStringLiteral("t%1.txt").arg(k));
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("parolaunica%1 comune").arg(k).toUtf8());
+            f.close();
+            QString messaggio;
+            int stato = 0;
+            bool fermo = false;
+            ASSERT_EQ(motore.IndicizzaFile(file, QString::number(k), messaggio, stato, fermo), -1);
+        }
+        ASSERT_TRUE(motore.FineScrittura());
+        motore.Rilascia();
+    }
     brucia(a);
     riempiElenco({a, d});
     Generiche::ScriviLogMaster(QStringLiteral("/media/cd"), QStringLiteral("M"));
@@ -293,6 +317,29 @@ TEST_F(Masterizzazione, DeletingBurntDocumentsTakesTheirCopiesAndEveryRow)
     EXPECT_EQ(elenco(), QSet<std::int32_t>{d});
     EXPECT_FALSE(Generiche::FaseMasterizzazioneAperta);
     EXPECT_TRUE(Generiche::LeggiLogMaster(QStringLiteral("M")).isEmpty());
+    // No full-text entry and no hit is left of the deleted documents; the one kept keeps its.
+    {
+        velmora::fulltext::MotoreFullText motore;
+        motore.Collega(MainDb::CatalogoFullText());
+        ASSERT_TRUE(motore.ApriIndice(MainDb::PathIndiceFullText));
+        QSet<qint32> trovati;
+        ASSERT_TRUE(motore.EseguiQuery(QStringLiteral("comune")));
+        for (motore.PrimoRisultato(); !motore.FineRisultati(); motore.RisultatoSuccessivo()) {
+            qint32 codice = 0, hits = 0;
+            if (motore.RisultatoCorrente(codice, hits))
+                trovati.insert(codice);
+        }
+        EXPECT_EQ(trovati, QSet<qint32>{d});
+        for (const std::int32_t k : {a, copia, c}) {
+            qint32 entry = 0;
+            QString p, m;
+            motore.CercaDocumento(k, entry, p, m);
+            EXPECT_EQ(entry, 0) << k;
+            EXPECT_FALSE(motore.EseguiQuery(QStringLiteral("parolaunica%1").arg(k))) << k;
+        }
+        motore.ChiudiIndice();
+        motore.Rilascia();
+    }
 
     // Nothing burnt any more: 420 with the question icon.
     script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         verifica(q.modo == p.modo && q.uscita == p.uscita);
     }
 
-    const Master::ElencoVolumi v = Master::LeggiVolumi(bytes);
+    const Master::ListaVolumi v = Master::LeggiListaVolumi(bytes);
     verifica(v.cartelle.size() <= qMax(0, v.numero));
     verifica(v.numero >= -32768 && v.numero <= 32767);
 

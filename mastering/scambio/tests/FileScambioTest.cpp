@@ -52,26 +52,26 @@ TEST(Passa, TheFirstFieldGivesDestinationAndModeTheOthersTheOutputAndSize)
 
 TEST(Volumi, StatusCountAndFoldersAndAListShorterThanItsCount)
 {
-    ElencoVolumi e = LeggiVolumi("1\r\n2\r\n /srv/VM_01/ \r\n\"/srv/a,b\"\r\n");
+    ListaVolumi e = LeggiListaVolumi("1\r\n2\r\n /srv/VM_01/ \r\n\"/srv/a,b\"\r\n");
     EXPECT_EQ(e.stato, 1);
     EXPECT_TRUE(e.completo);
     EXPECT_EQ(e.numero, 2);
     EXPECT_EQ(e.cartelle, (QStringList{QStringLiteral("/srv/VM_01"), QStringLiteral("/srv/a,b")}));
 
-    e = LeggiVolumi("1\n3\n/srv/VM_01\n");
+    e = LeggiListaVolumi("1\n3\n/srv/VM_01\n");
     EXPECT_FALSE(e.completo);
     EXPECT_EQ(e.cartelle.size(), 1);
 
     for (const char *guasto : {"", "abc\n0\n", "0\n0\n"}) {
-        e = LeggiVolumi(guasto);
+        e = LeggiListaVolumi(guasto);
         EXPECT_EQ(e.stato, 0) << guasto;
         EXPECT_TRUE(e.cartelle.isEmpty()) << guasto;
     }
-    EXPECT_FALSE(LeggiVolumi("1\n").completo);
-    EXPECT_FALSE(LeggiVolumi("1\n70000\n").completo);
+    EXPECT_FALSE(LeggiListaVolumi("1\n").completo);
+    EXPECT_FALSE(LeggiListaVolumi("1\n70000\n").completo);
     // What the engine writes reads back.
     const QStringList cartelle = {QStringLiteral("/a"), QStringLiteral("/b, c")};
-    e = LeggiVolumi(ScriviVolumi(1, cartelle));
+    e = LeggiListaVolumi(ScriviVolumi(1, cartelle));
     EXPECT_EQ(e.cartelle, cartelle);
     EXPECT_TRUE(e.completo);
 }

@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes to the imaging control as an archived file would reach it: the file
-// information of its pages, then loading up to three of them, each also made into a thumbnail.
+// information of its pages, then loading up to three of them, each also made into a thumbnail;
+// and the first page decoded at a reduced size as the thumbnail made at archiving reads it.
 
 #include "platform/image/ImageControl.h"
+#include "platform/image/JpegReduced.h"
+#include "platform/image/TiffCodec.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -38,6 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         thumb.SaveMemory(mem, bilevel ? 26 : 5, bilevel ? 1 : 24, -4);
         ctl->Bitmap();
     };
+    image::decodeTiffThumbnail(bytes, 100);
+    for (int d : {1, 8})
+        image::decodeJpegThumbnail(data, size, d);
     if (ctl->GetMemoryInfo(bytes, 32000) == 0) {
         const int pages = std::min(ctl->InfoTotalPages(), 3);
         for (int p = 1; p <= pages; ++p)

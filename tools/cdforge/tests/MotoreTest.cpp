@@ -47,11 +47,11 @@ protected:
         return p;
     }
 
-    static Master::ElencoVolumi volumi()
+    static Master::ListaVolumi volumi()
     {
         QFile f(QDir(Master::CartellaTemporanea()).filePath(QStringLiteral("volumes.log")));
-        return f.open(QIODevice::ReadOnly) ? Master::LeggiVolumi(f.readAll())
-                                           : Master::ElencoVolumi{};
+        return f.open(QIODevice::ReadOnly) ? Master::LeggiListaVolumi(f.readAll())
+                                           : Master::ListaVolumi{};
     }
 };
 
@@ -70,7 +70,7 @@ TEST_F(Motore, SplitsTheListIntoVolumesWithTheFilesAtTheirStoredPaths)
                {13, QStringLiteral("/b/3.pdf")}}),
         percorso(QStringLiteral("dest")), risposte, errore))
         << errore.toStdString();
-    const Master::ElencoVolumi e = volumi();
+    const Master::ListaVolumi e = volumi();
     EXPECT_EQ(e.stato, 1);
     ASSERT_EQ(e.cartelle.size(), 2);
     EXPECT_NE(e.cartelle[0], e.cartelle[1]);

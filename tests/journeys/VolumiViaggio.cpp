@@ -1,0 +1,126 @@
+// CD volumes: a volume written by another archive imported through the mastering menu, then a
+// volume of this archive's documents aligned to through the same menu, each catalogue chosen in
+// the file dialog.
+#include "tests/journeys/Viaggio.h"
+
+#include "platform/system/Volumes.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace viaggi;
+
+namespace
+{
+
+class Volumi : public Viaggio
+{
+protected:
+    void SetUp() override
+    {
+        Viaggio::SetUp();
+        // A CD in its drive, beside the fixed disk.
+        QList<velmora::system::Volume> volumi =
+            velmora::test::fixedVolumes(percorso(QStringLiteral("disco")), {QStringLiteral("D")});
+        QDir().mkpath(percorso(QStringLiteral("cd")));
+        velmora::system::Volume cd;
+        cd.mountPoint = cd.unit = QFileInfo(percorso(QStringLiteral("cd"))).canonicalFilePath();
+        cd.label = QStringLiteral("CD1");
+        cd.fsType = QStringLiteral("iso9660");
+        cd.driveType = velmora::system::DriveCdRom;
+        volumi.prepend(cd);
+        velmora::system::setVolumeProvider([volumi] { return volumi; });
+    }
+    void TearDown() override
+    {
+        velmora::system::setVolumeProvider({});
+        Viaggio::TearDown();
+    }
+
+    // VOLUME.MDB of volume folder `cartella` (on the CD), naming archive `identita`, with one
+    // document per path (code, path), each file written on the volume.
+    QString catalogo(const QString &cartella, const QString &identita,
+                     const QList<QPair<std::int32_t, QString>> &documenti)
+    {
+        const QString dir = percorso(QStringLiteral("cd/") + cartella);
+        QDir().mkpath(dir);
+        const QString file = dir + QStringLiteral("/VOLUME.MDB");
+        EXPECT_TRUE(QFile::copy(velmora::test::programDir() + QStringLiteral("/CDEMPTY.MDB"), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        db::Workspace ws = db::DBEngine::CreateWorkspace();
+        {
+            db::Database d = ws.OpenDatabase(file);
+            d.Execute(QStringLiteral("INSERT INTO Tid VALUES (?, '', '', '', '')"), {identita},
+                      db::dbFailOnError);
+            d.Execute(QStringLiteral("INSERT INTO Tnomi VALUES ('Clienti', 'C7', 'F')"));
+            d.Execute(QStringLiteral("INSERT INTO Tautori VALUES (0, 'DEFAULT')"));
+            for (const auto &[codice, path] : documenti) {
+                d.Execute(QStringLiteral(
+                              "INSERT INTO Tdocumenti (coddocumento, cdprop, tipoprop, "
+                              "sottocartella, path, cdunita, cdautore, tipodocumento, titolo, "
+                              "dtdocumento, dtcreazione, dtultlettura, pagina, provenienza, "
+                              "masterizzato) VALUES (?, 'C7', 'F', 0, ?, 1, 0, 0, ?, '20240105', "
+                              "'20240105', '20240105', 1, 'ESTER', 'M')"),
+                          {codice, path, QFileInfo(path).baseName()}, db::dbFailOnError);
+                QDir().mkpath(QFileInfo(dir + QLatin1Char('/') + path).path());
+                QFile f(dir + QLatin1Char('/') + path);
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("contenuto");
+            }
+        }
+        ws.Close();
+        return file;
+    }
+    static int conta(const QString &sql)
+    {
+        db::Recordset rs = MainDb::DbArchivio.OpenRecordset(sql, {}, db::dbOpenSnapshot);
+        return rs.value(0).toInt();
+    }
+};
+
+} // namespace
+
+TEST_P(Volumi, AVolumeImportedAndAnotherAlignedFromTheMasteringMenu)
+{
+    avvia();
+    ASSERT_NE(main_, nullptr);
+
+    // Another archive's volume: its two documents join this archive, on the CD.
+    const QString altro = catalogo(QStringLiteral("VOL001"), QStringLiteral("/altro/archivio"),
+                                   {{11, QStringLiteral("docs/lettera.txt")},
+                                    {12, QStringLiteral("docs/fattura.txt")}});
+    script()
+        .answerOpen({altro})
+        .answerInput(QStringLiteral("Disco dei clienti")) // the CD is a new unit
+        .answerMsgBox(ui::vbOK);                          // the totals
+    menu("MnuImporta");
+    script().verify();
+    EXPECT_EQ(script().last().text, testo(596) + QStringLiteral(" 2\n") + testo(699) +
+                                        QStringLiteral(" 0"));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti d, Tdevice u WHERE "
+                                   "u.cdunita = d.cdunita AND u.unita = 'CD' AND u.label = 'CD1' "
+                                   "AND d.path LIKE 'VOL001/docs/%'")),
+              2);
+
+    // This archive's documents burnt again on a second volume: aligned to it.
+    QList<QPair<std::int32_t, QString>> nostri;
+    {
+        db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
+            QStringLiteral("SELECT coddocumento, path FROM Tdocumenti ORDER BY coddocumento"), {},
+            db::dbOpenSnapshot);
+        for (; !rs.EOF_(); rs.MoveNext())
+            nostri.append({rs.value(0).toInt(), rs.value(1).toString()});
+    }
+    ASSERT_EQ(nostri.size(), 2);
+    const QString nostro = catalogo(QStringLiteral("VOL002"), MainDb::CartellaDati, nostri);
+    script().answerOpen({nostro}).answerMsgBox(ui::vbYes).answerMsgBox(ui::vbYes);
+    menu("MnuAggiorna");
+    script().verify();
+    EXPECT_EQ(script().last().text, testo(1020));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE path LIKE "
+                                   "'VOL002/VOL001/docs/%'")),
+              2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lingue, Volumi, ::testing::Values(Italiano, Inglese), nomeLingua);
