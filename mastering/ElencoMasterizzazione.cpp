@@ -24,19 +24,6 @@
 #include <functional>
 #include <stdexcept>
 
-namespace Master
-{
-
-QString CartellaTemporanea()
-{
-    const QString cartella = common::dataHome() + QStringLiteral("/tmp");
-    QDir().mkpath(cartella);
-    QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return cartella;
-}
-
-} // namespace Master
-
 namespace
 {
 

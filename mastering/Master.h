@@ -1,11 +1,13 @@
-// Master: the CD-mastering services the main window starts. The mastering run is not built yet:
-// its stand-in is in MasteringSegnaposto.cpp and its menu entry is disabled.
+// Master: the CD-mastering services the main window starts.
 #pragma once
 
 namespace Master
 {
 
-// Runs the outside mastering wizard and, by its answer, prepares the burn.
+// The mastering run: with the archive held exclusively, runs the outside wizard WIZARD.EXE and, by
+// its answers in passa.log, the burn list and the engine cdforge32.exe, then by the chosen mode
+// the volume catalogues, the mastering phase or the reading back of the volumes; the archive is
+// opened again for shared use on every way out.
 void AvviaWizardMasterizzazione();
 // Adds the documents under the selected node of the active result tree to the pre-mastering
 // list EXPORT (each once); linked copies are refused and listed in "Premasterizzati" of the

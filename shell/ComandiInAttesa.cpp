@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <utility>
+#include <vector>
 
 namespace shell
 {
@@ -27,12 +28,10 @@ struct ComandoInAttesa {
     const char *conAttiva = nullptr;
 };
 
-constexpr const char *kMasterizzazione = "CD mastering and volumes";
-
+// Every subsystem is built: no command waits. A command whose subsystem is not built yet gets a
+// row here.
 // clang-format off
-const ComandoInAttesa kComandi[] = {
-    // The pre-mastering list, the mastering run and the volumes.
-    {"MdiMain", "MnuWizardMasterizzazione", kMasterizzazione},
+const std::vector<ComandoInAttesa> kComandi = {
 };
 // clang-format on
 

@@ -14,6 +14,7 @@
 #include "intake/TransazioneIntake.h"
 #include "intake/WizardScanner.h"
 #include "intake/frmMultiScan.h"
+#include "mastering/Strade.h"
 #include "platform/ui/Forms.h"
 #include "printouts/Praxo.h"
 #include "printouts/frmBigFoot.h"
@@ -22,6 +23,7 @@
 #include "search/Strade.h"
 #include "shell/FrmDialogScegli.h"
 #include "shell/FrmStatus.h"
+#include "shell/GenericheArchivio.h"
 #include "shell/frminfo.h"
 
 #include <QLabel>
@@ -192,6 +194,10 @@ void Installa()
         info->lblInformazioni->setText(testo);
         info->Show(ui::vbModal);
     };
+
+    // A mastering run ends by opening the archive again for shared use, with the main window's
+    // menus.
+    Master::strade().ApriArchivio = [] { Generiche::ApriArchivio(false); };
 
     for (const Segnaposto &s : segnaposti())
         s.installa();

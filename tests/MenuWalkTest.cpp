@@ -68,8 +68,8 @@ struct InAttesa {
     const char *sottosistema;
     const char *conAttiva = nullptr;
 };
-const InAttesa kInAttesa[] = {
-    {"MdiMain", "MnuWizardMasterizzazione", "CD mastering and volumes"},
+// Every subsystem is built: nothing waits.
+const std::vector<InAttesa> kInAttesa = {
 };
 
 // Entries no user reaches: hidden for good, without a command, or in a menu that is never shown.
@@ -600,6 +600,19 @@ std::vector<Passo> passiExplorer()
         {"mnuEliminaMast", Dove::Explorer, {},
          [](Camminata &) { script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK); },
          [](Camminata &) { detto(420); }},
+        // The mastering wizard asks first, with the count of the list; No leaves it all as it was.
+        {"MnuWizardMasterizzazione", Dove::Explorer, {},
+         [](Camminata &c) {
+             if (c.inElenco(c.documentoLettera) == 0)
+                 MainDb::DbAppoggio.Execute(QStringLiteral("INSERT INTO EXPORT (coddocumento) "
+                                                           "VALUES (?)"),
+                                            {c.documentoLettera}, db::dbFailOnError);
+             script().answerMsgBox(ui::vbNo);
+         },
+         [](Camminata &) {
+             EXPECT_TRUE(script().last().text.startsWith(MainApi::Testo(1026)));
+             EXPECT_TRUE(script().last().text.endsWith(MainApi::Testo(1043)));
+         }},
         // The volume commands ask for a volume's catalogue first; Cancel leaves them.
         {"MnuImporta", Dove::Explorer, {}, [](Camminata &) { script().cancel(); },
          [](Camminata &) {

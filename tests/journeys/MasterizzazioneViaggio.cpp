@@ -1,10 +1,13 @@
 // CD mastering: documents of a result tree put on the pre-mastering list from the tree's pop-up,
-// the list shown and a document taken off it again, and the burnt documents' commands of the
-// mastering menu.
+// the list shown and a document taken off it again, the burnt documents' commands of the
+// mastering menu, and a mastering run from the menu. The run's wizard is a stand-in that answers
+// as the journey chose, given to the program through $VELMORA_WIZARD; the engine is the real one.
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
 #include "search/FrmQueryTv.h"
+
+#include <QMdiArea>
 
 #include <QTreeWidgetItemIterator>
 
@@ -38,6 +41,28 @@ protected:
         clic(a->Tree->viewport(), punto(a->Tree, n), Qt::RightButton, QStringLiteral("pop-up"));
         scelto(voce);
     }
+    // Two documents archived from the explorer, all of them shown as a result tree (its
+    // toolbar button, then every document), and the first one put on the pre-mastering list from
+    // the tree's pop-up. Its key; `a` is the tree.
+    QString unoNellElenco(FrmQueryTv *&a)
+    {
+        const QStringList file = creaCartellaMista(percorso(QStringLiteral("documenti")));
+        avvia();
+        EXPECT_NE(explorer(), nullptr);
+        nuovaCartella(QStringLiteral("Clienti"));
+        archivia(QStringLiteral("Clienti"), {file.at(0), file.at(1)},
+                 QStringLiteral("Disco locale"));
+        pulsante(9);
+        menu("MnuvisTutti");
+        QTreeWidgetItem *n = primoDocumento(a);
+        EXPECT_NE(n, nullptr);
+        if (!n)
+            return QString();
+        const QString chiave = FrmQueryTv::Chiave(n);
+        dalPopup(a, n, "mnuMasterizza2");
+        script().verify();
+        return chiave;
+    }
     int nellElenco()
     {
         db::Recordset rs = MainDb::DbAppoggio.OpenRecordset(
@@ -50,27 +75,15 @@ protected:
 
 TEST_P(Masterizzazione, ADocumentPutOnTheListAndTakenOffAndTheBurntDocumentsCommands)
 {
-    const QStringList file = creaCartellaMista(percorso(QStringLiteral("documenti")));
-    avvia();
-    ASSERT_NE(explorer(), nullptr);
-    nuovaCartella(QStringLiteral("Clienti"));
-    archivia(QStringLiteral("Clienti"), {file.at(0), file.at(1)}, QStringLiteral("Disco locale"));
-
-    // The tree mode from its toolbar button, then every document.
-    pulsante(9);
-    menu("MnuvisTutti");
     FrmQueryTv *a = nullptr;
-    QTreeWidgetItem *n = primoDocumento(a);
-    ASSERT_NE(n, nullptr);
-    const QString chiave = FrmQueryTv::Chiave(n);
-    dalPopup(a, n, "mnuMasterizza2");
-    script().verify();
+    const QString chiave = unoNellElenco(a);
+    ASSERT_FALSE(chiave.isEmpty());
     EXPECT_EQ(nellElenco(), 1);
 
     // The list in its own tree; the document taken off it.
     menu("MnuMostraM");
     FrmQueryTv *elenco = nullptr;
-    n = primoDocumento(elenco);
+    QTreeWidgetItem *n = primoDocumento(elenco);
     ASSERT_NE(n, nullptr);
     EXPECT_TRUE(elenco->PerCdrom);
     EXPECT_EQ(FrmQueryTv::Chiave(n), chiave);
@@ -86,6 +99,48 @@ TEST_P(Masterizzazione, ADocumentPutOnTheListAndTakenOffAndTheBurntDocumentsComm
         script().verify();
         EXPECT_EQ(script().last().text, testo(420)) << voce;
     }
+}
+
+TEST_P(Masterizzazione, AMasteringRunFromTheMenuWritesAVolumeFolderAndOpensThePhase)
+{
+    const QString cd = percorso(QStringLiteral("cd"));
+    QDir().mkpath(cd);
+    // The wizard's answers: volume folders into "cd", mode 1.
+    const QString wizard = percorso(QStringLiteral("wizard.sh"));
+    QFile w(wizard);
+    ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+    w.write("#!/bin/sh\nprintf '%s;1,cartelle,700\\r\\n' '" + QFile::encodeName(cd) +
+            "' > \"$VELMORA_DATA_HOME/passa.log\"\n");
+    w.close();
+    w.setPermissions(w.permissions() | QFileDevice::ExeOwner);
+    qputenv("VELMORA_WIZARD", QFile::encodeName(wizard));
+
+    FrmQueryTv *a = nullptr;
+    const std::int32_t codice = unoNellElenco(a).mid(1).toInt();
+    ASSERT_GT(codice, 0);
+    ASSERT_EQ(nellElenco(), 1);
+
+    // The run holds the archive alone: the user closes the windows first, then asks.
+    passo(QStringLiteral("windows closed"), [&] { main_->mdiArea()->closeAllSubWindows(); });
+    script().answerMsgBox(ui::vbYes);
+    menu("MnuWizardMasterizzazione");
+    script().verify();
+    qunsetenv("VELMORA_WIZARD");
+    EXPECT_EQ(script().shown().last().text, testo(1026) + QStringLiteral(" 1\n") + testo(1043));
+
+    const QStringList volumi = QDir(cd).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(volumi.size(), 1);
+    const QString volume = cd + QLatin1Char('/') + volumi.first();
+    EXPECT_TRUE(QFileInfo(volume + QStringLiteral("/import.txt")).isFile());
+    EXPECT_TRUE(QFileInfo(volume + QStringLiteral("/VOLUME.MDB")).isFile());
+    EXPECT_EQ(nellElenco(), 0);
+    db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
+        QStringLiteral("SELECT masterizzato FROM Tdocumenti WHERE coddocumento = ?"),
+        QVariantList{codice}, db::dbOpenSnapshot);
+    EXPECT_EQ(rs.value(0).toString(), QStringLiteral("M"));
+    rs.Close();
+    EXPECT_TRUE(Generiche::FaseMasterizzazioneAperta);
+    EXPECT_FALSE(MainDb::DbArchivio.Exclusive());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lingue, Masterizzazione, ::testing::Values(Italiano, Inglese),

@@ -73,6 +73,7 @@
 #include "shell/FrmLDir.h"
 #include "shell/FrmLogo.h"
 #include "shell/FrmStatus.h"
+#include "tools/wizard/FrmWizardMaster.h"
 #include "shell/Generiche.h"
 #include "shell/MdiMain.h"
 #include "shell/frmAbout.h"
@@ -260,6 +261,20 @@ std::function<ui::FormBase *()> documentoSuScheda(int scheda)
 }
 
 // The settings form on its page `n`.
+// The mastering wizard on page `n` (0 to 3), with images chosen (page 4 then offers no mode 2)
+// or, from `dischi`, discs in an optical drive.
+std::function<ui::FormBase *()> wizardPage(int n, bool dischi = false)
+{
+    return [n, dischi] {
+        FrmWizardMaster::ImpostaUnitaOttiche({QStringLiteral("/dev/sr0")});
+        auto *f = ui::Forms::instance<FrmWizardMaster>();
+        (dischi ? f->OptDischi : n == 3 ? f->OptImmagini : f->OptCartelle)->setChecked(true);
+        f->TxtDestinazione->setText(QStringLiteral("/media/archivio/DVD"));
+        f->MostraPagina(n);
+        return f;
+    };
+}
+
 std::function<ui::FormBase *()> settingsPage(int n)
 {
     return [n] {
@@ -319,6 +334,20 @@ const Window kWindows[] = {
          f->Pbar->setValue(40);
          return f;
      }},
+    // The mastering run's progress window while an outside program runs.
+    {"FrmStatus",
+     [] {
+         auto *f = ui::Forms::instance<FrmStatus>();
+         f->setCaption(MainApi::Testo(476));
+         f->Pbar->setRange(0, 0);
+         return f;
+     },
+     "masterizzazione"},
+    {"FrmWizardMaster", wizardPage(0)},
+    {"FrmWizardMaster", wizardPage(1), "2"},
+    {"FrmWizardMaster", wizardPage(1, true), "2-dischi"},
+    {"FrmWizardMaster", wizardPage(2), "3"},
+    {"FrmWizardMaster", wizardPage(3), "4"},
     {"frminfo",
      [] {
          auto *f = ui::Forms::instance<frminfo>();

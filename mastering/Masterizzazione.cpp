@@ -1,0 +1,202 @@
+// The mastering run: the wizard leaves its answers in passa.log, the engine builds the volumes from
+// the burn list, and by the chosen mode the volumes get their catalogues and a mastering phase
+// opens or the volumes are read back at once. The archive is held exclusively for the run and
+// opened again for shared use on every way out.
+#include "mastering/CartellaTemporanea.h"
+#include "mastering/Generiche.h"
+#include "mastering/Master.h"
+#include "mastering/Masterizzazione.h"
+#include "mastering/Praxo.h"
+#include "mastering/Strade.h"
+
+#include "common/Folders.h"
+#include "common/MainApi.h"
+#include "database/MainDb.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Screen.h"
+#include "search/Attesa.h"
+#include "search/Strade.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace
+{
+
+QString testo(int numero)
+{
+    return MainApi::Testo(numero);
+}
+
+// How long a program asked to end by Cancel has before it is killed.
+constexpr int kAttesaFine = 3000;
+
+} // namespace
+
+namespace Master
+{
+
+QString FileDati(const char *nome)
+{
+    const QString radice = common::dataHome();
+    QDir().mkpath(radice);
+    return QDir(radice).filePath(QString::fromLatin1(nome));
+}
+
+QString FileVolumi()
+{
+    return QDir(CartellaTemporanea()).filePath(QString::fromLatin1(kVolumesLog));
+}
+
+QString ProgrammaWizard()
+{
+    // Another wizard may stand in for ours (tests give one that answers as they choose).
+    const QString altro = qEnvironmentVariable("VELMORA_WIZARD");
+    if (!altro.isEmpty())
+        return altro;
+    return QDir(common::programFolder()).filePath(QStringLiteral("WIZARD.EXE"));
+}
+
+QString ProgrammaMotore()
+{
+    return QDir(common::programFolder()).filePath(QStringLiteral("cdforge32.exe"));
+}
+
+bool DestinazioneValida(const Passa &risposte)
+{
+    const QString d = risposte.destinazione.trimmed();
+    if (d.isEmpty())
+        return false;
+    if (risposte.uscita != Uscita::Dischi)
+        return QFileInfo(d).isDir();
+    if (d.startsWith(QLatin1String("stdio:")))
+        return QFileInfo(d.mid(6)).isFile();
+    // An optical drive: a block device the kernel names sr<n>.
+    struct stat st {};
+    const QString reale = QFileInfo(d).canonicalFilePath();
+    if (reale.isEmpty() || ::stat(QFile::encodeName(reale).constData(), &st) != 0 ||
+        !S_ISBLK(st.st_mode))
+        return false;
+    static const QRegularExpression ottico(QStringLiteral("^/dev/sr[0-9]+$"));
+    return ottico.match(reale).hasMatch();
+}
+
+bool EseguiEAttendi(const QString &Programma, const QStringList &Argomenti, int StileFinestra,
+                    const QString &Titolo, int *CodiceUscita)
+{
+    Q_UNUSED(StileFinestra); // the program shows its own window
+    QProcess processo;
+    processo.setProgram(Programma);
+    processo.setArguments(Argomenti);
+    processo.setProcessChannelMode(QProcess::ForwardedChannels);
+    processo.start();
+    if (!processo.waitForStarted())
+        return false;
+    // The progress window keeps the program painted; its Cancel ends the outside program. Without
+    // it the run still waits, the program painted all the same.
+    std::unique_ptr<Ricerca::Avanzamento> avanzamento;
+    try {
+        avanzamento = Ricerca::strade().ApriAvanzamento(Titolo);
+        if (QWidget *f = avanzamento->Finestra())
+            if (auto *barra = f->findChild<QProgressBar *>(QStringLiteral("Pbar")))
+                barra->setRange(0, 0);
+    } catch (const std::exception &) {
+    }
+    bool annullato = false;
+    while (!processo.waitForFinished(50)) {
+        if (processo.state() == QProcess::NotRunning)
+            break;
+        Attesa::LasciaScorrere(avanzamento ? avanzamento->Finestra() : nullptr);
+        if (avanzamento && avanzamento->Annullato()) {
+            annullato = true;
+            processo.terminate();
+            if (!processo.waitForFinished(kAttesaFine)) {
+                processo.kill();
+                processo.waitForFinished(-1);
+            }
+            break;
+        }
+    }
+    avanzamento.reset();
+    ui::WaitCursor normale(ui::vbDefault);
+    if (annullato && CodiceUscita)
+        *CodiceUscita = kAnnullato;
+    if (annullato || processo.exitStatus() != QProcess::NormalExit)
+        return false;
+    if (CodiceUscita)
+        *CodiceUscita = processo.exitCode();
+    return true;
+}
+
+void AvviaWizardMasterizzazione()
+{
+    if (!MainDb::RiapriDatabase())
+        return;
+    // From here every way out opens the archive again for shared use.
+    auto riapri = [] {
+        try {
+            MainDb::ChiudiDatabase();
+            strade().ApriArchivio();
+        } catch (const std::exception &e) {
+            ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+        }
+    };
+    try {
+        const QString passa = FileDati(kPassaLog);
+        QFile::remove(passa);
+        int esito = 0;
+        if (!EseguiEAttendi(ProgrammaWizard(), {}, 1, testo(899), &esito) && esito != kAnnullato)
+            ui::MsgBox(testo(761), ui::vbInformation, ui::ProductName);
+        QFile file(passa);
+        if (!file.exists()) {
+            riapri();
+            return;
+        }
+        Passa risposte;
+        if (file.open(QIODevice::ReadOnly))
+            risposte = LeggiPassa(file.readAll());
+        file.close();
+        if (ui::MdiForm *principale = ui::Forms::mainForm())
+            principale->show();
+        ui::DoEvents();
+        if (!DestinazioneValida(risposte)) {
+            ui::MsgBox(testo(1021), ui::vbExclamation, ui::ProductName);
+        } else if (Praxo::PreparaMasterizzazione(risposte.destinazione)) {
+            // Images and discs keep no folder to read back: they are aligned later.
+            const int modo = risposte.modo == 2 && risposte.uscita != Uscita::Cartelle
+                                 ? 1
+                                 : (risposte.modoValido ? risposte.modo : -1);
+            switch (modo) {
+            case 0:
+                Praxo::CreaCataloghiVolumi(0, risposte);
+                break;
+            case 1:
+                if (Praxo::CreaCataloghiVolumi(1, risposte))
+                    Generiche::ScriviLogMaster(risposte.destinazione, QStringLiteral("M"));
+                break;
+            case 2:
+                if (Praxo::CreaCataloghiVolumi(1, risposte))
+                    Praxo::LeggiVolumi();
+                break;
+            default:
+                break;
+            }
+        }
+    } catch (const std::exception &e) {
+        ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+    }
+    riapri();
+}
+
+} // namespace Master

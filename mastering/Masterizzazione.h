@@ -1,0 +1,52 @@
+// The mastering run's steps below the menu command: starting an outside program and waiting for
+// it, the burn list and the engine run, and the volume catalogues.
+#pragma once
+
+#include "mastering/scambio/FileScambio.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace Master
+{
+
+// Starts `Programma` with its argument list and waits for it to end, while a progress window
+// captioned `Titolo` keeps the program painted; the window's Cancel ends the program. True when
+// it was started and ended by itself (`CodiceUscita`, when given, then gets its exit code); False
+// when it could not be started, crashed, or was ended by Cancel (`CodiceUscita` then gets
+// kAnnullato, and the caller says nothing more: the user asked for it). `StileFinestra` is the state of
+// the program's window (1: a normal window with the focus), which the program shows itself.
+inline constexpr int kAnnullato = -2;
+bool EseguiEAttendi(const QString &Programma, const QStringList &Argomenti, int StileFinestra,
+                    const QString &Titolo, int *CodiceUscita = nullptr);
+
+// Where the mastering files live: passa.log, EXPORT.TXT and Error.Txt in the data root,
+// volumes.log in the private temporary folder.
+QString FileDati(const char *nome);
+QString FileVolumi();
+// The two outside programs in the program folder; $VELMORA_WIZARD, when set, names the wizard
+// to start instead of ours.
+QString ProgrammaWizard();
+QString ProgrammaMotore();
+
+// Whether the destination of `risposte` exists: a folder for volume folders and images; for
+// discs an optical drive (a CD block device) or xorriso's file-backed drive "stdio:<file>".
+bool DestinazioneValida(const Passa &risposte);
+
+} // namespace Master
+
+namespace Praxo
+{
+
+// Makes the burn list EXPORT.TXT from the pre-mastering list (the documents of CD and removable
+// units, and of units that cannot be reached, go to Error.Txt, which is offered and may end the
+// run) and runs the engine on it towards `Destinazione`. True when the engine ran and ended.
+bool PreparaMasterizzazione(const QString &Destinazione);
+
+// Gives every volume of volumes.log its catalogue VOLUME.MDB from the template CDEMPTY.MDB; for
+// images and discs (`Risposte`) the engine then writes the volume from its folder. Only after
+// that are the volume's documents flagged as burnt (when `flag` is not 0) and taken off the
+// pre-mastering list, in one transaction. True when every volume is done.
+bool CreaCataloghiVolumi(int flag, const Master::Passa &Risposte = {});
+
+} // namespace Praxo

@@ -1,0 +1,248 @@
+#include "tools/cdforge/Motore.h"
+
+#include "common/Folders.h"
+#include "mastering/CartellaTemporanea.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+
+namespace cdforge
+{
+
+namespace
+{
+
+constexpr qint64 kBlocco = 2048;
+// Room kept on every volume for the file system, import.txt and VOLUME.MDB.
+constexpr qint64 kRiservaFissa = 4 * Master::kMegabyte;
+constexpr qint64 kRiservaDocumento = 4 * kBlocco;
+
+QString xorriso()
+{
+    return QStringLiteral("xorriso");
+}
+
+// Runs xorriso; its messages go to `uscita`. False when it cannot run or fails.
+bool eseguiXorriso(const QStringList &argomenti, QString *uscita = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(xorriso(), argomenti);
+    if (!p.waitForStarted() || !p.waitForFinished(-1))
+        return false;
+    const QString testo = QString::fromLocal8Bit(p.readAll());
+    if (uscita)
+        *uscita = testo;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool discoVuoto(const QString &unita)
+{
+    QString uscita;
+    eseguiXorriso({QStringLiteral("-outdev"), unita}, &uscita);
+    return uscita.contains(QLatin1String("Media status : is blank"));
+}
+
+bool scriviVolumi(int stato, const QStringList &cartelle)
+{
+    QSaveFile f(QDir(Master::CartellaTemporanea()).filePath(QLatin1String(Master::kVolumesLog)));
+    return f.open(QIODevice::WriteOnly) && f.write(Master::ScriviVolumi(stato, cartelle)) >= 0 &&
+           f.commit();
+}
+
+} // namespace
+
+QString PercorsoSicuro(const QString &percorso)
+{
+    QStringList parti;
+    for (const QString &p : QString(percorso).replace(QLatin1Char('\\'), QLatin1Char('/'))
+                                .split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        if (p != QLatin1String(".") && p != QLatin1String(".."))
+            parti << p;
+    return parti.join(QLatin1Char('/'));
+}
+
+qint64 Occupazione(qint64 dimensione)
+{
+    return (dimensione + kBlocco - 1) / kBlocco * kBlocco + kBlocco;
+}
+
+qint64 Capienza(qint64 dimensioneVolume, int documenti)
+{
+    return dimensioneVolume - kRiservaFissa - qint64(documenti) * kRiservaDocumento;
+}
+
+QStringList Etichette(int volumi, const std::function<bool(const QString &)> &esiste)
+{
+    const QString base =
+        QStringLiteral("VM") + QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss"));
+    for (int tentativo = 0;; ++tentativo) {
+        QString suffisso;
+        for (int t = tentativo; t > 0; t /= 27)
+            suffisso.prepend(QChar(u'A' + (t - 1) % 26));
+        QStringList etichette;
+        bool libere = true;
+        for (int i = 1; i <= volumi && libere; ++i) {
+            const QString e = base + suffisso + QStringLiteral("_%1").arg(i, 2, 10, QLatin1Char('0'));
+            libere = !esiste(e);
+            etichette << e;
+        }
+        if (libere)
+            return etichette;
+    }
+}
+
+QString CartellaLavoro()
+{
+    const QString c = QDir(common::dataHome()).filePath(QStringLiteral("masterizzazione"));
+    QDir().mkpath(c);
+    return c;
+}
+
+bool CostruisciVolumi(const QString &lista, const QString &destinazione,
+                      const Master::Passa &risposte, QString &errore,
+                      const std::function<void(int, int)> &avanzamento)
+{
+    const qint64 volume = risposte.dimensioneVolume > 0 ? risposte.dimensioneVolume
+                                                         : Master::kVolumeCd;
+    QFile file(lista);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errore = lista + QStringLiteral(": ") + file.errorString();
+        scriviVolumi(0, {});
+        return false;
+    }
+    const QList<Master::RigaExport> righe = Master::LeggiExport(file.readAll());
+    file.close();
+
+    // The volumes, in the list's order: a volume is closed when the next file does not fit.
+    QList<Volume> volumi;
+    qint64 occupato = 0;
+    for (const Master::RigaExport &r : righe) {
+        const QFileInfo info(r.percorso);
+        QFile prova(r.percorso);
+        if (!info.isFile() || !prova.open(QIODevice::ReadOnly)) {
+            errore = r.percorso + QStringLiteral(": ") + prova.errorString();
+            scriviVolumi(0, {});
+            return false;
+        }
+        const qint64 spazio = Occupazione(info.size());
+        if (spazio > Capienza(volume, 1)) {
+            errore = r.percorso;
+            scriviVolumi(0, {});
+            return false;
+        }
+        if (volumi.isEmpty() ||
+            occupato + spazio > Capienza(volume, int(volumi.last().documenti.size()) + 1)) {
+            volumi.append(Volume{});
+            occupato = 0;
+        }
+        volumi.last().documenti << r;
+        occupato += spazio;
+    }
+
+    const QString base =
+        risposte.uscita == Master::Uscita::Cartelle ? destinazione : CartellaLavoro();
+    const QStringList etichette = Etichette(int(volumi.size()), [&](const QString &e) {
+        return QFileInfo::exists(QDir(base).filePath(e)) ||
+               (risposte.uscita == Master::Uscita::Immagini &&
+                QFileInfo::exists(QDir(destinazione).filePath(e + QStringLiteral(".iso"))));
+    });
+    QStringList cartelle;
+    const int totale = int(righe.size());
+    int fatti = 0;
+    for (qsizetype v = 0; v < volumi.size(); ++v) {
+        const QString cartella = QDir(base).filePath(etichette.at(v));
+        if (!QDir().mkpath(cartella)) {
+            errore = cartella;
+            scriviVolumi(0, {});
+            return false;
+        }
+        QSaveFile importa(QDir(cartella).filePath(QLatin1String(Master::kImportTxt)));
+        importa.open(QIODevice::WriteOnly);
+        for (const Master::RigaExport &r : std::as_const(volumi.at(v).documenti)) {
+            QString relativo = PercorsoSicuro(r.percorsoMemorizzato.isEmpty()
+                                                  ? r.percorso
+                                                  : r.percorsoMemorizzato);
+            if (relativo.isEmpty())
+                relativo = QString::number(r.codice);
+            const QString copia = QDir(cartella).filePath(relativo);
+            QDir().mkpath(QFileInfo(copia).absolutePath());
+            QFile::remove(copia);
+            // A folder that becomes an image or a disc only names the files: xorriso reads them
+            // through the links when it writes the volume.
+            const bool fatto =
+                risposte.uscita == Master::Uscita::Cartelle
+                    ? QFile::copy(r.percorso, copia)
+                    : QFile::link(QFileInfo(r.percorso).absoluteFilePath(), copia);
+            if (!fatto) {
+                errore = r.percorso + QStringLiteral(" -> ") + copia;
+                scriviVolumi(0, {});
+                return false;
+            }
+            importa.write(Master::RigaImport(r.codice, relativo));
+            if (avanzamento)
+                avanzamento(++fatti, totale);
+        }
+        if (!importa.commit()) {
+            errore = importa.fileName() + QStringLiteral(": ") + importa.errorString();
+            scriviVolumi(0, {});
+            return false;
+        }
+        cartelle << cartella;
+    }
+    if (!scriviVolumi(1, cartelle)) {
+        errore = QString::fromLatin1(Master::kVolumesLog);
+        return false;
+    }
+    return true;
+}
+
+bool ScriviVolume(const QString &cartella, const QString &destinazione, Master::Uscita uscita,
+                  QString &errore, const std::function<bool(const QString &)> &chiediDisco)
+{
+    const QString etichetta = QFileInfo(cartella).fileName();
+    if (!QFileInfo(cartella).isDir() || etichetta.isEmpty()) {
+        errore = cartella;
+        return false;
+    }
+    QString uscitaXorriso;
+    if (uscita == Master::Uscita::Immagini) {
+        const QString immagine = QDir(destinazione).filePath(etichetta + QStringLiteral(".iso"));
+        // Written under a temporary name and put in place whole.
+        const QString parziale = immagine + QStringLiteral(".part");
+        QFile::remove(parziale);
+        if (!eseguiXorriso({QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-r"),
+                            QStringLiteral("-J"), QStringLiteral("-joliet-long"),
+                            QStringLiteral("-f"), QStringLiteral("-V"), etichetta, QStringLiteral("-o"), parziale,
+                            cartella},
+                           &uscitaXorriso) ||
+            !QFile::rename(parziale, immagine)) {
+            QFile::remove(parziale);
+            errore = uscitaXorriso.trimmed();
+            return false;
+        }
+    } else {
+        while (!discoVuoto(destinazione))
+            if (!chiediDisco || !chiediDisco(destinazione)) {
+                errore = destinazione;
+                return false;
+            }
+        if (!eseguiXorriso({QStringLiteral("-outdev"), destinazione,
+                            QStringLiteral("-volid"), etichetta, QStringLiteral("-joliet"),
+                            QStringLiteral("on"), QStringLiteral("-follow"), QStringLiteral("link"),
+                            QStringLiteral("-map"), cartella,
+                            QStringLiteral("/"), QStringLiteral("-commit")},
+                           &uscitaXorriso)) {
+            errore = uscitaXorriso.trimmed();
+            return false;
+        }
+    }
+    QDir(cartella).removeRecursively();
+    return true;
+}
+
+} // namespace cdforge
