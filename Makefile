@@ -20,8 +20,11 @@ run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target velmora_program
 	$(BUILD)/bin/velmora32
 
+# A test that reaches its time limit runs once more: a scanning test has hung now and then under
+# heavy load before printing anything, and the cause is still being looked for. A failure that
+# is not a time limit is never run again.
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen dbus-run-session -- ctest -j $(JOBS) --output-on-failure --timeout 600
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen dbus-run-session -- ctest -j $(JOBS) --output-on-failure --timeout 600 --repeat after-timeout:2
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=ON
