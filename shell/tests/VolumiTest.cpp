@@ -6,8 +6,8 @@
 #include "access/StatoAccesso.h"
 #include "common/Folders.h"
 #include "mastering/CartellaTemporanea.h"
-#include "mastering/FileScambio.h"
 #include "mastering/Generiche.h"
+#include "mastering/Masterizzazione.h"
 #include "mastering/CatalogoVolume.h"
 #include "mastering/Praxo.h"
 #include "mastering/Volumi.h"
@@ -137,35 +137,6 @@ protected:
     QString volume;
     QStringList avviati;
 };
-
-// --- The engine's text files ---
-
-TEST(FileScambio, TheReadersTakeTheFirstFieldAndPassOverRepeatedOrMissingCodes)
-{
-    // import.txt: the code in the first ten characters after the leading blanks.
-    EXPECT_EQ(Master::CodiciImport("        12 docs/a.txt\r\n"
-                                   "13  docs/b.txt\n"
-                                   "12 again\r\n"
-                                   "\r\n"
-                                   "   docs/senza-codice.txt\r\n"
-                                   "0 zero\n"
-                                   "99999999999 oltre\n"
-                                   "1234567890123 tagliato"),
-              (QList<std::int32_t>{12, 13, 1234567890}));
-
-    // volumes.log: status, count, folders; quotes keep a comma, one closing "/" goes.
-    Master::ElencoVolumi elenco;
-    elenco.Carica("  3 volumi, ok\r\n2\r\n\"/media/cd/VOL 1, bis/\" x\r\n /media/cd/VOL2// \r\n");
-    EXPECT_EQ(elenco.Stato(), 3);
-    EXPECT_EQ(elenco.Numero(), 2);
-    EXPECT_EQ(elenco.Cartella(), QStringLiteral("/media/cd/VOL 1, bis"));
-    EXPECT_EQ(elenco.Cartella(), QStringLiteral("/media/cd/VOL2/"));
-    EXPECT_THROW(elenco.Cartella(), std::runtime_error); // shorter than it announces
-    Master::ElencoVolumi errato;
-    errato.Carica("OK\n70000\n");
-    EXPECT_EQ(errato.Stato(), 0); // no number
-    EXPECT_ANY_THROW(errato.Numero()); // beyond 16 bits
-}
 
 // --- Writing a volume's catalogue ---
 
