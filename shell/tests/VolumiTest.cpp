@@ -138,6 +138,33 @@ protected:
     QStringList avviati;
 };
 
+// --- Where a catalogue's path lies on the volume ---
+
+TEST(PosizioneNelVolume, AStoredPathIsRelativeToTheVolumeWithOrWithoutItsLeadingSeparator)
+{
+    struct Caso {
+        const char *path;
+        const char *posto; // empty: passed over
+    };
+    const Caso casi[] = {
+        {"docs/a.txt", "/vol/docs/a.txt"},
+        {"/docs/a.txt", "/vol/docs/a.txt"}, // as archiving stores it
+        {"\\docs\\a.txt", "/vol/docs\\a.txt"},
+        {"", ""},
+        {"/", ""},
+        {"//server/share/a.txt", ""},
+        {"\\\\server\\share", ""},
+        {"C:\\a.txt", ""},
+        {"/C:/a.txt", ""},
+        {"../a.txt", ""},
+        {"/docs/../../a.txt", ""},
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(Master::PosizioneNelVolume(QStringLiteral("/vol"), QString::fromLatin1(c.path)),
+                  QString::fromLatin1(c.posto))
+            << c.path;
+}
+
 // --- Writing a volume's catalogue ---
 
 TEST_F(Volumi, AVolumesCatalogueHoldsItsDocumentsAndWhatTheyUse)
