@@ -61,6 +61,10 @@ protected:
             avviati << programma + QLatin1Char(' ') + argomenti.join(QLatin1Char(' '));
             return true;
         };
+        Accesso::strade().ShellExecute = [this](const QString &percorso, const QString &) {
+            avviati << percorso;
+            return 42;
+        };
         volume = home + QStringLiteral("/CD1/VOL001");
         QDir().mkpath(volume);
     }
