@@ -39,8 +39,9 @@ TEST(Desktop, AnOutsideFileOpensInTheDesktopsProgramOfItsType)
                      schermo = qgetenv("WAYLAND_DISPLAY");
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-    // A desktop session, as the desktop's opener tells one.
+    // A desktop session, as the desktop's opener tells one, and the desktop's real opener.
     qputenv("WAYLAND_DISPLAY", "velmora-test");
+    qputenv("VELMORA_TEST_REAL_DESKTOP", "1");
 
     const QString file = dir.filePath(QStringLiteral("nota da leggere.txt"));
     {
@@ -54,12 +55,37 @@ TEST(Desktop, AnOutsideFileOpensInTheDesktopsProgramOfItsType)
     ASSERT_TRUE(r.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(r.readAll()).trimmed(), file);
     // A missing file is said to be missing.
-    EXPECT_EQ(Accesso::Scrivania::ShellExecute(dir.filePath(QStringLiteral("nessuno.txt")), QStringLiteral("OPEN")), 2);
+    EXPECT_EQ(Accesso::Scrivania::ShellExecute(dir.filePath(QStringLiteral("nessuno.txt")),
+                                               QStringLiteral("OPEN")),
+              2);
 
+    qunsetenv("VELMORA_TEST_REAL_DESKTOP");
     qputenv("XDG_DATA_HOME", dati);
     qputenv("XDG_CONFIG_HOME", config);
     if (schermo.isEmpty())
         qunsetenv("WAYLAND_DISPLAY");
     else
         qputenv("WAYLAND_DISPLAY", schermo);
+}
+
+// Tests open outside files without starting a program of this computer: the opener the tests see
+// writes down what it gets.
+TEST(Desktop, TestsOpenOutsideFilesThroughARecorder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString registro = dir.filePath(QStringLiteral("aperti.txt"));
+    qputenv("VELMORA_TEST_OPENED", QFile::encodeName(registro));
+    const QString file = dir.filePath(QStringLiteral("nota.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("testo\n");
+    }
+    EXPECT_GT(Accesso::Scrivania::ShellExecute(file, QStringLiteral("OPEN")), 32);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(registro); }, 10000));
+    QFile r(registro);
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(r.readAll()).trimmed(), file);
+    qunsetenv("VELMORA_TEST_OPENED");
 }

@@ -141,6 +141,7 @@ protected:
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus_.address().toUtf8());
         automation::setViewerBus(bus_.connect(QStringLiteral("velmora32")));
         qputenv("WAYLAND_DISPLAY", "velmora-viaggio");
+        qputenv("VELMORA_TEST_REAL_DESKTOP", "1"); // the real opener, handing files to the recorder
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(percorso(QStringLiteral("xdg-config"))));
         preparaDesktop();
         db::DBEngine::setBusyTimeout(200);

@@ -5,9 +5,11 @@
 #include "platform/system/Shares.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace
@@ -40,10 +42,47 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
+// The desktop's opener and its table of default programs, as the tests see them: stand-ins first
+// on PATH, so a test that opens an outside file never starts a real program of this computer (a
+// text editor, a viewer). The opener writes what it was given to $VELMORA_TEST_OPENED when that is
+// set; every type's default program is a desktop entry that does not exist, so the program falls
+// back to the opener. A test of the desktop itself sets VELMORA_TEST_REAL_DESKTOP=1 and gets the
+// real ones.
+void installDesktopStandIns(const QString &folder)
+{
+    const struct {
+        const char *name;
+        const char *body;
+    } scripts[] = {
+        {"xdg-open",
+         "if [ \"$VELMORA_TEST_REAL_DESKTOP\" = 1 ]; then exec /usr/bin/xdg-open \"$@\"; fi\n"
+         "if [ -n \"$VELMORA_TEST_OPENED\" ]; then printf '%s\\n' \"$*\" >> "
+         "\"$VELMORA_TEST_OPENED\"; fi\nexit 0\n"},
+        {"xdg-mime",
+         "if [ \"$VELMORA_TEST_REAL_DESKTOP\" = 1 ]; then exec /usr/bin/xdg-mime \"$@\"; fi\n"
+         "if [ \"$1\" = query ] && [ \"$2\" = default ]; then echo "
+         "velmora-test-opener.desktop; exit 0; fi\nexit 1\n"},
+    };
+    for (const auto &s : scripts) {
+        QFile f(folder + QLatin1Char('/') + QLatin1String(s.name));
+        if (!f.open(QIODevice::WriteOnly))
+            continue;
+        f.write(QByteArray("#!/bin/sh\n") + s.body);
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    qputenv("PATH", QFile::encodeName(folder) + ':' + qgetenv("PATH"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Line by line, so a test that hangs and is killed at its time limit leaves what it printed.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QTemporaryDir desktopStandIns;
+    if (desktopStandIns.isValid())
+        installDesktopStandIns(desktopStandIns.path());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
