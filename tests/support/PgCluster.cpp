@@ -41,9 +41,9 @@ namespace
 QString serverBinDir()
 {
     const auto has = [](const QString &dir) {
-        return QFileInfo(dir + QStringLiteral("/initdb")).isExecutable()
-               && QFileInfo(dir + QStringLiteral("/postgres")).isExecutable()
-               && QFileInfo(dir + QStringLiteral("/pg_ctl")).isExecutable();
+        return QFileInfo(dir + QStringLiteral("/initdb")).isExecutable() &&
+               QFileInfo(dir + QStringLiteral("/postgres")).isExecutable() &&
+               QFileInfo(dir + QStringLiteral("/pg_ctl")).isExecutable();
     };
     const QString env = qEnvironmentVariable("VELMORA_PG_BINDIR");
     if (!env.isEmpty())
@@ -75,8 +75,8 @@ int freePort()
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
     int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
         port = ntohs(addr.sin_port);
     ::close(fd);
     return port;
@@ -91,8 +91,9 @@ public:
     {
         const QString bin = serverBinDir();
         if (bin.isEmpty()) {
-            *why = QStringLiteral("the PostgreSQL server programs (initdb, pg_ctl, postgres) are not "
-                                  "installed; scripts/install-deps installs them");
+            *why =
+                QStringLiteral("the PostgreSQL server programs (initdb, pg_ctl, postgres) are not "
+                               "installed; scripts/install-deps installs them");
             return false;
         }
         bin_ = bin;
@@ -128,8 +129,8 @@ public:
                      {QStringLiteral("-D"), dataDir(), QStringLiteral("-U"), server_.user,
                       QStringLiteral("--auth=trust"), QStringLiteral("--encoding=UTF8"),
                       QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")});
-        if (!initdb.waitForFinished(120000) || initdb.exitStatus() != QProcess::NormalExit
-            || initdb.exitCode() != 0) {
+        if (!initdb.waitForFinished(120000) || initdb.exitStatus() != QProcess::NormalExit ||
+            initdb.exitCode() != 0) {
             *why = QStringLiteral("initdb failed: ") + QString::fromLocal8Bit(initdb.readAll());
             return false;
         }
@@ -199,11 +200,11 @@ private:
                             QString::number(server_.port), QStringLiteral("-k"), server_.socketDir,
                             QStringLiteral("-c"), QStringLiteral("listen_addresses=127.0.0.1"),
                             // A test cluster: speed over durability of the test data.
-                            QStringLiteral("-c"), QStringLiteral("fsync=off"),
-                            QStringLiteral("-c"), QStringLiteral("full_page_writes=off"),
-                            QStringLiteral("-c"), QStringLiteral("synchronous_commit=off"),
-                            QStringLiteral("-c"), QStringLiteral("shared_buffers=16MB"),
-                            QStringLiteral("-c"), QStringLiteral("max_connections=60")});
+                            QStringLiteral("-c"), QStringLiteral("fsync=off"), QStringLiteral("-c"),
+                            QStringLiteral("full_page_writes=off"), QStringLiteral("-c"),
+                            QStringLiteral("synchronous_commit=off"), QStringLiteral("-c"),
+                            QStringLiteral("shared_buffers=16MB"), QStringLiteral("-c"),
+                            QStringLiteral("max_connections=60")});
         if (!postmaster_->waitForStarted(10000)) {
             *why = QStringLiteral("the server did not start: ") + postmaster_->errorString();
             postmaster_.reset();
@@ -218,8 +219,8 @@ private:
         }
         QFile log(dir_->filePath(QStringLiteral("server.log")));
         log.open(QIODevice::ReadOnly);
-        *why = QStringLiteral("the server did not accept connections: ")
-               + QString::fromLocal8Bit(log.readAll().right(2000));
+        *why = QStringLiteral("the server did not accept connections: ") +
+               QString::fromLocal8Bit(log.readAll().right(2000));
         if (postmaster_->state() != QProcess::NotRunning) {
             postmaster_->kill();
             postmaster_->waitForFinished(5000);
@@ -236,8 +237,7 @@ private:
     PgServer server_;
 };
 
-struct State
-{
+struct State {
     bool tried = false;
     QString why;
     std::unique_ptr<Cluster> cluster;

@@ -9,12 +9,11 @@
 namespace velmora::test
 {
 
-struct PgServer
-{
+struct PgServer {
     QString socketDir; // the host to give libpq for the Unix socket
     int port = 0;
-    QString user;      // the cluster's superuser; connections need no password
-    QString database;  // a database that always exists ("postgres")
+    QString user;     // the cluster's superuser; connections need no password
+    QString database; // a database that always exists ("postgres")
 
     // A libpq connection string over the socket, to `db` (the default database when empty).
     QString conninfo(const QString &db = QString()) const;

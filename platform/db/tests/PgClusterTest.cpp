@@ -37,8 +37,8 @@ TEST(PgCluster, StartsTakesConnectionsAndIsGoneWhenStopped)
     const QString viaSocket = server->conninfo();
     EXPECT_EQ(queryOne(viaSocket, "SELECT current_user"), QStringLiteral("velmora"));
     EXPECT_EQ(queryOne(viaSocket, "SELECT 6 * 7"), QStringLiteral("42"));
-    const QString viaTcp = QStringLiteral("host=127.0.0.1 port=%1 user=velmora dbname=postgres")
-                               .arg(server->port);
+    const QString viaTcp =
+        QStringLiteral("host=127.0.0.1 port=%1 user=velmora dbname=postgres").arg(server->port);
     EXPECT_EQ(queryOne(viaTcp, "SELECT inet_server_port()::text"), QString::number(server->port));
     // The server speaks UTF-8 and can make the nondeterministic collations the catalogue needs.
     EXPECT_EQ(queryOne(viaSocket, "SELECT pg_encoding_to_char(encoding) FROM pg_database "
