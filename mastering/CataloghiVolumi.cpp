@@ -5,6 +5,7 @@
 // burnt and taken off the pre-mastering list, in one transaction, so a failure leaves the archive
 // as it was.
 #include "mastering/Masterizzazione.h"
+#include "mastering/Volumi.h"
 
 #include "access/MainApi.h"
 #include "common/Folders.h"
@@ -21,7 +22,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
 
 #include <memory>
 #include <stdexcept>
@@ -217,6 +217,19 @@ void scriviVolume(const QString &cartella, const Master::Passa &risposte)
 
 } // namespace
 
+namespace Master
+{
+
+QString ScriviCatalogoVolume(const QString &cartellaVolume, int flag,
+                             Ricerca::Avanzamento *avanzamento)
+{
+    const QString catalogo = copiaModello(cartellaVolume);
+    scriviCatalogo(catalogo, flag, avanzamento);
+    return catalogo;
+}
+
+} // namespace Master
+
 namespace Praxo
 {
 
@@ -242,19 +255,16 @@ bool CreaCataloghiVolumi(int flag, const Master::Passa &Risposte)
                 attesa.reset();
                 return false;
             }
-            const QString catalogo = copiaModello(cartella);
             const QList<std::int32_t> codici = Master::LeggiCodiciImport(
                 leggiFile(QDir(cartella).filePath(QLatin1String(Master::kImportTxt))));
-            avanzamento = Ricerca::strade().ApriAvanzamento(
+            avanzamento = Master::AvanzamentoVolume(
                 testo(143) + QStringLiteral(" (") + QString::number(i) + QLatin1Char('/') +
                 QLatin1Char(' ') + QString::number(n) + QLatin1Char(')'));
-            if (QWidget *f = avanzamento->Finestra())
-                if (auto *annulla = f->findChild<QPushButton *>(QStringLiteral("Command1")))
-                    annulla->setEnabled(false);
-            avanzamento->Valore(10);
-            Attesa::LasciaScorrere(avanzamento->Finestra());
+            if (avanzamento)
+                avanzamento->Valore(10);
+            Attesa::LasciaScorrere(avanzamento ? avanzamento->Finestra() : nullptr);
             riempiAppodoc(codici);
-            scriviCatalogo(catalogo, flag, avanzamento.get());
+            Master::ScriviCatalogoVolume(cartella, flag, avanzamento.get());
             avanzamento.reset();
             if (Risposte.uscita != Master::Uscita::Cartelle)
                 scriviVolume(cartella, Risposte);

@@ -105,14 +105,31 @@ QList<DocumentoImport> DocumentiImport(db::Database &catalogo)
     return documenti;
 }
 
+namespace
+{
+
+// A stored path is relative to its unit's root and keeps the one separator it begins with ("/"
+// here, "\\" from Windows): on the volume it is relative to the volume folder.
+QString senzaRadice(const QString &path)
+{
+    if (path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\')))
+        return path.mid(1);
+    return path;
+}
+
+} // namespace
+
 bool PercorsoNelVolume(const QString &path)
 {
-    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) ||
-        path.startsWith(QLatin1Char('\\')) || path.contains(QChar(0)))
+    const QString relativo = senzaRadice(path);
+    // A second separator is a network name or a root of its own.
+    if (relativo.isEmpty() || relativo.startsWith(QLatin1Char('/')) ||
+        relativo.startsWith(QLatin1Char('\\')) || relativo.contains(QChar(0)))
         return false;
-    if (path.size() >= 2 && path.at(1) == QLatin1Char(':'))
+    if (relativo.size() >= 2 && relativo.at(1) == QLatin1Char(':'))
         return false; // a drive letter
-    const QString pulito = QDir::cleanPath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    const QString pulito =
+        QDir::cleanPath(QString(relativo).replace(QLatin1Char('\\'), QLatin1Char('/')));
     return pulito != QLatin1String(".") && pulito != QLatin1String("..") &&
            !pulito.startsWith(QLatin1String("../"));
 }
@@ -124,7 +141,7 @@ QString PosizioneNelVolume(const QString &cartella, const QString &path)
     QString base = cartella.trimmed();
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
-    const QString posto = base + path;
+    const QString posto = base + senzaRadice(path);
     const QFileInfo file(posto);
     if (file.exists()) {
         const QString dentro = QFileInfo(base).canonicalFilePath() + QLatin1Char('/');

@@ -66,8 +66,10 @@ QList<DocumentoCatalogo> DocumentiCatalogo(db::Database &catalogo);
 // Every Tdocumenti row once, in stored order, with its names.
 QList<DocumentoImport> DocumentiImport(db::Database &catalogo);
 
-// True when `path` names a place inside the volume folder: not empty, not absolute (no leading
-// "/" and no drive letter), not climbing out of it through "..", and without a NUL character.
+// True when `path` (a stored path: relative to its unit's root, with or without the one "/" or "\"
+// it begins with) names a place inside the volume folder: not empty, not absolute (no network
+// name, no second root separator, no drive letter), not climbing out of it through "..", and
+// without a NUL character.
 bool PercorsoNelVolume(const QString &path);
 // `path` inside `cartella` (a closing "/" or none); empty when the path is not inside the volume,
 // as text or, for a file that exists, by where its links lead.

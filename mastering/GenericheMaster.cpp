@@ -2,7 +2,7 @@
 // where an open phase exported its documents; empty or missing when no phase is open.
 #include "common/Generiche.h"
 #include "mastering/Generiche.h"
-#include "mastering/FileScambio.h"
+#include "mastering/scambio/FileScambio.h"
 
 #include "database/EventiArchivio.h"
 
@@ -85,7 +85,7 @@ QString LeggiLogMaster(const QString &Tipo)
         QByteArray first = end < 0 ? bytes : bytes.left(end);
         if (first.endsWith('\r'))
             first.chop(1);
-        line = Master::DecodificaTesto(first);
+        line = Master::Decodifica(first);
     }
     // The flag follows the log of the archive being opened.
     FaseMasterizzazioneAperta = !line.isEmpty();

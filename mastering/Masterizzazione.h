@@ -7,6 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+namespace Ricerca
+{
+class Avanzamento;
+}
+
 namespace Master
 {
 
@@ -32,6 +37,16 @@ QString ProgrammaMotore();
 // Whether the destination of `risposte` exists: a folder for volume folders and images; for
 // discs an optical drive (a CD block device) or xorriso's file-backed drive "stdio:<file>".
 bool DestinazioneValida(const Passa &risposte);
+
+// Writes the catalogue of one volume: VOLUME.MDB in `cartellaVolume`, made anew from the program
+// folder's template CDEMPTY.MDB and put in place whole, holding the archive's identity
+// (MainDb::CartellaDati) and the rows of the documents listed in the work database's table appodoc
+// (flagged as burnt when `flag` is not 0) with the folders, subfolders, types, authors and comments
+// they use. The catalogue is attached to the work database by its path as a bound value and the
+// archive's folder is a bound value too, so no path enters a statement's text. Call it with no
+// transaction open; a failure throws and leaves the catalogue detached. Returns its path.
+QString ScriviCatalogoVolume(const QString &cartellaVolume, int flag = 0,
+                             Ricerca::Avanzamento *avanzamento = nullptr);
 
 } // namespace Master
 

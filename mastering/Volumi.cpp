@@ -2,10 +2,9 @@
 // volume list one by one.
 #include "mastering/Volumi.h"
 
-#include "mastering/CartellaTemporanea.h"
 #include "mastering/CatalogoVolume.h"
-#include "mastering/FileScambio.h"
 #include "mastering/Generiche.h"
+#include "mastering/Masterizzazione.h"
 #include "mastering/Praxo.h"
 
 #include "access/MainApi.h"
@@ -93,55 +92,6 @@ std::int32_t UnitaVolume(const QString &posto)
     QString descrizione = MainApi::DescrizioneVolume;
     return MainDb::NuovoVolume(MainApi::UnitaCorrente, MainApi::EtichettaVolume, descrizione,
                                MainApi::TipoUnitaEsaminata, QStringLiteral("A"), 1);
-}
-
-void ScriviCatalogoVolume(const QString &cartellaVolume)
-{
-    const QString catalogo = cartellaVolume + QStringLiteral("/VOLUME.MDB");
-    QFile::remove(catalogo);
-    if (!QFile::copy(common::programFolder() + QLatin1Char('/') +
-                         QLatin1String(Schema::kVolumeTemplate),
-                     catalogo))
-        throw std::runtime_error((catalogo + QStringLiteral(": ") + testo(445)).toStdString());
-    QFile::setPermissions(catalogo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                        QFile::ReadOther);
-    // The documents' rows and the rows they use, each table once per distinct row.
-    static const char *const kIstruzioni[] = {
-        "INSERT INTO volume.Tdocumenti SELECT Tdocumenti.* FROM Tdocumenti, appodoc WHERE "
-        "Tdocumenti.coddocumento = appodoc.coddocumento",
-        "INSERT INTO volume.Tnomi (descrizione, cdprop, tipo) SELECT DISTINCT Tnomi.descrizione, "
-        "Tdocumenti.cdprop, Tdocumenti.tipoprop FROM Tdocumenti, Tnomi, appodoc WHERE "
-        "Tdocumenti.cdprop = Tnomi.cdprop AND Tdocumenti.tipoprop = Tnomi.tipo AND "
-        "Tdocumenti.coddocumento = appodoc.coddocumento",
-        "INSERT INTO volume.TsottoCartella (Descrizione, Cartella, Tipo, SCartella) SELECT "
-        "DISTINCT TSottoCartella.descrizione, Tdocumenti.cdprop, Tdocumenti.tipoprop, "
-        "Tdocumenti.sottocartella FROM Tdocumenti, TSottoCartella, appodoc WHERE "
-        "Tdocumenti.sottocartella = TSottoCartella.scartella AND Tdocumenti.coddocumento = "
-        "appodoc.coddocumento",
-        "INSERT INTO volume.TTipodoc (Descrizione, tipodocumento, applicazione, shdescrizione) "
-        "SELECT DISTINCT Ttipodoc.descrizione, Tdocumenti.tipodocumento, Ttipodoc.applicazione, "
-        "Ttipodoc.shdescrizione FROM Tdocumenti, Ttipodoc, appodoc WHERE Tdocumenti.tipodocumento "
-        "= Ttipodoc.tipodocumento AND Tdocumenti.coddocumento = appodoc.coddocumento",
-        "INSERT INTO volume.Tautori (cdautore, descrizione) SELECT DISTINCT Tdocumenti.cdautore, "
-        "TAutori.descrizione FROM Tdocumenti, TAutori, appodoc WHERE Tdocumenti.cdautore = "
-        "TAutori.cdautore AND Tdocumenti.coddocumento = appodoc.coddocumento",
-        "INSERT INTO volume.Tcommenti (coddocumento, nriga, Testo) SELECT DISTINCT "
-        "Tdocumenti.coddocumento, Tcommenti.nriga, Tcommenti.testo FROM Tdocumenti, Tcommenti, "
-        "appodoc WHERE Tdocumenti.coddocumento = Tcommenti.coddocumento AND "
-        "Tdocumenti.coddocumento = appodoc.coddocumento",
-    };
-    MainDb::DbAppoggio.AttachDatabase(catalogo, QStringLiteral("volume"));
-    try {
-        MainDb::DbAppoggio.Execute(QStringLiteral("INSERT INTO volume.Tid VALUES (?, '', '', '', "
-                                                  "'')"),
-                                   {MainDb::CartellaDati}, db::dbFailOnError);
-        for (const char *istruzione : kIstruzioni)
-            MainDb::DbAppoggio.Execute(QString::fromLatin1(istruzione), db::dbFailOnError);
-    } catch (...) {
-        MainDb::DbAppoggio.DetachDatabase(QStringLiteral("volume"));
-        throw;
-    }
-    MainDb::DbAppoggio.DetachDatabase(QStringLiteral("volume"));
 }
 
 } // namespace Master
@@ -348,16 +298,21 @@ bool AllineaVolume(QString &Cartella)
 
 void LeggiVolumi()
 {
-    Master::ElencoVolumi elenco;
     try {
-        if (!elenco.Apri(Master::CartellaTemporanea() + QStringLiteral("/volumes.log")))
+        QFile file(Master::FileVolumi());
+        if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error("volumes.log: file not found");
-        if (elenco.Stato() == 0 &&
+        const Master::ListaVolumi elenco = Master::LeggiListaVolumi(file.readAll());
+        if (elenco.stato == 0 &&
             !si(testo(719) + QStringLiteral("\n") + testo(560), ui::vbQuestion))
             return;
-        const std::int16_t n = elenco.Numero();
+        // A list shorter than it announces, or a count that is no number of volumes, is read
+        // until it ends: the volumes it names are read, then its fault is told.
+        const int n = elenco.numero;
         for (int i = 1; i <= n; ++i) {
-            QString cartella = elenco.Cartella();
+            if (i > elenco.cartelle.size())
+                break;
+            QString cartella = elenco.cartelle.at(i - 1);
             QString descrizione, tipo;
             MainApi2::TipoUnita(MainApi::LeggiInfoUnita(cartella, false).toInt(), descrizione,
                                 tipo);
@@ -376,6 +331,8 @@ void LeggiVolumi()
                     break;
             }
         }
+        if (!elenco.completo)
+            throw std::runtime_error("volumes.log: input past end of file");
     } catch (const std::exception &e) {
         // A list that cannot be read ends the reading; the run that called it goes on.
         ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);

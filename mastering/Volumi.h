@@ -45,13 +45,4 @@ std::int32_t UnitaRegistrata();
 // place has no unit or the unit cannot be registered. Call it with no transaction open.
 std::int32_t UnitaVolume(const QString &posto);
 
-// Writes the catalogue of one volume: VOLUME.MDB in `cartellaVolume`, made anew from the
-// program folder's template CDEMPTY.MDB, holding the archive's identity (MainDb::CartellaDati)
-// and the rows of the documents listed in the work database's table appodoc with the folders,
-// subfolders, types, authors and comments they use. The catalogue is attached to the work
-// database by its path as a bound value; the archive's folder is a bound value too, so no path
-// enters a statement's text. Call it with no transaction open; a failure throws (db::Error,
-// std::runtime_error for the copy) and leaves the catalogue detached.
-void ScriviCatalogoVolume(const QString &cartellaVolume);
-
 } // namespace Master

@@ -59,6 +59,11 @@ protected:
             aperti << p;
             return 42;
         };
+        // Logs shown in the text program are recorded too: no test starts an outside program.
+        Accesso::strade().Avvia = [this](const QString &programma, const QStringList &argomenti) {
+            aperti << argomenti.value(0);
+            return !programma.isEmpty();
+        };
         esegui(QStringLiteral("INSERT INTO Tdevice (cdunita, unita, label, descrizione, tipo, "
                               "provenienza, pathagg) VALUES (11, ?, 'VOL', 'Disco', 'FI', 'A', ' '), "
                               "(12, 'CD', 'CD1', 'Cd', 'CD', 'A', ' '), "
@@ -207,6 +212,49 @@ TEST_F(CorsaMasterizzazione, VolumeFoldersInModeOneFlagTheDocumentsAndOpenThePha
     // The burn list names each file by its unit's mount point.
     EXPECT_TRUE(QString::fromUtf8(leggi(Master::FileDati("EXPORT.TXT")))
                     .contains(QStringLiteral("%1 %2/./docs/a.txt").arg(a).arg(unita)));
+}
+
+TEST_F(CorsaMasterizzazione, ModeTwoReadsTheVolumeFoldersBackAndAlignsTheArchiveAtOnce)
+{
+    // Each document with its path row, as archiving leaves it.
+    for (const auto &[codice, nome] : {std::pair{a, "a.txt"}, std::pair{b, "b.txt"}})
+        esegui(QStringLiteral("INSERT INTO TPathDocumenti (coddocumento, cdunita, cdpercorso, "
+                              "nomefile) VALUES (?, 11, 1, ?)"),
+               {codice, QString::fromLatin1(nome)});
+    rispondi(QFile::encodeName(dest) + ";2,cartelle,700\r\n");
+    script().answerMsgBox(ui::vbOK).answerMsgBox(ui::vbYes).answerMsgBox(ui::vbYes);
+    corsa();
+    const QStringList cartelle = QDir(dest).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(cartelle.size(), 1);
+    const QString volume = dest + QLatin1Char('/') + cartelle.first();
+    volumeCompleto(volume);
+    const QList<velmora::test::ShownDialog> &visti = script().shown();
+    ASSERT_EQ(visti.size(), 3);
+    EXPECT_EQ(visti[0].text,
+              QStringLiteral("Inserire volume numero: 1/1\n Unità :") + volume.toUpper());
+    EXPECT_EQ(visti[1].text, MainApi::Testo(804));
+    EXPECT_EQ(visti[2].text, MainApi::Testo(1020));
+    // Aligned: each document points at its copy in the volume folder, no longer flagged; the
+    // list is empty and no phase is opened.
+    for (const auto &[codice, file] : {std::pair{a, QStringLiteral("docs/a.txt")},
+                                       std::pair{b, QStringLiteral("docs/sotto/b.txt")}}) {
+        db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
+            QStringLiteral("SELECT d.cdunita, d.path, d.masterizzato, p.cdpercorso FROM "
+                           "Tdocumenti d JOIN TPathDocumenti p ON p.coddocumento = "
+                           "d.coddocumento WHERE d.coddocumento = ?"),
+            QVariantList{codice}, db::dbOpenSnapshot);
+        ASSERT_FALSE(rs.EOF_()) << codice;
+        EXPECT_EQ(rs.value(0).toInt(), 11);
+        EXPECT_EQ(velmora::system::joinUnitPath(unita, rs.value(1).toString()),
+                  volume + QLatin1Char('/') + file);
+        EXPECT_TRUE(rs.value(2).toString().trimmed().isEmpty());
+        EXPECT_NE(rs.value(3).toInt(), 0);
+    }
+    EXPECT_EQ(masterizzati(), 0);
+    EXPECT_EQ(elencati(), 0);
+    EXPECT_TRUE(leggi(MainDb::CartellaDati + QStringLiteral("/MessMaster.Log")).isEmpty());
+    EXPECT_FALSE(Generiche::FaseMasterizzazioneAperta);
+    EXPECT_TRUE(aperti.isEmpty()) << aperti.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(CorsaMasterizzazione, IsoImagesHoldTheFilesTheListAndTheCatalogue)

@@ -3,6 +3,7 @@
 // or unflagging the burnt documents.
 #include "shell/tests/FinestraPrincipaleFixture.h"
 
+#include "access/StatoAccesso.h"
 #include "mastering/CartellaTemporanea.h"
 #include "mastering/Generiche.h"
 #include "mastering/Master.h"
@@ -28,6 +29,9 @@ protected:
     {
         ProgrammaAvviato::SetUp();
         principale = avvia();
+        // What the run would show in another program is not opened: no test starts one.
+        Accesso::strade().ShellExecute = [](const QString &, const QString &) { return 42; };
+        Accesso::strade().Avvia = [](const QString &, const QStringList &) { return true; };
         a = documento(QStringLiteral("Fattura A"));
         copia = documento(QStringLiteral("Copia di A"));
         MainDb::DbArchivio.Execute(

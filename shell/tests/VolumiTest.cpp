@@ -6,8 +6,8 @@
 #include "access/StatoAccesso.h"
 #include "common/Folders.h"
 #include "mastering/CartellaTemporanea.h"
-#include "mastering/FileScambio.h"
 #include "mastering/Generiche.h"
+#include "mastering/Masterizzazione.h"
 #include "mastering/CatalogoVolume.h"
 #include "mastering/Praxo.h"
 #include "mastering/Volumi.h"
@@ -60,6 +60,10 @@ protected:
         Accesso::strade().Avvia = [this](const QString &programma, const QStringList &argomenti) {
             avviati << programma + QLatin1Char(' ') + argomenti.join(QLatin1Char(' '));
             return true;
+        };
+        Accesso::strade().ShellExecute = [this](const QString &percorso, const QString &) {
+            avviati << percorso;
+            return 42;
         };
         volume = home + QStringLiteral("/CD1/VOL001");
         QDir().mkpath(volume);
@@ -138,33 +142,31 @@ protected:
     QStringList avviati;
 };
 
-// --- The engine's text files ---
+// --- Where a catalogue's path lies on the volume ---
 
-TEST(FileScambio, TheReadersTakeTheFirstFieldAndPassOverRepeatedOrMissingCodes)
+TEST(PosizioneNelVolume, AStoredPathIsRelativeToTheVolumeWithOrWithoutItsLeadingSeparator)
 {
-    // import.txt: the code in the first ten characters after the leading blanks.
-    EXPECT_EQ(Master::CodiciImport("        12 docs/a.txt\r\n"
-                                   "13  docs/b.txt\n"
-                                   "12 again\r\n"
-                                   "\r\n"
-                                   "   docs/senza-codice.txt\r\n"
-                                   "0 zero\n"
-                                   "99999999999 oltre\n"
-                                   "1234567890123 tagliato"),
-              (QList<std::int32_t>{12, 13, 1234567890}));
-
-    // volumes.log: status, count, folders; quotes keep a comma, one closing "/" goes.
-    Master::ElencoVolumi elenco;
-    elenco.Carica("  3 volumi, ok\r\n2\r\n\"/media/cd/VOL 1, bis/\" x\r\n /media/cd/VOL2// \r\n");
-    EXPECT_EQ(elenco.Stato(), 3);
-    EXPECT_EQ(elenco.Numero(), 2);
-    EXPECT_EQ(elenco.Cartella(), QStringLiteral("/media/cd/VOL 1, bis"));
-    EXPECT_EQ(elenco.Cartella(), QStringLiteral("/media/cd/VOL2/"));
-    EXPECT_THROW(elenco.Cartella(), std::runtime_error); // shorter than it announces
-    Master::ElencoVolumi errato;
-    errato.Carica("OK\n70000\n");
-    EXPECT_EQ(errato.Stato(), 0); // no number
-    EXPECT_ANY_THROW(errato.Numero()); // beyond 16 bits
+    struct Caso {
+        const char *path;
+        const char *posto; // empty: passed over
+    };
+    const Caso casi[] = {
+        {"docs/a.txt", "/vol/docs/a.txt"},
+        {"/docs/a.txt", "/vol/docs/a.txt"}, // as archiving stores it
+        {"\\docs\\a.txt", "/vol/docs\\a.txt"},
+        {"", ""},
+        {"/", ""},
+        {"//server/share/a.txt", ""},
+        {"\\\\server\\share", ""},
+        {"C:\\a.txt", ""},
+        {"/C:/a.txt", ""},
+        {"../a.txt", ""},
+        {"/docs/../../a.txt", ""},
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(Master::PosizioneNelVolume(QStringLiteral("/vol"), QString::fromLatin1(c.path)),
+                  QString::fromLatin1(c.posto))
+            << c.path;
 }
 
 // --- Writing a volume's catalogue ---

@@ -5,6 +5,7 @@
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
+#include "access/StatoAccesso.h"
 #include "search/FrmQueryTv.h"
 
 #include <QMdiArea>
@@ -48,6 +49,9 @@ protected:
     {
         const QStringList file = creaCartellaMista(percorso(QStringLiteral("documenti")));
         avvia();
+        // What the run would show in another program is not opened: no test starts one.
+        Accesso::strade().ShellExecute = [](const QString &, const QString &) { return 42; };
+        Accesso::strade().Avvia = [](const QString &, const QStringList &) { return true; };
         EXPECT_NE(explorer(), nullptr);
         nuovaCartella(QStringLiteral("Clienti"));
         archivia(QStringLiteral("Clienti"), {file.at(0), file.at(1)},

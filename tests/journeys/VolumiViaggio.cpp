@@ -3,6 +3,7 @@
 // the file dialog.
 #include "tests/journeys/Viaggio.h"
 
+#include "access/StatoAccesso.h"
 #include "platform/system/Volumes.h"
 #include "tests/support/TestSupport.h"
 
@@ -84,6 +85,9 @@ protected:
 TEST_P(Volumi, AVolumeImportedAndAnotherAlignedFromTheMasteringMenu)
 {
     avvia();
+    // What the run would show in another program is not opened: no test starts one.
+    Accesso::strade().ShellExecute = [](const QString &, const QString &) { return 42; };
+    Accesso::strade().Avvia = [](const QString &, const QStringList &) { return true; };
     ASSERT_NE(main_, nullptr);
 
     // Another archive's volume: its two documents join this archive, on the CD.

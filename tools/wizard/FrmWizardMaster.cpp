@@ -37,17 +37,26 @@ std::optional<QStringList> &unitaProva()
     return u;
 }
 
-QRadioButton *opzione(QWidget *pagina, QVBoxLayout *colonna, const char *nome)
+// A page of the wizard, named and put in the stack after the others: its column of controls.
+QVBoxLayout *pagina(QStackedWidget *pagine, const char *nome)
 {
-    auto *o = new QRadioButton(pagina);
+    auto *p = new QWidget(pagine);
+    p->setObjectName(QString::fromLatin1(nome));
+    pagine->addWidget(p);
+    return new QVBoxLayout(p);
+}
+
+QRadioButton *opzione(QVBoxLayout *colonna, const char *nome)
+{
+    auto *o = new QRadioButton(colonna->parentWidget());
     o->setObjectName(QString::fromLatin1(nome));
     colonna->addWidget(o);
     return o;
 }
 
-QLabel *spiegazione(QWidget *pagina, QVBoxLayout *colonna, const char *nome)
+QLabel *spiegazione(QVBoxLayout *colonna, const char *nome)
 {
-    auto *l = new QLabel(pagina);
+    auto *l = new QLabel(colonna->parentWidget());
     l->setObjectName(QString::fromLatin1(nome));
     l->setWordWrap(true);
     colonna->addWidget(l);
@@ -68,57 +77,46 @@ FrmWizardMaster::FrmWizardMaster() : ui::Form(ui::FormKind::Dialog)
     Pagine->setObjectName(QStringLiteral("Pagine"));
 
     // Page 1: what to write.
-    auto *p1 = new QWidget(Pagine);
-    p1->setObjectName(QStringLiteral("Pagina1"));
-    auto *c1 = new QVBoxLayout(p1);
-    spiegazione(p1, c1, "LblUscita");
-    OptCartelle = opzione(p1, c1, "OptCartelle");
-    OptImmagini = opzione(p1, c1, "OptImmagini");
-    OptDischi = opzione(p1, c1, "OptDischi");
+    QVBoxLayout *c1 = pagina(Pagine, "Pagina1");
+    spiegazione(c1, "LblUscita");
+    OptCartelle = opzione(c1, "OptCartelle");
+    OptImmagini = opzione(c1, "OptImmagini");
+    OptDischi = opzione(c1, "OptDischi");
     c1->addStretch();
     OptCartelle->setChecked(true);
 
     // Page 2: where.
-    auto *p2 = new QWidget(Pagine);
-    p2->setObjectName(QStringLiteral("Pagina2"));
-    auto *c2 = new QVBoxLayout(p2);
-    LblDestinazione = spiegazione(p2, c2, "LblDestinazione");
+    QVBoxLayout *c2 = pagina(Pagine, "Pagina2");
+    LblDestinazione = spiegazione(c2, "LblDestinazione");
     auto *riga = new QHBoxLayout;
-    TxtDestinazione = new QLineEdit(p2);
+    TxtDestinazione = new QLineEdit(c2->parentWidget());
     TxtDestinazione->setObjectName(QStringLiteral("TxtDestinazione"));
-    CmdSfoglia = new QPushButton(p2);
+    CmdSfoglia = new QPushButton(c2->parentWidget());
     CmdSfoglia->setObjectName(QStringLiteral("CmdSfoglia"));
     riga->addWidget(TxtDestinazione, 1);
     riga->addWidget(CmdSfoglia);
     c2->addLayout(riga);
-    CboUnita = new QComboBox(p2);
+    CboUnita = new QComboBox(c2->parentWidget());
     CboUnita->setObjectName(QStringLiteral("CboUnita"));
     c2->addWidget(CboUnita);
     c2->addStretch();
 
     // Page 3: the volume size.
-    auto *p3 = new QWidget(Pagine);
-    p3->setObjectName(QStringLiteral("Pagina3"));
-    auto *c3 = new QVBoxLayout(p3);
-    spiegazione(p3, c3, "LblDimensione");
-    OptCD = opzione(p3, c3, "OptCD");
-    OptDVD = opzione(p3, c3, "OptDVD");
+    QVBoxLayout *c3 = pagina(Pagine, "Pagina3");
+    spiegazione(c3, "LblDimensione");
+    OptCD = opzione(c3, "OptCD");
+    OptDVD = opzione(c3, "OptDVD");
     c3->addStretch();
     OptCD->setChecked(true);
 
     // Page 4: what the archive does afterwards.
-    auto *p4 = new QWidget(Pagine);
-    p4->setObjectName(QStringLiteral("Pagina4"));
-    auto *c4 = new QVBoxLayout(p4);
-    spiegazione(p4, c4, "LblModo");
-    OptModo0 = opzione(p4, c4, "OptModo0");
-    OptModo1 = opzione(p4, c4, "OptModo1");
-    OptModo2 = opzione(p4, c4, "OptModo2");
+    QVBoxLayout *c4 = pagina(Pagine, "Pagina4");
+    spiegazione(c4, "LblModo");
+    OptModo0 = opzione(c4, "OptModo0");
+    OptModo1 = opzione(c4, "OptModo1");
+    OptModo2 = opzione(c4, "OptModo2");
     c4->addStretch();
     OptModo1->setChecked(true);
-
-    for (QWidget *p : {p1, p2, p3, p4})
-        Pagine->addWidget(p);
 
     CmdIndietro = new QPushButton(this);
     CmdIndietro->setObjectName(QStringLiteral("CmdIndietro"));

@@ -40,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const Master::ListaVolumi v = Master::LeggiListaVolumi(bytes);
     verifica(v.cartelle.size() <= qMax(0, v.numero));
     verifica(v.numero >= -32768 && v.numero <= 32767);
+    for (const QString &cartella : v.cartelle)
+        verifica(cartella.size() <= bytes.size());
 
     for (const Master::RigaExport &r : Master::LeggiExport(bytes)) {
         verifica(r.codice > 0 && !r.percorso.isEmpty());

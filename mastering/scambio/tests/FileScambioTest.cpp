@@ -109,3 +109,31 @@ TEST(Campi, QuotedFieldsAndWindowsText)
     EXPECT_EQ(Campi(QStringLiteral("\"aperto")), QStringList{QStringLiteral("aperto")});
     EXPECT_EQ(Decodifica(QByteArray("Unit\xe0")), QStringLiteral("Unità"));
 }
+
+TEST(Scambio, TheReadersTakeTheFirstFieldAndPassOverRepeatedOrMissingCodes)
+{
+    // import.txt: the code in the first ten characters after the leading blanks.
+    EXPECT_EQ(LeggiCodiciImport("        12 docs/a.txt\r\n"
+                                "13  docs/b.txt\n"
+                                "12 again\r\n"
+                                "\r\n"
+                                "   docs/senza-codice.txt\r\n"
+                                "0 zero\n"
+                                "99999999999 oltre\n"
+                                "1234567890123 tagliato"),
+              (QList<std::int32_t>{12, 13, 1234567890}));
+
+    // volumes.log: status, count, folders; quotes keep a comma, one closing "/" goes.
+    ListaVolumi elenco =
+        LeggiListaVolumi("  3 volumi, ok\r\n2\r\n\"/media/cd/VOL 1, bis/\" x\r\n /media/cd/VOL2// \r\n");
+    EXPECT_EQ(elenco.stato, 3);
+    EXPECT_EQ(elenco.numero, 2);
+    EXPECT_EQ(elenco.cartelle, (QStringList{QStringLiteral("/media/cd/VOL 1, bis"),
+                                            QStringLiteral("/media/cd/VOL2/")}));
+    EXPECT_TRUE(elenco.completo);
+    elenco = LeggiListaVolumi("3\r\n3\r\n/media/cd/VOL1\r\n");
+    EXPECT_FALSE(elenco.completo); // shorter than it announces
+    const ListaVolumi errato = LeggiListaVolumi("OK\n70000\n");
+    EXPECT_EQ(errato.stato, 0); // no number
+    EXPECT_FALSE(errato.completo); // a count beyond 16 bits
+}
