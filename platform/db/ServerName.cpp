@@ -9,7 +9,8 @@ namespace db::detail
 
 QString ServerName::schema() const
 {
-    QString base = QFileInfo(file).completeBaseName().toLower();
+    QString base =
+        schema_.isEmpty() ? QFileInfo(file).completeBaseName().toLower() : schema_.toLower();
     if (base.isEmpty())
         base = QStringLiteral("velmora32");
     for (QChar &c : base) {
@@ -49,6 +50,8 @@ QString ServerName::toString() const
         s += QStringLiteral(";USER=") + user;
     if (!file.isEmpty())
         s += QStringLiteral(";FILE=") + file;
+    if (!schema_.isEmpty())
+        s += QStringLiteral(";SCHEMA=") + schema_;
     return s;
 }
 
@@ -83,6 +86,8 @@ bool parseServerName(const QString &name, ServerName *out)
             n.user = value;
         } else if (is(u"FILE")) {
             n.file = value;
+        } else if (is(u"SCHEMA")) {
+            n.schema_ = value;
         } else {
             // A password or any other key has no place in the name.
             raise(err::InvalidPath, name);

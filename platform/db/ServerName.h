@@ -13,17 +13,20 @@ namespace db::detail
 
 // A database of a server archive. Its name, as the archive list keeps it and as OpenDatabase takes
 // it in place of a path:
-// "PGSQL;HOST=<host>;PORT=<port>;DATABASE=<database>;USER=<user>;FILE=<file>" (keys in any case and
-// order; PORT, USER and FILE may be left out). It never holds a password.
+// "PGSQL;HOST=<host>;PORT=<port>;DATABASE=<database>;USER=<user>;FILE=<file>;SCHEMA=<schema>"
+// (keys in any case and order; PORT, USER, FILE and SCHEMA may be left out). It never holds a
+// password.
 struct ServerName {
     QString host;
     int port = 5432;
     QString database;
     QString user;
-    QString file; // the database file the program names ("velmora32.mdb")
+    QString file;    // the database file the program names ("velmora32.mdb")
+    QString schema_; // a schema named outright (a work database of one program), else empty
 
-    // The schema that holds that file's tables: its base name in lower case, anything but letters,
-    // digits and "_" made "_", and "f_" before a leading digit ("Service.mdb" -> "service").
+    // The schema that holds that file's tables: the one named outright by SCHEMA=, else the
+    // file's base name; in lower case, anything but letters, digits and "_" made "_", and "f_"
+    // before a leading digit ("Service.mdb" -> "service").
     QString schema() const;
     // The connection's parameters for libpq, passed as keyword/value arrays (never spliced into a
     // connection string, so no value can add a parameter of its own).

@@ -1,8 +1,13 @@
 // How a server archive is named, which schema holds a file's tables, and the error numbers the
 // server's codes become.
 #include "platform/db/ServerName.h"
+
 #include "platform/db/Error.h"
+#include "platform/db/Servers.h"
 #include "platform/db/tests/DbFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +80,35 @@ TEST(ServerName, SchemaOfAFile)
         n.file = QString::fromUtf8(c.file);
         EXPECT_EQ(n.schema(), QString::fromUtf8(c.schema)) << c.file;
     }
+    // A schema named outright wins over the file's, and survives the round trip.
+    ServerName n;
+    ASSERT_TRUE(db::detail::parseServerName(
+        QStringLiteral("PGSQL;HOST=h;DATABASE=d;FILE=APPO.MDB;SCHEMA=Appo_pc1_3"), &n));
+    EXPECT_EQ(n.schema(), QStringLiteral("appo_pc1_3"));
+    ServerName back;
+    ASSERT_TRUE(db::detail::parseServerName(n.toString(), &back));
+    EXPECT_EQ(back.schema(), QStringLiteral("appo_pc1_3"));
+}
+
+TEST(ServerName, LinkFilesNameTheirServer)
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("velmora32.mdb"));
+    db::WriteServerLink(link, QStringLiteral("PGSQL;HOST=srv;PORT=5433;DATABASE=arch;USER=anna"));
+    EXPECT_TRUE(db::IsServerLink(link));
+    EXPECT_EQ(db::ServerOf(link),
+              QStringLiteral("PGSQL;HOST=srv;PORT=5433;DATABASE=arch;USER=anna"));
+    // Not links: a missing file, an SQLite file, a password in the name (refused, nothing written).
+    EXPECT_FALSE(db::IsServerLink(dir.filePath(QStringLiteral("none.mdb"))));
+    QFile sqlite(dir.filePath(QStringLiteral("s.mdb")));
+    ASSERT_TRUE(sqlite.open(QIODevice::WriteOnly));
+    sqlite.write(QByteArray("SQLite format 3\0", 16) + QByteArray(100, '\0'));
+    sqlite.close();
+    EXPECT_EQ(db::ServerOf(sqlite.fileName()), QString());
+    const QString bad = dir.filePath(QStringLiteral("bad.mdb"));
+    EXPECT_THROW(db::WriteServerLink(bad, QStringLiteral("PGSQL;HOST=h;DATABASE=d;PASSWORD=x")),
+                 db::Error);
+    EXPECT_FALSE(QFile::exists(bad));
 }
 
 TEST(ServerName, ServerCodesBecomeTheLayersErrors)
