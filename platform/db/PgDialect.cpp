@@ -18,18 +18,15 @@ namespace
 struct Atom {
     enum Kind { Word, Name, String, Number, Param, Punct, Group, Call, Path, Expr };
     Kind kind = Expr;
-    QString text;                          // as written out
-    QString gap = QStringLiteral(" ");     // what stands before it
-    QString word;                          // Word and Call: the word in upper case
-    QStringList parts;                     // Name and Path: the names as written, unquoted
-    bool subquery = false;                 // Group: it holds a SELECT
-    bool condition = false;                // Expr: a condition (a boolean on the server)
-    QList<Atom> inner;                     // Group and Call: what the parentheses hold
+    QString text;                      // as written out
+    QString gap = QStringLiteral(" "); // what stands before it
+    QString word;                      // Word and Call: the word in upper case
+    QStringList parts;                 // Name and Path: the names as written, unquoted
+    bool subquery = false;             // Group: it holds a SELECT
+    bool condition = false;            // Expr: a condition (a boolean on the server)
+    QList<Atom> inner;                 // Group and Call: what the parentheses hold
 
-    bool isWord(const char *w) const
-    {
-        return kind == Word && word == QLatin1String(w);
-    }
+    bool isWord(const char *w) const { return kind == Word && word == QLatin1String(w); }
     bool isPunct(const char *p) const { return kind == Punct && text == QLatin1String(p); }
 };
 
@@ -40,14 +37,16 @@ const QSet<QString> &keywords()
     static const QSet<QString> k = [] {
         QSet<QString> s;
         for (const char *w :
-             {"SELECT", "FROM",    "WHERE",   "GROUP",  "BY",      "HAVING",   "ORDER",  "LIMIT",
-              "OFFSET", "UNION",   "ALL",     "INTERSECT", "EXCEPT", "JOIN",   "INNER",  "LEFT",
-              "RIGHT",  "FULL",    "OUTER",   "CROSS",  "NATURAL", "ON",       "USING",  "AS",
-              "AND",    "OR",      "NOT",     "IN",     "IS",      "NULL",     "LIKE",   "GLOB",
-              "BETWEEN", "EXISTS", "CASE",    "WHEN",   "THEN",    "ELSE",     "END",    "DISTINCT",
-              "INTO",   "VALUES",  "SET",     "INSERT", "UPDATE",  "DELETE",   "ESCAPE", "COLLATE",
-              "ASC",    "DESC",    "CAST",    "DEFAULT", "TABLE",  "CREATE",   "VIEW",   "INDEX",
-              "REFERENCES", "NULLS", "FIRST", "LAST", "WITH", "CONFLICT", "DO", "NOTHING"})
+             {"SELECT",     "FROM",   "WHERE",   "GROUP",  "BY",        "HAVING",   "ORDER",
+              "LIMIT",      "OFFSET", "UNION",   "ALL",    "INTERSECT", "EXCEPT",   "JOIN",
+              "INNER",      "LEFT",   "RIGHT",   "FULL",   "OUTER",     "CROSS",    "NATURAL",
+              "ON",         "USING",  "AS",      "AND",    "OR",        "NOT",      "IN",
+              "IS",         "NULL",   "LIKE",    "GLOB",   "BETWEEN",   "EXISTS",   "CASE",
+              "WHEN",       "THEN",   "ELSE",    "END",    "DISTINCT",  "INTO",     "VALUES",
+              "SET",        "INSERT", "UPDATE",  "DELETE", "ESCAPE",    "COLLATE",  "ASC",
+              "DESC",       "CAST",   "DEFAULT", "TABLE",  "CREATE",    "VIEW",     "INDEX",
+              "REFERENCES", "NULLS",  "FIRST",   "LAST",   "WITH",      "CONFLICT", "DO",
+              "NOTHING"})
             s.insert(QLatin1String(w));
         return s;
     }();
@@ -84,11 +83,10 @@ bool isArithmetic(const Atom &a)
 {
     if (a.kind != Atom::Punct)
         return false;
-    static const QSet<QString> ops = {QStringLiteral("*"),  QStringLiteral("/"),
-                                      QStringLiteral("%"),  QStringLiteral("+"),
-                                      QStringLiteral("-"),  QStringLiteral("&"),
-                                      QStringLiteral("|"),  QStringLiteral("<<"),
-                                      QStringLiteral(">>"), QStringLiteral("||")};
+    static const QSet<QString> ops = {
+        QStringLiteral("*"),  QStringLiteral("/"), QStringLiteral("%"), QStringLiteral("+"),
+        QStringLiteral("-"),  QStringLiteral("&"), QStringLiteral("|"), QStringLiteral("<<"),
+        QStringLiteral(">>"), QStringLiteral("||")};
     return ops.contains(a.text);
 }
 
@@ -97,10 +95,9 @@ bool isComparison(const Atom &a)
     if (a.kind == Atom::Expr)
         return a.condition;
     if (a.kind == Atom::Punct) {
-        static const QSet<QString> ops = {QStringLiteral("="),  QStringLiteral("<>"),
-                                          QStringLiteral("!="), QStringLiteral("<"),
-                                          QStringLiteral(">"),  QStringLiteral("<="),
-                                          QStringLiteral(">=")};
+        static const QSet<QString> ops = {
+            QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<"),
+            QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
         return ops.contains(a.text);
     }
     return a.kind == Atom::Word &&
@@ -181,14 +178,14 @@ bool endsOperand(const Atoms &l, qsizetype i)
     if (a.kind != Atom::Word)
         return false;
     static const QSet<QString> enders = {
-        QStringLiteral("AND"),   QStringLiteral("OR"),      QStringLiteral("FROM"),
-        QStringLiteral("AS"),    QStringLiteral("ORDER"),   QStringLiteral("GROUP"),
-        QStringLiteral("LIMIT"), QStringLiteral("UNION"),   QStringLiteral("INTERSECT"),
-        QStringLiteral("EXCEPT"), QStringLiteral("HAVING"), QStringLiteral("THEN"),
-        QStringLiteral("WHERE"), QStringLiteral("JOIN"),    QStringLiteral("LEFT"),
-        QStringLiteral("INNER"), QStringLiteral("CROSS"),   QStringLiteral("RIGHT"),
-        QStringLiteral("FULL"),  QStringLiteral("NATURAL"), QStringLiteral("ELSE"),
-        QStringLiteral("END"),   QStringLiteral("ON")};
+        QStringLiteral("AND"),    QStringLiteral("OR"),      QStringLiteral("FROM"),
+        QStringLiteral("AS"),     QStringLiteral("ORDER"),   QStringLiteral("GROUP"),
+        QStringLiteral("LIMIT"),  QStringLiteral("UNION"),   QStringLiteral("INTERSECT"),
+        QStringLiteral("EXCEPT"), QStringLiteral("HAVING"),  QStringLiteral("THEN"),
+        QStringLiteral("WHERE"),  QStringLiteral("JOIN"),    QStringLiteral("LEFT"),
+        QStringLiteral("INNER"),  QStringLiteral("CROSS"),   QStringLiteral("RIGHT"),
+        QStringLiteral("FULL"),   QStringLiteral("NATURAL"), QStringLiteral("ELSE"),
+        QStringLiteral("END"),    QStringLiteral("ON")};
     return enders.contains(a.word);
 }
 
@@ -308,8 +305,8 @@ private:
                 if (a.word == QLatin1String("TRUE") || a.word == QLatin1String("FALSE")) {
                     // The values a YESNO column holds on both engines (SQLite's own TRUE).
                     a.kind = Atom::Number;
-                    a.text = a.word == QLatin1String("TRUE") ? QStringLiteral("1")
-                                                             : QStringLiteral("0");
+                    a.text =
+                        a.word == QLatin1String("TRUE") ? QStringLiteral("1") : QStringLiteral("0");
                 }
                 break;
             case Token::Quoted:
@@ -372,8 +369,7 @@ private:
             }
             name.word = QStringLiteral("STRING_AGG");
             return QStringLiteral("string_agg(%1%2, %3)")
-                .arg(distinct, asText(first),
-                     texts.size() > 1 ? texts[1] : QStringLiteral("','"));
+                .arg(distinct, asText(first), texts.size() > 1 ? texts[1] : QStringLiteral("','"));
         }
         if (w == QLatin1String("CAST") && args.size() == 1) {
             const Atoms &in = args[0];
@@ -423,8 +419,8 @@ private:
                     l.removeAt(i + 1);
             } else if (l[i].isWord("COLLATE") &&
                        (l[i + 1].kind == Atom::Word || l[i + 1].kind == Atom::Name)) {
-                const QString c = l[i + 1].kind == Atom::Word ? l[i + 1].word
-                                                               : l[i + 1].parts[0].toUpper();
+                const QString c =
+                    l[i + 1].kind == Atom::Word ? l[i + 1].word : l[i + 1].parts[0].toUpper();
                 if (c == QLatin1String("BINARY") || c == QLatin1String("RTRIM"))
                     l[i + 1] = expr(QStringLiteral("\"C\""), l[i + 1].gap);
                 else if (c == QLatin1String("NOCASE") || c == QLatin1String("VMTEXT"))
@@ -451,15 +447,14 @@ private:
             QString text;
             for (qsizetype k = s; k <= e; k += 2) {
                 const Atom &a = l[k];
-                const bool isText =
-                    a.kind == Atom::String || a.kind == Atom::Param ||
-                    (a.kind == Atom::Call && textFunctions.contains(a.word));
+                const bool isText = a.kind == Atom::String || a.kind == Atom::Param ||
+                                    (a.kind == Atom::Call && textFunctions.contains(a.word));
                 if (k > s)
                     text += QStringLiteral(" || ");
                 text += isText ? a.text : QStringLiteral("CAST(%1 AS text)").arg(a.text);
             }
-            const bool tight = (s > 0 && isArithmetic(l[s - 1])) ||
-                               (e + 1 < l.size() && isArithmetic(l[e + 1]));
+            const bool tight =
+                (s > 0 && isArithmetic(l[s - 1])) || (e + 1 < l.size() && isArithmetic(l[e + 1]));
             if (tight)
                 text = QLatin1Char('(') + text + QLatin1Char(')');
             l[s] = expr(text, l[s].gap);
@@ -516,8 +511,7 @@ private:
             }
             const QString text =
                 QStringLiteral("vm_lower(%1) COLLATE \"C\" %2LIKE vm_lower(%3) ESCAPE %4")
-                    .arg(render(l, s, leftEnd + 1),
-                         negated ? QStringLiteral("NOT ") : QString(),
+                    .arg(render(l, s, leftEnd + 1), negated ? QStringLiteral("NOT ") : QString(),
                          render(l, i + 1, rightEnd + 1), escape);
             l[s] = expr(text, l[s].gap, true);
             l.remove(s + 1, e - s);
@@ -528,9 +522,9 @@ private:
     // A number or a column standing alone as a condition is true when not 0, as on SQLite.
     static void conditions(Atoms &l)
     {
-        static const QSet<QString> openers = {QStringLiteral("WHERE"), QStringLiteral("ON"),
+        static const QSet<QString> openers = {QStringLiteral("WHERE"),  QStringLiteral("ON"),
                                               QStringLiteral("HAVING"), QStringLiteral("AND"),
-                                              QStringLiteral("OR"), QStringLiteral("NOT")};
+                                              QStringLiteral("OR"),     QStringLiteral("NOT")};
         // The ANDs of BETWEEN ... AND ... join no conditions.
         QSet<qsizetype> betweenAnds;
         for (qsizetype i = 0, open = 0; i < l.size(); ++i) {
@@ -542,8 +536,8 @@ private:
             }
         }
         auto logic = [&](qsizetype i) {
-            return i < l.size() && (l[i].isWord("OR") ||
-                                    (l[i].isWord("AND") && !betweenAnds.contains(i)));
+            return i < l.size() &&
+                   (l[i].isWord("OR") || (l[i].isWord("AND") && !betweenAnds.contains(i)));
         };
         for (qsizetype i = 0; i < l.size(); ++i) {
             const Atom &a = l[i];
@@ -553,8 +547,8 @@ private:
             const Atom *prev = i > 0 ? &l[i - 1] : nullptr;
             const bool afterOpener = prev && prev->kind == Atom::Word &&
                                      openers.contains(prev->word) && !betweenAnds.contains(i - 1);
-            const bool atItemStart = !prev || prev->isPunct(",") || prev->isWord("SELECT") ||
-                                     prev->isWord("DISTINCT");
+            const bool atItemStart =
+                !prev || prev->isPunct(",") || prev->isWord("SELECT") || prev->isWord("DISTINCT");
             const bool ends = i + 1 >= l.size() || logic(i + 1) ||
                               (endsOperand(l, i + 1) && !l[i + 1].isWord("AND"));
             if ((afterOpener && ends) || (atItemStart && logic(i + 1)))
@@ -584,8 +578,7 @@ private:
                         l.removeAt(i);
                         break;
                     }
-                    if (b.isPunct(",") || (b.kind == Atom::Word && isKeyword(b) &&
-                                           !b.isWord("AS")))
+                    if (b.isPunct(",") || (b.kind == Atom::Word && isKeyword(b) && !b.isWord("AS")))
                         break;
                 }
                 continue;
@@ -593,9 +586,9 @@ private:
             if (a.kind == Atom::Group && a.subquery && i > 0 &&
                 (l[i - 1].isWord("FROM") || l[i - 1].isWord("JOIN") ||
                  (inFrom && l[i - 1].isPunct(",")))) {
-                const bool named = i + 1 < l.size() &&
-                                   (l[i + 1].isWord("AS") || l[i + 1].kind == Atom::Name ||
-                                    (l[i + 1].kind == Atom::Word && !isKeyword(l[i + 1])));
+                const bool named =
+                    i + 1 < l.size() && (l[i + 1].isWord("AS") || l[i + 1].kind == Atom::Name ||
+                                         (l[i + 1].kind == Atom::Word && !isKeyword(l[i + 1])));
                 if (!named)
                     l.insert(i + 1, word(QStringLiteral("AS vm_q%1").arg(++subqueries_)));
             }
@@ -614,8 +607,7 @@ private:
             } else if (i + 3 < l.size() && isValue(l[i + 1]) && l[i + 2].isPunct(",") &&
                        isValue(l[i + 3])) {
                 const QString offset = l[i + 1].text;
-                l[i + 1] = expr(l[i + 3].text + QStringLiteral(" OFFSET ") + offset,
-                                l[i + 1].gap);
+                l[i + 1] = expr(l[i + 3].text + QStringLiteral(" OFFSET ") + offset, l[i + 1].gap);
                 l.remove(i + 2, 2);
             }
         }
@@ -642,8 +634,9 @@ private:
             if (n >= 3 && l[i - 2].isWord("AS")) {
                 it.to = i - 2;
                 it.alias = l[i - 1].kind == Atom::Name ? l[i - 1].parts[0] : l[i - 1].text;
-            } else if (n >= 2 && (l[i - 1].kind == Atom::Name ||
-                                  (l[i - 1].kind == Atom::Word && !isKeyword(l[i - 1]))) &&
+            } else if (n >= 2 &&
+                       (l[i - 1].kind == Atom::Name ||
+                        (l[i - 1].kind == Atom::Word && !isKeyword(l[i - 1]))) &&
                        isValue(l[i - 2])) {
                 it.to = i - 1;
                 it.alias = l[i - 1].kind == Atom::Name ? l[i - 1].parts[0] : l[i - 1].text;
@@ -667,11 +660,11 @@ private:
     // The end of a select list that starts at `from`.
     static qsizetype listEnd(const Atoms &l, qsizetype from)
     {
-        static const QSet<QString> enders = {
-            QStringLiteral("FROM"),  QStringLiteral("INTO"),      QStringLiteral("WHERE"),
-            QStringLiteral("GROUP"), QStringLiteral("ORDER"),     QStringLiteral("LIMIT"),
-            QStringLiteral("UNION"), QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"),
-            QStringLiteral("HAVING")};
+        static const QSet<QString> enders = {QStringLiteral("FROM"),   QStringLiteral("INTO"),
+                                             QStringLiteral("WHERE"),  QStringLiteral("GROUP"),
+                                             QStringLiteral("ORDER"),  QStringLiteral("LIMIT"),
+                                             QStringLiteral("UNION"),  QStringLiteral("INTERSECT"),
+                                             QStringLiteral("EXCEPT"), QStringLiteral("HAVING")};
         qsizetype i = from;
         while (i < l.size() && !(l[i].kind == Atom::Word && enders.contains(l[i].word)))
             ++i;
@@ -756,9 +749,9 @@ private:
         bool needed = false;
         for (const Atoms &t : terms) {
             qsizetype n = t.size();
-            while (n > 1 && (t[n - 1].isWord("ASC") || t[n - 1].isWord("DESC") ||
-                             t[n - 1].isWord("FIRST") || t[n - 1].isWord("LAST") ||
-                             t[n - 1].isWord("NULLS")))
+            while (n > 1 &&
+                   (t[n - 1].isWord("ASC") || t[n - 1].isWord("DESC") || t[n - 1].isWord("FIRST") ||
+                    t[n - 1].isWord("LAST") || t[n - 1].isWord("NULLS")))
                 --n;
             const QString e = render(t, 0, n);
             QString suffix;
@@ -879,7 +872,24 @@ private:
             l.remove(1, 2);
             if (how.isWord("IGNORE") && l[0].isWord("INSERT"))
                 l.append(word(QStringLiteral("ON CONFLICT DO NOTHING")));
-        } else if (l[0].isWord("REPLACE")) {
+        }
+        // INSERT INTO t SELECT ... / VALUES ... names t's declared columns: the hidden rowid
+        // takes no value.
+        if (columnsOf_ && l.size() > 3 && l[0].isWord("INSERT") && l[1].isWord("INTO") &&
+            (l[2].kind == Atom::Name || l[2].kind == Atom::Path ||
+             (l[2].kind == Atom::Word && !isKeyword(l[2]))) &&
+            !(l[3].kind == Atom::Group && !l[3].subquery)) {
+            const QStringList parts = l[2].kind == Atom::Word ? QStringList{l[2].text} : l[2].parts;
+            QStringList columns;
+            for (const QString &c :
+                 columnsOf_(parts.size() > 1 ? parts[parts.size() - 2] : QString(), parts.last()))
+                columns << folded(c);
+            if (!columns.isEmpty())
+                l.insert(3, expr(QLatin1Char('(') + columns.join(QStringLiteral(", ")) +
+                                     QLatin1Char(')'),
+                                 QStringLiteral(" ")));
+        }
+        if (l[0].isWord("REPLACE")) {
             raise(err::SyntaxError, render(l).left(80));
         } else if (l[0].isWord("DELETE")) {
             qsizetype from = 1;
@@ -928,13 +938,15 @@ QStringList pgServerKit()
                        "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE "
                        "AS $$SELECT upper($1::text COLLATE \"und-x-icu\")$$"),
         // A text's leading number as SQLite reads it (0 for none).
-        QStringLiteral("CREATE OR REPLACE FUNCTION public.vm_number(text) RETURNS numeric "
-                       "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$SELECT coalesce((regexp_match("
-                       "$1 COLLATE \"C\", '^\\s*([-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]+)?)'))[1]"
-                       "::numeric, 0)$$"),
-        QStringLiteral("CREATE OR REPLACE FUNCTION public.vm_integer(text) RETURNS bigint "
-                       "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$SELECT coalesce(("
-                       "regexp_match($1 COLLATE \"C\", '^\\s*([-+]?[0-9]{1,18})'))[1]::bigint, 0)$$"),
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION public.vm_number(text) RETURNS numeric "
+            "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$SELECT coalesce((regexp_match("
+            "$1 COLLATE \"C\", '^\\s*([-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]+)?)'))[1]"
+            "::numeric, 0)$$"),
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION public.vm_integer(text) RETURNS bigint "
+            "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$SELECT coalesce(("
+            "regexp_match($1 COLLATE \"C\", '^\\s*([-+]?[0-9]{1,18})'))[1]::bigint, 0)$$"),
         QStringLiteral("CREATE OR REPLACE FUNCTION public.vm_integer(double precision) RETURNS "
                        "bigint LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE "
                        "AS $$SELECT trunc($1)::bigint$$"),
@@ -972,7 +984,8 @@ QStringList pgServerKit()
                        "unnest($1) AS v) END$$"),
         // printf as SQLite has it, for the conversions d i u f s x X c and %%: flags - + space 0,
         // a width and a precision; a missing or NULL value prints as 0 or as nothing.
-        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION public.printf(fmt text, VARIADIC args text[])
+        QStringLiteral(
+            R"SQL(CREATE OR REPLACE FUNCTION public.printf(fmt text, VARIADIC args text[])
 RETURNS text LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 DECLARE
     out text := '';

@@ -7,7 +7,8 @@
 //
 // What the rewrite changes, and only where the server would refuse the text or read it otherwise:
 // - quoted names ("Name", [Name], `Name`) fold to lower case, as the server keeps every name;
-// - True/False are 1/0, the values a YESNO column holds on both engines (SQLite's TRUE is 1); `==` is `=`; `a IS b` with a value is IS NOT DISTINCT
+// - True/False are 1/0, the values a YESNO column holds on both engines (SQLite's TRUE is 1); `==`
+// is `=`; `a IS b` with a value is IS NOT DISTINCT
 //   FROM; COLLATE BINARY is "C", COLLATE NOCASE the catalogue collation;
 // - `a [NOT] LIKE p [ESCAPE e]` ignores case and keeps accents as the layer's LIKE does:
 //   `vm_lower(a) COLLATE "C" [NOT] LIKE vm_lower(p) ESCAPE e` (ESCAPE '' without one: the layer's

@@ -20,6 +20,13 @@
 using namespace db;
 using namespace db::detail;
 
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 namespace
 {
 
@@ -40,86 +47,101 @@ const Case kProgram[] = {
     {"like with escape",
      "SELECT d.coddocumento AS coddocumento FROM Tdocumenti AS d WHERE d.cdautore IN (SELECT "
      "a.cdautore FROM TAutori AS a WHERE a.descrizione LIKE ? ESCAPE '\\')",
-     "", {QStringLiteral("c_te%")}},
+     R"(SELECT d.coddocumento AS coddocumento FROM Tdocumenti AS d WHERE d.cdautore IN (SELECT a.cdautore FROM TAutori AS a WHERE vm_lower(a.descrizione) COLLATE "C" LIKE vm_lower(?) ESCAPE '\'))", {QStringLiteral("c_te%")}},
     {"like on a function",
      "SELECT DISTINCT a.Coddocumento AS coddocumento FROM Dati_Aggiuntivi a WHERE "
      "TRIM(a.Mittente) LIKE ? ESCAPE '\\'",
-     "", {QStringLiteral("%ÉLAN%")}},
+     R"(SELECT DISTINCT a.Coddocumento AS coddocumento FROM Dati_Aggiuntivi a WHERE vm_lower(TRIM(a.Mittente)) COLLATE "C" LIKE vm_lower(?) ESCAPE '\')", {QStringLiteral("%ÉLAN%")}},
     {"like in a join",
      "SELECT DISTINCT c.coddocumento AS coddocumento FROM Tcollegamenti AS c JOIN Tparole AS p ON "
      "p.codParola = c.codparola WHERE p.parola LIKE ? ESCAPE '\\'",
-     "", {QStringLiteral("CÔ%")}},
+     R"(SELECT DISTINCT c.coddocumento AS coddocumento FROM Tcollegamenti AS c JOIN Tparole AS p ON p.codParola = c.codparola WHERE vm_lower(p.parola) COLLATE "C" LIKE vm_lower(?) ESCAPE '\')", {QStringLiteral("CÔ%")}},
     {"printf, || and ifnull",
      "SELECT Tdocumenti.coddocumento, (SELECT printf('%04d', Protocolli.Anno) || '-' || "
      "printf('%011d', Protocolli.Protocollo) || '/' || ifnull(Protocolli.Serie, '') FROM "
      "Protocolli WHERE Protocolli.coddocumento = Tdocumenti.coddocumento) AS [NProtocollo] FROM "
      "Tdocumenti",
-     ""},
+     R"(SELECT Tdocumenti.coddocumento, (SELECT printf('%04d', CAST(Protocolli.Anno AS text)) || '-' || printf('%011d', CAST(Protocolli.Protocollo AS text)) || '/' || CAST(ifnull(Protocolli.Serie, '') AS text) FROM Protocolli WHERE Protocolli.coddocumento = Tdocumenti.coddocumento) AS "nprotocollo" FROM Tdocumenti)"},
     {"substr joined by ||",
      "SELECT coddocumento, substr(DtDocumento,7,2) || '/' || substr(DtDocumento,5,2) || '/' || "
      "substr(DtDocumento,1,4) AS [Mdtdocumento] FROM Tdocumenti",
-     ""},
+     R"(SELECT coddocumento, substr(DtDocumento,7,2) || '/' || substr(DtDocumento,5,2) || '/' || substr(DtDocumento,1,4) AS "mdtdocumento" FROM Tdocumenti)"},
     {"IS with a value, exact", "UPDATE TAutori SET descrizione = ? WHERE cdautore = ? AND "
-     "descrizione IS ? COLLATE BINARY", "", {QStringLiteral("Nuovo"), 2, QStringLiteral("côte")},
+     "descrizione IS ? COLLATE BINARY", R"(UPDATE TAutori SET descrizione = ? WHERE cdautore = ? AND descrizione IS NOT DISTINCT FROM ? COLLATE "C")", {QStringLiteral("Nuovo"), 2, QStringLiteral("côte")},
      "SELECT cdautore, descrizione FROM TAutori ORDER BY cdautore"},
-    {"a number as a condition", "SELECT 0 AS coddocumento WHERE 0", ""},
+    {"a number as a condition", "SELECT 0 AS coddocumento WHERE 0", "SELECT 0 AS coddocumento WHERE 0 <> 0"},
     {"subquery without alias, union",
      "SELECT coddocumento FROM (SELECT coddocumento FROM Temp1) UNION SELECT coddocumento FROM "
-     "(SELECT coddocumento FROM Temp2)", ""},
+     "(SELECT coddocumento FROM Temp2)", "SELECT coddocumento FROM (SELECT coddocumento FROM Temp1) AS vm_q1 UNION SELECT coddocumento FROM (SELECT coddocumento FROM Temp2) AS vm_q2"},
     {"subquery without alias, limit 0", "SELECT * FROM (SELECT coddocumento FROM Temp1) LIMIT 0",
-     ""},
-    {"count of a subquery", "SELECT COUNT(*) FROM (SELECT coddocumento FROM Temp2)", ""},
+     "SELECT * FROM (SELECT coddocumento FROM Temp1) AS vm_q1 LIMIT 0"},
+    {"count of a subquery", "SELECT COUNT(*) FROM (SELECT coddocumento FROM Temp2)", "SELECT COUNT(*) FROM (SELECT coddocumento FROM Temp2) AS vm_q1"},
     {"exists over aliased subqueries",
      "SELECT x.coddocumento AS coddocumento FROM (SELECT coddocumento FROM Temp1) AS x WHERE "
      "EXISTS (SELECT 1 FROM (SELECT coddocumento FROM Temp2) AS y WHERE y.coddocumento = "
-     "x.coddocumento)", ""},
+     "x.coddocumento)", "SELECT x.coddocumento AS coddocumento FROM (SELECT coddocumento FROM Temp1) AS x WHERE EXISTS (SELECT 1 FROM (SELECT coddocumento FROM Temp2) AS y WHERE y.coddocumento = x.coddocumento)"},
     {"cross join with on",
      R"(SELECT Tdocumenti.coddocumento, titolo AS [Mtitolo] FROM "Temp1" CROSS JOIN Tdocumenti )"
-     R"(ON Tdocumenti.coddocumento = "Temp1".coddocumento)", ""},
+     R"(ON Tdocumenti.coddocumento = "Temp1".coddocumento)", R"(SELECT Tdocumenti.coddocumento, titolo AS "mtitolo" FROM "temp1" JOIN Tdocumenti ON Tdocumenti.coddocumento = "temp1".coddocumento)"},
     {"distinct ordered by what it does not list",
      R"(SELECT DISTINCT Tdocumenti.coddocumento,substr(DtDocumento,7,2) || '/' || )"
      R"(substr(DtDocumento,5,2) || '/' || substr(DtDocumento,1,4) AS [Mdtdocumento] FROM "Temp1" )"
      R"(CROSS JOIN Tdocumenti ON Tdocumenti.coddocumento = "Temp1".coddocumento ORDER BY )"
-     R"(Tdocumenti.dtdocumento, Tdocumenti.coddocumento)", ""},
+     R"(Tdocumenti.dtdocumento, Tdocumenti.coddocumento)", R"(SELECT Tdocumenti.coddocumento,substr(DtDocumento,7,2) || '/' || substr(DtDocumento,5,2) || '/' || substr(DtDocumento,1,4) AS "mdtdocumento" FROM "temp1" JOIN Tdocumenti ON Tdocumenti.coddocumento = "temp1".coddocumento GROUP BY 1, 2 ORDER BY min(Tdocumenti.dtdocumento), Tdocumenti.coddocumento)"},
     {"distinct ordered by its own columns",
      "SELECT DISTINCT Tdocumenti.coddocumento,Tnomi.descrizione AS [descartella] FROM Tdocumenti "
      "LEFT JOIN Tnomi ON Tdocumenti.cdprop = Tnomi.cdprop AND Tdocumenti.tipoprop = Tnomi.tipo "
-     "ORDER BY Tnomi.descrizione, Tdocumenti.coddocumento", ""},
+     "ORDER BY Tnomi.descrizione, Tdocumenti.coddocumento", R"(SELECT DISTINCT Tdocumenti.coddocumento,Tnomi.descrizione AS "descartella" FROM Tdocumenti LEFT JOIN Tnomi ON Tdocumenti.cdprop = Tnomi.cdprop AND Tdocumenti.tipoprop = Tnomi.tipo ORDER BY Tnomi.descrizione, Tdocumenti.coddocumento)"},
     {"cast of a text to integer",
-     "SELECT MAX(CAST(cdprop AS INTEGER)) FROM Tnomi WHERE tipo = 'F'", ""},
+     "SELECT MAX(CAST(cdprop AS INTEGER)) FROM Tnomi WHERE tipo = 'F'", "SELECT MAX(vm_integer(cdprop)) FROM Tnomi WHERE tipo = 'F'"},
     {"insert or ignore",
-     "INSERT OR IGNORE INTO Temp1 (coddocumento) SELECT coddocumento FROM Tdocumenti", "", {},
+     "INSERT OR IGNORE INTO Temp1 (coddocumento) SELECT coddocumento FROM Tdocumenti", "INSERT INTO Temp1 (coddocumento) SELECT coddocumento FROM Tdocumenti ON CONFLICT DO NOTHING", {},
      "SELECT coddocumento, Hits FROM Temp1 ORDER BY coddocumento"},
     {"insert or ignore from a subquery",
      "INSERT OR IGNORE INTO Temp2 (coddocumento) SELECT coddocumento FROM (SELECT coddocumento "
-     "FROM Tdocumenti WHERE masterizzato = 'M')", "", {},
+     "FROM Tdocumenti WHERE masterizzato = 'M')", "INSERT INTO Temp2 (coddocumento) SELECT coddocumento FROM (SELECT coddocumento FROM Tdocumenti WHERE masterizzato = 'M') AS vm_q1 ON CONFLICT DO NOTHING", {},
      "SELECT coddocumento FROM Temp2 ORDER BY coddocumento"},
     {"select into", "SELECT coddocumento AS Coddocumento INTO AppoDelTmp FROM Tdocumenti WHERE "
-     "masterizzato = 'M'", "", {}, "SELECT Coddocumento FROM AppoDelTmp ORDER BY 1"},
+     "masterizzato = 'M'", "SELECT coddocumento AS Coddocumento INTO AppoDelTmp FROM Tdocumenti WHERE masterizzato = 'M'", {}, "SELECT Coddocumento FROM AppoDelTmp ORDER BY 1"},
     {"row value in", "SELECT d.coddocumento AS coddocumento FROM Tdocumenti AS d WHERE "
      "(d.cdprop, d.tipoprop) IN (SELECT n.cdprop, n.tipo FROM Tnomi AS n WHERE n.descrizione "
-     "LIKE ? ESCAPE '\\') AND COALESCE(SUBSTR(d.provenienza, 1, 1), '') <> 'L'", "",
+     "LIKE ? ESCAPE '\\') AND COALESCE(SUBSTR(d.provenienza, 1, 1), '') <> 'L'", R"(SELECT d.coddocumento AS coddocumento FROM Tdocumenti AS d WHERE (d.cdprop, d.tipoprop) IN (SELECT n.cdprop, n.tipo FROM Tnomi AS n WHERE vm_lower(n.descrizione) COLLATE "C" LIKE vm_lower(?) ESCAPE '\') AND COALESCE(SUBSTR(d.provenienza, 1, 1), '') <> 'L')",
      {QStringLiteral("%e%")}},
     {"collate vmtext", "SELECT COUNT(*) FROM Protocolli p WHERE COALESCE(TRIM(p.Serie), '') = ? "
-     "COLLATE VMTEXT", "", {QStringLiteral("a")}},
+     "COLLATE VMTEXT", "SELECT COUNT(*) FROM Protocolli p WHERE COALESCE(TRIM(p.Serie), '') = ? COLLATE vmtext", {QStringLiteral("a")}},
     {"ifnull with a parameter", "SELECT cdunita FROM Tdevice WHERE provenienza = 'T' AND unita = ? "
-     "AND trim(ifnull(label, '')) = trim(ifnull(?, ''))", "",
+     "AND trim(ifnull(label, '')) = trim(ifnull(?, ''))", "SELECT cdunita FROM Tdevice WHERE provenienza = 'T' AND unita = ? AND trim(ifnull(label, '')) = trim(ifnull(?, ''))",
      {QStringLiteral("/media/Scan"), QVariant()}},
     {"rowid order and limit",
      "SELECT d.coddocumento, (SELECT n.descrizione FROM Tnomi n WHERE n.cdprop = d.cdprop AND "
-     "n.tipo = d.tipoprop ORDER BY n.rowid LIMIT 1) FROM Tdocumenti d ORDER BY d.rowid", ""},
+     "n.tipo = d.tipoprop ORDER BY n.rowid LIMIT 1) FROM Tdocumenti d ORDER BY d.rowid", "SELECT d.coddocumento, (SELECT n.descrizione FROM Tnomi n WHERE n.cdprop = d.cdprop AND n.tipo = d.tipoprop ORDER BY n.rowid LIMIT 1) FROM Tdocumenti d ORDER BY d.rowid"},
     {"not exists", "DELETE FROM Tdevice WHERE NOT EXISTS (SELECT 1 FROM Tdocumenti d WHERE "
-     "d.cdunita = Tdevice.cdunita)", "", {}, "SELECT cdunita FROM Tdevice ORDER BY cdunita"},
+     "d.cdunita = Tdevice.cdunita)", "DELETE FROM Tdevice WHERE NOT EXISTS (SELECT 1 FROM Tdocumenti d WHERE d.cdunita = Tdevice.cdunita)", {}, "SELECT cdunita FROM Tdevice ORDER BY cdunita"},
     {"is not null", "UPDATE Tdocumenti SET masterizzato = '' WHERE masterizzato IS NOT NULL AND "
-     "masterizzato <> ''", "", {},
+     "masterizzato <> ''", "UPDATE Tdocumenti SET masterizzato = '' WHERE masterizzato IS NOT NULL AND masterizzato <> ''", {},
      "SELECT coddocumento, masterizzato FROM Tdocumenti ORDER BY coddocumento"},
-    {"rows of values", "INSERT INTO Temp2 (coddocumento, Hits) VALUES (?, ?), (?, ?)", "",
+    {"rows of values", "INSERT INTO Temp2 (coddocumento, Hits) VALUES (?, ?), (?, ?)", "INSERT INTO Temp2 (coddocumento, Hits) VALUES (?, ?), (?, ?)",
      {7, 70, 8, 80}, "SELECT coddocumento, Hits FROM Temp2 ORDER BY coddocumento"},
     {"case-insensitive equality", "SELECT cdautore, descrizione FROM TAutori WHERE descrizione = ?",
-     "", {QStringLiteral("CÔTE")}},
-    {"catalogue order", "SELECT descrizione FROM TAutori ORDER BY descrizione, cdautore", ""},
-    {"between", "SELECT Coddocumento FROM Protocolli WHERE Anno BETWEEN ? AND ? ORDER BY 1", "",
+     "SELECT cdautore, descrizione FROM TAutori WHERE descrizione = ?", {QStringLiteral("CÔTE")}},
+    {"catalogue order", "SELECT descrizione FROM TAutori ORDER BY descrizione, cdautore", "SELECT descrizione FROM TAutori ORDER BY descrizione, cdautore"},
+    {"between", "SELECT Coddocumento FROM Protocolli WHERE Anno BETWEEN ? AND ? ORDER BY 1", "SELECT Coddocumento FROM Protocolli WHERE Anno BETWEEN ? AND ? ORDER BY 1",
      {2020, 2023}},
+    {"select *", "SELECT * FROM Dati_Aggiuntivi WHERE coddocumento = ?", R"(SELECT Dati_Aggiuntivi."coddocumento", Dati_Aggiuntivi."mittente" FROM Dati_Aggiuntivi WHERE coddocumento = ?)", {1}},
+    {"insert of t.*", "INSERT INTO VolDocumenti SELECT Tdocumenti.* FROM Tdocumenti, appodoc "
+     "WHERE Tdocumenti.coddocumento = appodoc.coddocumento ORDER BY Tdocumenti.coddocumento", R"(INSERT INTO VolDocumenti ("coddocumento", "cdprop", "tipoprop", "path", "cdunita", "cdautore", "titolo", "dtdocumento", "provenienza", "masterizzato") SELECT Tdocumenti."coddocumento", Tdocumenti."cdprop", Tdocumenti."tipoprop", Tdocumenti."path", Tdocumenti."cdunita", Tdocumenti."cdautore", Tdocumenti."titolo", Tdocumenti."dtdocumento", Tdocumenti."provenienza", Tdocumenti."masterizzato" FROM Tdocumenti, appodoc WHERE Tdocumenti.coddocumento = appodoc.coddocumento ORDER BY Tdocumenti.coddocumento)",
+     {}, "SELECT * FROM VolDocumenti ORDER BY coddocumento"},
+    {"insert without columns", "INSERT INTO  TVersion values (?)", R"(INSERT INTO  TVersion ("numver") values (?))", {QStringLiteral("3.45")},
+     "SELECT * FROM TVersion"},
+    {"joins in parentheses",
+     "SELECT Tdocumenti.Titolo, Protocolli.Protocollo, Protocolli.Anno, Tdocumenti.coddocumento, "
+     "Protocolli.Serie FROM (Tdocumenti LEFT JOIN Protocolli ON Tdocumenti.coddocumento = "
+     "Protocolli.Coddocumento) INNER JOIN Temp1 ON Tdocumenti.coddocumento = Temp1.coddocumento "
+     "WHERE (Protocolli.Protocollo IS NULL OR Protocolli.Protocollo = 0) ORDER BY "
+     "Tdocumenti.coddocumento", "SELECT Tdocumenti.Titolo, Protocolli.Protocollo, Protocolli.Anno, Tdocumenti.coddocumento, Protocolli.Serie FROM (Tdocumenti LEFT JOIN Protocolli ON Tdocumenti.coddocumento = Protocolli.Coddocumento) INNER JOIN Temp1 ON Tdocumenti.coddocumento = Temp1.coddocumento WHERE (Protocolli.Protocollo IS NULL OR Protocolli.Protocollo = 0) ORDER BY Tdocumenti.coddocumento"},
+    {"where 1 = 1", "SELECT p.Protocollo, p.Anno, p.Coddocumento, d.titolo FROM Protocolli p "
+     "INNER JOIN Tdocumenti d ON d.coddocumento = p.Coddocumento WHERE 1 = 1 AND p.Anno >= ? "
+     "ORDER BY p.Protocollo", "SELECT p.Protocollo, p.Anno, p.Coddocumento, d.titolo FROM Protocolli p INNER JOIN Tdocumenti d ON d.coddocumento = p.Coddocumento WHERE 1 = 1 AND p.Anno >= ? ORDER BY p.Protocollo", {2022}},
 };
 
 const Case kIdioms[] = {
@@ -207,6 +229,11 @@ const QStringList kLayerTables = {
     "CREATE TABLE Temp2 (coddocumento LONG NOT NULL, Hits LONG, "
     "CONSTRAINT PrimaryKey PRIMARY KEY (coddocumento))",
     "CREATE TABLE Flags (coddocumento LONG NOT NULL, titolo Text(40), attivo YESNO, chiuso YESNO)",
+    "CREATE TABLE appodoc (coddocumento LONG NOT NULL)",
+    "CREATE TABLE VolDocumenti (coddocumento LONG NOT NULL, cdprop Text(16), tipoprop Text(1), "
+    "path Text(255) COLLATE BINARY, cdunita LONG, cdautore LONG, titolo Text(50), "
+    "dtdocumento Text(8) COLLATE BINARY, provenienza Text(5), masterizzato Text(1))",
+    "CREATE TABLE TVersion (numver Text(10) NOT NULL)",
 };
 
 const QStringList kServerTables = {
@@ -239,7 +266,34 @@ const QStringList kServerTables = {
     "rowid bigint GENERATED ALWAYS AS IDENTITY)",
     "CREATE TABLE flags (coddocumento integer NOT NULL, titolo varchar(40) COLLATE vmtext, "
     "attivo smallint, chiuso smallint, rowid bigint GENERATED ALWAYS AS IDENTITY)",
+    "CREATE TABLE appodoc (rowid bigint GENERATED ALWAYS AS IDENTITY, "
+    "coddocumento integer NOT NULL)",
+    "CREATE TABLE voldocumenti (rowid bigint GENERATED ALWAYS AS IDENTITY, "
+    "coddocumento integer NOT NULL, cdprop varchar(16) COLLATE vmtext, "
+    "tipoprop varchar(1) COLLATE vmtext, path varchar(255) COLLATE \"C\", cdunita integer, "
+    "cdautore integer, titolo varchar(50) COLLATE vmtext, dtdocumento varchar(8) COLLATE \"C\", "
+    "provenienza varchar(5) COLLATE vmtext, masterizzato varchar(1) COLLATE vmtext)",
+    "CREATE TABLE tversion (rowid bigint GENERATED ALWAYS AS IDENTITY, "
+    "numver varchar(10) COLLATE vmtext NOT NULL)",
 };
+
+// The layer's catalogue of the tables that statements name with *.
+QStringList columnsOf(const QString &, const QString &table)
+{
+    static const QStringList documents = {"coddocumento", "cdprop",      "tipoprop", "path",
+                                          "cdunita",      "cdautore",    "titolo",   "dtdocumento",
+                                          "provenienza",  "masterizzato"};
+    const QString t = table.toLower();
+    if (t == QLatin1String("tdocumenti") || t == QLatin1String("voldocumenti"))
+        return documents;
+    if (t == QLatin1String("dati_aggiuntivi"))
+        return {"Coddocumento", "Mittente"};
+    if (t == QLatin1String("temp1") || t == QLatin1String("temp2"))
+        return {"coddocumento", "Hits"};
+    if (t == QLatin1String("tversion"))
+        return {"numver"};
+    return {};
+}
 
 // The rows, in both engines' words.
 const QStringList kRows = {
@@ -267,6 +321,7 @@ const QStringList kRows = {
     "(2, 'elan'), (3, 'Porta')",
     "INSERT INTO Temp1 (coddocumento, Hits) VALUES (1, 10), (3, 30)",
     "INSERT INTO Temp2 (coddocumento, Hits) VALUES (3, 0), (5, 0)",
+    "INSERT INTO appodoc (coddocumento) VALUES (1), (3)",
     "INSERT INTO Flags (coddocumento, titolo, attivo, chiuso) VALUES (1, 'casa', 1, 0), "
     "(2, 'Cane', 0, 1), (3, 'albero', 1, 1), (4, NULL, 0, 0)",
 };
@@ -306,11 +361,12 @@ public:
             exec(QStringLiteral("CREATE SCHEMA velmora32"));
         }
         exec(QStringLiteral("SET search_path = velmora32, public"));
+        exec(QStringLiteral("SET client_min_messages = warning"));
         if (!made) {
             for (const QString &s : kServerTables)
                 exec(s);
             for (const QString &s : kRows)
-                exec(pgStatement(s));
+                exec(pgStatement(s, columnsOf));
         }
     }
     ~Server() { PQfinish(c_); }
@@ -346,8 +402,9 @@ public:
         for (int i = 0; i < PQntuples(r); ++i) {
             QStringList row;
             for (int j = 0; j < PQnfields(r); ++j)
-                row << cell(PQgetisnull(r, i, j) ? QVariant()
-                                                 : QVariant(QString::fromUtf8(PQgetvalue(r, i, j))));
+                row << cell(PQgetisnull(r, i, j)
+                                ? QVariant()
+                                : QVariant(QString::fromUtf8(PQgetvalue(r, i, j))));
             rows << row;
         }
         PQclear(r);
@@ -400,15 +457,15 @@ protected:
         ws_.BeginTrans();
         if (c.check)
             d.Execute(sql, c.params, db::dbFailOnError);
-        lite = rowsOf(d.OpenRecordset(check, c.check ? QVariantList() : c.params,
-                                      db::dbOpenSnapshot));
+        lite =
+            rowsOf(d.OpenRecordset(check, c.check ? QVariantList() : c.params, db::dbOpenSnapshot));
         ws_.Rollback();
 
         QString error;
         server.exec(QStringLiteral("BEGIN"));
         if (c.check)
-            server.run(pgStatement(sql), c.params, &error);
-        Rows pg = error.isEmpty() ? server.run(pgStatement(check),
+            server.run(pgStatement(sql, columnsOf), c.params, &error);
+        Rows pg = error.isEmpty() ? server.run(pgStatement(check, columnsOf),
                                                c.check ? QVariantList() : c.params, &error)
                                   : Rows();
         server.exec(QStringLiteral("ROLLBACK"));
@@ -429,21 +486,56 @@ TEST(PgDialect, RewritesEveryIdiomForTheServer)
 {
     for (const auto &table : {std::span<const Case>(kProgram), std::span<const Case>(kIdioms),
                               std::span<const Case>(kGrammarOnly)})
-        for (const Case &c : table) {
-            if (!*c.expected)
-                continue;
-            EXPECT_EQ(pgStatement(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected))
+        for (const Case &c : table)
+            EXPECT_EQ(pgStatement(QString::fromUtf8(c.sql), columnsOf),
+                      QString::fromUtf8(c.expected))
                 << c.idiom;
-        }
+}
+
+TEST(PgDialect, StarsStayWhereTheColumnsAreUnknown)
+{
+    // Without a catalogue, or for a table it does not know, or a subquery's columns.
+    EXPECT_EQ(pgStatement(QStringLiteral("SELECT * FROM Temp1")),
+              QStringLiteral("SELECT * FROM Temp1"));
+    EXPECT_EQ(pgStatement(QStringLiteral("INSERT INTO Temp1 VALUES (1, 2)")),
+              QStringLiteral("INSERT INTO Temp1 VALUES (1, 2)"));
+    EXPECT_EQ(pgStatement(QStringLiteral("SELECT *, x.* FROM Other AS x, Temp1"), columnsOf),
+              QStringLiteral("SELECT *, x.* FROM Other AS x, Temp1"));
+    EXPECT_EQ(pgStatement(QStringLiteral("SELECT * FROM (SELECT Hits FROM Temp1) AS s"), columnsOf),
+              QStringLiteral("SELECT * FROM (SELECT Hits FROM Temp1) AS s"));
+    EXPECT_EQ(pgStatement(QStringLiteral("SELECT t.*, \"Temp2\".* FROM Temp1 t JOIN \"Temp2\" "
+                                         "USING (coddocumento)"),
+                          columnsOf),
+              QStringLiteral(R"(SELECT t."coddocumento", t."hits", "temp2"."coddocumento", )"
+                             R"("temp2"."hits" FROM Temp1 t JOIN "temp2" USING (coddocumento))"));
+}
+
+TEST(PgDialect, RefusesWhatItCannotRead)
+{
+    const struct {
+        const char *sql;
+        int error;
+    } cases[] = {
+        {"INSERT OR REPLACE INTO Temp1 (coddocumento) VALUES (1)", err::SyntaxError},
+        {"REPLACE INTO Temp1 (coddocumento) VALUES (1)", err::SyntaxError},
+        {"SELECT 'open FROM Temp1", err::SyntaxError},
+        {"SELECT (1 FROM Temp1", err::SyntaxError},
+        {"SELECT 1; DELETE FROM Temp1", err::ExtraCharacters},
+        {"SELECT 1 FROM Temp1 WHERE LIKE 'a'", err::SyntaxError},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(errorOf([&] { pgStatement(QString::fromUtf8(c.sql)); }), c.error) << c.sql;
 }
 
 TEST_F(PgDialectRows, EveryStatementGivesTheRowsSqliteGives)
 {
     VELMORA_REQUIRE_PG(pg);
     Server server(*pg);
+    // The kit again changes nothing.
+    for (const QString &s : pgServerKit())
+        server.exec(s);
     db::Database d = sqlite();
     for (const auto &table : {std::span<const Case>(kProgram), std::span<const Case>(kIdioms)})
         for (const Case &c : table)
             compare(d, server, c);
 }
-
