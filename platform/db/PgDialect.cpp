@@ -26,8 +26,14 @@ struct Atom {
     bool condition = false;            // Expr: a condition (a boolean on the server)
     QList<Atom> inner;                 // Group and Call: what the parentheses hold
 
-    bool isWord(const char *w) const { return kind == Word && word == QLatin1String(w); }
-    bool isPunct(const char *p) const { return kind == Punct && text == QLatin1String(p); }
+    template <qsizetype N> bool isWord(const char (&w)[N]) const
+    {
+        return kind == Word && word.size() == N - 1 && word == QLatin1StringView(w, N - 1);
+    }
+    template <qsizetype N> bool isPunct(const char (&p)[N]) const
+    {
+        return kind == Punct && text.size() == N - 1 && text == QLatin1StringView(p, N - 1);
+    }
 };
 
 using Atoms = QList<Atom>;
@@ -218,10 +224,16 @@ public:
 private:
     QString gapBefore(qsizetype k) const
     {
+        static const QString space = QStringLiteral(" ");
         if (k == 0)
             return QString();
         const qsizetype prevEnd = t_[k - 1].pos + t_[k - 1].len;
-        return sql_.mid(prevEnd, t_[k].pos - prevEnd);
+        const qsizetype n = t_[k].pos - prevEnd;
+        if (n == 0)
+            return QString();
+        if (n == 1 && sql_[prevEnd] == QLatin1Char(' '))
+            return space;
+        return sql_.mid(prevEnd, n);
     }
 
     qsizetype closing(qsizetype open, qsizetype end) const
@@ -275,11 +287,11 @@ private:
                 if (startsCall(l)) {
                     Atom &name = l.last();
                     name.kind = Atom::Call;
-                    name.inner = a.inner;
+                    name.inner = std::move(a.inner);
                     name.text = call(name, a.text);
                     continue;
                 }
-                l.append(a);
+                l.append(std::move(a));
                 continue;
             }
             if (tk.isPunct('.') && !l.isEmpty() &&
@@ -331,7 +343,7 @@ private:
                 a.text = tk.text == QLatin1String("==") ? QStringLiteral("=") : tk.text;
                 break;
             }
-            l.append(a);
+            l.append(std::move(a));
             ++k;
         }
         transform(l);
@@ -341,6 +353,12 @@ private:
     // A function call's text: `name` with its arguments `group` ("(...)", rewritten).
     QString call(Atom &name, const QString &group)
     {
+        static const QSet<QString> rewritten = {
+            QStringLiteral("PRINTF"),      QStringLiteral("UPPER"), QStringLiteral("LOWER"),
+            QStringLiteral("MAX"),         QStringLiteral("MIN"),   QStringLiteral("CAST"),
+            QStringLiteral("GROUP_CONCAT")};
+        if (!rewritten.contains(name.word))
+            return name.text + group;
         const QList<Atoms> args = splitAtCommas(name.inner);
         QStringList texts;
         for (const Atoms &a : args)

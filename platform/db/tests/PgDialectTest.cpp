@@ -10,6 +10,7 @@
 #include "tests/support/PgCluster.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <span>
@@ -92,6 +93,15 @@ const Case kProgram[] = {
      "SELECT DISTINCT Tdocumenti.coddocumento,Tnomi.descrizione AS [descartella] FROM Tdocumenti "
      "LEFT JOIN Tnomi ON Tdocumenti.cdprop = Tnomi.cdprop AND Tdocumenti.tipoprop = Tnomi.tipo "
      "ORDER BY Tnomi.descrizione, Tdocumenti.coddocumento", R"(SELECT DISTINCT Tdocumenti.coddocumento,Tnomi.descrizione AS "descartella" FROM Tdocumenti LEFT JOIN Tnomi ON Tdocumenti.cdprop = Tnomi.cdprop AND Tdocumenti.tipoprop = Tnomi.tipo ORDER BY Tnomi.descrizione, Tdocumenti.coddocumento)"},
+    {"distinct ordered by a subquery",
+     R"(SELECT DISTINCT Tdocumenti.coddocumento,(SELECT printf('%04d', Protocolli.Anno) || '-' || )"
+     R"(printf('%011d', Protocolli.Protocollo) || '/' || ifnull(Protocolli.Serie, '') FROM )"
+     R"(Protocolli WHERE Protocolli.coddocumento = Tdocumenti.coddocumento) AS [NProtocollo]  )"
+     R"(FROM "Temp1" CROSS JOIN Tdocumenti ON Tdocumenti.coddocumento = "Temp1".coddocumento )"
+     R"(ORDER BY (SELECT printf('%04d', Protocolli.Anno) || substr(ifnull(Protocolli.Serie, '') )"
+     R"(|| ' ', 1, 1) || printf('%011d', Protocolli.Protocollo) FROM Protocolli WHERE )"
+     R"(Protocolli.coddocumento = Tdocumenti.coddocumento), Tdocumenti.coddocumento)",
+     R"(SELECT Tdocumenti.coddocumento,(SELECT printf('%04d', CAST(Protocolli.Anno AS text)) || '-' || printf('%011d', CAST(Protocolli.Protocollo AS text)) || '/' || CAST(ifnull(Protocolli.Serie, '') AS text) FROM Protocolli WHERE Protocolli.coddocumento = Tdocumenti.coddocumento) AS "nprotocollo"  FROM "temp1" JOIN Tdocumenti ON Tdocumenti.coddocumento = "temp1".coddocumento GROUP BY 1, 2 ORDER BY min((SELECT printf('%04d', CAST(Protocolli.Anno AS text)) || substr(CAST(ifnull(Protocolli.Serie, '') AS text) || ' ', 1, 1) || printf('%011d', CAST(Protocolli.Protocollo AS text)) FROM Protocolli WHERE Protocolli.coddocumento = Tdocumenti.coddocumento)), Tdocumenti.coddocumento)"},
     {"cast of a text to integer",
      "SELECT MAX(CAST(cdprop AS INTEGER)) FROM Tnomi WHERE tipo = 'F'", "SELECT MAX(vm_integer(cdprop)) FROM Tnomi WHERE tipo = 'F'"},
     {"insert or ignore",
@@ -539,3 +549,4 @@ TEST_F(PgDialectRows, EveryStatementGivesTheRowsSqliteGives)
         for (const Case &c : table)
             compare(d, server, c);
 }
+
