@@ -896,7 +896,7 @@ private:
         if (columnsOf_ && l.size() > 3 && l[0].isWord("INSERT") && l[1].isWord("INTO") &&
             (l[2].kind == Atom::Name || l[2].kind == Atom::Path ||
              (l[2].kind == Atom::Word && !isKeyword(l[2]))) &&
-            !(l[3].kind == Atom::Group && !l[3].subquery)) {
+            !(l[3].kind == Atom::Group && !l[3].subquery) && !l[3].isWord("DEFAULT")) {
             const QStringList parts = l[2].kind == Atom::Word ? QStringList{l[2].text} : l[2].parts;
             QStringList columns;
             for (const QString &c :

@@ -164,10 +164,16 @@ const Case kIdioms[] = {
      R"(SELECT coddocumento, CAST((attivo = 1) AS integer) AS acceso, CAST((vm_lower(titolo) COLLATE "C" LIKE vm_lower('c%') ESCAPE '') AS integer) FROM Flags)"},
     {"a text column compared with a number", "SELECT cdprop FROM Tnomi WHERE cdprop = 3",
      "SELECT cdprop FROM Tnomi WHERE cdprop = 3"},
+    {"integer division and a number compared with a text",
+     "SELECT cdautore / 2, cdautore / 2.0 FROM TAutori WHERE cdautore >= '2'",
+     "SELECT cdautore / 2, cdautore / 2.0 FROM TAutori WHERE cdautore >= '2'"},
     {"a number joined to a text", "SELECT coddocumento || '-' || cdprop FROM Tdocumenti",
      "SELECT CAST(coddocumento AS text) || '-' || CAST(cdprop AS text) FROM Tdocumenti"},
     {"like without escape", "SELECT cdautore FROM TAutori WHERE descrizione LIKE 'a\\%'",
      R"(SELECT cdautore FROM TAutori WHERE vm_lower(descrizione) COLLATE "C" LIKE vm_lower('a\%') ESCAPE '')"},
+    {"like on a number column", "SELECT descrizione FROM TAutori WHERE cdautore LIKE ? ESCAPE '\\'",
+     R"(SELECT descrizione FROM TAutori WHERE vm_lower(cdautore) COLLATE "C" LIKE vm_lower(?) ESCAPE '\')",
+     {QStringLiteral("1%")}},
     {"not like", "SELECT cdautore FROM TAutori WHERE descrizione NOT LIKE '%e%'",
      R"(SELECT cdautore FROM TAutori WHERE vm_lower(descrizione) COLLATE "C" NOT LIKE vm_lower('%e%') ESCAPE '')"},
     {"like with ||", "SELECT cdautore FROM TAutori WHERE descrizione LIKE ? || '%'",
@@ -509,6 +515,8 @@ TEST(PgDialect, StarsStayWhereTheColumnsAreUnknown)
               QStringLiteral("SELECT * FROM Temp1"));
     EXPECT_EQ(pgStatement(QStringLiteral("INSERT INTO Temp1 VALUES (1, 2)")),
               QStringLiteral("INSERT INTO Temp1 VALUES (1, 2)"));
+    EXPECT_EQ(pgStatement(QStringLiteral("INSERT INTO Temp1 DEFAULT VALUES"), columnsOf),
+              QStringLiteral("INSERT INTO Temp1 DEFAULT VALUES"));
     EXPECT_EQ(pgStatement(QStringLiteral("SELECT *, x.* FROM Other AS x, Temp1"), columnsOf),
               QStringLiteral("SELECT *, x.* FROM Other AS x, Temp1"));
     EXPECT_EQ(pgStatement(QStringLiteral("SELECT * FROM (SELECT Hits FROM Temp1) AS s"), columnsOf),
