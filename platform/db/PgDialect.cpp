@@ -52,7 +52,7 @@ const QSet<QString> &keywords()
               "SET",        "INSERT", "UPDATE",  "DELETE", "ESCAPE",    "COLLATE",  "ASC",
               "DESC",       "CAST",   "DEFAULT", "TABLE",  "CREATE",    "VIEW",     "INDEX",
               "REFERENCES", "NULLS",  "FIRST",   "LAST",   "WITH",      "CONFLICT", "DO",
-              "NOTHING"})
+              "NOTHING",    "ISNULL", "NOTNULL", "ANY",    "SOME",      "REGEXP",   "MATCH"})
             s.insert(QLatin1String(w));
         return s;
     }();
@@ -991,6 +991,16 @@ QStringList pgServerKit()
         QStringLiteral("CREATE OR REPLACE FUNCTION public.round(double precision, integer) "
                        "RETURNS double precision LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE "
                        "AS $$SELECT round($1::numeric, $2)::double precision$$"),
+        // SQLite's name of a value's storage class.
+        QStringLiteral("CREATE OR REPLACE FUNCTION public.typeof(anyelement) RETURNS text "
+                       "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$SELECT CASE WHEN $1 IS NULL "
+                       "THEN 'null' WHEN pg_typeof($1) IN ('smallint'::regtype, 'integer', "
+                       "'bigint', 'boolean') THEN 'integer' WHEN pg_typeof($1) IN "
+                       "('real'::regtype, 'double precision', 'numeric') THEN 'real' WHEN "
+                       "pg_typeof($1) = 'bytea'::regtype THEN 'blob' ELSE 'text' END$$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION public.typeof(text) RETURNS text LANGUAGE sql "
+                       "IMMUTABLE PARALLEL SAFE AS $$SELECT CASE WHEN $1 IS NULL THEN 'null' "
+                       "ELSE 'text' END$$"),
         // Scalar max and min of several values: NULL when any is.
         QStringLiteral("CREATE OR REPLACE FUNCTION public.vm_max(VARIADIC anycompatiblearray) "
                        "RETURNS anycompatible LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$SELECT "

@@ -188,6 +188,9 @@ const Case kIdioms[] = {
     {"instr, iif, round", "SELECT instr(descrizione, 'e'), iif(cdautore > 1, 'x', 'y'), "
      "round(cdautore / 3.0, 2) FROM TAutori",
      "SELECT instr(descrizione, 'e'), iif(cdautore > 1, 'x', 'y'), round(cdautore / 3.0, 2) FROM TAutori"},
+    {"typeof", "SELECT typeof(cdautore), typeof(descrizione), typeof(cdautore / 2.0), typeof(NULL) "
+     "FROM TAutori",
+     "SELECT typeof(cdautore), typeof(descrizione), typeof(cdautore / 2.0), typeof(NULL) FROM TAutori"},
     {"printf", "SELECT printf('%5.2f|%-4s|%+d|%x|%%', 3.14159, 'ab', 7, 255)",
      "SELECT printf('%5.2f|%-4s|%+d|%x|%%', CAST(3.14159 AS text), CAST('ab' AS text), CAST(7 AS text), CAST(255 AS text))"},
     {"is with a value", "SELECT cdautore FROM TAutori WHERE descrizione IS NOT ?",
