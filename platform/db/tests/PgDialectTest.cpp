@@ -9,9 +9,6 @@
 #include "platform/db/SqlText.h"
 #include "tests/support/PgCluster.h"
 
-#include <QDateTime>
-#include <QElapsedTimer>
-
 #include <algorithm>
 #include <span>
 
@@ -374,6 +371,7 @@ public:
             PQclear(PQexec(admin, "CREATE DATABASE dialect"));
         PQfinish(admin);
         c_ = PQconnectdb(server.conninfo(database).toUtf8().constData());
+        EXPECT_EQ(PQstatus(c_), CONNECTION_OK) << PQerrorMessage(c_);
         if (!made) {
             for (const QString &s : pgServerKit())
                 exec(s);
