@@ -12,7 +12,8 @@
 //   Walk        the next row in key order (layer: MoveNext; direct: stepping one cursor)
 //   WalkQuery   the next row of a query (layer: MoveNext on a snapshot; direct: stepping it)
 //   PgStatement a statement rewritten for the server engine (/0 a short lookup, /1 the search
-//               grid's query), the layer's own cost on a server before any round trip
+//               grid's query; then /0 a text new to the rewrite, /1 one it has rewritten
+//               before), the layer's own cost on a server before any round trip
 // Each step of a walk reads the three fields a list window shows (code, title and a date) into
 // values on both sides: the layer through rs("name").Value(), the direct side from the columns.
 // At the end the ratio of each layer time to the direct time of the same run is printed.
@@ -557,10 +558,13 @@ void PgStatement(benchmark::State &state)
                              "\"Temp1\".coddocumento LEFT JOIN Tnomi ON Tdocumenti.cdprop = "
                              "Tnomi.cdprop AND Tdocumenti.tipoprop = Tnomi.tipo ORDER BY "
                              "Tdocumenti.dtdocumento, Tdocumenti.coddocumento");
+    // /x/0 a text never rewritten before (a comment makes each new), /x/1 the same text again.
+    qint64 n = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(db::detail::pgStatement(sql));
+        benchmark::DoNotOptimize(db::detail::pgStatement(
+            state.range(1) == 0 ? sql + QStringLiteral(" -- ") + QString::number(++n) : sql));
 }
-BENCHMARK(PgStatement)->Arg(0)->Arg(1);
+BENCHMARK(PgStatement)->ArgsProduct({{0, 1}, {0, 1}});
 
 // Prints the runs as usual and keeps their times, so that the ratios of the layer to the direct
 // statements of the same run come at the end.

@@ -3,8 +3,11 @@
 #include "platform/db/Error.h"
 #include "platform/db/SqlText.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSet>
 
+#include <optional>
 #include <tuple>
 
 namespace db::detail
@@ -698,8 +701,7 @@ private:
             if (from < l.size() && (l[from].isWord("DISTINCT") || l[from].isWord("ALL")))
                 ++from;
             qsizetype to = listEnd(l, from);
-            if (columnsOf_)
-                to = expandStars(l, from, to);
+            expandStars(l, from, to);
             // Conditions in the list give 1 or 0, as on SQLite.
             const QList<Item> its = items(l, from, to);
             for (qsizetype k = its.size() - 1; k >= 0; --k) {
@@ -793,10 +795,18 @@ private:
         l.removeAt(1);
     }
 
-    // `*` and `t.*` in the select list [from, to) as the tables' declared columns; the end of
-    // the list afterwards.
-    qsizetype expandStars(Atoms &l, qsizetype from, qsizetype to)
+    // `*` and `t.*` in the select list [from, to) as the tables' declared columns.
+    void expandStars(Atoms &l, qsizetype from, qsizetype to)
     {
+        bool star = false;
+        for (qsizetype i = from; i < to && !star; ++i)
+            star = l[i].isPunct("*") ||
+                   (l[i].kind == Atom::Path && l[i].parts.last() == QLatin1String("*"));
+        if (!star)
+            return;
+        catalogue_ = true;
+        if (!columnsOf_)
+            return;
         struct Source {
             QString name;      // how the statement names it (alias or table), lower case
             QString reference; // the text that qualifies a column of it
@@ -875,7 +885,6 @@ private:
             if (!names.isEmpty())
                 l[i] = expr(names.join(QStringLiteral(", ")), a.gap);
         }
-        return to;
     }
 
     // What the whole statement says: the conflict clauses, Jet's DELETE * FROM.
@@ -893,10 +902,11 @@ private:
         }
         // INSERT INTO t SELECT ... / VALUES ... names t's declared columns: the hidden rowid
         // takes no value.
-        if (columnsOf_ && l.size() > 3 && l[0].isWord("INSERT") && l[1].isWord("INTO") &&
+        if (l.size() > 3 && l[0].isWord("INSERT") && l[1].isWord("INTO") &&
             (l[2].kind == Atom::Name || l[2].kind == Atom::Path ||
              (l[2].kind == Atom::Word && !isKeyword(l[2]))) &&
-            !(l[3].kind == Atom::Group && !l[3].subquery) && !l[3].isWord("DEFAULT")) {
+            !(l[3].kind == Atom::Group && !l[3].subquery) && !l[3].isWord("DEFAULT") &&
+            (catalogue_ = true) && columnsOf_) {
             const QStringList parts = l[2].kind == Atom::Word ? QStringList{l[2].text} : l[2].parts;
             QStringList columns;
             for (const QString &c :
@@ -918,22 +928,68 @@ private:
         }
     }
 
+public:
+    // The rewrite read the catalogue (or would have, given one): it holds for this text only while
+    // the tables stay as they are.
+    bool catalogue() const { return catalogue_; }
+
+private:
     QString sql_;
     QList<Token> t_;
     PgColumnsOf columnsOf_;
     int subqueries_ = 0;
+    bool catalogue_ = false;
 };
+
+// The rewrites made, by the caller's text: the program runs few distinct texts (values are bound),
+// again and again.
+class Rewrites
+{
+public:
+    std::optional<QString> find(const QString &sql)
+    {
+        QMutexLocker lock(&mutex_);
+        const auto it = done_.constFind(sql);
+        if (it == done_.cend())
+            return std::nullopt;
+        return it.value();
+    }
+    void keep(const QString &sql, const QString &rewritten)
+    {
+        QMutexLocker lock(&mutex_);
+        if (done_.size() >= kMost)
+            done_.clear();
+        done_.insert(sql, rewritten);
+    }
+
+private:
+    static constexpr qsizetype kMost = 2000;
+    QMutex mutex_;
+    QHash<QString, QString> done_;
+};
+
+Rewrites &rewrites()
+{
+    static Rewrites r;
+    return r;
+}
 
 } // namespace
 
 QString pgStatement(const QString &sql)
 {
-    return Rewriter(sql, {}).run();
+    return pgStatement(sql, {});
 }
 
 QString pgStatement(const QString &sql, const PgColumnsOf &columnsOf)
 {
-    return Rewriter(sql, columnsOf).run();
+    if (std::optional<QString> done = rewrites().find(sql))
+        return *done;
+    Rewriter rewriter(sql, columnsOf);
+    QString out = rewriter.run();
+    if (!rewriter.catalogue())
+        rewrites().keep(sql, out);
+    return out;
 }
 
 QStringList pgServerKit()

@@ -48,7 +48,9 @@ using PgColumnsOf = std::function<QStringList(const QString &qualifier, const QS
 
 // `sql` (a SELECT, INSERT, UPDATE or DELETE as a caller gives it, "?" or ":name" parameters left
 // in place as the layer numbers them) in the server's dialect. Throws db::Error (3075) for a
-// statement it cannot read or the server cannot run (INSERT OR REPLACE).
+// statement it cannot read or the server cannot run (INSERT OR REPLACE). A rewrite is kept by its
+// text and handed out again (some tens of nanoseconds instead of microseconds), unless it read the
+// catalogue. Safe to call from any thread.
 QString pgStatement(const QString &sql);
 QString pgStatement(const QString &sql, const PgColumnsOf &columnsOf);
 

@@ -509,13 +509,22 @@ TEST(PgDialect, RewritesEveryIdiomForTheServer)
                 << c.idiom;
 }
 
-TEST(PgDialect, StarsStayWhereTheColumnsAreUnknown)
+TEST(PgDialect, StarsFollowTheCatalogue)
 {
-    // Without a catalogue, or for a table it does not know, or a subquery's columns.
+    // Without a catalogue, or for a table it does not know, or a subquery's columns, they stay.
     EXPECT_EQ(pgStatement(QStringLiteral("SELECT * FROM Temp1")),
               QStringLiteral("SELECT * FROM Temp1"));
     EXPECT_EQ(pgStatement(QStringLiteral("INSERT INTO Temp1 VALUES (1, 2)")),
               QStringLiteral("INSERT INTO Temp1 VALUES (1, 2)"));
+    // A rewrite that reads the catalogue is made afresh each time: the tables may change.
+    EXPECT_EQ(pgStatement(QStringLiteral("SELECT * FROM Temp1"), columnsOf),
+              QStringLiteral(R"(SELECT Temp1."coddocumento", Temp1."hits" FROM Temp1)"));
+    EXPECT_EQ(
+        pgStatement(QStringLiteral("SELECT * FROM Temp1"),
+                    [](const QString &, const QString &) {
+                        return QStringList{"coddocumento", "Hits", "Added"};
+                    }),
+        QStringLiteral(R"(SELECT Temp1."coddocumento", Temp1."hits", Temp1."added" FROM Temp1)"));
     EXPECT_EQ(pgStatement(QStringLiteral("INSERT INTO Temp1 DEFAULT VALUES"), columnsOf),
               QStringLiteral("INSERT INTO Temp1 DEFAULT VALUES"));
     EXPECT_EQ(pgStatement(QStringLiteral("SELECT *, x.* FROM Other AS x, Temp1"), columnsOf),
@@ -558,4 +567,3 @@ TEST_F(PgDialectRows, EveryStatementGivesTheRowsSqliteGives)
         for (const Case &c : table)
             compare(d, server, c);
 }
-
