@@ -2,6 +2,8 @@
 // private data root and settings folder, so nothing reads or writes the developer's own files.
 #include "tests/support/TestSupport.h"
 
+#include "tests/support/PgCluster.h"
+
 #include "platform/system/Shares.h"
 
 #include <QApplication>
@@ -90,5 +92,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     ::testing::UnitTest::GetInstance()->listeners().Append(new PrivateFolders);
     velmora::test::installTestSupport();
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    velmora::test::stopPgServer();
+    return rc;
 }

@@ -1,0 +1,63 @@
+#include "platform/db/Servers.h"
+
+#include "platform/db/Error.h"
+#include "platform/db/ServerName.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace db
+{
+
+namespace
+{
+
+constexpr char kMagic[] = "PGSQL;";
+
+// The link's text, or an empty array when `path` is not a link. A link is a few hundred bytes at
+// most; anything longer is not one.
+QByteArray linkText(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = f.read(sizeof kMagic - 1);
+    if (head.compare(kMagic, Qt::CaseInsensitive) != 0)
+        return {};
+    QByteArray rest = f.read(4096);
+    if (!f.atEnd())
+        return {};
+    return (head + rest).trimmed();
+}
+
+} // namespace
+
+bool IsServerLink(const QString &path)
+{
+    return !linkText(path).isEmpty();
+}
+
+QString ServerOf(const QString &path)
+{
+    const QByteArray text = linkText(path);
+    if (text.isEmpty())
+        return {};
+    detail::ServerName n;
+    if (!detail::parseServerName(QString::fromUtf8(text), &n))
+        return {};
+    n.file.clear();
+    return n.toString();
+}
+
+void WriteServerLink(const QString &path, const QString &server)
+{
+    detail::ServerName n;
+    if (!detail::parseServerName(server, &n))
+        raise(err::InvalidPath, server);
+    n.file.clear();
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(n.toString().toUtf8() + '\n') < 0 || !f.commit())
+        raise(err::DiskError, path);
+}
+
+} // namespace db

@@ -1,0 +1,280 @@
+#include "tests/support/PgCluster.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVersionNumber>
+
+#include <libpq-fe.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace velmora::test
+{
+
+QString PgServer::conninfo(const QString &db) const
+{
+    return QStringLiteral("host='%1' port=%2 user='%3' dbname='%4' connect_timeout=10")
+        .arg(socketDir)
+        .arg(port)
+        .arg(user, db.isEmpty() ? database : db);
+}
+
+namespace
+{
+
+// The folder of the server programs: VELMORA_PG_BINDIR, else the newest
+// /usr/lib/postgresql/<version>/bin, else wherever initdb is on the PATH.
+QString serverBinDir()
+{
+    const auto has = [](const QString &dir) {
+        return QFileInfo(dir + QStringLiteral("/initdb")).isExecutable() &&
+               QFileInfo(dir + QStringLiteral("/postgres")).isExecutable() &&
+               QFileInfo(dir + QStringLiteral("/pg_ctl")).isExecutable();
+    };
+    const QString env = qEnvironmentVariable("VELMORA_PG_BINDIR");
+    if (!env.isEmpty())
+        return has(env) ? env : QString();
+    QDir lib(QStringLiteral("/usr/lib/postgresql"));
+    QStringList versions = lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(versions.begin(), versions.end(), [](const QString &a, const QString &b) {
+        return QVersionNumber::fromString(a) > QVersionNumber::fromString(b);
+    });
+    for (const QString &v : versions) {
+        const QString dir = lib.filePath(v + QStringLiteral("/bin"));
+        if (has(dir))
+            return dir;
+    }
+    const QString initdb = QStandardPaths::findExecutable(QStringLiteral("initdb"));
+    if (!initdb.isEmpty() && has(QFileInfo(initdb).absolutePath()))
+        return QFileInfo(initdb).absolutePath();
+    return QString();
+}
+
+// A TCP port of 127.0.0.1 that nobody listens on now.
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+class Cluster
+{
+public:
+    ~Cluster() { stop(); }
+
+    bool start(QString *why)
+    {
+        const QString bin = serverBinDir();
+        if (bin.isEmpty()) {
+            *why =
+                QStringLiteral("the PostgreSQL server programs (initdb, pg_ctl, postgres) are not "
+                               "installed; scripts/install-deps installs them");
+            return false;
+        }
+        bin_ = bin;
+        // The server refuses to run as root: under root it runs as the "postgres" account (or
+        // "nobody"), which then owns the cluster's folder.
+        if (::geteuid() == 0) {
+            const passwd *pw = ::getpwnam("postgres");
+            if (!pw)
+                pw = ::getpwnam("nobody");
+            if (!pw) {
+                *why = QStringLiteral("running as root and no account to run the server as");
+                return false;
+            }
+            uid_ = pw->pw_uid;
+            gid_ = pw->pw_gid;
+        }
+        dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vmpg-XXXXXX"));
+        if (!dir_->isValid()) {
+            *why = QStringLiteral("no temporary folder for the cluster");
+            return false;
+        }
+        if (uid_ && ::chown(QFile::encodeName(dir_->path()).constData(), uid_, gid_) != 0) {
+            *why = QStringLiteral("cannot hand the cluster's folder to the server's account");
+            return false;
+        }
+        server_.socketDir = dir_->path();
+        server_.user = QStringLiteral("velmora");
+        server_.database = QStringLiteral("postgres");
+
+        QProcess initdb;
+        prepare(initdb, false);
+        initdb.start(bin_ + QStringLiteral("/initdb"),
+                     {QStringLiteral("-D"), dataDir(), QStringLiteral("-U"), server_.user,
+                      QStringLiteral("--auth=trust"), QStringLiteral("--encoding=UTF8"),
+                      QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")});
+        if (!initdb.waitForFinished(120000) || initdb.exitStatus() != QProcess::NormalExit ||
+            initdb.exitCode() != 0) {
+            *why = QStringLiteral("initdb failed: ") + QString::fromLocal8Bit(initdb.readAll());
+            return false;
+        }
+        // A port taken between the look-up and the server's bind: try another.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (launch(why))
+                return true;
+        }
+        return false;
+    }
+
+    void stop()
+    {
+        if (!postmaster_)
+            return;
+        QProcess ctl;
+        prepare(ctl, false);
+        ctl.start(bin_ + QStringLiteral("/pg_ctl"),
+                  {QStringLiteral("stop"), QStringLiteral("-D"), dataDir(), QStringLiteral("-m"),
+                   QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("-t"),
+                   QStringLiteral("30")});
+        ctl.waitForFinished(40000);
+        if (!postmaster_->waitForFinished(10000)) {
+            postmaster_->kill();
+            postmaster_->waitForFinished(5000);
+        }
+        postmaster_.reset();
+        dir_.reset();
+    }
+
+    const PgServer &server() const { return server_; }
+
+private:
+    QString dataDir() const { return dir_->filePath(QStringLiteral("data")); }
+
+    // The server's programs run under the server's account, and the postmaster ends (by
+    // SIGKILL, which no start-up phase of the server can hold off; its backends follow it) when the
+    // test program dies, so no cluster outlives a killed test.
+    void prepare(QProcess &p, bool postmaster)
+    {
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        const uid_t uid = uid_;
+        const gid_t gid = gid_;
+        p.setChildProcessModifier([uid, gid, postmaster] {
+            if (uid) {
+                if (::setgid(gid) != 0 || ::setuid(uid) != 0)
+                    ::_exit(126);
+            }
+            if (postmaster)
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("PGDATA"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir_->path());
+    }
+
+    bool launch(QString *why)
+    {
+        server_.port = freePort();
+        postmaster_ = std::make_unique<QProcess>();
+        prepare(*postmaster_, true);
+        postmaster_->setStandardOutputFile(dir_->filePath(QStringLiteral("server.log")));
+        postmaster_->start(bin_ + QStringLiteral("/postgres"),
+                           {QStringLiteral("-D"), dataDir(), QStringLiteral("-p"),
+                            QString::number(server_.port), QStringLiteral("-k"), server_.socketDir,
+                            QStringLiteral("-c"), QStringLiteral("listen_addresses=127.0.0.1"),
+                            // A test cluster: speed over durability of the test data.
+                            QStringLiteral("-c"), QStringLiteral("fsync=off"), QStringLiteral("-c"),
+                            QStringLiteral("full_page_writes=off"), QStringLiteral("-c"),
+                            QStringLiteral("synchronous_commit=off"), QStringLiteral("-c"),
+                            QStringLiteral("shared_buffers=16MB"), QStringLiteral("-c"),
+                            QStringLiteral("max_connections=60")});
+        if (!postmaster_->waitForStarted(10000)) {
+            *why = QStringLiteral("the server did not start: ") + postmaster_->errorString();
+            postmaster_.reset();
+            return false;
+        }
+        const QByteArray info = server_.conninfo().toUtf8();
+        for (int i = 0; i < 300; ++i) {
+            if (PQping(info.constData()) == PQPING_OK)
+                return true;
+            if (postmaster_->waitForFinished(100))
+                break; // it ended: the port was taken, or worse
+        }
+        QFile log(dir_->filePath(QStringLiteral("server.log")));
+        log.open(QIODevice::ReadOnly);
+        *why = QStringLiteral("the server did not accept connections: ") +
+               QString::fromLocal8Bit(log.readAll().right(2000));
+        if (postmaster_->state() != QProcess::NotRunning) {
+            postmaster_->kill();
+            postmaster_->waitForFinished(5000);
+        }
+        postmaster_.reset();
+        return false;
+    }
+
+    QString bin_;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QProcess> postmaster_;
+    PgServer server_;
+};
+
+struct State {
+    bool tried = false;
+    QString why;
+    std::unique_ptr<Cluster> cluster;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+} // namespace
+
+const PgServer *pgServer(QString *whyNot)
+{
+    State &s = state();
+    if (!s.tried) {
+        s.tried = true;
+        auto c = std::make_unique<Cluster>();
+        if (c->start(&s.why))
+            s.cluster = std::move(c);
+    }
+    if (!s.cluster) {
+        if (whyNot)
+            *whyNot = s.why;
+        return nullptr;
+    }
+    return &s.cluster->server();
+}
+
+void stopPgServer()
+{
+    State &s = state();
+    if (s.cluster)
+        s.cluster->stop();
+    s.cluster.reset();
+    s.tried = false;
+}
+
+} // namespace velmora::test
