@@ -7,6 +7,7 @@
 #include "explorer/Archiviazione.h"
 #include "explorer/Cancellazione.h"
 #include "explorer/IndiceSelezione.h"
+#include "explorer/MiniatureInAnticipo.h"
 #include "explorer/Postit.h"
 #include "explorer/Sorgenti.h"
 #include "explorer/Spostamento.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <tiffio.h>
 
@@ -865,6 +867,32 @@ TEST_F(Operazioni, IndicizzareUnaSelezioneSiFermaERestituisceLeFinestre)
     EXPECT_EQ(finestre, (QList<bool>{false, true}));
     EXPECT_TRUE(deselezionati.contains(99));
     EXPECT_EQ(conta("SELECT COUNT(*) FROM TfullText"), 2);
+}
+
+// A thumbnail made ahead is given only for a file that has not changed since it was read: a page
+// rewritten after its decode is made again by the caller from what the file holds now. One thread
+// makes the pages in order, so once the second is given the first is surely made.
+TEST(MiniatureInAnticipo, UnFileCambiatoDopoLaLetturaSiRifa)
+{
+    QTemporaryDir cartella;
+    const QString primo = cartella.filePath("primo.jpg"), secondo = cartella.filePath("secondo.jpg");
+    QImage im(400, 300, QImage::Format_RGB32);
+    im.fill(Qt::red);
+    ASSERT_TRUE(im.save(primo));
+    ASSERT_TRUE(im.save(secondo));
+    const QByteArray attesi = Postit::DatiThumbnail(image::loadReduced(secondo, 100));
+    ASSERT_FALSE(attesi.isEmpty());
+
+    Postit::MiniatureInAnticipo anticipo({primo, secondo}, 1);
+    EXPECT_EQ(Postit::MiniatureInAnticipo::Attivo(), &anticipo);
+    EXPECT_EQ(anticipo.Prendi(cartella.filePath("altro.jpg")), std::nullopt);
+    EXPECT_EQ(anticipo.Prendi(secondo), attesi);
+    QImage blu(200, 500, QImage::Format_RGB32);
+    blu.fill(Qt::blue);
+    ASSERT_TRUE(blu.save(primo));
+    EXPECT_EQ(anticipo.Prendi(primo), std::nullopt);
+    EXPECT_EQ(anticipo.Prendi(secondo), std::nullopt); // given once
+    EXPECT_EQ(anticipo.Anticipate(), 1);
 }
 
 TEST(ChiaviDocumento, IlCodiceEDopoLaPrimaLettera)
