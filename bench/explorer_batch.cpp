@@ -13,14 +13,11 @@
 #include "database/MainDb.h"
 #include "explorer/Archiviazione.h"
 #include "explorer/Postit.h"
-#include "platform/system/Volumes.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Interaction.h"
-#include "protocol/ModDatiAgg.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -90,26 +87,6 @@ QStringList immagini()
     return elenco;
 }
 
-// A fresh archive with the volume, the target folder and the author registered.
-bool nuovoArchivio()
-{
-    banco::nuovoArchivio(QStringLiteral("archivio"));
-    if (!MainDb::ApriDatabase())
-        return false;
-    ModDatiAgg::TipoNumerazione = 3;
-    QString descr = QStringLiteral("disco");
-    MainDb::SpazioLavoro.BeginTrans();
-    MainDb::NuovoVolume(QFileInfo(volume()).canonicalFilePath(), QStringLiteral("BENCH"), descr,
-                        QStringLiteral("FI"), QStringLiteral("A"), 0);
-    MainDb::NuovoAutore(explorer::NomeUtente());
-    MainDb::NuovoTipoDocumento(QStringLiteral("txt"));
-    MainDb::NuovoTipoDocumento(QStringLiteral("png"));
-    MainDb::DbArchivio.Execute(QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) "
-                                              "VALUES ('7', 'F', 'Pratiche')"));
-    MainDb::SpazioLavoro.CommitTrans();
-    return true;
-}
-
 // Archives `elenco` into a new archive at every iteration, timing the batch alone; `miniature`
 // (when given) turns automatic thumbnails on or off and is checked on the last document.
 void ArchiviaLotto(benchmark::State &state, const QStringList &elenco,
@@ -119,7 +96,8 @@ void ArchiviaLotto(benchmark::State &state, const QStringList &elenco,
     opzioni.dimensioneGruppo = std::int32_t(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        if (!nuovoArchivio()) {
+        if (!banco::archivioPerLotti(volume(), QStringLiteral("BENCH"),
+                                     {QStringLiteral("txt"), QStringLiteral("png")})) {
             state.SkipWithError("the archive does not open");
             return;
         }
@@ -166,7 +144,8 @@ void SqlDiretto2000(benchmark::State &state)
     const QStringList elenco = files();
     for (auto _ : state) {
         state.PauseTiming();
-        if (!nuovoArchivio()) {
+        if (!banco::archivioPerLotti(volume(), QStringLiteral("BENCH"),
+                                     {QStringLiteral("txt"), QStringLiteral("png")})) {
             state.SkipWithError("the archive does not open");
             return;
         }
@@ -219,12 +198,7 @@ int main(int argc, char **argv)
     static RispondeNo rispondeNo;
     return banco::esegui(argc, argv, [] {
         ui::setInteraction(&rispondeNo);
-        QDir().mkpath(volume());
-        velmora::system::Volume v;
-        v.mountPoint = v.unit = QFileInfo(volume()).canonicalFilePath();
-        v.label = QStringLiteral("BENCH");
-        v.driveType = velmora::system::DriveFixed;
-        velmora::system::setVolumeProvider([v] { return QList<velmora::system::Volume>{v}; });
+        banco::volumeFisso(volume(), QStringLiteral("BENCH"));
         return true;
     });
 }

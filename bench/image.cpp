@@ -6,8 +6,15 @@
 // 250 in LZW strips (argument 3, 4). The pages are generated into a temporary folder. mogrify
 // comes from Debian's imagemagick package (scripts/bench-image installs it); without it the
 // comparison is skipped. VELMORA_BENCH_PAGES=N makes N pages of each kind instead (for a run under
-// callgrind, whose counts are then divided by N).
+// callgrind, whose counts are then divided by N). Thumbnails_Archiving_Batch runs the explorer's
+// batch over each set of pages into a fresh archive, its thumbnails made one by one beside made
+// ahead on threads, in one run.
 
+#include "bench/support/Banco.h"
+#include "common/Generiche.h"
+#include "database/MainDb.h"
+#include "explorer/Archiviazione.h"
+#include "explorer/MiniatureInAnticipo.h"
 #include "explorer/Postit.h"
 #include "platform/image/ImageControl.h"
 #include "platform/image/Reduced.h"
@@ -23,6 +30,9 @@
 #include <QTemporaryDir>
 
 #include <tiffio.h>
+
+#include <algorithm>
+#include <string>
 
 namespace
 {
@@ -217,6 +227,59 @@ BENCHMARK_TEMPLATE(Thumbnails_Archiving, true)
     ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)
     ->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
+// The batch as the program runs it over the same pages: each page examined where it lies,
+// checked and archived with its rows, and its thumbnail stored (automatic thumbnails on), in a
+// fresh archive; the thumbnails made one by one on the batch's own thread (second argument 0),
+// or decoded ahead on one thread for each of the machine's cores, at most 4 (1). Pages a second
+// count the whole batch; "threads" is the number of threads, "ahead" the share of thumbnails the
+// threads made.
+void Thumbnails_Archiving_Batch(benchmark::State &state)
+{
+    const QStringList files = pageFiles(int(state.range(0)));
+    explorer::OpzioniLotto opzioni;
+    opzioni.filiMiniature = state.range(1) ? -1 : 0;
+    const int fili = state.range(1) ? Postit::MiniatureInAnticipo::FiliDellaMacchina() : 0;
+    qint64 anticipate = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!banco::archivioPerLotti(pagesDir()->path(), QStringLiteral("PAGINE"),
+                                     {QStringLiteral("jpg"), QStringLiteral("tif")})) {
+            state.SkipWithError("the archive does not open");
+            return;
+        }
+        Generiche::AutoThumb = true;
+        state.ResumeTiming();
+        const explorer::EsitoLotto e = explorer::InserimentoDoc(
+            files,
+            explorer::DestinazioneDaChiavi(QStringLiteral("CF7"), QStringLiteral("Pratiche")), {},
+            opzioni);
+        state.PauseTiming();
+        db::Recordset rs = MainDb::DbAppoggio.OpenRecordset(
+            QStringLiteral("SELECT COUNT(*) FROM Immagini"), db::dbOpenSnapshot);
+        const bool tutte = e.archiviati == files.size() && rs.value(0).toInt() == files.size();
+        rs.Close();
+        MainDb::ChiudiDatabase();
+        if (!tutte) {
+            state.SkipWithError("not every page was archived with its thumbnail");
+            return;
+        }
+        anticipate += e.miniatureAnticipate;
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::string(kindName(int(state.range(0)))) +
+                   (fili ? ", threads ahead" : ", one thread"));
+    state.counters["pages"] = double(files.size());
+    state.counters["threads"] = fili;
+    state.counters["ahead"] =
+        double(anticipate) / double(std::max<qint64>(1, files.size() * state.iterations()));
+    state.counters["pages_per_s"] = benchmark::Counter(
+        double(files.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(Thumbnails_Archiving_Batch)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
 BENCHMARK(Thumbnails_Control)
     ->Arg(0)
     ->Arg(1)
@@ -236,11 +299,9 @@ BENCHMARK(Thumbnails_Mogrify)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    pagesDir();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return banco::esegui(argc, argv, [] {
+        // The pages lie on the workstation's one fixed unit, where the batch finds them.
+        banco::volumeFisso(pagesDir()->path(), QStringLiteral("PAGINE"));
+        return true;
+    });
 }

@@ -1,10 +1,12 @@
 #include "explorer/Archiviazione.h"
 
 #include "access/MainApi.h"
+#include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/Percorsi.h"
 #include "database/CartellaPrivata.h"
 #include "database/MainDb.h"
+#include "explorer/MiniatureInAnticipo.h"
 #include "intake/TransazioneIntake.h"
 #include "platform/db/Transaction.h"
 #include "platform/system/Shares.h"
@@ -196,8 +198,16 @@ EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &desti
     // read and dropped, so the batch starts with no stop request.
     if (opzioni.richiestaStop)
         opzioni.richiestaStop();
+    // The images' thumbnails are decoded ahead on a few threads while the rows are written here.
+    std::optional<Postit::MiniatureInAnticipo> anticipo;
+    const int fili = opzioni.filiMiniature < 0 ? Postit::MiniatureInAnticipo::FiliDellaMacchina()
+                                               : opzioni.filiMiniature;
+    if (fili > 0 && n > 1 && Generiche::AutoThumb && Generiche::ThumbnailAttivi)
+        anticipo.emplace(NomiFile, fili);
     try {
         for (std::int32_t i = 0; i < n; ++i) {
+            if (anticipo)
+                anticipo->Avanza(i);
             const QString f = NomiFile.at(i);
             if (MainApi::ControllaFile(f, false) != 0) {
                 log.scrivi(f + MainApi::Testo(696));
@@ -274,6 +284,10 @@ EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &desti
         ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
     }
 
+    if (anticipo) {
+        esito.miniatureAnticipate = anticipo->Anticipate();
+        anticipo.reset();
+    }
     contatori.reset();
     if (esito.messaggi > 0 &&
         ui::MsgBox(MainApi::Testo(790), ui::vbYesNo + ui::vbQuestion + ui::vbSystemModal,

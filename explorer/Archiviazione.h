@@ -48,6 +48,9 @@ struct OpzioniLotto {
     // Read after every file: true when the user asked to stop (the batch then asks text 789).
     // Reading it clears the request; the batch reads it once when it starts and drops the answer.
     std::function<bool()> richiestaStop;
+    // The threads that decode the images' thumbnails ahead of the rows (automatic thumbnails on):
+    // -1 one for each of the machine's cores, at most 4; 0 none, each made when its row is.
+    std::int32_t filiMiniature = -1;
 };
 
 struct EsitoLotto {
@@ -56,6 +59,7 @@ struct EsitoLotto {
     std::int32_t messaggi = 0; // files not archived
     bool interrotto = false;
     QString fileMessaggi; // the message file of the batch
+    std::int32_t miniatureAnticipate = 0; // thumbnails stored as the threads made them ahead
 };
 
 // The author of new documents: the user's login name (the computer's name when there is none),

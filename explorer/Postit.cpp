@@ -4,6 +4,7 @@
 #include "common/Icone.h"
 #include "database/MainDb.h"
 #include "explorer/FrmExplorer.h"
+#include "explorer/MiniatureInAnticipo.h"
 #include "platform/image/Reduced.h"
 #include "platform/ui/Forms.h"
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 CellaMiniatura::CellaMiniatura(QWidget *parent, int indice) : QLabel(parent), Index(indice)
 {
@@ -98,19 +100,32 @@ QIcon Icona(int posizione)
     return Icone::Piccola(posizione);
 }
 
+QByteArray DatiThumbnail(const QImage &pagina)
+{
+    const QImage miniatura = Riduci(pagina);
+    if (miniatura.isNull())
+        return QByteArray();
+    QByteArray dati;
+    QBuffer buffer(&dati);
+    buffer.open(QIODevice::WriteOnly);
+    if (!miniatura.save(&buffer, "PNG"))
+        return QByteArray();
+    dati.append('\0');
+    return dati;
+}
+
 bool SalvaThumbnail(const QString &Percorso, std::int32_t Codice, const QString &Descrizione)
 {
     try {
-        // The page decoded at a reduced size where its format allows, then scaled.
-        const QImage miniatura = Riduci(image::loadReduced(Percorso, 100));
-        if (miniatura.isNull())
+        // Made ahead by the batch's threads when it could; otherwise the page decoded here at a
+        // reduced size where its format allows, then scaled.
+        std::optional<QByteArray> pronti;
+        if (MiniatureInAnticipo *anticipo = MiniatureInAnticipo::Attivo())
+            pronti = anticipo->Prendi(Percorso);
+        const QByteArray dati =
+            pronti ? *pronti : DatiThumbnail(image::loadReduced(Percorso, 100));
+        if (dati.isEmpty())
             return false;
-        QByteArray dati;
-        QBuffer buffer(&dati);
-        buffer.open(QIODevice::WriteOnly);
-        if (!miniatura.save(&buffer, "PNG"))
-            return false;
-        dati.append('\0');
         db::Recordset esiste = MainDb::DbAppoggio.OpenRecordset(
             QStringLiteral("SELECT CODICE FROM Immagini WHERE CODICE = ?"), QVariantList{Codice},
             db::dbOpenSnapshot);

@@ -9,6 +9,7 @@
 // preview's picture, the protocol window's picture. Its Tag is the drawn document's code as text.
 #pragma once
 
+#include <QByteArray>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -56,6 +57,9 @@ QImage ImmagineCella(const QImage &miniatura, int lato);
 // folder, 12 a subfolder) as the explorer's lists and cells show it.
 QIcon Icona(int posizione);
 
+// A thumbnail as the store keeps it, made from a page decoded at any size: the PNG of Riduci
+// followed by the byte 0; empty when the page is null or cannot be encoded.
+QByteArray DatiThumbnail(const QImage &pagina);
 // Makes the thumbnail of page 1 of `Percorso` and stores it under `Codice` (an existing row is
 // updated; an empty title keeps the stored one). False on any failure, with no message and the
 // table as it was.

@@ -3,12 +3,16 @@
 #include "common/MainApi.h"
 #include "database/CartellaPrivata.h"
 #include "database/MainDb.h"
+#include "explorer/Archiviazione.h"
+#include "platform/system/Volumes.h"
+#include "protocol/ModDatiAgg.h"
 #include "shell/Generiche.h"
 #include "shell/StradeProgramma.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -47,6 +51,35 @@ QString nuovoArchivio(const QString &nome)
     MainDb::CartellaDati = dati;
     MainDb::CartellaAppo = percorso(QStringLiteral("appo"));
     return dati;
+}
+
+void volumeFisso(const QString &cartella, const QString &etichetta)
+{
+    QDir().mkpath(cartella);
+    velmora::system::Volume v;
+    v.mountPoint = v.unit = QFileInfo(cartella).canonicalFilePath();
+    v.label = etichetta;
+    v.driveType = velmora::system::DriveFixed;
+    velmora::system::setVolumeProvider([v] { return QList<velmora::system::Volume>{v}; });
+}
+
+bool archivioPerLotti(const QString &cartella, const QString &etichetta, const QStringList &tipi)
+{
+    nuovoArchivio(QStringLiteral("archivio"));
+    if (!MainDb::ApriDatabase())
+        return false;
+    ModDatiAgg::TipoNumerazione = 3;
+    QString descr = QStringLiteral("disco");
+    MainDb::SpazioLavoro.BeginTrans();
+    MainDb::NuovoVolume(QFileInfo(cartella).canonicalFilePath(), etichetta, descr,
+                        QStringLiteral("FI"), QStringLiteral("A"), 0);
+    MainDb::NuovoAutore(explorer::NomeUtente());
+    for (const QString &t : tipi)
+        MainDb::NuovoTipoDocumento(t);
+    MainDb::DbArchivio.Execute(QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) "
+                                              "VALUES ('7', 'F', 'Pratiche')"));
+    MainDb::SpazioLavoro.CommitTrans();
+    return true;
 }
 
 int SenzaDialoghi::messageBox(const ui::MsgBoxRequest &r)

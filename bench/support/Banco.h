@@ -7,6 +7,7 @@
 #include "platform/ui/Interaction.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,6 +21,15 @@ QString percorso(const QString &nome = QString());
 // program folder's templates, and makes it the archive MainDb opens (its work folder in the
 // root too). Its path.
 QString nuovoArchivio(const QString &nome);
+
+// The folder `cartella` (made when missing) as the workstation's one fixed unit, labelled
+// `etichetta`.
+void volumeFisso(const QString &cartella, const QString &etichetta);
+
+// A fresh archive "archivio" (nuovoArchivio) opened for a batch into the folder key "CF7": the
+// unit of `cartella` registered with its label `etichetta`, the user as author, the document
+// types `tipi` and the folder "Pratiche" (kind F, code 7). False when the archive does not open.
+bool archivioPerLotti(const QString &cartella, const QString &etichetta, const QStringList &tipi);
 
 // Every question is printed and answered as cancelled.
 class SenzaDialoghi : public ui::Interaction

@@ -7,11 +7,14 @@
 #include "explorer/Archiviazione.h"
 #include "explorer/Cancellazione.h"
 #include "explorer/IndiceSelezione.h"
+#include "explorer/MiniatureInAnticipo.h"
 #include "explorer/Postit.h"
 #include "explorer/Sorgenti.h"
 #include "explorer/Spostamento.h"
 #include "explorer/Trascinamento.h"
 #include "intake/TransazioneIntake.h"
+#include "platform/image/ImageControl.h"
+#include "platform/image/Reduced.h"
 #include "platform/system/Volumes.h"
 #include "protocol/FrmDatiAggiuntivi.h"
 #include "protocol/FrmNumerazione.h"
@@ -23,7 +26,15 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QTemporaryDir>
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -236,6 +247,150 @@ TEST_F(Operazioni, UnLottoDiImmaginiSalvaLeMiniatureSoloQuandoSonoAttive)
     EXPECT_TRUE(Postit::LeggiThumbnail(e.codici[0]).isNull());
     EXPECT_EQ(Postit::LeggiThumbnail(e.codici[1]).size(), QSize(50, 100));
     EXPECT_EQ(miniature() - prima, 1);
+}
+
+// Colour pages in LZW strips or tiles, as scanners' drivers write them.
+void scriviTiff(const QString &file, const QImage &pagina, bool tessere)
+{
+    TIFF *t = TIFFOpen(QFile::encodeName(file).constData(), "w");
+    ASSERT_TRUE(t);
+    const QImage rgb = pagina.convertToFormat(QImage::Format_RGB888);
+    const quint32 w = quint32(rgb.width()), h = quint32(rgb.height());
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    if (!tessere) {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+        for (quint32 y = 0; y < h; ++y)
+            TIFFWriteScanline(t, const_cast<uchar *>(rgb.constScanLine(int(y))), y, 0);
+    } else {
+        constexpr quint32 lato = 64;
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, lato);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, lato);
+        std::vector<uchar> tessera(lato * lato * 3);
+        for (quint32 ty = 0; ty < h; ty += lato)
+            for (quint32 tx = 0; tx < w; tx += lato) {
+                std::fill(tessera.begin(), tessera.end(), uchar(255));
+                for (quint32 y = ty; y < std::min(h, ty + lato); ++y)
+                    std::memcpy(&tessera[(y - ty) * lato * 3], rgb.constScanLine(int(y)) + tx * 3,
+                                std::min(lato, w - tx) * 3);
+                TIFFWriteTile(t, tessera.data(), tx, ty, 0, 0);
+            }
+    }
+    TIFFClose(t);
+}
+
+// A batch whose thumbnails threads decode ahead stores the rows and the thumbnail bytes of a
+// batch that makes them one by one: pages the threads decode (colour JPEG, bilevel G4 TIFF,
+// colour TIFF in LZW strips, a cut-off JPEG) mixed with pages they leave to the batch's own
+// thread (a tiled TIFF, which the imaging library decodes as before, a PNG) and a text file.
+// Every page differs, so a thumbnail given to the wrong document shows.
+TEST_F(Operazioni, LeMiniatureFatteInAnticipoSonoQuelleFatteUnaAUna)
+{
+    Generiche::AutoThumb = Generiche::ThumbnailAttivi = true;
+    auto pagina = [](int n) {
+        QImage im(610, 860, QImage::Format_RGB32);
+        im.fill(Qt::white);
+        QPainter p(&im);
+        p.fillRect(40 + 30 * n, 60, 200, 120 + 40 * n, QColor::fromHsv(n * 37 % 360, 200, 200));
+        for (int y = 250; y < 800; y += 40)
+            p.fillRect(50, y, 200 + (y * n) % 300, 12, Qt::black);
+        return im;
+    };
+    const QStringList nomi = {"a.jpg", "b.tif", "c.tif",     "tessere.tif", "d.jpg", "e.jpg",
+                              "nota.txt", "tubo.jpg", "f.png", "rotta.jpg", "g.tif"};
+    for (const char *cartella : {"VOLA/uno/", "VOLA/due/"}) {
+        for (int n = 0; n < nomi.size(); ++n) {
+            const QString f = pieno(QLatin1String(cartella) + nomi[n]);
+            QDir().mkpath(QFileInfo(f).path());
+            const QImage im = pagina(n);
+            if (nomi[n] == QLatin1String("tubo.jpg")) {
+                // A named pipe: refused by the batch, and never opened by a thread (opening it
+                // would wait for a writer for ever).
+                ASSERT_EQ(::mkfifo(QFile::encodeName(f).constData(), 0600), 0);
+            } else if (nomi[n] == QLatin1String("rotta.jpg")) {
+                // Its first half.
+                QByteArray intera;
+                QBuffer b(&intera);
+                b.open(QIODevice::WriteOnly);
+                ASSERT_TRUE(im.save(&b, "JPEG"));
+                file(QLatin1String(cartella) + nomi[n], intera.left(intera.size() / 2));
+            } else if (nomi[n] == QLatin1String("nota.txt")) {
+                file(QLatin1String(cartella) + nomi[n]);
+            } else if (nomi[n] == QLatin1String("b.tif")) {
+                image::ImageControl c;
+                c.setEnableMethodErrors(false);
+                image::ImageBitmap b;
+                b.bits = 24;
+                b.image = im;
+                c.SetBitmap(b);
+                c.ColorRes(1, image::PaletteFixed, image::DitherNone);
+                ASSERT_EQ(c.Save(f, 29, 1, 0), 0);
+            } else if (nomi[n].endsWith(QLatin1String(".tif"))) {
+                scriviTiff(f, im, nomi[n] == QLatin1String("tessere.tif"));
+            } else {
+                ASSERT_TRUE(im.save(f));
+            }
+        }
+    }
+    // The threads decode the pages of the quick roads; the tiled page is not one of them.
+    int veloci = 0;
+    for (const QString &n : nomi)
+        veloci += !image::loadReducedQuick(pieno("VOLA/due/" + n), 100).isNull();
+    ASSERT_TRUE(image::loadReducedQuick(pieno("VOLA/due/tessere.tif"), 100).isNull());
+    ASSERT_EQ(veloci, 7);
+
+    auto archivia = [&](const char *cartella, int fili) {
+        QStringList files;
+        for (const QString &n : nomi)
+            files << pieno(QLatin1String(cartella) + n);
+        OpzioniLotto o;
+        o.filiMiniature = fili;
+        return InserimentoDoc(files, fatture(), {}, o);
+    };
+    script().answerMsgBox(ui::vbNo).answerMsgBox(ui::vbNo); // the offers of the messages
+    const EsitoLotto unaAUna = archivia("VOLA/uno/", 0);
+    const EsitoLotto anticipate = archivia("VOLA/due/", 4);
+    ASSERT_EQ(unaAUna.archiviati, nomi.size() - 1);
+    ASSERT_EQ(anticipate.archiviati, nomi.size() - 1);
+    script().verify();
+    EXPECT_EQ(unaAUna.miniatureAnticipate, 0);
+    // Each page the threads could decode was taken from them (none was left waiting for a free
+    // thread); the others were made by the batch itself.
+    EXPECT_EQ(anticipate.miniatureAnticipate, veloci);
+
+    auto riga = [](db::Database d, const QString &sql, std::int32_t codice) {
+        QVariantMap valori;
+        db::Recordset rs = d.OpenRecordset(sql, QVariantList{codice}, db::dbOpenSnapshot);
+        if (!rs.EOF_())
+            for (const db::Field &f : rs.Fields())
+                valori.insert(f.Name().toLower(), f.Value());
+        return valori;
+    };
+    for (int n = 0; n < nomi.size(); ++n) {
+        SCOPED_TRACE(nomi[n].toStdString());
+        const std::int32_t a = unaAUna.codici[n], b = anticipate.codici[n];
+        const QVariantMap miniaturaA =
+            riga(MainDb::DbAppoggio, "SELECT IMMAGINE, DESCRIZIONE FROM Immagini WHERE CODICE = ?", a);
+        const QVariantMap miniaturaB =
+            riga(MainDb::DbAppoggio, "SELECT IMMAGINE, DESCRIZIONE FROM Immagini WHERE CODICE = ?", b);
+        EXPECT_EQ(miniaturaA, miniaturaB);
+        EXPECT_EQ(miniaturaA.isEmpty(), nomi[n] == QLatin1String("nota.txt") ||
+                                            nomi[n] == QLatin1String("tubo.jpg"));
+        QVariantMap documentoA = riga(MainDb::DbArchivio, "SELECT * FROM Tdocumenti WHERE coddocumento = ?", a);
+        QVariantMap documentoB = riga(MainDb::DbArchivio, "SELECT * FROM Tdocumenti WHERE coddocumento = ?", b);
+        for (QVariantMap *d : {&documentoA, &documentoB}) {
+            d->remove("coddocumento");
+            (*d)["path"] = (*d)["path"].toString().section(QLatin1Char('/'), -1);
+        }
+        EXPECT_EQ(documentoA, documentoB);
+    }
+    // The tiled page got its thumbnail from the imaging library all the same.
+    EXPECT_FALSE(Postit::LeggiThumbnail(anticipate.codici[nomi.indexOf("tessere.tif")]).isNull());
 }
 
 TEST_F(Operazioni, UnLottoSenzaCartellaERifiutato)
@@ -712,6 +867,32 @@ TEST_F(Operazioni, IndicizzareUnaSelezioneSiFermaERestituisceLeFinestre)
     EXPECT_EQ(finestre, (QList<bool>{false, true}));
     EXPECT_TRUE(deselezionati.contains(99));
     EXPECT_EQ(conta("SELECT COUNT(*) FROM TfullText"), 2);
+}
+
+// A thumbnail made ahead is given only for a file that has not changed since it was read: a page
+// rewritten after its decode is made again by the caller from what the file holds now. One thread
+// makes the pages in order, so once the second is given the first is surely made.
+TEST(MiniatureInAnticipo, UnFileCambiatoDopoLaLetturaSiRifa)
+{
+    QTemporaryDir cartella;
+    const QString primo = cartella.filePath("primo.jpg"), secondo = cartella.filePath("secondo.jpg");
+    QImage im(400, 300, QImage::Format_RGB32);
+    im.fill(Qt::red);
+    ASSERT_TRUE(im.save(primo));
+    ASSERT_TRUE(im.save(secondo));
+    const QByteArray attesi = Postit::DatiThumbnail(image::loadReduced(secondo, 100));
+    ASSERT_FALSE(attesi.isEmpty());
+
+    Postit::MiniatureInAnticipo anticipo({primo, secondo}, 1);
+    EXPECT_EQ(Postit::MiniatureInAnticipo::Attivo(), &anticipo);
+    EXPECT_EQ(anticipo.Prendi(cartella.filePath("altro.jpg")), std::nullopt);
+    EXPECT_EQ(anticipo.Prendi(secondo), attesi);
+    QImage blu(200, 500, QImage::Format_RGB32);
+    blu.fill(Qt::blue);
+    ASSERT_TRUE(blu.save(primo));
+    EXPECT_EQ(anticipo.Prendi(primo), std::nullopt);
+    EXPECT_EQ(anticipo.Prendi(secondo), std::nullopt); // given once
+    EXPECT_EQ(anticipo.Anticipate(), 1);
 }
 
 TEST(ChiaviDocumento, IlCodiceEDopoLaPrimaLettera)

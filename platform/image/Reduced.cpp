@@ -11,6 +11,11 @@
 #include <bit>
 #include <cmath>
 #include <exception>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace image
 {
@@ -19,6 +24,18 @@ namespace
 {
 
 constexpr qint64 kMaxPixels = 160LL * 1000 * 1000;
+// The bytes that tell a file's container.
+constexpr qint64 kTesta = 4096;
+
+// The JPEG library's scale (8, 4, 2 or 1) that keeps the page's longer side `lungo` no smaller
+// than `side`.
+int jpegDenominator(int lungo, int side)
+{
+    int d = 8;
+    while (d > 1 && (lungo + d - 1) / d < side)
+        d /= 2;
+    return d;
+}
 
 // A bilevel page as grey: each block of k x k pixels (k a multiple of 8, so a block's row is whole
 // bytes) becomes one grey pixel, its share of white, counted a byte at a time.
@@ -57,6 +74,38 @@ QImage blocchiGrigi(const QImage &mono, int k)
 
 } // namespace
 
+namespace
+{
+
+// The page of `data` by the quick roads alone (the JPEG and TIFF libraries, on any thread); the
+// image, null when a road failed for good; nothing when the imaging library must decide.
+std::optional<QImage> ridottaVeloce(const QByteArray &data, Container c, const PageHeader &h,
+                                    int side)
+{
+    const int lungo = h.known ? std::max(h.width, h.height) : 0;
+    if (c == Container::JPEG && h.known && lungo > side) {
+        const QImage veloce = decodeJpegThumbnail(
+            reinterpret_cast<const uchar *>(data.constData()), size_t(data.size()),
+            jpegDenominator(lungo, side));
+        if (!veloce.isNull())
+            return veloce;
+    }
+    if (c == Container::TIFF) {
+        ImageBitmap b;
+        if (decodeTiffBilevel(data, 0, b, kMaxPixels) == 0 &&
+            b.image.format() == QImage::Format_Mono) {
+            const int k = std::max(8, std::max(b.width(), b.height()) / side / 8 * 8);
+            return blocchiGrigi(b.image, k);
+        }
+        const QImage ridotta = decodeTiffThumbnail(data, side);
+        if (!ridotta.isNull())
+            return ridotta;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 QImage loadReduced(const QString &file, int side)
 {
     try {
@@ -66,36 +115,54 @@ QImage loadReduced(const QString &file, int side)
         const QByteArray data = f.readAll();
         const Container c = sniff(data, file);
         const PageHeader h = pageHeader(c, data, 0);
+        if (const std::optional<QImage> veloce = ridottaVeloce(data, c, h, side))
+            return *veloce;
         const int lungo = h.known ? std::max(h.width, h.height) : 0;
         if (c == Container::JPEG && h.known && lungo > side) {
-            int d = 8;
-            while (d > 1 && (lungo + d - 1) / d < side)
-                d /= 2;
-            const QImage veloce = decodeJpegThumbnail(
-                reinterpret_cast<const uchar *>(data.constData()), size_t(data.size()), d);
-            if (!veloce.isNull())
-                return veloce;
             // Four-component pages and the like: scaled by the imaging library's own reader.
-            const ImageBitmap b = decodeJpegReduced(data, h.width, h.height, d);
+            const ImageBitmap b =
+                decodeJpegReduced(data, h.width, h.height, jpegDenominator(lungo, side));
             if (!b.isNull())
                 return b.image;
-        }
-        if (c == Container::TIFF) {
-            ImageBitmap b;
-            if (decodeTiffBilevel(data, 0, b, kMaxPixels) == 0 &&
-                b.image.format() == QImage::Format_Mono) {
-                const int k = std::max(8, std::max(b.width(), b.height()) / side / 8 * 8);
-                return blocchiGrigi(b.image, k);
-            }
-            const QImage ridotta = decodeTiffThumbnail(data, side);
-            if (!ridotta.isNull())
-                return ridotta;
         }
         ImageControl controllo;
         controllo.setEnableMethodErrors(false);
         if (controllo.Load(file, 0, 1, 1) != 0)
             return QImage();
         return controllo.Bitmap().image;
+    } catch (const std::exception &) {
+        return QImage();
+    }
+}
+
+QImage loadReducedQuick(const QString &file, int side)
+{
+    try {
+        // Opened without waiting (a named pipe would wait for a writer) and read only when it is
+        // a regular file.
+        const int fd =
+            ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return QImage();
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return QImage();
+        }
+        QFile f;
+        if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return QImage();
+        }
+        // Only a JPEG or TIFF file is read whole: any other is left to the imaging library.
+        const Container prima = sniff(f.read(kTesta), file);
+        if (prima != Container::JPEG && prima != Container::TIFF)
+            return QImage();
+        if (!f.seek(0))
+            return QImage();
+        const QByteArray data = f.readAll();
+        const Container c = sniff(data, file);
+        return ridottaVeloce(data, c, pageHeader(c, data, 0), side).value_or(QImage());
     } catch (const std::exception &) {
         return QImage();
     }

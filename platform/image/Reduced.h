@@ -15,4 +15,10 @@ namespace image
 
 QImage loadReduced(const QString &file, int side);
 
+// The same page by the quick roads alone (the JPEG and TIFF pages those libraries decode), safe to
+// call on any thread: the image loadReduced gives for such a page, null for any other file (only
+// its first bytes read; nothing but a regular file is read at all, and opening never waits) and
+// for a page that needs the imaging library or fails.
+QImage loadReducedQuick(const QString &file, int side);
+
 } // namespace image
