@@ -1,4 +1,6 @@
 #include "platform/db/Internal.h"
+#include "platform/db/PgSession.h"
+#include "platform/db/Servers.h"
 #include "platform/db/SqlText.h"
 
 #include <QDir>
@@ -133,6 +135,8 @@ void WorkspaceImpl::commit()
         raise(err::NoTransaction);
     for (Connection *c : connections())
         c->commitLevel(level);
+    for (const auto &s : servers)
+        s->commitLevel(level);
     level--;
     if (level == 0)
         for (Connection *c : connections())
@@ -146,6 +150,8 @@ void WorkspaceImpl::rollback()
         raise(err::NoTransaction);
     for (Connection *c : connections())
         c->rollbackLevel(level);
+    for (const auto &s : servers)
+        s->rollbackLevel(level);
     level--;
     generation++;
     if (level == 0)
@@ -160,6 +166,12 @@ void WorkspaceImpl::close()
     while (level > 0) {
         for (Connection *c : connections())
             c->rollbackLevel(level);
+        for (const auto &s : servers) {
+            try {
+                s->rollbackLevel(level);
+            } catch (...) {
+            }
+        }
         level--;
     }
     generation++;
@@ -170,6 +182,7 @@ void WorkspaceImpl::close()
     databases.clear();
     privates.clear();
     shared.reset();
+    servers.clear();
     closed = true;
 }
 
@@ -213,6 +226,11 @@ Database Workspace::OpenDatabase(const QString &path, bool exclusive, bool readO
                                  const QString &connect)
 {
     WorkspaceImpl &ws = impl();
+    if (ServerName server; serverNameOf(path, &server)) {
+        auto d = openServerDatabase(ws, d_, server, path, exclusive, readOnly, false);
+        d->connect = connect;
+        return Database(d);
+    }
     const QString file = requireExisting(path);
     Connection *conn = &ws.sharedConnection();
     if (!conn->find(file) && (conn->inTransaction() || conn->clashes(file)))
@@ -250,6 +268,9 @@ Database Workspace::OpenForeignDatabase(const QString &path, bool exclusive)
 Database Workspace::CreateDatabase(const QString &path)
 {
     WorkspaceImpl &ws = impl();
+    // A server link names a file's schema on the server: creating the file makes the schema.
+    if (ServerName server; serverNameOf(path, &server))
+        return Database(openServerDatabase(ws, d_, server, path, false, false, true));
     const QFileInfo fi(path);
     if (!resolveExisting(path).isEmpty())
         raise(err::DatabaseExists);
@@ -402,6 +423,16 @@ void copyDatabase(const QString &src, const QString &dst, const QString &source,
 
 void DBEngine::CompactDatabase(const QString &source, const QString &target, const QString &)
 {
+    // A file on a server is compacted where it lies, by the server; there is no copy to make.
+    if (ServerName server; serverNameOf(source, &server)) {
+        if (!resolveExisting(target).isEmpty())
+            raise(err::DatabaseExists);
+        pgCompact(server);
+        // The target is the same link, so a caller that puts the copy in place keeps it.
+        if (!source.startsWith(QLatin1String("PGSQL;"), Qt::CaseInsensitive))
+            WriteServerLink(target, ServerOf(resolveExisting(source)));
+        return;
+    }
     const QString src = requireExisting(source);
     if (!resolveExisting(target).isEmpty())
         raise(err::DatabaseExists);
@@ -441,6 +472,7 @@ void DBEngine::setBusyTimeout(int milliseconds)
 {
     g_busyTimeout = qMax(0, milliseconds);
     setBusyTimeoutAll(g_busyTimeout);
+    setServerLockTimeoutAll(g_busyTimeout);
 }
 
 int DBEngine::busyTimeout()

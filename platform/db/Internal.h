@@ -32,12 +32,19 @@ struct KeepErrors {
     ~KeepErrors() { engineErrors() = saved; }
 };
 
+class PgSession;
+struct ServerName;
+struct ClosePgSession {
+    void operator()(PgSession *s) const;
+};
+
 // --- SQLite handles ---
 
 // How long a statement waits for another program's lock (DBEngine::busyTimeout), and the same
 // wait set on every connection open now.
 int currentBusyTimeout();
 void setBusyTimeoutAll(int ms);
+void setServerLockTimeoutAll(int ms);
 
 struct CloseDatabase {
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
@@ -255,6 +262,11 @@ struct RecordsetImpl;
 struct WorkspaceImpl : std::enable_shared_from_this<WorkspaceImpl> {
     std::unique_ptr<Connection> shared;
     std::vector<std::unique_ptr<Connection>> privates;
+    // The server engine: one session per server, shared by every database of the workspace on
+    // it, so one transaction spans them.
+    std::vector<std::unique_ptr<PgSession, ClosePgSession>> servers;
+    PgSession &serverSession(const ServerName &server);
+    void dropServerIfUnused(PgSession *s);
     int level = 0;
     quint64 generation = 1; // changes at every rollback: buffered rows may be stale
     bool closed = false;
@@ -290,6 +302,10 @@ struct TableRef {
 struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     std::shared_ptr<WorkspaceImpl> ws;
     Connection *conn = nullptr;
+    // A database on a server: its session and the schema that holds its tables (conn and att
+    // stay null).
+    PgSession *pg = nullptr;
+    QString schema;
     Attachment *att = nullptr;
     QString path;
     QString connect;
@@ -334,6 +350,11 @@ struct TableDefImpl {
 struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     std::shared_ptr<DatabaseImpl> db;
     Connection *conn = nullptr;
+    PgSession *pg = nullptr; // a recordset of a server database (conn stays null)
+    // The server's row version of the current row (table-type) or of each row (dynaset), for
+    // the optimistic check of Update.
+    QString rowVersion;
+    QStringList rowVersions;
     int type = dbOpenTable;
     int options = 0;
     QString name;

@@ -1,4 +1,5 @@
 #include "platform/db/Internal.h"
+#include "platform/db/PgSession.h"
 #include "platform/db/SqlText.h"
 
 #include <QVarLengthArray>
@@ -163,6 +164,8 @@ void RecordsetImpl::close()
     } catch (...) {
     }
     dropStatements();
+    if (pg)
+        pgUnlockTable(*this);
     if (table.att && table.att->lock && table.info) {
         if (tableLockShared)
             table.att->lock->unlockTable(table.info->name, false);
@@ -868,6 +871,13 @@ void RecordsetImpl::endEditLock()
     if (!holdsEditLock)
         return;
     holdsEditLock = false;
+    if (pg) {
+        if (--pg->editLockUsers <= 0) {
+            pg->editLockUsers = 0;
+            pg->endEditLock();
+        }
+        return;
+    }
     if (--conn->editLockUsers <= 0) {
         conn->editLockUsers = 0;
         conn->editLockRelease = true;
@@ -1144,7 +1154,9 @@ namespace
 void move(RecordsetImpl &r, int op)
 {
     r.cancelEdit();
-    if (r.isTable())
+    if (r.isTable() && r.pg)
+        pgMoveTable(r, op);
+    else if (r.isTable())
         r.moveTable(op);
     else
         r.moveRows(op);
@@ -1186,6 +1198,8 @@ int Recordset::RecordCount() const
     RecordsetImpl &r = impl();
     if (!r.isTable())
         return int(r.rowDeleted.count(false));
+    if (r.pg)
+        return pgRecordCount(r);
     r.conn->sync();
     Statement s = r.stmt(makeKey(OpCount, -1, 0, 0), [&] {
         return QStringLiteral("SELECT count(*) FROM ") + r.table.qualified;
@@ -1212,6 +1226,8 @@ void Recordset::setBookmark(const QVariant &bookmark)
         const qint64 id = bookmark.toLongLong(&ok);
         if (!ok)
             raise(err::InvalidArgument);
+        if (r.pg)
+            return pgSetBookmark(r, id);
         r.conn->sync();
         Sql q{r};
         Statement s = r.stmt(makeKey(OpByRowid, -1, 0, 0),
@@ -1245,10 +1261,16 @@ void Recordset::Requery()
     RecordsetImpl &r = impl();
     r.cancelEdit();
     if (r.isTable()) {
-        r.moveTable(OpFirst);
+        if (r.pg)
+            pgMoveTable(r, OpFirst);
+        else
+            r.moveTable(OpFirst);
         return;
     }
-    r.runQuery();
+    if (r.pg)
+        pgRunQuery(r);
+    else
+        r.runQuery();
     r.moveRows(OpFirst);
 }
 
@@ -1269,7 +1291,24 @@ void Recordset::setIndex(const QString &name)
         return;
     }
     int i = r.table.info->indexOf(name);
-    if (i < 0) {
+    if (i < 0 && r.pg) {
+        // Another workstation may have made the index since the table was read.
+        r.pg->invalidate();
+        if (auto fresh = r.pg->table(r.db->schema, r.table.info->name);
+            fresh && fresh->indexOf(name) >= 0) {
+            QVector<QVariant> v = r.current();
+            r.table.info = fresh;
+            r.columns = fresh->columns;
+            r.nameHits = {};
+            r.identity.resize(r.columns->cols.size());
+            for (int k = 0; k < r.identity.size(); ++k)
+                r.identity[k] = k;
+            v.resize(r.columns->cols.size());
+            r.setValues(v);
+            i = fresh->indexOf(name);
+        }
+    }
+    if (i < 0 && !r.pg) {
         // Another program may have made the index since the table was read.
         r.table.att->invalidate();
         if (auto fresh = r.table.att->table(r.table.info->name)) {
@@ -1326,6 +1365,8 @@ void Recordset::Seek(const QString &comparison, const QVariantList &keys)
     if (n < 1 || n > ix.columns.size())
         raise(err::InvalidArgument);
     r.cancelEdit();
+    if (r.pg)
+        return pgSeek(r, cmp, keys);
     r.conn->sync();
     quint64 nulls = 0;
     bool nullable = false;
@@ -1478,6 +1519,8 @@ qint64 currentRowid(const RecordsetImpl &r)
 void Recordset::Edit()
 {
     RecordsetImpl &r = impl();
+    if (r.pg)
+        return pgEdit(r);
     if (!r.updatable)
         raise(err::ReadOnly);
     r.requireRow();
@@ -1519,6 +1562,8 @@ void Recordset::Edit()
 void Recordset::Update()
 {
     RecordsetImpl &r = impl();
+    if (r.pg)
+        return pgUpdate(r);
     if (r.editMode == dbEditNone)
         raise(err::UpdateWithoutEdit);
     const Target t = target(r);
@@ -1663,6 +1708,8 @@ void Recordset::CancelUpdate()
 void Recordset::Delete()
 {
     RecordsetImpl &r = impl();
+    if (r.pg)
+        return pgDelete(r);
     if (!r.updatable)
         raise(err::ReadOnly);
     r.requireRow();
@@ -1790,8 +1837,13 @@ QVariant Field::Value() const
     // A table-type recordset shows the record as it is now: after a rollback or a change made
     // by another statement of the program, read it again.
     if (r.isTable() && (r.fetchedGeneration != r.db->ws->generation ||
-                        r.fetchedChanges != quint64(sqlite3_total_changes64(r.conn->db)))) {
-        r.refreshCurrent();
+                        r.fetchedChanges != (r.pg ? r.pg->changes
+                                                  : quint64(sqlite3_total_changes64(
+                                                        r.conn->db))))) {
+        if (r.pg)
+            pgRefreshCurrent(r);
+        else
+            r.refreshCurrent();
         r.requireRow();
     }
     // Text and numbers are given as kept; dates and truth values are made from their stored form.

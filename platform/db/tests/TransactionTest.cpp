@@ -62,7 +62,9 @@ protected:
     QString file_;
 };
 
-TEST_F(Transactions, NestedRollbackGivesTheCounterBack)
+DB_ON_BOTH_ENGINES(Transactions);
+
+TEST_P(Transactions, NestedRollbackGivesTheCounterBack)
 {
     Workspace ws = DBEngine::Workspaces(0);
     Database d = ws.OpenDatabase(file_);
@@ -89,7 +91,7 @@ TEST_F(Transactions, NestedRollbackGivesTheCounterBack)
     EXPECT_EQ(errorOf([&] { ws.CommitTrans(); }), err::NoTransaction);
 }
 
-TEST_F(Transactions, OneTransactionAcrossAttachedFilesRollsBackAsOne)
+TEST_P(Transactions, OneTransactionAcrossAttachedFilesRollsBackAsOne)
 {
     const QString thumbs =
         makeDatabase(QStringLiteral("thumb32.mdb"),
@@ -98,15 +100,21 @@ TEST_F(Transactions, OneTransactionAcrossAttachedFilesRollsBackAsOne)
     Workspace ws = DBEngine::Workspaces(0);
     Database archive = ws.OpenDatabase(file_);
     Database appo = ws.OpenDatabase(work);
-    appo.TableDefs().Append(appo.CreateTableDef(QStringLiteral("Immagini"),
-                                                QStringLiteral(";Database=") + thumbs,
-                                                QStringLiteral("Immagini")));
+    // On SQLite the work file reaches the thumbnails through a link; on a server every file of
+    // the archive is a schema of one database, open on the workspace's one session.
+    Database images = appo;
+    if (onServer())
+        images = ws.OpenDatabase(thumbs);
+    else
+        appo.TableDefs().Append(appo.CreateTableDef(QStringLiteral("Immagini"),
+                                                    QStringLiteral(";Database=") + thumbs,
+                                                    QStringLiteral("Immagini")));
     Recordset rs = archive.OpenRecordset(QStringLiteral("tprogressivi"));
     for (bool commit : {false, true}) {
         ws.BeginTrans();
         nextCode(rs, "T");
-        appo.Execute(QStringLiteral("INSERT INTO Immagini (CODICE, IMMAGINE) VALUES (?, ?)"),
-                     {1, QByteArray("img")}, dbFailOnError);
+        images.Execute(QStringLiteral("INSERT INTO Immagini (CODICE, IMMAGINE) VALUES (?, ?)"),
+                       {1, QByteArray("img")}, dbFailOnError);
         appo.Execute(QStringLiteral("CREATE TABLE Temp1 (coddocumento LONG)"));
         if (commit)
             ws.CommitTrans();
@@ -123,7 +131,7 @@ TEST_F(Transactions, OneTransactionAcrossAttachedFilesRollsBackAsOne)
     }
 }
 
-TEST_F(Transactions, AWriterMeetsAnotherConnectionsLockWith3260)
+TEST_P(Transactions, AWriterMeetsAnotherConnectionsLockWith3260)
 {
     Workspace a = DBEngine::Workspaces(0);
     Database da = a.OpenDatabase(file_);
@@ -141,13 +149,16 @@ TEST_F(Transactions, AWriterMeetsAnotherConnectionsLockWith3260)
                               dbFailOnError);
               }),
               err::Locked);
-    EXPECT_EQ(errorOf([&] {
-                  rb.AddNew();
-                  rb("tipo") = "Z";
-                  rb.Update();
-              }),
-              err::CouldNotSave);
-    rb.CancelUpdate();
+    // SQLite locks the whole file; a server locks rows, and another's new row goes in.
+    if (!onServer()) {
+        EXPECT_EQ(errorOf([&] {
+                      rb.AddNew();
+                      rb("tipo") = "Z";
+                      rb.Update();
+                  }),
+                  err::CouldNotSave);
+        rb.CancelUpdate();
+    }
     a.CommitTrans();
     EXPECT_EQ(nextCode(rb, "T"), 1001); // the retry goes through once the lock is gone
 
@@ -163,7 +174,7 @@ TEST_F(Transactions, AWriterMeetsAnotherConnectionsLockWith3260)
     b.Close();
 }
 
-TEST_F(Transactions, PessimisticEditHoldsTheLockUntilTheEditEnds)
+TEST_P(Transactions, PessimisticEditHoldsTheLockUntilTheEditEnds)
 {
     Workspace a = DBEngine::Workspaces(0);
     Database da = a.OpenDatabase(file_);
@@ -198,7 +209,7 @@ TEST_F(Transactions, PessimisticEditHoldsTheLockUntilTheEditEnds)
     b.Close();
 }
 
-TEST_F(Transactions, ExclusiveOpenKeepsOthersOut)
+TEST_P(Transactions, ExclusiveOpenKeepsOthersOut)
 {
     Workspace a = DBEngine::Workspaces(0);
     Workspace b = DBEngine::CreateWorkspace();
@@ -218,7 +229,7 @@ TEST_F(Transactions, ExclusiveOpenKeepsOthersOut)
     EXPECT_FALSE(QFile::exists(file_ + QStringLiteral("-lock")));
 }
 
-TEST_F(Transactions, DenyWriteKeepsOtherWritersOfTheTableOut)
+TEST_P(Transactions, DenyWriteKeepsOtherWritersOfTheTableOut)
 {
     Workspace a = DBEngine::Workspaces(0);
     Database da = a.OpenDatabase(file_);
@@ -250,7 +261,7 @@ int committedCounter(const QString &file)
     return value;
 }
 
-TEST_F(Transactions, ScopeKeepsItsChangesOnlyWhenCommitted)
+TEST_P(Transactions, ScopeKeepsItsChangesOnlyWhenCommitted)
 {
     Workspace ws = DBEngine::Workspaces(0);
     Database d = ws.OpenDatabase(file_);
@@ -302,7 +313,7 @@ TEST_F(Transactions, ScopeKeepsItsChangesOnlyWhenCommitted)
     ws.CommitTrans();
 }
 
-TEST_F(Transactions, InnerScopeIsASavepointOfTheOuter)
+TEST_P(Transactions, InnerScopeIsASavepointOfTheOuter)
 {
     Workspace ws = DBEngine::Workspaces(0);
     Database d = ws.OpenDatabase(file_);
@@ -327,8 +338,9 @@ TEST_F(Transactions, InnerScopeIsASavepointOfTheOuter)
     EXPECT_EQ(committedCounter(file_), 999); // the outer rollback undoes the committed inner
 }
 
-TEST_F(Transactions, ScopeWhoseCommitFailedRollsBackQuietly)
+TEST_P(Transactions, ScopeWhoseCommitFailedRollsBackQuietly)
 {
+    FOLDER_ENGINE_ONLY("another SQLite connection reading the file");
     Workspace a = DBEngine::Workspaces(0);
     Database da = a.OpenDatabase(file_);
     Recordset ra = da.OpenRecordset(QStringLiteral("tprogressivi"));
@@ -447,7 +459,7 @@ private:
     bool ready_ = false;
 };
 
-TEST_F(Transactions, AnotherProgramHoldingTheFileOpen)
+TEST_P(Transactions, AnotherProgramHoldingTheFileOpen)
 {
     // Shared in the other program: an exclusive open here fails, a shared one works.
     {
