@@ -1,5 +1,6 @@
 #include "platform/db/Internal.h"
 #include "platform/db/PgSession.h"
+#include "platform/db/ServerName.h"
 #include "platform/db/Servers.h"
 #include "platform/db/SqlText.h"
 
@@ -138,9 +139,11 @@ void WorkspaceImpl::commit()
     for (const auto &s : servers)
         s->commitLevel(level);
     level--;
-    if (level == 0)
+    if (level == 0) {
         for (Connection *c : connections())
             dropConnectionIfUnused(c);
+        dropUnusedServers();
+    }
 }
 
 void WorkspaceImpl::rollback()
@@ -154,9 +157,11 @@ void WorkspaceImpl::rollback()
         s->rollbackLevel(level);
     level--;
     generation++;
-    if (level == 0)
+    if (level == 0) {
         for (Connection *c : connections())
             dropConnectionIfUnused(c);
+        dropUnusedServers();
+    }
 }
 
 void WorkspaceImpl::close()
@@ -428,9 +433,14 @@ void DBEngine::CompactDatabase(const QString &source, const QString &target, con
         if (!resolveExisting(target).isEmpty())
             raise(err::DatabaseExists);
         pgCompact(server);
-        // The target is the same link, so a caller that puts the copy in place keeps it.
-        if (!source.startsWith(QLatin1String("PGSQL;"), Qt::CaseInsensitive))
-            WriteServerLink(target, ServerOf(resolveExisting(source)));
+        // The target is a link to the same schema, so a caller that puts the "copy" in place
+        // keeps the file.
+        if (!source.startsWith(QLatin1String("PGSQL;"), Qt::CaseInsensitive)) {
+            ServerName same = server;
+            same.file.clear();
+            same.schema_ = server.schema();
+            WriteServerLink(target, same.toString());
+        }
         return;
     }
     const QString src = requireExisting(source);

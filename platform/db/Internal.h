@@ -267,6 +267,7 @@ struct WorkspaceImpl : std::enable_shared_from_this<WorkspaceImpl> {
     std::vector<std::unique_ptr<PgSession, ClosePgSession>> servers;
     PgSession &serverSession(const ServerName &server);
     void dropServerIfUnused(PgSession *s);
+    void dropUnusedServers();
     int level = 0;
     quint64 generation = 1; // changes at every rollback: buffered rows may be stale
     bool closed = false;

@@ -42,6 +42,15 @@ void WorkspaceImpl::dropServerIfUnused(PgSession *s)
         }
 }
 
+void WorkspaceImpl::dropUnusedServers()
+{
+    std::vector<PgSession *> all;
+    for (const auto &s : servers)
+        all.push_back(s.get());
+    for (PgSession *s : all)
+        dropServerIfUnused(s);
+}
+
 bool serverNameOf(const QString &path, ServerName *out)
 {
     if (path.startsWith(QLatin1String("PGSQL;"), Qt::CaseInsensitive))
@@ -272,8 +281,10 @@ void pgCompact(const ServerName &server)
         QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(kLockKey), {schema});
     if (busy.rows.isEmpty() || busy.rows[0][0].toInt() == 0)
         raise(err::FileInUse, server.toString());
-    for (const QString &t : s.tableNames(schema) << QStringLiteral("vm_catalog"))
-        s.exec(QStringLiteral("VACUUM ANALYZE %1.%2").arg(quoteName(schema), serverName(t)));
+    QStringList tables = s.tableNames(schema);
+    tables << QStringLiteral("vm_catalog");
+    for (const QString &t : std::as_const(tables))
+        s.control(QStringLiteral("VACUUM ANALYZE %1.%2").arg(quoteName(schema), serverName(t)));
     s.run(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kLockKey), {schema});
     ws->close();
 }

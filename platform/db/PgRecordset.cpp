@@ -138,7 +138,7 @@ Keys keysOf(const RecordsetImpl &r)
 bool fetchRow(RecordsetImpl &r, const Built &b)
 {
     PgSession &s = *r.pg;
-    PgRows got = s.run(b.text, b.params);
+    PgRows got = s.read(b.text, b.params);
     r.fetchedChanges = s.changes;
     r.fetchedGeneration = r.db->ws->generation;
     if (got.rows.isEmpty())
@@ -205,7 +205,7 @@ bool rereadRow(RecordsetImpl &r, const Target &t, int p)
             which << i;
         }
     cols << QStringLiteral("xmin::text");
-    const PgRows got = r.pg->run(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = $1")
+    const PgRows got = r.pg->read(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = $1")
                                      .arg(cols.join(QLatin1Char(',')), t.qualified),
                                  {qlonglong(r.rowids[p])});
     if (got.rows.isEmpty())
@@ -399,7 +399,7 @@ void pgSeek(RecordsetImpl &r, int cmp, const QVariantList &keys)
 int pgRecordCount(RecordsetImpl &r)
 {
     r.pg->sync();
-    return r.pg->run(QStringLiteral("SELECT count(*) FROM ") + r.table.qualified)
+    return r.pg->read(QStringLiteral("SELECT count(*) FROM ") + r.table.qualified)
         .rows[0][0]
         .toInt();
 }
@@ -484,14 +484,27 @@ void pgRunQuery(RecordsetImpl &r)
     }
     PgRows got = s.run(chosen, params, ServerSite::Statement, r.sql);
     const int first = r.updatable ? 2 : 0;
-    const int ncols = int(got.names.size()) - first;
+    // The result's columns: a table's hidden rowid (that "*" gives on the server) is left out
+    // unless the query names it, as SQLite's "*" leaves it out.
+    bool namesRowid = false;
+    for (const Token &t : tokenize(r.sql))
+        if (t.is("ROWID"))
+            namesRowid = true;
+    QVector<int> shown;
+    for (int at = first; at < got.names.size(); ++at) {
+        if (!namesRowid && got.tables[at] && got.names[at] == QLatin1String("rowid") &&
+            !s.columnOf(got.tables[at], got.tableColumns[at]))
+            continue;
+        shown << at;
+    }
+    const int ncols = int(shown.size());
     if (ncols <= 0)
         raise(err::InvalidOperation);
     if (!r.columns) {
         r.columns = std::make_shared<ColumnSet>();
         r.sourceCol.clear();
         for (int i = 0; i < ncols; ++i) {
-            const int at = i + first;
+            const int at = shown[i];
             ColumnInfo c;
             c.name = got.names[at];
             int sc = -1;
@@ -515,13 +528,20 @@ void pgRunQuery(RecordsetImpl &r)
     }
     const qsizetype count = got.rows.size();
     r.rows.reserve(count);
+    const bool asGiven = ncols == got.names.size();
     for (QVector<QVariant> &row : got.rows) {
         if (first) {
             r.rowids << row[0].toLongLong();
             r.rowVersions << row[1].toString();
-            row.remove(0, 2);
         }
-        r.rows << std::move(row);
+        if (asGiven) {
+            r.rows << std::move(row);
+            continue;
+        }
+        QVector<QVariant> values(ncols);
+        for (int i = 0; i < ncols; ++i)
+            values[i] = std::move(row[shown[i]]);
+        r.rows << std::move(values);
     }
     r.rowDeleted.fill(false, count);
     if (!first) {

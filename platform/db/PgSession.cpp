@@ -243,8 +243,10 @@ QVariant pgValue(const char *text, int len, unsigned typeOid)
         }
         return dt.isValid() ? QVariant(dateText(dt)) : QVariant(t);
     }
-    case kBytea:
-        return QVariant(hexDecode(text, len));
+    case kBytea: {
+        const QByteArray b = hexDecode(text, len);
+        return QVariant(b.isEmpty() ? QByteArray("") : b); // empty, not Null, as SQLite gives it
+    }
     default:
         return QVariant(QString::fromUtf8(text, len));
     }
@@ -313,6 +315,17 @@ void setServerLockTimeoutAll(int ms)
 PgRows PgSession::run(const QString &sql, const QVariantList &params, ServerSite site,
                       const QString &context)
 {
+    return runGuarded(sql, params, site, context, true);
+}
+
+PgRows PgSession::read(const QString &sql, const QVariantList &params)
+{
+    return runGuarded(sql, params, ServerSite::Statement, QString(), false);
+}
+
+PgRows PgSession::runGuarded(const QString &sql, const QVariantList &params, ServerSite site,
+                             const QString &context, bool guard)
+{
     const QByteArray text = sql.toUtf8();
     const int n = int(params.size());
     QVector<QByteArray> buffers(n);
@@ -327,7 +340,7 @@ PgRows PgSession::run(const QString &sql, const QVariantList &params, ServerSite
     }
     // Inside a transaction a failing statement would end it on the server: it runs under a
     // savepoint of its own, and a failure undoes it alone, as SQLite does.
-    const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    const bool guarded = guard && PQtransactionStatus(conn) == PQTRANS_INTRANS;
     if (guarded) {
         ResultPtr s(PQexec(conn, "SAVEPOINT vm_statement"));
         if (PQresultStatus(s.r) != PGRES_COMMAND_OK)
@@ -538,8 +551,17 @@ std::shared_ptr<TableInfo> PgSession::table(const QString &schema, const QString
     Known &known = catalogue_[schema];
     if (auto t = known.tables.value(key))
         return t;
-    const QString cat = serverCatalogueTable(schema);
-    PgRows t = run(QStringLiteral("SELECT c.oid, c.relname, c.relkind::text, k.name FROM pg_class c "
+    if (known.catalogue.isEmpty()) {
+        // A schema the layer did not make (the server's own) has no catalogue table.
+        const QString cat = serverCatalogueTable(schema);
+        known.catalogue =
+            read(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"), {cat}).rows[0][0].toInt()
+                ? cat
+                : QStringLiteral("(SELECT ''::text AS tbl, ''::text AS kind, ''::text AS key, "
+                                 "''::text AS name, ''::text AS decl WHERE false)");
+    }
+    const QString cat = known.catalogue;
+    PgRows t = read(QStringLiteral("SELECT c.oid, c.relname, c.relkind::text, k.name FROM pg_class c "
                                   "JOIN pg_namespace n ON n.oid = c.relnamespace LEFT JOIN %1 k "
                                   "ON k.kind = 'T' AND k.key = c.relname WHERE n.nspname = $1 "
                                   "AND c.relname = lower($2) AND c.relkind IN ('r','v','p')")
@@ -554,7 +576,7 @@ std::shared_ptr<TableInfo> PgSession::table(const QString &schema, const QString
     info->isView = row[2].toString() == QLatin1String("v");
     info->columns = std::make_shared<ColumnSet>();
     QHash<int, int> attnums;
-    PgRows cols = run(QStringLiteral("SELECT a.attnum, a.attname, a.attnotnull, "
+    PgRows cols = read(QStringLiteral("SELECT a.attnum, a.attname, a.attnotnull, "
                                      "format_type(a.atttypid, a.atttypmod), k.name, k.decl "
                                      "FROM pg_attribute a LEFT JOIN %1 k ON k.tbl = $1 AND "
                                      "k.kind = 'C' AND k.key = a.attname WHERE a.attrelid = $2 "
@@ -596,7 +618,7 @@ std::shared_ptr<TableInfo> PgSession::table(const QString &schema, const QString
     select << QStringLiteral("rowid");
     info->selectList = select.join(QLatin1Char(','));
     if (!info->isView) {
-        PgRows ix = run(QStringLiteral("SELECT i.relname, x.indisunique, x.indkey::text, k.name "
+        PgRows ix = read(QStringLiteral("SELECT i.relname, x.indisunique, x.indkey::text, k.name "
                                        "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
                                        "LEFT JOIN %1 k ON k.tbl = $1 AND k.kind = 'I' AND "
                                        "k.key = i.relname WHERE x.indrelid = $2 ORDER BY i.oid")
@@ -634,7 +656,7 @@ std::shared_ptr<TableInfo> PgSession::table(const QString &schema, const QString
 
 QStringList PgSession::tableNames(const QString &schema)
 {
-    PgRows t = run(QStringLiteral("SELECT coalesce(k.name, c.relname) FROM pg_class c JOIN "
+    PgRows t = read(QStringLiteral("SELECT coalesce(k.name, c.relname) FROM pg_class c JOIN "
                                   "pg_namespace n ON n.oid = c.relnamespace LEFT JOIN %1 k ON "
                                   "k.kind = 'T' AND k.key = c.relname WHERE n.nspname = $1 AND "
                                   "c.relkind IN ('r','p') AND c.relname NOT LIKE 'vm\\_%' "
@@ -651,7 +673,7 @@ PgSession::TableOf PgSession::tableOf(unsigned tableOid)
 {
     if (const auto it = byOid_.constFind(tableOid); it != byOid_.cend())
         return *it;
-    PgRows t = run(QStringLiteral("SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace "
+    PgRows t = read(QStringLiteral("SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace "
                                   "n ON n.oid = c.relnamespace WHERE c.oid = $1"),
                    {qlonglong(tableOid)});
     if (t.rows.isEmpty())

@@ -44,6 +44,9 @@ public:
     // Inside a transaction a failing statement is undone alone, the transaction goes on.
     PgRows run(const QString &sql, const QVariantList &params = {},
                ServerSite site = ServerSite::Statement, const QString &context = QString());
+    // A read the layer wrote itself (a row by its key, the catalogue), which fails only with
+    // the connection: run without a savepoint of its own.
+    PgRows read(const QString &sql, const QVariantList &params = {});
     void exec(const QString &sql) { run(sql); }
     // A statement that begins or ends a transaction or a savepoint, run as it stands.
     void control(const char *sql);
@@ -94,12 +97,14 @@ public:
 private:
     struct Known {
         QHash<QString, std::shared_ptr<TableInfo>> tables; // by lower-case name
+        QString catalogue; // the schema's catalogue table, or an empty stand-in
     };
     QHash<QString, Known> catalogue_;                    // by schema
     QHash<unsigned, TableOf> byOid_;
     QHash<unsigned, QHash<int, int>> attnumToColumn_;    // table oid -> attnum -> column
     QStringList schemas_;
-    int savepoints_ = 0;
+    PgRows runGuarded(const QString &sql, const QVariantList &params, ServerSite site,
+                      const QString &context, bool guard);
     void applySearchPath();
 };
 

@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <cstdio>
 #include <stdexcept>
 
 #include <sys/wait.h>
@@ -491,6 +492,77 @@ TEST_P(Transactions, AnotherProgramHoldingTheFileOpen)
     // The other program is gone: everything works again, exclusive open included.
     Database d = DBEngine::OpenDatabase(file_, true);
     EXPECT_EQ(counter(d, "T"), 999);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_P(Transactions, ProgramsTakingCodesAtOnceNeverGetTheSameCodeTwice)
+{
+    {
+        Database d = DBEngine::OpenDatabase(file_);
+        d.Execute(QStringLiteral("CREATE TABLE Tpresi (codice LONG NOT NULL)"), dbFailOnError);
+        d.Execute(QStringLiteral("CREATE UNIQUE INDEX PrimaryKey ON Tpresi (codice)"),
+                  dbFailOnError);
+        d.Close();
+    }
+    DBEngine::Workspaces(0).Close();
+    // Each program takes its codes as the program does (seek, edit, store, in a transaction
+    // with the use of the code), answering the retry question with Yes.
+    constexpr int kPrograms = 4, kCodes = 20;
+    QList<pid_t> children;
+    for (int p = 0; p < kPrograms; ++p) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int status = 0;
+            try {
+                Workspace ws = DBEngine::CreateWorkspace();
+                Database d;
+                Recordset rs;
+                for (int taken = 0; taken < kCodes;) {
+                    try {
+                        // Opening meets the others' locks too (on SQLite, a file being written).
+                        if (d.isNothing())
+                            d = ws.OpenDatabase(file_);
+                        if (rs.isNothing())
+                            rs = d.OpenRecordset(QStringLiteral("tprogressivi"));
+                        ws.BeginTrans();
+                        const int code = nextCode(rs, "T");
+                        d.Execute(QStringLiteral("INSERT INTO Tpresi (codice) VALUES (?)"), {code},
+                                  dbFailOnError);
+                        ws.CommitTrans();
+                        ++taken;
+                    } catch (const Error &e) {
+                        if (!rs.isNothing() && rs.EditMode() != dbEditNone)
+                            rs.CancelUpdate();
+                        while (ws.TransactionLevel() > 0)
+                            ws.Rollback();
+                        if (e.Number() != err::Locked && e.Number() != err::CouldNotSave &&
+                            e.Number() != err::DataChanged && e.Number() != err::CannotOpen)
+                            throw;
+                    }
+                }
+                ws.Close();
+            } catch (const Error &e) {
+                fprintf(stderr, "program %d: %s\n", p, e.what());
+                status = 1;
+            } catch (...) {
+                status = 1;
+            }
+            _exit(status);
+        }
+        children << pid;
+    }
+    for (pid_t pid : children) {
+        int status = -1;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Database d = DBEngine::OpenDatabase(file_);
+    EXPECT_EQ(counter(d, "T"), 999 + kPrograms * kCodes);
+    EXPECT_EQ(d.TableDefs()(QStringLiteral("Tpresi")).RecordCount(), kPrograms * kCodes);
 }
 
 } // namespace
