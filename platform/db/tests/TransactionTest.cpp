@@ -548,6 +548,9 @@ TEST_P(Transactions, ProgramsTakingCodesAtOnceNeverGetTheSameCodeTwice)
             } catch (const Error &e) {
                 fprintf(stderr, "program %d: %s\n", p, e.what());
                 status = 1;
+            } catch (const std::exception &e) {
+                fprintf(stderr, "program %d: %s\n", p, e.what());
+                status = 1;
             } catch (...) {
                 status = 1;
             }
@@ -558,7 +561,7 @@ TEST_P(Transactions, ProgramsTakingCodesAtOnceNeverGetTheSameCodeTwice)
     for (pid_t pid : children) {
         int status = -1;
         waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     Database d = DBEngine::OpenDatabase(file_);
     EXPECT_EQ(counter(d, "T"), 999 + kPrograms * kCodes);
