@@ -199,6 +199,81 @@ void runAsOne(PgSession &s, const std::function<void()> &body)
     s.control(outside ? "COMMIT" : "RELEASE vm_several");
 }
 
+namespace
+{
+
+bool isUpdate(const QString &text)
+{
+    const QList<Token> t = tokenize(text);
+    return t.size() > 2 && t[0].is("UPDATE");
+}
+
+// A row that breaks a key or a rule (not a lock, nor a statement the server cannot read).
+bool breaksARule(int number)
+{
+    return number == err::DuplicateKey || number == err::FieldTooSmall ||
+           number == err::RequiredField || number == err::ValidationRule ||
+           number == err::NumericOverflow;
+}
+
+// An UPDATE without fail-on-error, as Jet ran it: the rows that break a key or a rule are left
+// as they were, the others written. The statement runs whole first; when a row breaks a rule,
+// its rows are written one by one, each under a savepoint of its own.
+qint64 updateSkippingBadRows(PgSession &s, const QString &text, const QVariantList &params,
+                             const QString &context)
+{
+    const ErrorCollection before = engineErrors();
+    try {
+        return s.run(text, params, ServerSite::Statement, context).affected;
+    } catch (const Error &e) {
+        if (!breaksARule(e.Number()))
+            throw;
+        engineErrors() = before; // rows skipped without fail-on-error are no error
+    }
+    const QList<Token> t = tokenize(text);
+    // UPDATE <table> [[AS] alias] SET ... [WHERE ...]
+    qsizetype where = -1, set = -1;
+    int depth = 0;
+    for (qsizetype k = 1; k < t.size(); ++k) {
+        if (t[k].isPunct('('))
+            ++depth;
+        else if (t[k].isPunct(')'))
+            --depth;
+        else if (depth == 0 && set < 0 && t[k].is("SET"))
+            set = k;
+        else if (depth == 0 && t[k].is("WHERE"))
+            where = k;
+    }
+    if (set < 2)
+        raise(err::SyntaxError, context);
+    const QString target = text.mid(t[1].pos, t[set - 1].pos + t[set - 1].len - t[1].pos);
+    const QString condition = where > 0 ? text.mid(t[where + 1].pos) : QString();
+    const PgRows ids = s.run(QStringLiteral("SELECT rowid FROM %1%2")
+                                 .arg(target, condition.isEmpty()
+                                                  ? QString()
+                                                  : QStringLiteral(" WHERE ") + condition),
+                             params, ServerSite::Statement, context);
+    const QString one = (where > 0 ? text.left(t[where].pos) + QStringLiteral("WHERE (") +
+                                         condition + QStringLiteral(") AND ")
+                                   : text + QStringLiteral(" WHERE ")) +
+                        QStringLiteral("rowid = $%1").arg(params.size() + 1);
+    qint64 written = 0;
+    for (const QVector<QVariant> &id : ids.rows) {
+        try {
+            // Each row under a savepoint of its own: one that breaks a rule is undone alone.
+            written += s.run(one, QVariantList(params) << id[0], ServerSite::Statement, context)
+                           .affected;
+        } catch (const Error &e) {
+            if (!breaksARule(e.Number()))
+                throw;
+            engineErrors() = before;
+        }
+    }
+    return written;
+}
+
+} // namespace
+
 void pgExecute(DatabaseImpl &d, const QString &sql, const QVariantList &params, int options)
 {
     d.checkOpen();
@@ -238,7 +313,12 @@ void pgExecute(DatabaseImpl &d, const QString &sql, const QVariantList &params, 
             const QString text = pgCallerStatement(st, &wanted);
             if (wanted > params.size())
                 raise(err::TooFewParameters, QString::number(wanted - params.size()));
-            changes += s.run(text, params.mid(0, wanted), ServerSite::Statement, sql).affected;
+            const QVariantList values = params.mid(0, wanted);
+            if (!ctx.failOnError && isUpdate(text)) {
+                changes += updateSkippingBadRows(s, text, values, sql);
+                continue;
+            }
+            changes += s.run(text, values, ServerSite::Statement, sql).affected;
         }
     };
     auto refresh = qScopeGuard([&] {

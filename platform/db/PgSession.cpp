@@ -369,16 +369,23 @@ PgRows PgSession::runGuarded(const QString &sql, const QVariantList &params, Ser
                             lengths.constData(), formats.constData(), 0);
     };
     PGresult *res = attempt(nullptr);
-    const char *state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
-    if (state && qstrcmp(state, "42P18") == 0) {
-        // A parameter whose type its place does not tell: typed from the values.
+    QVector<Oid> types(n, 0);
+    for (int tries = 0; tries < n; ++tries) {
+        const char *state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+        if (!state || qstrcmp(state, "42P18") != 0)
+            break;
+        // A parameter whose type its place does not tell (the server names it): typed from its
+        // value, the others still inferred.
+        const QString msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
+        const qsizetype dollar = msg.lastIndexOf(QLatin1Char('$'));
+        const int k = dollar >= 0 ? msg.mid(dollar + 1).toInt() - 1 : -1;
+        if (k < 0 || k >= n || types[k] != 0)
+            break;
+        types[k] = formats[k] ? kBytea : typeOfValue(params[k]);
         PQclear(res);
         if (guarded) {
             ResultPtr u(PQexec(conn, "ROLLBACK TO vm_statement"));
         }
-        QVector<Oid> types(n);
-        for (int k = 0; k < n; ++k)
-            types[k] = formats[k] ? kBytea : typeOfValue(params[k]);
         res = attempt(types.constData());
     }
     ResultPtr r(res);

@@ -123,6 +123,30 @@ TEST_P(Dao, FieldRulesGiveTheEngineErrors)
     EXPECT_EQ(DBEngine::Errors()[0].Number(), err::TooFewParameters);
 }
 
+TEST_P(Dao, WithoutFailOnErrorRowsThatBreakAKeyAreSkipped)
+{
+    for (const char *row : {"('a', 'F', 'uno')", "('b', 'F', 'due')", "('c', 'F', 'tre')"})
+        d_.Execute(QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) VALUES ") +
+                       QLatin1String(row),
+                   dbFailOnError);
+    d_.Execute(QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) VALUES "
+                              "('a', 'F', 'altro')"));
+    EXPECT_EQ(d_.RecordsAffected(), 0);
+    // The first row would take the second's description (a unique index): it stays as it was,
+    // the others change.
+    d_.Execute(QStringLiteral("UPDATE Tnomi SET descrizione = CASE cdprop WHEN 'a' THEN 'due' "
+                              "ELSE descrizione || '!' END WHERE tipo = ?"),
+               QVariantList{QStringLiteral("F")});
+    EXPECT_EQ(d_.RecordsAffected(), 2);
+    Recordset rs = d_.OpenRecordset(
+        QStringLiteral("SELECT descrizione FROM Tnomi ORDER BY cdprop"), QVariantList{});
+    QStringList got;
+    for (; !rs.EOF_(); rs.MoveNext())
+        got << rs("descrizione").Value().toString();
+    EXPECT_EQ(got, QStringList({QStringLiteral("uno"), QStringLiteral("due!"),
+                                QStringLiteral("tre!")}));
+}
+
 TEST_P(Dao, TextWidthCountsCharactersNotUtf16Units)
 {
     d_.Execute(QStringLiteral("CREATE TABLE Twidth (t Text(4))"), dbFailOnError);
