@@ -779,7 +779,8 @@ std::shared_ptr<TableInfo> Attachment::table(const QString &name)
         bindValue(s, 1, info->name);
         bindValue(s, 2, alias);
         QStringList select;
-        while (sqlite3_step(s) == SQLITE_ROW) {
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             ColumnInfo c;
             c.name = columnValue(s, 0).toString();
             c.decl = columnValue(s, 1).toString();
@@ -790,6 +791,9 @@ std::shared_ptr<TableInfo> Attachment::table(const QString &name)
             info->columns->add(c);
             select << quoteName(c.name);
         }
+        // Another program's lock can stop the catalogue's read half way: no half catalogue.
+        if (rc != SQLITE_DONE)
+            conn->fail(rc);
         select << QStringLiteral("rowid");
         info->selectList = select.join(QLatin1Char(','));
     }
@@ -801,7 +805,8 @@ std::shared_ptr<TableInfo> Attachment::table(const QString &name)
                                "ORDER BY seq DESC"));
             bindValue(s, 1, info->name);
             bindValue(s, 2, alias);
-            while (sqlite3_step(s) == SQLITE_ROW) {
+            int rc;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
                 const QString sqliteName = columnValue(s, 0).toString();
                 const bool unique = sqlite3_column_int(s, 1) != 0;
                 const QString origin = columnValue(s, 2).toString();
@@ -818,15 +823,18 @@ std::shared_ptr<TableInfo> Attachment::table(const QString &name)
                     ix.name = sqliteName;
                 info->indexes.append(ix);
             }
+            if (rc != SQLITE_DONE)
+                conn->fail(rc);
         }
         for (IndexInfo &ix : info->indexes) {
             Statement s = conn->prepare(
                 QStringLiteral("SELECT cid FROM pragma_index_info(?1, ?2) ORDER BY seqno"));
             bindValue(s, 1, ix.sqliteName);
             bindValue(s, 2, alias);
-            while (sqlite3_step(s) == SQLITE_ROW) {
+            int rc;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
                 const int cid = sqlite3_column_int(s, 0);
-                if (cid < 0) {
+                if (cid < 0 || cid >= info->columns->cols.size()) {
                     ix.columns.clear();
                     break;
                 }
@@ -834,6 +842,8 @@ std::shared_ptr<TableInfo> Attachment::table(const QString &name)
                 if (!info->columns->cols[cid].required)
                     ix.nullable = true;
             }
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+                conn->fail(rc);
         }
         info->indexes.removeIf([](const IndexInfo &ix) { return ix.columns.isEmpty(); });
     }

@@ -1,4 +1,5 @@
 #include "platform/db/Internal.h"
+#include "platform/db/PgSession.h"
 #include "platform/db/SqlText.h"
 
 #include <QFileInfo>
@@ -66,6 +67,8 @@ void DatabaseImpl::close()
         if (auto r = w.lock())
             r->close();
     recordsets.clear();
+    if (pg)
+        closeServerDatabase(*this);
     if (ws && !ws->closed && conn) {
         for (Attachment *a : std::as_const(explicitAttachments))
             conn->release(a);
@@ -98,6 +101,8 @@ Link *DatabaseImpl::findLink(const QString &name)
 
 TableRef DatabaseImpl::findTable(const QString &name)
 {
+    if (pg)
+        return pgFindTable(*this, name);
     TableRef ref;
     QString alias, table;
     if (!isTableName(name, alias, table))
@@ -289,6 +294,8 @@ Translation DatabaseImpl::translationOf(const QString &sql, bool failOnError)
 void DatabaseImpl::execute(const QString &sql, const QVariantList &params, int options)
 {
     checkOpen();
+    if (pg)
+        return pgExecute(*this, sql, params, options);
     const bool failOnError = (options & dbFailOnError) != 0;
     Translation tr = translationOf(sql, failOnError);
     if (tr.isSelect)
@@ -398,7 +405,7 @@ void Database::setScratch()
 {
     DatabaseImpl &d = impl();
     d.checkOpen();
-    if (d.readOnly || !d.att)
+    if (d.readOnly || !d.att) // a server keeps its own flushes
         return;
     d.conn->exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(quoteName(d.att->alias)));
 }
@@ -470,7 +477,7 @@ TableDefCollection Database::TableDefs() const
     DatabaseImpl &d = impl();
     TableDefCollection c;
     c.db_ = d_;
-    for (const QString &name : d.att->tableNames()) {
+    for (const QString &name : d.pg ? d.pg->tableNames(d.schema) : d.att->tableNames()) {
         TableDef def;
         def.d_ = std::make_shared<TableDefImpl>();
         def.d_->db = d_;
@@ -507,6 +514,8 @@ TableDef Database::CreateTableDef(const QString &name, const QString &connect,
 void Database::AttachDatabase(const QString &path, const QString &alias, bool readOnly)
 {
     DatabaseImpl &d = impl();
+    if (d.pg) // the other files of a server archive are schemas its statements reach as they are
+        raise(err::NotSupported);
     if (alias.isEmpty() || d.conn->findAlias(alias))
         raise(err::InvalidArgument);
     const QString file = requireExisting(path);
@@ -517,6 +526,8 @@ void Database::AttachDatabase(const QString &path, const QString &alias, bool re
 void Database::DetachDatabase(const QString &alias)
 {
     DatabaseImpl &d = impl();
+    if (d.pg)
+        raise(err::NotSupported);
     Attachment *a = d.explicitAttachments.take(alias.toLower());
     if (!a)
         raise(err::ItemNotFound);
@@ -615,6 +626,10 @@ int TableDef::RecordCount() const
     const TableRef ref = d.db->findTable(d.name);
     if (!ref.info)
         raise(err::NoSuchTable, d.name);
+    if (PgSession *s = d.db->pg) {
+        s->sync();
+        return s->run(QStringLiteral("SELECT count(*) FROM ") + ref.qualified).rows[0][0].toInt();
+    }
     Connection *c = ref.att->conn;
     c->sync();
     Statement s = c->prepare(QStringLiteral("SELECT count(*) FROM ") + ref.qualified);
@@ -656,6 +671,8 @@ void TableDefCollection::Append(const TableDef &def)
         raise(err::TableExists, d.name);
     if (d.connect.isEmpty())
         raise(err::InvalidArgument); // tables are made with CREATE TABLE
+    if (db_->pg)
+        raise(err::NotSupported); // a server archive keeps no links to files
     db_->appendLink(d.name, d.connect, d.source);
     d.appended = true;
     TableDef added;

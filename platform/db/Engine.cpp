@@ -1,4 +1,7 @@
 #include "platform/db/Internal.h"
+#include "platform/db/PgSession.h"
+#include "platform/db/ServerName.h"
+#include "platform/db/Servers.h"
 #include "platform/db/SqlText.h"
 
 #include <QDir>
@@ -133,10 +136,14 @@ void WorkspaceImpl::commit()
         raise(err::NoTransaction);
     for (Connection *c : connections())
         c->commitLevel(level);
+    for (const auto &s : servers)
+        s->commitLevel(level);
     level--;
-    if (level == 0)
+    if (level == 0) {
         for (Connection *c : connections())
             dropConnectionIfUnused(c);
+        dropUnusedServers();
+    }
 }
 
 void WorkspaceImpl::rollback()
@@ -146,11 +153,15 @@ void WorkspaceImpl::rollback()
         raise(err::NoTransaction);
     for (Connection *c : connections())
         c->rollbackLevel(level);
+    for (const auto &s : servers)
+        s->rollbackLevel(level);
     level--;
     generation++;
-    if (level == 0)
+    if (level == 0) {
         for (Connection *c : connections())
             dropConnectionIfUnused(c);
+        dropUnusedServers();
+    }
 }
 
 void WorkspaceImpl::close()
@@ -160,6 +171,12 @@ void WorkspaceImpl::close()
     while (level > 0) {
         for (Connection *c : connections())
             c->rollbackLevel(level);
+        for (const auto &s : servers) {
+            try {
+                s->rollbackLevel(level);
+            } catch (...) {
+            }
+        }
         level--;
     }
     generation++;
@@ -170,6 +187,7 @@ void WorkspaceImpl::close()
     databases.clear();
     privates.clear();
     shared.reset();
+    servers.clear();
     closed = true;
 }
 
@@ -213,6 +231,11 @@ Database Workspace::OpenDatabase(const QString &path, bool exclusive, bool readO
                                  const QString &connect)
 {
     WorkspaceImpl &ws = impl();
+    if (ServerName server; serverNameOf(path, &server)) {
+        auto d = openServerDatabase(ws, d_, server, path, exclusive, readOnly, false);
+        d->connect = connect;
+        return Database(d);
+    }
     const QString file = requireExisting(path);
     Connection *conn = &ws.sharedConnection();
     if (!conn->find(file) && (conn->inTransaction() || conn->clashes(file)))
@@ -250,6 +273,9 @@ Database Workspace::OpenForeignDatabase(const QString &path, bool exclusive)
 Database Workspace::CreateDatabase(const QString &path)
 {
     WorkspaceImpl &ws = impl();
+    // A server link names a file's schema on the server: creating the file makes the schema.
+    if (ServerName server; serverNameOf(path, &server))
+        return Database(openServerDatabase(ws, d_, server, path, false, false, true));
     const QFileInfo fi(path);
     if (!resolveExisting(path).isEmpty())
         raise(err::DatabaseExists);
@@ -402,6 +428,21 @@ void copyDatabase(const QString &src, const QString &dst, const QString &source,
 
 void DBEngine::CompactDatabase(const QString &source, const QString &target, const QString &)
 {
+    // A file on a server is compacted where it lies, by the server; there is no copy to make.
+    if (ServerName server; serverNameOf(source, &server)) {
+        if (!resolveExisting(target).isEmpty())
+            raise(err::DatabaseExists);
+        pgCompact(server);
+        // The target is a link to the same schema, so a caller that puts the "copy" in place
+        // keeps the file.
+        if (!source.startsWith(QLatin1String("PGSQL;"), Qt::CaseInsensitive)) {
+            ServerName same = server;
+            same.file.clear();
+            same.schema_ = server.schema();
+            WriteServerLink(target, same.toString());
+        }
+        return;
+    }
     const QString src = requireExisting(source);
     if (!resolveExisting(target).isEmpty())
         raise(err::DatabaseExists);
@@ -441,6 +482,7 @@ void DBEngine::setBusyTimeout(int milliseconds)
 {
     g_busyTimeout = qMax(0, milliseconds);
     setBusyTimeoutAll(g_busyTimeout);
+    setServerLockTimeoutAll(g_busyTimeout);
 }
 
 int DBEngine::busyTimeout()

@@ -32,12 +32,19 @@ struct KeepErrors {
     ~KeepErrors() { engineErrors() = saved; }
 };
 
+class PgSession;
+struct ServerName;
+struct ClosePgSession {
+    void operator()(PgSession *s) const;
+};
+
 // --- SQLite handles ---
 
 // How long a statement waits for another program's lock (DBEngine::busyTimeout), and the same
 // wait set on every connection open now.
 int currentBusyTimeout();
 void setBusyTimeoutAll(int ms);
+void setServerLockTimeoutAll(int ms);
 
 struct CloseDatabase {
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
@@ -255,6 +262,12 @@ struct RecordsetImpl;
 struct WorkspaceImpl : std::enable_shared_from_this<WorkspaceImpl> {
     std::unique_ptr<Connection> shared;
     std::vector<std::unique_ptr<Connection>> privates;
+    // The server engine: one session per server, shared by every database of the workspace on
+    // it, so one transaction spans them.
+    std::vector<std::unique_ptr<PgSession, ClosePgSession>> servers;
+    PgSession &serverSession(const ServerName &server);
+    void dropServerIfUnused(PgSession *s);
+    void dropUnusedServers();
     int level = 0;
     quint64 generation = 1; // changes at every rollback: buffered rows may be stale
     bool closed = false;
@@ -290,6 +303,10 @@ struct TableRef {
 struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     std::shared_ptr<WorkspaceImpl> ws;
     Connection *conn = nullptr;
+    // A database on a server: its session and the schema that holds its tables (conn and att
+    // stay null).
+    PgSession *pg = nullptr;
+    QString schema;
     Attachment *att = nullptr;
     QString path;
     QString connect;
@@ -334,6 +351,11 @@ struct TableDefImpl {
 struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     std::shared_ptr<DatabaseImpl> db;
     Connection *conn = nullptr;
+    PgSession *pg = nullptr; // a recordset of a server database (conn stays null)
+    // The server's row version of the current row (table-type) or of each row (dynaset), for
+    // the optimistic check of Update.
+    QString rowVersion;
+    QStringList rowVersions;
     int type = dbOpenTable;
     int options = 0;
     QString name;
@@ -470,6 +492,8 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     void setValues(const QVector<QVariant> &v);
     void requireRow() const;
     void cancelEdit();
+    // An Update that wrote no row: 3167 when the row is gone, else 3197 (another changed it).
+    [[noreturn]] void rowNotWritten(bool exists);
 
     // Table-type machinery (Recordset.cpp).
     // A prepared statement of this recordset, made by `build` the first time.
@@ -528,6 +552,10 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     void runQuery();
     void moveRows(int op);
 };
+
+// True when the query's rows map one to one onto rows of one table (a plain SELECT): then
+// `afterSelect` is the query after its SELECT.
+bool plainSelect(const QString &sql, QString &afterSelect);
 
 std::shared_ptr<RecordsetImpl> openTableRecordset(const std::shared_ptr<DatabaseImpl> &db,
                                                   const TableRef &ref, int options, int lockEdit);

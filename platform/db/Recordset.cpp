@@ -1,4 +1,5 @@
 #include "platform/db/Internal.h"
+#include "platform/db/PgSession.h"
 #include "platform/db/SqlText.h"
 
 #include <QVarLengthArray>
@@ -94,7 +95,8 @@ std::shared_ptr<RecordsetImpl> openTableRecordset(const std::shared_ptr<Database
 {
     auto r = std::make_shared<RecordsetImpl>();
     r->db = db;
-    r->conn = ref.att->conn;
+    r->conn = ref.att ? ref.att->conn : nullptr;
+    r->pg = db->pg;
     r->type = dbOpenTable;
     r->options = options;
     r->name = ref.info->name;
@@ -104,15 +106,20 @@ std::shared_ptr<RecordsetImpl> openTableRecordset(const std::shared_ptr<Database
     for (int i = 0; i < r->identity.size(); ++i)
         r->identity[i] = i;
     r->lockEdits = lockEdit == dbPessimistic;
-    r->updatable = !(options & dbReadOnly) && !db->readOnly && !ref.att->readOnly;
-    if (r->updatable && ref.att->lock) {
-        const bool deny = options & (dbDenyWrite | dbDenyRead);
+    r->updatable = !(options & dbReadOnly) && !db->readOnly && !(ref.att && ref.att->readOnly);
+    const bool deny = options & (dbDenyWrite | dbDenyRead);
+    if (r->updatable && r->pg) {
+        pgLockTable(*r, deny);
+    } else if (r->updatable && ref.att->lock) {
         if (!ref.att->lock->lockTable(ref.info->name, deny))
             raise(err::TableLocked, ref.info->name);
         (deny ? r->tableLockExclusive : r->tableLockShared) = true;
     }
     db->recordsets.append(r);
-    r->moveTable(OpFirst);
+    if (r->pg)
+        pgMoveTable(*r, OpFirst);
+    else
+        r->moveTable(OpFirst);
     return r;
 }
 
@@ -123,12 +130,16 @@ std::shared_ptr<RecordsetImpl> openQueryRecordset(const std::shared_ptr<Database
     auto r = std::make_shared<RecordsetImpl>();
     r->db = db;
     r->conn = db->conn;
+    r->pg = db->pg;
     r->type = type;
     r->options = options;
     r->name = sql;
     r->sql = sql;
     r->params = params;
-    r->runQuery();
+    if (r->pg)
+        pgRunQuery(*r);
+    else
+        r->runQuery();
     db->recordsets.append(r);
     r->moveRows(OpFirst);
     return r;
@@ -163,6 +174,8 @@ void RecordsetImpl::close()
     } catch (...) {
     }
     dropStatements();
+    if (pg)
+        pgUnlockTable(*this);
     if (table.att && table.att->lock && table.info) {
         if (tableLockShared)
             table.att->lock->unlockTable(table.info->name, false);
@@ -310,6 +323,16 @@ void RecordsetImpl::requireRow() const
         raise(err::NoCurrentRecord);
     if (deleted)
         raise(err::RecordDeleted);
+}
+
+void RecordsetImpl::rowNotWritten(bool exists)
+{
+    if (!exists) {
+        cancelEdit();
+        deleted = true;
+        raise(err::RecordDeleted);
+    }
+    raise(err::DataChanged);
 }
 
 void RecordsetImpl::cancelEdit()
@@ -868,6 +891,13 @@ void RecordsetImpl::endEditLock()
     if (!holdsEditLock)
         return;
     holdsEditLock = false;
+    if (pg) {
+        if (--pg->editLockUsers <= 0) {
+            pg->editLockUsers = 0;
+            pg->endEditLock();
+        }
+        return;
+    }
     if (--conn->editLockUsers <= 0) {
         conn->editLockUsers = 0;
         conn->editLockRelease = true;
@@ -876,9 +906,6 @@ void RecordsetImpl::endEditLock()
 }
 
 // --- Dynaset and snapshot machinery ---
-
-namespace
-{
 
 // True when the query's rows map one to one onto rows of one table.
 bool plainSelect(const QString &sql, QString &afterSelect)
@@ -901,8 +928,6 @@ bool plainSelect(const QString &sql, QString &afterSelect)
     afterSelect = sql.mid(t[0].pos + t[0].len);
     return true;
 }
-
-} // namespace
 
 void RecordsetImpl::runQuery()
 {
@@ -1144,7 +1169,9 @@ namespace
 void move(RecordsetImpl &r, int op)
 {
     r.cancelEdit();
-    if (r.isTable())
+    if (r.isTable() && r.pg)
+        pgMoveTable(r, op);
+    else if (r.isTable())
         r.moveTable(op);
     else
         r.moveRows(op);
@@ -1186,6 +1213,8 @@ int Recordset::RecordCount() const
     RecordsetImpl &r = impl();
     if (!r.isTable())
         return int(r.rowDeleted.count(false));
+    if (r.pg)
+        return pgRecordCount(r);
     r.conn->sync();
     Statement s = r.stmt(makeKey(OpCount, -1, 0, 0), [&] {
         return QStringLiteral("SELECT count(*) FROM ") + r.table.qualified;
@@ -1212,6 +1241,8 @@ void Recordset::setBookmark(const QVariant &bookmark)
         const qint64 id = bookmark.toLongLong(&ok);
         if (!ok)
             raise(err::InvalidArgument);
+        if (r.pg)
+            return pgSetBookmark(r, id);
         r.conn->sync();
         Sql q{r};
         Statement s = r.stmt(makeKey(OpByRowid, -1, 0, 0),
@@ -1245,10 +1276,16 @@ void Recordset::Requery()
     RecordsetImpl &r = impl();
     r.cancelEdit();
     if (r.isTable()) {
-        r.moveTable(OpFirst);
+        if (r.pg)
+            pgMoveTable(r, OpFirst);
+        else
+            r.moveTable(OpFirst);
         return;
     }
-    r.runQuery();
+    if (r.pg)
+        pgRunQuery(r);
+    else
+        r.runQuery();
     r.moveRows(OpFirst);
 }
 
@@ -1257,6 +1294,25 @@ QString Recordset::Index() const
     const RecordsetImpl &r = impl();
     return r.index >= 0 ? r.table.info->indexes[r.index].name : QString();
 }
+
+namespace
+{
+// The table's columns read again (an index or a column made meanwhile): the current row keeps
+// its values, a new column is Null in it.
+void adoptColumns(RecordsetImpl &r, const std::shared_ptr<TableInfo> &fresh)
+{
+    r.table.info = fresh;
+    r.columns = fresh->columns;
+    r.nameHits = {};
+    r.identity.resize(r.columns->cols.size());
+    for (int k = 0; k < r.identity.size(); ++k)
+        r.identity[k] = k;
+    r.stmtEpoch = 0; // statements are made again for the new columns
+    QVector<QVariant> v = r.current();
+    v.resize(r.columns->cols.size());
+    r.setValues(v);
+}
+} // namespace
 
 void Recordset::setIndex(const QString &name)
 {
@@ -1269,7 +1325,16 @@ void Recordset::setIndex(const QString &name)
         return;
     }
     int i = r.table.info->indexOf(name);
-    if (i < 0) {
+    if (i < 0 && r.pg) {
+        // Another workstation may have made the index since the table was read.
+        r.pg->invalidate();
+        if (auto fresh = r.pg->table(r.db->schema, r.table.info->name);
+            fresh && fresh->indexOf(name) >= 0) {
+            adoptColumns(r, fresh);
+            i = fresh->indexOf(name);
+        }
+    }
+    if (i < 0 && !r.pg) {
         // Another program may have made the index since the table was read.
         r.table.att->invalidate();
         if (auto fresh = r.table.att->table(r.table.info->name)) {
@@ -1288,16 +1353,7 @@ void Recordset::setIndex(const QString &name)
                             c.type = SQLITE_NULL;
                     r.missingCols = 0;
                 }
-                r.table.info = fresh;
-                r.columns = fresh->columns;
-                r.nameHits = {};
-                r.identity.resize(r.columns->cols.size());
-                for (int k = 0; k < r.identity.size(); ++k)
-                    r.identity[k] = k;
-                r.stmtEpoch = 0; // statements are made again for the new columns
-                QVector<QVariant> v = r.current();
-                v.resize(r.columns->cols.size());
-                r.setValues(v);
+                adoptColumns(r, fresh);
                 // The fields a Seek reads are chosen again among the new columns.
                 r.seekCols = r.usedCols = 0;
                 r.seekList.clear();
@@ -1326,6 +1382,8 @@ void Recordset::Seek(const QString &comparison, const QVariantList &keys)
     if (n < 1 || n > ix.columns.size())
         raise(err::InvalidArgument);
     r.cancelEdit();
+    if (r.pg)
+        return pgSeek(r, cmp, keys);
     r.conn->sync();
     quint64 nulls = 0;
     bool nullable = false;
@@ -1478,6 +1536,8 @@ qint64 currentRowid(const RecordsetImpl &r)
 void Recordset::Edit()
 {
     RecordsetImpl &r = impl();
+    if (r.pg)
+        return pgEdit(r);
     if (!r.updatable)
         raise(err::ReadOnly);
     r.requireRow();
@@ -1519,6 +1579,8 @@ void Recordset::Edit()
 void Recordset::Update()
 {
     RecordsetImpl &r = impl();
+    if (r.pg)
+        return pgUpdate(r);
     if (r.editMode == dbEditNone)
         raise(err::UpdateWithoutEdit);
     const Target t = target(r);
@@ -1628,13 +1690,7 @@ void Recordset::Update()
             return QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?1").arg(t.qualified);
         });
         sqlite3_bind_int64(e, 1, id);
-        const bool exists = sqlite3_step(e) == SQLITE_ROW;
-        if (!exists) {
-            r.cancelEdit();
-            r.deleted = true;
-            raise(err::RecordDeleted);
-        }
-        raise(err::DataChanged);
+        r.rowNotWritten(sqlite3_step(e) == SQLITE_ROW);
     }
     if (r.isTable()) {
         for (int i : changed) {
@@ -1663,6 +1719,8 @@ void Recordset::CancelUpdate()
 void Recordset::Delete()
 {
     RecordsetImpl &r = impl();
+    if (r.pg)
+        return pgDelete(r);
     if (!r.updatable)
         raise(err::ReadOnly);
     r.requireRow();
@@ -1790,8 +1848,13 @@ QVariant Field::Value() const
     // A table-type recordset shows the record as it is now: after a rollback or a change made
     // by another statement of the program, read it again.
     if (r.isTable() && (r.fetchedGeneration != r.db->ws->generation ||
-                        r.fetchedChanges != quint64(sqlite3_total_changes64(r.conn->db)))) {
-        r.refreshCurrent();
+                        r.fetchedChanges != (r.pg ? r.pg->changes
+                                                  : quint64(sqlite3_total_changes64(
+                                                        r.conn->db))))) {
+        if (r.pg)
+            pgRefreshCurrent(r);
+        else
+            r.refreshCurrent();
         r.requireRow();
     }
     // Text and numbers are given as kept; dates and truth values are made from their stored form.

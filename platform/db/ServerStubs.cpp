@@ -1,16 +1,11 @@
 // Server archive operations not built yet: each fails with "not supported" until its engine
-// work lands.
+// work lands (copying a database across engines).
 #include "platform/db/Servers.h"
 
 #include "platform/db/Error.h"
 
 namespace db
 {
-
-void CreateServerDatabase(const QString &server)
-{
-    raise(err::InvalidOperation, server);
-}
 
 void CopyDatabase(const QString &from, const QString &, const std::function<bool(qint64, qint64)> &)
 {

@@ -68,7 +68,18 @@ struct TranslateContext {
     std::function<bool(const QString &)> isLink;           // a linked table's name?
     std::function<QString(const QString &)> sqliteIndexOf; // DROP INDEX without ON
     QString externalAlias = QStringLiteral("vm_in");
+    // Data definition for the database server: its types and collations, names folded to lower
+    // case, the hidden rowid column, and the layer's catalogue rows (declared names and types)
+    // written with each change; rows that break a key skipped with ON CONFLICT DO NOTHING.
+    bool server = false;
 };
+
+// The layer's catalogue table of a schema on the server: the declared name and type of every
+// table, column and named index ("T", "C", "I"), keyed by the table's and the item's names as
+// the server keeps them (lower case).
+QString serverCatalogueTable(const QString &schema);
+// A name as the server keeps it: folded to lower case, quoted.
+QString serverName(const QString &name);
 
 // Translates one statement (Jet or SQLite dialect). Throws db::Error for a statement the layer
 // cannot run (several statements, a bad field definition ...).

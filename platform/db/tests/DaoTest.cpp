@@ -33,7 +33,9 @@ protected:
     Database d_;
 };
 
-TEST_F(Dao, ValuesKeepTheirTypesAndNullStaysApartFromEmpty)
+DB_ON_BOTH_ENGINES(Dao);
+
+TEST_P(Dao, ValuesKeepTheirTypesAndNullStaysApartFromEmpty)
 {
     Recordset rs = d_.OpenRecordset(QStringLiteral("Tcounts"));
     rs.AddNew();
@@ -71,7 +73,7 @@ TEST_F(Dao, ValuesKeepTheirTypesAndNullStaysApartFromEmpty)
     EXPECT_EQ(errorOf([&] { rs("nothere"); }), err::ItemNotFound);
 }
 
-TEST_F(Dao, FieldRulesGiveTheEngineErrors)
+TEST_P(Dao, FieldRulesGiveTheEngineErrors)
 {
     Recordset rs = d_.OpenRecordset(QStringLiteral("Tnomi"));
     EXPECT_EQ(errorOf([&] { rs("descrizione") = "x"; }), err::UpdateWithoutEdit);
@@ -121,7 +123,31 @@ TEST_F(Dao, FieldRulesGiveTheEngineErrors)
     EXPECT_EQ(DBEngine::Errors()[0].Number(), err::TooFewParameters);
 }
 
-TEST_F(Dao, TextWidthCountsCharactersNotUtf16Units)
+TEST_P(Dao, WithoutFailOnErrorRowsThatBreakAKeyAreSkipped)
+{
+    for (const char *row : {"('a', 'F', 'uno')", "('b', 'F', 'due')", "('c', 'F', 'tre')"})
+        d_.Execute(QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) VALUES ") +
+                       QLatin1String(row),
+                   dbFailOnError);
+    d_.Execute(QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) VALUES "
+                              "('a', 'F', 'altro')"));
+    EXPECT_EQ(d_.RecordsAffected(), 0);
+    // The first row would take the second's description (a unique index): it stays as it was,
+    // the others change.
+    d_.Execute(QStringLiteral("UPDATE Tnomi SET descrizione = CASE cdprop WHEN 'a' THEN 'due' "
+                              "ELSE descrizione || '!' END WHERE tipo = ?"),
+               QVariantList{QStringLiteral("F")});
+    EXPECT_EQ(d_.RecordsAffected(), 2);
+    Recordset rs = d_.OpenRecordset(
+        QStringLiteral("SELECT descrizione FROM Tnomi ORDER BY cdprop"), QVariantList{});
+    QStringList got;
+    for (; !rs.EOF_(); rs.MoveNext())
+        got << rs("descrizione").Value().toString();
+    EXPECT_EQ(got, QStringList({QStringLiteral("uno"), QStringLiteral("due!"),
+                                QStringLiteral("tre!")}));
+}
+
+TEST_P(Dao, TextWidthCountsCharactersNotUtf16Units)
 {
     d_.Execute(QStringLiteral("CREATE TABLE Twidth (t Text(4))"), dbFailOnError);
     const QString page = QString::fromUtf8("\xF0\x9F\x93\x84"); // outside the basic plane
@@ -157,7 +183,7 @@ TEST_F(Dao, TextWidthCountsCharactersNotUtf16Units)
     EXPECT_EQ(stored("n").Value().toInt(), 2);
 }
 
-TEST_F(Dao, WithoutFailOnErrorRowsBreakingARuleAreSkipped)
+TEST_P(Dao, WithoutFailOnErrorRowsBreakingARuleAreSkipped)
 {
     d_.Execute(
         QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) VALUES ('1', 'F', 'Uno')"));
@@ -172,8 +198,9 @@ TEST_F(Dao, WithoutFailOnErrorRowsBreakingARuleAreSkipped)
     EXPECT_EQ(d_.RecordsAffected(), 1);
 }
 
-TEST_F(Dao, CatalogueTextComparesWithoutCaseAccentsIncluded)
+TEST_P(Dao, CatalogueTextComparesWithoutCaseAccentsIncluded)
 {
+    SERVER_NEEDS_DIALECT();
     EXPECT_EQ(compareText(u"CITTÀ", u"città"), 0);
     EXPECT_NE(compareText(u"città", u"citta"), 0);
     EXPECT_LT(compareText(u"cote", u"côte"), 0);
@@ -207,7 +234,7 @@ TEST_F(Dao, CatalogueTextComparesWithoutCaseAccentsIncluded)
     EXPECT_EQ(q("n").Value().toInt(), 0);
 }
 
-TEST_F(Dao, TableRecordsetEditsAddsAndDeletes)
+TEST_P(Dao, TableRecordsetEditsAddsAndDeletes)
 {
     Recordset rs = d_.OpenRecordset(QStringLiteral("Tnomi"));
     EXPECT_TRUE(rs.EOF_() && rs.BOF());
@@ -245,7 +272,7 @@ TEST_F(Dao, TableRecordsetEditsAddsAndDeletes)
     EXPECT_EQ(errorOf([&] { ro.AddNew(); }), err::ReadOnly);
 }
 
-TEST_F(Dao, DynasetsEditTheirTableAndSnapshotsDoNot)
+TEST_P(Dao, DynasetsEditTheirTableAndSnapshotsDoNot)
 {
     d_.Execute(QStringLiteral("INSERT INTO Tnomi VALUES ('1', 'F', 'Uno', NULL)"));
     d_.Execute(QStringLiteral("INSERT INTO Tnomi VALUES ('2', 'F', 'Due', NULL)"));
@@ -281,8 +308,9 @@ TEST_F(Dao, DynasetsEditTheirTableAndSnapshotsDoNot)
 // A query's rows are kept as SQLite gave them and made into values field by field: every type
 // comes out as a table-type recordset gives it, each row shows its own values however the walk
 // goes, and a row written through the dynaset shows what was written.
-TEST_F(Dao, QueryRowsGiveEachRowsOwnValuesOfEveryType)
+TEST_P(Dao, QueryRowsGiveEachRowsOwnValuesOfEveryType)
 {
+    SERVER_NEEDS_DIALECT();
     d_.Execute(QStringLiteral("INSERT INTO Tcounts (tipo, progressivo, anno, uupdate, flag, blob, "
                               "path) VALUES ('A', 7, 2024, ?, True, ?, 'uno')"),
                {QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30)), QByteArray("\x00\x01\x02", 3)},
@@ -332,7 +360,7 @@ TEST_F(Dao, QueryRowsGiveEachRowsOwnValuesOfEveryType)
     EXPECT_TRUE(rs("blob").Value().isValid());
 }
 
-TEST_F(Dao, UnsetAndClosedObjects)
+TEST_P(Dao, UnsetAndClosedObjects)
 {
     Database none;
     EXPECT_EQ(errorOf([&] { none.Close(); }), err::ObjectNotSet);
@@ -343,7 +371,7 @@ TEST_F(Dao, UnsetAndClosedObjects)
               err::ObjectInvalid);
 }
 
-TEST_F(Dao, JetDataDefinitionWithIndexesNamedPerTable)
+TEST_P(Dao, JetDataDefinitionWithIndexesNamedPerTable)
 {
     // The upgrade's statements, as the program runs them.
     const QStringList ddl = {
@@ -403,8 +431,9 @@ TEST_F(Dao, JetDataDefinitionWithIndexesNamedPerTable)
               err::ExtraCharacters);
 }
 
-TEST_F(Dao, LinkedTablesReachOtherFilesByPlainNames)
+TEST_P(Dao, LinkedTablesReachOtherFilesByPlainNames)
 {
+    FOLDER_ENGINE_ONLY("links to other files (a server archive keeps none)");
     const QString service = makeDatabase(
         QStringLiteral("Service.mdb"), {QStringLiteral("CREATE TABLE EXPORT (coddocumento LONG)")});
     const QString work = makeDatabase(QStringLiteral("APPO.MDB"), {});
@@ -456,8 +485,9 @@ TEST_F(Dao, LinkedTablesReachOtherFilesByPlainNames)
     Q_UNUSED(service);
 }
 
-TEST_F(Dao, InsertIntoAnotherFileWithIn)
+TEST_P(Dao, InsertIntoAnotherFileWithIn)
 {
+    FOLDER_ENGINE_ONLY("IN 'file' reaches another file (a server archive keeps none)");
     const QString vol =
         makeDatabase(QStringLiteral("VOLUME.MDB"),
                      {QStringLiteral("CREATE TABLE Tid (des1 Text(255), des2 Text(255))")});
@@ -469,8 +499,9 @@ TEST_F(Dao, InsertIntoAnotherFileWithIn)
     EXPECT_EQ(rs("des1").Value().toString(), QStringLiteral("/data/archive"));
 }
 
-TEST_F(Dao, CompactionKeepsEveryRow)
+TEST_P(Dao, CompactionKeepsEveryRow)
 {
+    FOLDER_ENGINE_ONLY("a compacted copy of a file (the server compacts in place)");
     Workspace ws = DBEngine::Workspaces(0);
     ws.BeginTrans();
     for (int i = 0; i < 500; ++i)
@@ -505,7 +536,7 @@ TEST_F(Dao, CompactionKeepsEveryRow)
     EXPECT_FALSE(QFile::exists(junkCopy));
 }
 
-TEST_F(Dao, SeesTablesIndexesAndColumnsMadeByAnotherProgram)
+TEST_P(Dao, SeesTablesIndexesAndColumnsMadeByAnotherProgram)
 {
     EXPECT_EQ(errorOf([&] { d_.OpenRecordset(QStringLiteral("TVersion")); }), err::NoSuchTable);
     Recordset rs = d_.OpenRecordset(QStringLiteral("Tcounts"));
@@ -526,7 +557,7 @@ TEST_F(Dao, SeesTablesIndexesAndColumnsMadeByAnotherProgram)
     EXPECT_TRUE(rs("nota").isNull());
 }
 
-TEST_F(Dao, OpeningErrors)
+TEST_P(Dao, OpeningErrors)
 {
     EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(path(QStringLiteral("missing.mdb"))); }),
               err::FileNotFound);

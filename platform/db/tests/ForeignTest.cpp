@@ -1,6 +1,7 @@
 // A database file from outside the program, opened for reading with the defensive settings: its
 // rows are read, but its links are not followed, its views and triggers do nothing, nothing is
 // written, nothing is left beside it, and a damaged file is refused at the opening.
+// SQLite's alone (files from outside the program are SQLite files): these tests run once, on the folder engine.
 #include "platform/db/tests/DbFixture.h"
 
 #include <QDir>

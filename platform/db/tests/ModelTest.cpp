@@ -26,7 +26,9 @@ protected:
     Database d_;
 };
 
-TEST_F(Model, ShowsEditsAndDeletesTheRowsOfAQuery)
+DB_ON_BOTH_ENGINES(Model);
+
+TEST_P(Model, ShowsEditsAndDeletesTheRowsOfAQuery)
 {
     RecordsetModel model(
         d_,
@@ -65,7 +67,7 @@ TEST_F(Model, ShowsEditsAndDeletesTheRowsOfAQuery)
     EXPECT_EQ(model.rowCount(), 2);
 }
 
-TEST_F(Model, ReadOnlyQueriesCannotBeEdited)
+TEST_P(Model, ReadOnlyQueriesCannotBeEdited)
 {
     RecordsetModel model(d_, QStringLiteral("SELECT count(*) AS n FROM bookm"));
     EXPECT_EQ(model.data(model.index(0, 0)).toInt(), 3);

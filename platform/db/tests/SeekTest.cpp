@@ -58,7 +58,9 @@ protected:
     Database d_;
 };
 
-TEST_F(Seek, TwoColumnIndexFirstDocumentOfAnAuthor)
+DB_ON_BOTH_ENGINES(Seek);
+
+TEST_P(Seek, TwoColumnIndexFirstDocumentOfAnAuthor)
 {
     Recordset rs = d_.OpenRecordset(QStringLiteral("Tdocumenti"));
     rs.setIndex(QStringLiteral("Index2"));
@@ -81,7 +83,7 @@ TEST_F(Seek, TwoColumnIndexFirstDocumentOfAnAuthor)
     EXPECT_EQ(walk(rs), (QList<int>{4, 5}));
 }
 
-TEST_F(Seek, WalksInIndexOrderBothWays)
+TEST_P(Seek, WalksInIndexOrderBothWays)
 {
     Recordset rs = d_.OpenRecordset(QStringLiteral("Tdocumenti"));
     rs.setIndex(QStringLiteral("index2")); // names compare without regard to case
@@ -99,7 +101,7 @@ TEST_F(Seek, WalksInIndexOrderBothWays)
     EXPECT_EQ(rs.RecordCount(), 6);
 }
 
-TEST_F(Seek, ComparisonsAndPartialKeys)
+TEST_P(Seek, ComparisonsAndPartialKeys)
 {
     Recordset rs = d_.OpenRecordset(QStringLiteral("Tdocumenti"));
     rs.setIndex(QStringLiteral("Index2"));
@@ -134,7 +136,7 @@ TEST_F(Seek, ComparisonsAndPartialKeys)
     EXPECT_EQ(errorOf([&] { rs.Seek(QStringLiteral("="), 1); }), err::NoCurrentIndex);
 }
 
-TEST_F(Seek, ThreeColumnIndexFirstSubfolderOfAFolder)
+TEST_P(Seek, ThreeColumnIndexFirstSubfolderOfAFolder)
 {
     Recordset rs = d_.OpenRecordset(QStringLiteral("TSottoCartella"));
     rs.setIndex(QStringLiteral("Index1"));
@@ -151,7 +153,7 @@ TEST_F(Seek, ThreeColumnIndexFirstSubfolderOfAFolder)
     EXPECT_EQ(rs("descrizione").Value().toString(), QStringLiteral("Altro"));
 }
 
-TEST_F(Seek, SeesRowsAddedAndChangedElsewhereWhileOpen)
+TEST_P(Seek, SeesRowsAddedAndChangedElsewhereWhileOpen)
 {
     Recordset rs = d_.OpenRecordset(QStringLiteral("Tdocumenti"));
     rs.setIndex(QStringLiteral("PrimaryKey"));
@@ -171,7 +173,7 @@ TEST_F(Seek, SeesRowsAddedAndChangedElsewhereWhileOpen)
     EXPECT_EQ(rs.RecordCount(), 6);
 }
 
-TEST_F(Seek, AWalkReadAheadInPagesKeepsTheIndexOrderAndSeesChangesMadeMeanwhile)
+TEST_P(Seek, AWalkReadAheadInPagesKeepsTheIndexOrderAndSeesChangesMadeMeanwhile)
 {
     // Far more rows than a page, with many alike keys: pages end inside runs of one key.
     Workspace ws = DBEngine::Workspaces(0);
@@ -214,7 +216,7 @@ TEST_F(Seek, AWalkReadAheadInPagesKeepsTheIndexOrderAndSeesChangesMadeMeanwhile)
     EXPECT_TRUE(cambiato);
 }
 
-TEST_F(Seek, NullKeysTakeTheirPlaceFirst)
+TEST_P(Seek, NullKeysTakeTheirPlaceFirst)
 {
     d_.Execute(QStringLiteral("INSERT INTO Tdocumenti (coddocumento) VALUES (10)"));
     d_.Execute(QStringLiteral("INSERT INTO Tdocumenti (coddocumento) VALUES (11)"));
@@ -239,7 +241,7 @@ TEST_F(Seek, NullKeysTakeTheirPlaceFirst)
 // field still gives the row's value when asked for, a walk from a sought row goes on in index
 // order, Edit outside a transaction still finds a change made meanwhile to a field not read
 // before it, and a row deleted meanwhile shows as deleted.
-TEST_F(Seek, RepeatedSeeksReadTheFieldsInUseAndTheOthersWhenAsked)
+TEST_P(Seek, RepeatedSeeksReadTheFieldsInUseAndTheOthersWhenAsked)
 {
     const QMap<int, QVariantList> docs = {
         {1, {3, "20240105", "c"}}, {2, {1, "20231201", "a"}}, {3, {3, "20230101", "b"}},
@@ -287,7 +289,10 @@ TEST_F(Seek, RepeatedSeeksReadTheFieldsInUseAndTheOthersWhenAsked)
 
     del.Seek(QStringLiteral("="), 2);
     o.Execute(QStringLiteral("DELETE FROM Tdocumenti WHERE coddocumento = 2"), dbFailOnError);
-    EXPECT_EQ(errorOf([&] { del("titolo").Value(); }), err::RecordDeleted);
+    // A field the Seek left out is read when asked for, and the row is gone. (On the server a
+    // Seek reads every field.)
+    if (!onServer())
+        EXPECT_EQ(errorOf([&] { del("titolo").Value(); }), err::RecordDeleted);
     o.Close();
     other.Close();
 }
@@ -296,7 +301,7 @@ TEST_F(Seek, RepeatedSeeksReadTheFieldsInUseAndTheOthersWhenAsked)
 // index's keys): the others still give each row's value when asked for, the walk keeps the
 // index order, a change made meanwhile by another statement shows, and Edit outside a
 // transaction still finds another program's change to a field the walk left out.
-TEST_F(Seek, ALongWalkReadsTheFieldsInUseAndTheOthersWhenAsked)
+TEST_P(Seek, ALongWalkReadsTheFieldsInUseAndTheOthersWhenAsked)
 {
     Workspace ws = DBEngine::Workspaces(0);
     ws.BeginTrans();

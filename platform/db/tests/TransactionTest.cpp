@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <cstdio>
 #include <stdexcept>
 
 #include <sys/wait.h>
@@ -62,7 +63,9 @@ protected:
     QString file_;
 };
 
-TEST_F(Transactions, NestedRollbackGivesTheCounterBack)
+DB_ON_BOTH_ENGINES(Transactions);
+
+TEST_P(Transactions, NestedRollbackGivesTheCounterBack)
 {
     Workspace ws = DBEngine::Workspaces(0);
     Database d = ws.OpenDatabase(file_);
@@ -89,7 +92,7 @@ TEST_F(Transactions, NestedRollbackGivesTheCounterBack)
     EXPECT_EQ(errorOf([&] { ws.CommitTrans(); }), err::NoTransaction);
 }
 
-TEST_F(Transactions, OneTransactionAcrossAttachedFilesRollsBackAsOne)
+TEST_P(Transactions, OneTransactionAcrossAttachedFilesRollsBackAsOne)
 {
     const QString thumbs =
         makeDatabase(QStringLiteral("thumb32.mdb"),
@@ -98,15 +101,21 @@ TEST_F(Transactions, OneTransactionAcrossAttachedFilesRollsBackAsOne)
     Workspace ws = DBEngine::Workspaces(0);
     Database archive = ws.OpenDatabase(file_);
     Database appo = ws.OpenDatabase(work);
-    appo.TableDefs().Append(appo.CreateTableDef(QStringLiteral("Immagini"),
-                                                QStringLiteral(";Database=") + thumbs,
-                                                QStringLiteral("Immagini")));
+    // On SQLite the work file reaches the thumbnails through a link; on a server every file of
+    // the archive is a schema of one database, open on the workspace's one session.
+    Database images = appo;
+    if (onServer())
+        images = ws.OpenDatabase(thumbs);
+    else
+        appo.TableDefs().Append(appo.CreateTableDef(QStringLiteral("Immagini"),
+                                                    QStringLiteral(";Database=") + thumbs,
+                                                    QStringLiteral("Immagini")));
     Recordset rs = archive.OpenRecordset(QStringLiteral("tprogressivi"));
     for (bool commit : {false, true}) {
         ws.BeginTrans();
         nextCode(rs, "T");
-        appo.Execute(QStringLiteral("INSERT INTO Immagini (CODICE, IMMAGINE) VALUES (?, ?)"),
-                     {1, QByteArray("img")}, dbFailOnError);
+        images.Execute(QStringLiteral("INSERT INTO Immagini (CODICE, IMMAGINE) VALUES (?, ?)"),
+                       {1, QByteArray("img")}, dbFailOnError);
         appo.Execute(QStringLiteral("CREATE TABLE Temp1 (coddocumento LONG)"));
         if (commit)
             ws.CommitTrans();
@@ -123,7 +132,7 @@ TEST_F(Transactions, OneTransactionAcrossAttachedFilesRollsBackAsOne)
     }
 }
 
-TEST_F(Transactions, AWriterMeetsAnotherConnectionsLockWith3260)
+TEST_P(Transactions, AWriterMeetsAnotherConnectionsLockWith3260)
 {
     Workspace a = DBEngine::Workspaces(0);
     Database da = a.OpenDatabase(file_);
@@ -141,13 +150,16 @@ TEST_F(Transactions, AWriterMeetsAnotherConnectionsLockWith3260)
                               dbFailOnError);
               }),
               err::Locked);
-    EXPECT_EQ(errorOf([&] {
-                  rb.AddNew();
-                  rb("tipo") = "Z";
-                  rb.Update();
-              }),
-              err::CouldNotSave);
-    rb.CancelUpdate();
+    // SQLite locks the whole file; a server locks rows, and another's new row goes in.
+    if (!onServer()) {
+        EXPECT_EQ(errorOf([&] {
+                      rb.AddNew();
+                      rb("tipo") = "Z";
+                      rb.Update();
+                  }),
+                  err::CouldNotSave);
+        rb.CancelUpdate();
+    }
     a.CommitTrans();
     EXPECT_EQ(nextCode(rb, "T"), 1001); // the retry goes through once the lock is gone
 
@@ -163,7 +175,7 @@ TEST_F(Transactions, AWriterMeetsAnotherConnectionsLockWith3260)
     b.Close();
 }
 
-TEST_F(Transactions, PessimisticEditHoldsTheLockUntilTheEditEnds)
+TEST_P(Transactions, PessimisticEditHoldsTheLockUntilTheEditEnds)
 {
     Workspace a = DBEngine::Workspaces(0);
     Database da = a.OpenDatabase(file_);
@@ -198,7 +210,7 @@ TEST_F(Transactions, PessimisticEditHoldsTheLockUntilTheEditEnds)
     b.Close();
 }
 
-TEST_F(Transactions, ExclusiveOpenKeepsOthersOut)
+TEST_P(Transactions, ExclusiveOpenKeepsOthersOut)
 {
     Workspace a = DBEngine::Workspaces(0);
     Workspace b = DBEngine::CreateWorkspace();
@@ -218,7 +230,7 @@ TEST_F(Transactions, ExclusiveOpenKeepsOthersOut)
     EXPECT_FALSE(QFile::exists(file_ + QStringLiteral("-lock")));
 }
 
-TEST_F(Transactions, DenyWriteKeepsOtherWritersOfTheTableOut)
+TEST_P(Transactions, DenyWriteKeepsOtherWritersOfTheTableOut)
 {
     Workspace a = DBEngine::Workspaces(0);
     Database da = a.OpenDatabase(file_);
@@ -250,7 +262,7 @@ int committedCounter(const QString &file)
     return value;
 }
 
-TEST_F(Transactions, ScopeKeepsItsChangesOnlyWhenCommitted)
+TEST_P(Transactions, ScopeKeepsItsChangesOnlyWhenCommitted)
 {
     Workspace ws = DBEngine::Workspaces(0);
     Database d = ws.OpenDatabase(file_);
@@ -302,7 +314,7 @@ TEST_F(Transactions, ScopeKeepsItsChangesOnlyWhenCommitted)
     ws.CommitTrans();
 }
 
-TEST_F(Transactions, InnerScopeIsASavepointOfTheOuter)
+TEST_P(Transactions, InnerScopeIsASavepointOfTheOuter)
 {
     Workspace ws = DBEngine::Workspaces(0);
     Database d = ws.OpenDatabase(file_);
@@ -327,8 +339,9 @@ TEST_F(Transactions, InnerScopeIsASavepointOfTheOuter)
     EXPECT_EQ(committedCounter(file_), 999); // the outer rollback undoes the committed inner
 }
 
-TEST_F(Transactions, ScopeWhoseCommitFailedRollsBackQuietly)
+TEST_P(Transactions, ScopeWhoseCommitFailedRollsBackQuietly)
 {
+    FOLDER_ENGINE_ONLY("another SQLite connection reading the file");
     Workspace a = DBEngine::Workspaces(0);
     Database da = a.OpenDatabase(file_);
     Recordset ra = da.OpenRecordset(QStringLiteral("tprogressivi"));
@@ -447,7 +460,7 @@ private:
     bool ready_ = false;
 };
 
-TEST_F(Transactions, AnotherProgramHoldingTheFileOpen)
+TEST_P(Transactions, AnotherProgramHoldingTheFileOpen)
 {
     // Shared in the other program: an exclusive open here fails, a shared one works.
     {
@@ -479,6 +492,80 @@ TEST_F(Transactions, AnotherProgramHoldingTheFileOpen)
     // The other program is gone: everything works again, exclusive open included.
     Database d = DBEngine::OpenDatabase(file_, true);
     EXPECT_EQ(counter(d, "T"), 999);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_P(Transactions, ProgramsTakingCodesAtOnceNeverGetTheSameCodeTwice)
+{
+    {
+        Database d = DBEngine::OpenDatabase(file_);
+        d.Execute(QStringLiteral("CREATE TABLE Tpresi (codice LONG NOT NULL)"), dbFailOnError);
+        d.Execute(QStringLiteral("CREATE UNIQUE INDEX PrimaryKey ON Tpresi (codice)"),
+                  dbFailOnError);
+        d.Close();
+    }
+    DBEngine::Workspaces(0).Close();
+    // Each program takes its codes as the program does (seek, edit, store, in a transaction
+    // with the use of the code), answering the retry question with Yes.
+    constexpr int kPrograms = 4, kCodes = 20;
+    QList<pid_t> children;
+    for (int p = 0; p < kPrograms; ++p) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int status = 0;
+            try {
+                Workspace ws = DBEngine::CreateWorkspace();
+                Database d;
+                Recordset rs;
+                for (int taken = 0; taken < kCodes;) {
+                    try {
+                        // Opening meets the others' locks too (on SQLite, a file being written).
+                        if (d.isNothing())
+                            d = ws.OpenDatabase(file_);
+                        if (rs.isNothing())
+                            rs = d.OpenRecordset(QStringLiteral("tprogressivi"));
+                        ws.BeginTrans();
+                        const int code = nextCode(rs, "T");
+                        d.Execute(QStringLiteral("INSERT INTO Tpresi (codice) VALUES (?)"), {code},
+                                  dbFailOnError);
+                        ws.CommitTrans();
+                        ++taken;
+                    } catch (const Error &e) {
+                        if (!rs.isNothing() && rs.EditMode() != dbEditNone)
+                            rs.CancelUpdate();
+                        while (ws.TransactionLevel() > 0)
+                            ws.Rollback();
+                        if (e.Number() != err::Locked && e.Number() != err::CouldNotSave &&
+                            e.Number() != err::DataChanged && e.Number() != err::CannotOpen)
+                            throw;
+                    }
+                }
+                ws.Close();
+            } catch (const Error &e) {
+                fprintf(stderr, "program %d: %s\n", p, e.what());
+                status = 1;
+            } catch (const std::exception &e) {
+                fprintf(stderr, "program %d: %s\n", p, e.what());
+                status = 1;
+            } catch (...) {
+                status = 1;
+            }
+            _exit(status);
+        }
+        children << pid;
+    }
+    for (pid_t pid : children) {
+        int status = -1;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    Database d = DBEngine::OpenDatabase(file_);
+    EXPECT_EQ(counter(d, "T"), 999 + kPrograms * kCodes);
+    EXPECT_EQ(d.TableDefs()(QStringLiteral("Tpresi")).RecordCount(), kPrograms * kCodes);
 }
 
 } // namespace

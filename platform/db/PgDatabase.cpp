@@ -1,0 +1,403 @@
+// Server databases: opening a file's schema, statements, the server's own maintenance, and making
+// a server database ready for archives.
+#include "platform/db/PgDialect.h"
+#include "platform/db/PgSession.h"
+#include "platform/db/Servers.h"
+#include "platform/db/SqlText.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <libpq-fe.h>
+
+namespace db::detail
+{
+
+namespace
+{
+
+// The advisory lock that stands for a file of a server archive being open: shared by every
+// workstation that has it open, exclusive for one that reopened it for itself alone.
+const QString kLockKey = QStringLiteral("hashtext('velmora'), hashtext($1)");
+
+} // namespace
+
+PgSession &WorkspaceImpl::serverSession(const ServerName &server)
+{
+    for (const auto &s : servers)
+        if (s->sameServer(server))
+            return *s;
+    servers.emplace_back(new PgSession(this, server));
+    return *servers.back();
+}
+
+void WorkspaceImpl::dropServerIfUnused(PgSession *s)
+{
+    if (!s || s->inTransaction() || s->hasSchemas())
+        return;
+    for (auto it = servers.begin(); it != servers.end(); ++it)
+        if (it->get() == s) {
+            servers.erase(it);
+            return;
+        }
+}
+
+void WorkspaceImpl::dropUnusedServers()
+{
+    std::vector<PgSession *> all;
+    for (const auto &s : servers)
+        all.push_back(s.get());
+    for (PgSession *s : all)
+        dropServerIfUnused(s);
+}
+
+bool serverNameOf(const QString &path, ServerName *out)
+{
+    if (path.startsWith(QLatin1String("PGSQL;"), Qt::CaseInsensitive))
+        return parseServerName(path, out);
+    const QString file = resolveExisting(path);
+    if (file.isEmpty())
+        return false;
+    const QString server = ServerOf(file);
+    if (server.isEmpty())
+        return false;
+    parseServerName(server, out);
+    out->file = QFileInfo(path).fileName();
+    return true;
+}
+
+std::shared_ptr<DatabaseImpl> openServerDatabase(WorkspaceImpl &ws,
+                                                 const std::shared_ptr<WorkspaceImpl> &handle,
+                                                 const ServerName &server, const QString &path,
+                                                 bool exclusive, bool readOnly, bool create)
+{
+    PgSession &s = ws.serverSession(server);
+    auto dropSession = qScopeGuard([&] { ws.dropServerIfUnused(&s); });
+    const QString schema = server.schema();
+    const bool exists =
+        !s.run(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = $1"), {schema})
+             .rows.isEmpty();
+    if (create) {
+        if (exists)
+            raise(err::DatabaseExists);
+        // The schema and the layer's catalogue in it, at once.
+        s.sync();
+        s.run(QStringLiteral("CREATE SCHEMA %1").arg(quoteName(schema)));
+        s.run(QStringLiteral("CREATE TABLE %1 (tbl text COLLATE \"C\" NOT NULL, kind char(1) "
+                             "NOT NULL, key text COLLATE \"C\" NOT NULL, name text NOT NULL, "
+                             "decl text, PRIMARY KEY (tbl, kind, key))")
+                  .arg(serverCatalogueTable(schema)));
+    } else if (!exists) {
+        raise(err::FileNotFound, path);
+    }
+    // Open for this workstation alone, or shared: the server's advisory lock tells every other
+    // workstation at once.
+    const QString take = exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(%1)")
+                                   : QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)");
+    const PgRows got = s.run(take.arg(kLockKey), {schema});
+    if (got.rows.isEmpty() || got.rows[0][0].toInt() == 0)
+        raise(exclusive ? err::FileInUse : err::CannotOpen, path);
+    s.addSchema(schema);
+    dropSession.dismiss();
+    auto d = std::make_shared<DatabaseImpl>();
+    d->ws = handle;
+    d->pg = &s;
+    d->schema = schema;
+    const QString file = resolveExisting(path);
+    d->path = file.isEmpty() ? path : file;
+    d->exclusive = exclusive;
+    d->readOnly = readOnly;
+    ws.databases.append(d);
+    return d;
+}
+
+void closeServerDatabase(DatabaseImpl &d)
+{
+    PgSession *s = d.pg;
+    if (!s)
+        return;
+    KeepErrors keep;
+    try {
+        const QString drop = d.exclusive ? QStringLiteral("SELECT pg_advisory_unlock(%1)")
+                                         : QStringLiteral("SELECT pg_advisory_unlock_shared(%1)");
+        s->run(drop.arg(kLockKey), {d.schema});
+    } catch (const Error &) {
+    }
+    s->removeSchema(d.schema);
+    d.pg = nullptr;
+    if (d.ws && !d.ws->closed)
+        d.ws->dropServerIfUnused(s);
+}
+
+QString pgCallerStatement(const QString &sql, int *paramCount)
+{
+    const QString text = pgStatement(sql);
+    const QList<Token> tokens = tokenize(text);
+    QString out;
+    qsizetype done = 0;
+    int next = 0, most = 0;
+    QHash<QString, int> named;
+    const Token *prev = nullptr;
+    for (const Token &t : tokens) {
+        if (t.kind == Token::Param) {
+            int number = 0;
+            const QChar lead = t.text.front();
+            const bool castColon = lead == QLatin1Char(':') &&
+                                   (t.text.size() == 1 || (prev && prev->kind == Token::Param &&
+                                                           prev->text == QLatin1String(":") &&
+                                                           prev->pos + prev->len == t.pos));
+            if (lead == QLatin1Char('?')) {
+                bool ok = false;
+                number = t.text.size() > 1 ? t.text.mid(1).toInt(&ok) : ++next;
+                if (t.text.size() > 1 && (!ok || number < 1))
+                    raise(err::SyntaxError, sql);
+                next = qMax(next, number);
+            } else if ((lead == QLatin1Char(':') && !castColon) || lead == QLatin1Char('@')) {
+                number = named.value(t.text.mid(1));
+                if (!number) {
+                    number = ++next;
+                    named.insert(t.text.mid(1), number);
+                }
+            }
+            if (number) {
+                out += QStringView(text).mid(done, t.pos - done);
+                out += QLatin1Char('$') + QString::number(number);
+                done = t.pos + t.len;
+                most = qMax(most, number);
+            } else if (lead == QLatin1Char('$')) {
+                most = qMax(most, t.text.mid(1).toInt());
+            }
+        }
+        prev = &t;
+    }
+    out += QStringView(text).mid(done);
+    if (paramCount)
+        *paramCount = most;
+    return out;
+}
+
+QString pgCallerStatement(const QString &sql)
+{
+    return pgCallerStatement(sql, nullptr);
+}
+
+// Runs `statements` as one: all of them or none.
+void runAsOne(PgSession &s, const std::function<void()> &body)
+{
+    const bool outside = PQtransactionStatus(s.conn) == PQTRANS_IDLE;
+    s.control(outside ? "BEGIN" : "SAVEPOINT vm_several");
+    try {
+        body();
+    } catch (...) {
+        KeepErrors keep;
+        try {
+            s.control(outside ? "ROLLBACK" : "ROLLBACK TO vm_several; RELEASE vm_several");
+        } catch (const Error &) {
+        }
+        throw;
+    }
+    s.control(outside ? "COMMIT" : "RELEASE vm_several");
+}
+
+namespace
+{
+
+bool isUpdate(const QString &text)
+{
+    const QList<Token> t = tokenize(text);
+    return t.size() > 2 && t[0].is("UPDATE");
+}
+
+// A row that breaks a key or a rule (not a lock, nor a statement the server cannot read).
+bool breaksARule(int number)
+{
+    return number == err::DuplicateKey || number == err::FieldTooSmall ||
+           number == err::RequiredField || number == err::ValidationRule ||
+           number == err::NumericOverflow;
+}
+
+// An UPDATE without fail-on-error, as Jet ran it: the rows that break a key or a rule are left
+// as they were, the others written. The statement runs whole first; when a row breaks a rule,
+// its rows are written one by one, each under a savepoint of its own.
+qint64 updateSkippingBadRows(PgSession &s, const QString &text, const QVariantList &params,
+                             const QString &context)
+{
+    const ErrorCollection before = engineErrors();
+    try {
+        return s.run(text, params, ServerSite::Statement, context).affected;
+    } catch (const Error &e) {
+        if (!breaksARule(e.Number()))
+            throw;
+        engineErrors() = before; // rows skipped without fail-on-error are no error
+    }
+    const QList<Token> t = tokenize(text);
+    // UPDATE <table> [[AS] alias] SET ... [WHERE ...]
+    qsizetype where = -1, set = -1;
+    int depth = 0;
+    for (qsizetype k = 1; k < t.size(); ++k) {
+        if (t[k].isPunct('('))
+            ++depth;
+        else if (t[k].isPunct(')'))
+            --depth;
+        else if (depth == 0 && set < 0 && t[k].is("SET"))
+            set = k;
+        else if (depth == 0 && t[k].is("WHERE"))
+            where = k;
+    }
+    if (set < 2)
+        raise(err::SyntaxError, context);
+    const QString target = text.mid(t[1].pos, t[set - 1].pos + t[set - 1].len - t[1].pos);
+    const QString condition = where > 0 ? text.mid(t[where + 1].pos) : QString();
+    const PgRows ids = s.run(QStringLiteral("SELECT rowid FROM %1%2")
+                                 .arg(target, condition.isEmpty()
+                                                  ? QString()
+                                                  : QStringLiteral(" WHERE ") + condition),
+                             params, ServerSite::Statement, context);
+    const QString one = (where > 0 ? text.left(t[where].pos) + QStringLiteral("WHERE (") +
+                                         condition + QStringLiteral(") AND ")
+                                   : text + QStringLiteral(" WHERE ")) +
+                        QStringLiteral("rowid = $%1").arg(params.size() + 1);
+    qint64 written = 0;
+    for (const QVector<QVariant> &id : ids.rows) {
+        try {
+            // Each row under a savepoint of its own: one that breaks a rule is undone alone.
+            written += s.run(one, QVariantList(params) << id[0], ServerSite::Statement, context)
+                           .affected;
+        } catch (const Error &e) {
+            if (!breaksARule(e.Number()))
+                throw;
+            engineErrors() = before;
+        }
+    }
+    return written;
+}
+
+} // namespace
+
+void pgExecute(DatabaseImpl &d, const QString &sql, const QVariantList &params, int options)
+{
+    d.checkOpen();
+    PgSession &s = *d.pg;
+    TranslateContext ctx;
+    ctx.schema = d.schema;
+    ctx.server = true;
+    ctx.failOnError = (options & dbFailOnError) != 0;
+    ctx.sqliteIndexOf = [&](const QString &index) {
+        QString found;
+        for (const QString &t : s.tableNames(d.schema)) {
+            if (auto info = s.table(d.schema, t)) {
+                const int i = info->indexOf(index);
+                if (i >= 0) {
+                    if (!found.isEmpty())
+                        return QString(); // ambiguous: the table must be named
+                    found = info->indexes[i].sqliteName;
+                }
+            }
+        }
+        return found;
+    };
+    const Translation tr = translate(sql, ctx);
+    if (tr.isSelect)
+        raise(err::CannotExecuteSelect);
+    if (!tr.externalFile.isEmpty() || !tr.dropLink.isEmpty())
+        raise(err::NotSupported); // a server archive keeps no links to files
+    s.sync();
+    qint64 changes = 0;
+    auto runAll = [&] {
+        for (const QString &st : tr.statements) {
+            if (tr.schemaChange) {
+                s.run(st, {}, ServerSite::Statement, sql);
+                continue;
+            }
+            int wanted = 0;
+            const QString text = pgCallerStatement(st, &wanted);
+            if (wanted > params.size())
+                raise(err::TooFewParameters, QString::number(wanted - params.size()));
+            const QVariantList values = params.mid(0, wanted);
+            if (!ctx.failOnError && isUpdate(text)) {
+                changes += updateSkippingBadRows(s, text, values, sql);
+                continue;
+            }
+            changes += s.run(text, values, ServerSite::Statement, sql).affected;
+        }
+    };
+    auto refresh = qScopeGuard([&] {
+        if (tr.schemaChange)
+            s.invalidate();
+    });
+    if (tr.statements.size() > 1)
+        runAsOne(s, runAll);
+    else
+        runAll();
+    d.recordsAffected = int(changes);
+}
+
+TableRef pgFindTable(DatabaseImpl &d, const QString &name)
+{
+    TableRef ref;
+    const QList<Token> t = tokenize(name);
+    QString schema = d.schema, table;
+    if (t.size() == 2 && t[0].isName()) {
+        table = t[0].text;
+    } else if (t.size() == 4 && t[0].isName() && t[1].isPunct('.') && t[2].isName()) {
+        schema = t[0].text.toLower();
+        table = t[2].text;
+    } else {
+        return ref;
+    }
+    ref.info = d.pg->table(schema, table);
+    if (ref.info)
+        ref.qualified = quoteName(schema) + QLatin1Char('.') + serverName(ref.info->name);
+    return ref;
+}
+
+void pgCompact(const ServerName &server)
+{
+    // The server's own maintenance: the file's tables vacuumed and their statistics renewed.
+    auto ws = std::make_shared<WorkspaceImpl>();
+    PgSession &s = ws->serverSession(server);
+    const QString schema = server.schema();
+    const PgRows busy = s.run(
+        QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(kLockKey), {schema});
+    if (busy.rows.isEmpty() || busy.rows[0][0].toInt() == 0)
+        raise(err::FileInUse, server.toString());
+    QStringList tables = s.tableNames(schema);
+    tables << QStringLiteral("vm_catalog");
+    for (const QString &t : std::as_const(tables))
+        s.control(QStringLiteral("VACUUM ANALYZE %1.%2").arg(quoteName(schema), serverName(t)));
+    s.run(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kLockKey), {schema});
+    ws->close();
+}
+
+} // namespace db::detail
+
+namespace db
+{
+
+void CreateServerDatabase(const QString &server)
+{
+    detail::ServerName n;
+    if (!detail::parseServerName(server, &n))
+        raise(err::InvalidPath, server);
+    n.file.clear();
+    n.schema_.clear();
+    {
+        // The server's maintenance database tells whether the archive's database is there.
+        detail::ServerName admin = n;
+        admin.database = QStringLiteral("postgres");
+        auto ws = std::make_shared<detail::WorkspaceImpl>();
+        detail::PgSession &s = ws->serverSession(admin);
+        if (s.run(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"), {n.database})
+                .rows.isEmpty())
+            s.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'")
+                       .arg(detail::quoteName(n.database)));
+        ws->close();
+    }
+    auto ws = std::make_shared<detail::WorkspaceImpl>();
+    detail::PgSession &s = ws->serverSession(n);
+    for (const QString &statement : detail::pgServerKit())
+        s.exec(statement);
+    ws->close();
+}
+
+} // namespace db

@@ -1,0 +1,703 @@
+#include "platform/db/PgSession.h"
+
+#include "platform/db/PgDialect.h"
+#include "platform/db/SqlText.h"
+
+#include <QDateTime>
+
+#include <climits>
+#include <cmath>
+
+#include <libpq-fe.h>
+
+namespace db::detail
+{
+
+namespace
+{
+
+// Type oids of the server's built-in types.
+enum : Oid {
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kDate = 1082,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
+    kNumeric = 1700,
+};
+
+struct ResultPtr {
+    PGresult *r = nullptr;
+    explicit ResultPtr(PGresult *p) : r(p) {}
+    ~ResultPtr() { PQclear(r); }
+    ResultPtr(const ResultPtr &) = delete;
+    ResultPtr &operator=(const ResultPtr &) = delete;
+};
+
+QList<PgSession *> &liveSessions()
+{
+    static QList<PgSession *> list;
+    return list;
+}
+
+// The server's message for a failed result (or the connection's), one line.
+QString messageOf(PGconn *c, const PGresult *r)
+{
+    const char *m = r ? PQresultErrorMessage(r) : nullptr;
+    if (!m || !*m)
+        m = PQerrorMessage(c);
+    return QString::fromUtf8(m).trimmed();
+}
+
+[[noreturn]] void raiseServer(PGconn *c, const PGresult *r, ServerSite site, const QString &context)
+{
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QByteArray s = state ? QByteArray(state) : QByteArray("08006");
+    const QString msg = messageOf(c, r);
+    int number = errorForSqlState(s, site);
+    if (number == err::DiskError && PQstatus(c) == CONNECTION_BAD)
+        number = err::DiskError;
+    if (number == err::TableExists && msg.contains(QLatin1Char('$'))) {
+        // An index of the table ("<table>$<index>") already there.
+        const QString name = msg.section(QLatin1Char('"'), 1, 1);
+        raise(err::IndexExists, name.section(QLatin1Char('$'), 0, 0) + QLatin1Char('\n') +
+                                    name.section(QLatin1Char('$'), 1));
+    }
+    if (number == err::NoSuchTable) {
+        const char *t = r ? PQresultErrorField(r, PG_DIAG_TABLE_NAME) : nullptr;
+        raiseText(number, errorText(number, t ? QString::fromUtf8(t) : context) +
+                              QStringLiteral(" (%1)").arg(msg));
+    }
+    if (number == err::SyntaxError)
+        raiseText(number,
+                  errorText(number, context.left(80)) + QStringLiteral(" (%1)").arg(msg));
+    if (number)
+        raise(number, context);
+    if (s == "42703") // an unknown column: Jet asks for a parameter
+        raiseText(err::TooFewParameters, errorText(err::TooFewParameters, QStringLiteral("1")) +
+                                             QStringLiteral(" (%1)").arg(msg));
+    if (s == "42P02") // a parameter the statement has no value for
+        raiseText(err::TooFewParameters, errorText(err::TooFewParameters, QStringLiteral("1")) +
+                                             QStringLiteral(" (%1)").arg(msg));
+    if (s.startsWith("42"))
+        raiseText(err::SyntaxError,
+                  errorText(err::SyntaxError, context.left(80)) + QStringLiteral(" (%1)").arg(msg));
+    if (s.startsWith("22"))
+        raiseText(err::TypeMismatch, errorText(err::TypeMismatch) + QStringLiteral(" (%1)").arg(msg));
+    raiseText(3000, QStringLiteral("Reserved error (%1); %2")
+                        .arg(QString::fromLatin1(s), msg));
+}
+
+// The type a value binds as when the server cannot infer one from the parameter's place.
+Oid typeOfValue(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Bool:
+        return kInt4;
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return kInt8;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return kFloat8;
+    case QMetaType::QByteArray:
+        return kBytea;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return kTimestamp;
+    default:
+        return kText;
+    }
+}
+
+QByteArray hexDecode(const char *text, int len)
+{
+    if (len >= 2 && text[0] == '\\' && text[1] == 'x')
+        return QByteArray::fromHex(QByteArray::fromRawData(text + 2, len - 2));
+    size_t n = 0;
+    unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &n);
+    QByteArray out(reinterpret_cast<const char *>(raw), qsizetype(n));
+    PQfreemem(raw);
+    return out;
+}
+
+// The columns of a result: names, types and the tables they come from.
+PgRows describedColumns(const PGresult *res)
+{
+    PgRows out;
+    const int cols = PQnfields(res);
+    out.names.reserve(cols);
+    out.types.resize(cols);
+    out.tables.resize(cols);
+    out.tableColumns.resize(cols);
+    for (int c = 0; c < cols; ++c) {
+        out.names << QString::fromUtf8(PQfname(res, c));
+        out.types[c] = PQftype(res, c);
+        out.tables[c] = PQftable(res, c);
+        out.tableColumns[c] = PQftablecol(res, c);
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray pgText(const QVariant &v, bool *isNull, bool *binary)
+{
+    *isNull = false;
+    *binary = false;
+    if (!v.isValid() || v.isNull()) {
+        if (v.typeId() == QMetaType::QString)
+            return QByteArray("");
+        if (v.typeId() == QMetaType::QByteArray) {
+            *binary = true;
+            return QByteArray("");
+        }
+        *isNull = true;
+        return {};
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return QByteArray::number(v.toInt());
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return QByteArray::number(v.toLongLong());
+    case QMetaType::ULongLong:
+        return QByteArray::number(v.toULongLong());
+    case QMetaType::Bool:
+        return v.toBool() ? QByteArray("1") : QByteArray("0");
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (std::isnan(d))
+            return QByteArray("NaN");
+        if (std::isinf(d))
+            return d > 0 ? QByteArray("Infinity") : QByteArray("-Infinity");
+        return QByteArray::number(d, 'g', 17);
+    }
+    case QMetaType::QByteArray:
+        // Raw bytes in the binary format: a bytea takes them as they are.
+        *binary = true;
+        return v.toByteArray();
+    case QMetaType::QDateTime:
+        return dateText(v.toDateTime()).toUtf8();
+    case QMetaType::QDate:
+        return dateText(v.toDate().startOfDay()).toUtf8();
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+QVariant pgValue(const char *text, int len, unsigned typeOid)
+{
+    switch (typeOid) {
+    case kInt2:
+    case kInt4:
+        return QVariant(int(QByteArray::fromRawData(text, len).toInt()));
+    case kInt8:
+    case kOid: {
+        const qlonglong n = QByteArray::fromRawData(text, len).toLongLong();
+        if (n >= INT_MIN && n <= INT_MAX)
+            return QVariant(int(n));
+        return QVariant(n);
+    }
+    case kBool:
+        return QVariant(len > 0 && text[0] == 't' ? 1 : 0);
+    case kFloat4:
+    case kFloat8:
+        return QVariant(QByteArray::fromRawData(text, len).toDouble());
+    case kNumeric: {
+        // A whole number reads as an integer, as SQLite keeps one in a numeric column.
+        const QByteArray t = QByteArray::fromRawData(text, len);
+        const qsizetype dot = t.indexOf('.');
+        bool whole = dot < 0;
+        if (!whole) {
+            whole = true;
+            for (qsizetype k = dot + 1; k < t.size(); ++k)
+                if (t[k] != '0')
+                    whole = false;
+        }
+        if (whole) {
+            bool ok = false;
+            const qlonglong n = (dot < 0 ? t : t.left(dot)).toLongLong(&ok);
+            if (ok)
+                return n >= INT_MIN && n <= INT_MAX ? QVariant(int(n)) : QVariant(n);
+        }
+        return QVariant(t.toDouble());
+    }
+    case kTimestamp:
+    case kTimestampTz:
+    case kDate: {
+        const QString t = QString::fromLatin1(text, len);
+        QDateTime dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!dt.isValid()) {
+            const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+            if (d.isValid())
+                dt = d.startOfDay();
+        }
+        return dt.isValid() ? QVariant(dateText(dt)) : QVariant(t);
+    }
+    case kBytea: {
+        const QByteArray b = hexDecode(text, len);
+        return QVariant(b.isEmpty() ? QByteArray("") : b); // empty, not Null, as SQLite gives it
+    }
+    default:
+        return QVariant(QString::fromUtf8(text, len));
+    }
+}
+
+// --- The session ---
+
+PgSession::PgSession(WorkspaceImpl *w, const ServerName &n) : ws(w), server(n)
+{
+    const auto params = n.connectionParameters();
+    QVector<const char *> keys, values;
+    for (const auto &p : params) {
+        keys << p.first.constData();
+        values << p.second.constData();
+    }
+    keys << nullptr;
+    values << nullptr;
+    conn = PQconnectdbParams(keys.constData(), values.constData(), 0);
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString msg = messageOf(conn, nullptr);
+        PQfinish(conn);
+        conn = nullptr;
+        // No password, a wrong one, or no such database: the server's message says which.
+        raiseText(err::CannotOpen, errorText(err::CannotOpen, n.toString()) +
+                                       QStringLiteral(" (%1)").arg(msg));
+    }
+    liveSessions().append(this);
+    setLockTimeout(currentBusyTimeout());
+}
+
+void ClosePgSession::operator()(PgSession *s) const
+{
+    delete s;
+}
+
+PgSession::~PgSession()
+{
+    liveSessions().removeAll(this);
+    if (conn)
+        PQfinish(conn);
+}
+
+bool PgSession::sameServer(const ServerName &n) const
+{
+    return n.host == server.host && n.port == server.port && n.database == server.database &&
+           n.user == server.user;
+}
+
+void PgSession::fail(const QString &context) const
+{
+    raiseServer(conn, nullptr, ServerSite::Statement, context);
+}
+
+void PgSession::setLockTimeout(int ms)
+{
+    // The wait for another workstation's lock, as the busy timeout is on SQLite.
+    ResultPtr r(PQexec(conn, QStringLiteral("SET lock_timeout = %1").arg(qMax(1, ms)).toUtf8()));
+}
+
+void setServerLockTimeoutAll(int ms)
+{
+    for (PgSession *s : liveSessions())
+        s->setLockTimeout(ms);
+}
+
+PgRows PgSession::run(const QString &sql, const QVariantList &params, ServerSite site,
+                      const QString &context)
+{
+    return runGuarded(sql, params, site, context, true);
+}
+
+PgRows PgSession::read(const QString &sql, const QVariantList &params)
+{
+    return runGuarded(sql, params, ServerSite::Statement, QString(), false);
+}
+
+PgRows PgSession::runGuarded(const QString &sql, const QVariantList &params, ServerSite site,
+                             const QString &context, bool guard)
+{
+    const QByteArray text = sql.toUtf8();
+    const int n = int(params.size());
+    QVector<QByteArray> buffers(n);
+    QVector<const char *> values(n);
+    QVector<int> lengths(n), formats(n);
+    for (int k = 0; k < n; ++k) {
+        bool isNull = false, binary = false;
+        buffers[k] = pgText(params[k], &isNull, &binary);
+        values[k] = isNull ? nullptr : buffers[k].constData();
+        lengths[k] = int(buffers[k].size());
+        formats[k] = binary ? 1 : 0;
+    }
+    // Inside a transaction a failing statement would end it on the server: it runs under a
+    // savepoint of its own, and a failure undoes it alone, as SQLite does.
+    const bool guarded = guard && PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    if (guarded) {
+        ResultPtr s(PQexec(conn, "SAVEPOINT vm_statement"));
+        if (PQresultStatus(s.r) != PGRES_COMMAND_OK)
+            raiseServer(conn, s.r, site, context.isEmpty() ? sql : context);
+    }
+    auto attempt = [&](const Oid *types) {
+        return PQexecParams(conn, text.constData(), n, types, values.constData(),
+                            lengths.constData(), formats.constData(), 0);
+    };
+    PGresult *res = attempt(nullptr);
+    QVector<Oid> types(n, 0);
+    for (int tries = 0; tries < n; ++tries) {
+        const char *state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+        if (!state || qstrcmp(state, "42P18") != 0)
+            break;
+        // A parameter whose type its place does not tell (the server names it): typed from its
+        // value, the others still inferred.
+        const QString msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
+        const qsizetype dollar = msg.lastIndexOf(QLatin1Char('$'));
+        const int k = dollar >= 0 ? msg.mid(dollar + 1).toInt() - 1 : -1;
+        if (k < 0 || k >= n || types[k] != 0)
+            break;
+        types[k] = formats[k] ? kBytea : typeOfValue(params[k]);
+        PQclear(res);
+        if (guarded) {
+            ResultPtr u(PQexec(conn, "ROLLBACK TO vm_statement"));
+        }
+        res = attempt(types.constData());
+    }
+    ResultPtr r(res);
+    const ExecStatusType st = PQresultStatus(res);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        if (guarded) {
+            ResultPtr u(PQexec(conn, "ROLLBACK TO vm_statement; RELEASE vm_statement"));
+        }
+        raiseServer(conn, res, site, context.isEmpty() ? sql : context);
+    }
+    if (guarded) {
+        ResultPtr u(PQexec(conn, "RELEASE vm_statement"));
+    }
+    PgRows out = describedColumns(res);
+    const int cols = int(out.names.size());
+    const int rows = PQntuples(res);
+    out.rows.reserve(rows);
+    for (int i = 0; i < rows; ++i) {
+        QVector<QVariant> row(cols);
+        for (int c = 0; c < cols; ++c)
+            if (!PQgetisnull(res, i, c))
+                row[c] = pgValue(PQgetvalue(res, i, c), PQgetlength(res, i, c), out.types[c]);
+        out.rows << std::move(row);
+    }
+    const char *tuples = PQcmdTuples(res);
+    out.affected = tuples && *tuples ? QByteArray(tuples).toLongLong() : 0;
+    if (out.affected > 0)
+        changes++;
+    return out;
+}
+
+PgRows PgSession::describe(const QString &sql, int paramCount)
+{
+    const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    if (guarded) {
+        ResultPtr s(PQexec(conn, "SAVEPOINT vm_statement"));
+    }
+    const QByteArray text = sql.toUtf8();
+    ResultPtr prepared(PQprepare(conn, "", text.constData(), paramCount, nullptr));
+    PGresult *res = PQresultStatus(prepared.r) == PGRES_COMMAND_OK
+                        ? PQdescribePrepared(conn, "")
+                        : nullptr;
+    ResultPtr described(res);
+    const PGresult *bad = res ? (PQresultStatus(res) == PGRES_COMMAND_OK ? nullptr : res)
+                              : prepared.r;
+    if (bad) {
+        if (guarded) {
+            ResultPtr u(PQexec(conn, "ROLLBACK TO vm_statement; RELEASE vm_statement"));
+        }
+        raiseServer(conn, bad, ServerSite::Statement, sql);
+    }
+    if (guarded) {
+        ResultPtr u(PQexec(conn, "RELEASE vm_statement"));
+    }
+    return describedColumns(res);
+}
+
+// --- Transactions ---
+
+void PgSession::control(const char *sql)
+{
+    ResultPtr r(PQexec(conn, sql));
+    if (PQresultStatus(r.r) != PGRES_COMMAND_OK)
+        raiseServer(conn, r.r, ServerSite::Statement, QString::fromUtf8(sql));
+}
+
+void PgSession::sync()
+{
+    while (applied < ws->level) {
+        const int next = applied + 1;
+        if (next == 1 && !editLock)
+            control("BEGIN");
+        else
+            control(QStringLiteral("SAVEPOINT vm%1").arg(next));
+        applied = next;
+    }
+}
+
+void PgSession::commitLevel(int level)
+{
+    if (applied != level)
+        return;
+    if (level == 1 && !editLock) {
+        control("COMMIT");
+        applied = 0;
+        return;
+    }
+    control(QStringLiteral("RELEASE vm%1").arg(level));
+    applied = level - 1;
+    if (applied == 0 && editLock && editLockUsers == 0)
+        endEditLock();
+}
+
+void PgSession::rollbackLevel(int level)
+{
+    if (applied != level)
+        return;
+    if (level == 1 && !editLock) {
+        ResultPtr r(PQexec(conn, "ROLLBACK"));
+        applied = 0;
+        return;
+    }
+    ResultPtr r(PQexec(conn, QStringLiteral("ROLLBACK TO vm%1; RELEASE vm%1").arg(level).toUtf8()));
+    applied = level - 1;
+    if (applied == 0 && editLock && editLockUsers == 0)
+        endEditLock();
+}
+
+void PgSession::beginEditLock()
+{
+    control("BEGIN");
+    editLock = true;
+}
+
+void PgSession::endEditLock()
+{
+    if (!editLock || applied > 0 || editLockUsers > 0)
+        return;
+    editLock = false;
+    ResultPtr r(PQexec(conn, "COMMIT"));
+    if (PQresultStatus(r.r) != PGRES_COMMAND_OK)
+        raiseServer(conn, r.r, ServerSite::SaveRow, QString());
+}
+
+// --- Schemas ---
+
+void PgSession::addSchema(const QString &schema)
+{
+    schemas_.append(schema);
+    applySearchPath();
+}
+
+void PgSession::removeSchema(const QString &schema)
+{
+    const qsizetype i = schemas_.indexOf(schema);
+    if (i >= 0)
+        schemas_.removeAt(i);
+    if (conn && PQstatus(conn) == CONNECTION_OK)
+        applySearchPath();
+}
+
+void PgSession::applySearchPath()
+{
+    // A plain name finds its table in the schemas open, the first opened winning; pg_catalog
+    // comes after them, so a caller's table is never shadowed by the server's own.
+    QStringList list;
+    for (const QString &s : std::as_const(schemas_))
+        if (!list.contains(quoteName(s)))
+            list << quoteName(s);
+    list << QStringLiteral("pg_catalog") << QStringLiteral("public");
+    ResultPtr r(PQexec(conn, (QStringLiteral("SET search_path = ") + list.join(QLatin1Char(',')))
+                                 .toUtf8()));
+}
+
+// --- The catalogue ---
+
+void PgSession::invalidate()
+{
+    catalogue_.clear();
+    byOid_.clear();
+    attnumToColumn_.clear();
+}
+
+std::shared_ptr<TableInfo> PgSession::table(const QString &schema, const QString &name)
+{
+    const QString key = name.toLower();
+    Known &known = catalogue_[schema];
+    if (auto t = known.tables.value(key))
+        return t;
+    if (known.catalogue.isEmpty()) {
+        // A schema the layer did not make (the server's own) has no catalogue table.
+        const QString cat = serverCatalogueTable(schema);
+        known.catalogue =
+            read(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"), {cat}).rows[0][0].toInt()
+                ? cat
+                : QStringLiteral("(SELECT ''::text AS tbl, ''::text AS kind, ''::text AS key, "
+                                 "''::text AS name, ''::text AS decl WHERE false)");
+    }
+    const QString cat = known.catalogue;
+    PgRows t = read(QStringLiteral("SELECT c.oid, c.relname, c.relkind::text, k.name FROM pg_class c "
+                                  "JOIN pg_namespace n ON n.oid = c.relnamespace LEFT JOIN %1 k "
+                                  "ON k.kind = 'T' AND k.key = c.relname WHERE n.nspname = $1 "
+                                  "AND c.relname = lower($2) AND c.relkind IN ('r','v','p')")
+                       .arg(cat),
+                   {schema, name});
+    if (t.rows.isEmpty())
+        return nullptr; // not remembered: another workstation may make it
+    auto info = std::make_shared<TableInfo>();
+    const QVector<QVariant> &row = t.rows[0];
+    const unsigned oid = unsigned(row[0].toLongLong());
+    info->name = row[3].isValid() ? row[3].toString() : row[1].toString();
+    info->isView = row[2].toString() == QLatin1String("v");
+    info->columns = std::make_shared<ColumnSet>();
+    QHash<int, int> attnums;
+    PgRows cols = read(QStringLiteral("SELECT a.attnum, a.attname, a.attnotnull, "
+                                     "format_type(a.atttypid, a.atttypmod), k.name, k.decl "
+                                     "FROM pg_attribute a LEFT JOIN %1 k ON k.tbl = $1 AND "
+                                     "k.kind = 'C' AND k.key = a.attname WHERE a.attrelid = $2 "
+                                     "AND a.attnum > 0 AND NOT a.attisdropped AND "
+                                     "a.attname <> 'rowid' ORDER BY a.attnum")
+                          .arg(cat),
+                      {row[1], qlonglong(oid)});
+    QStringList select;
+    for (const QVector<QVariant> &c : std::as_const(cols.rows)) {
+        ColumnInfo ci;
+        ci.name = c[4].isValid() ? c[4].toString() : c[1].toString();
+        ci.decl = c[5].isValid() ? c[5].toString() : QString();
+        if (ci.decl.isEmpty()) {
+            // A column the layer did not make: its type as the layer would have declared it.
+            const QString f = c[3].toString();
+            static const QList<QPair<const char *, const char *>> map = {
+                {"character varying", "TEXT"}, {"text", "TEXT"},
+                {"integer", "INTEGER"},        {"smallint", "SMALLINT"},
+                {"bigint", "BIGINT"},          {"timestamp", "DATETIME"},
+                {"date", "DATETIME"},          {"double precision", "DOUBLE"},
+                {"real", "SINGLE"},            {"numeric", "CURRENCY"},
+                {"bytea", "BLOB"},             {"boolean", "BOOLEAN"}};
+            for (const auto &m : map)
+                if (f.startsWith(QLatin1String(m.first))) {
+                    ci.decl = QString::fromLatin1(m.second);
+                    if (f.startsWith(QLatin1String("character varying(")))
+                        ci.decl += f.mid(17);
+                    break;
+                }
+        }
+        const FieldKind k = fieldKindFromDecl(ci.decl);
+        ci.type = k.type;
+        ci.size = k.size;
+        ci.required = c[2].toInt() != 0;
+        attnums.insert(c[0].toInt(), int(info->columns->cols.size()));
+        info->columns->add(ci);
+        select << serverName(ci.name);
+    }
+    select << QStringLiteral("rowid");
+    info->selectList = select.join(QLatin1Char(','));
+    if (!info->isView) {
+        PgRows ix = read(QStringLiteral("SELECT i.relname, x.indisunique, x.indkey::text, k.name "
+                                       "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
+                                       "LEFT JOIN %1 k ON k.tbl = $1 AND k.kind = 'I' AND "
+                                       "k.key = i.relname WHERE x.indrelid = $2 ORDER BY i.oid")
+                            .arg(cat),
+                        {row[1], qlonglong(oid)});
+        for (const QVector<QVariant> &x : std::as_const(ix.rows)) {
+            IndexInfo ii;
+            ii.sqliteName = x[0].toString();
+            ii.unique = x[1].toInt() != 0;
+            if (x[3].isValid()) {
+                ii.name = x[3].toString();
+            } else {
+                const qsizetype dollar = ii.sqliteName.indexOf(QLatin1Char('$'));
+                ii.name = dollar > 0 ? ii.sqliteName.mid(dollar + 1) : ii.sqliteName;
+            }
+            for (const QString &a : x[2].toString().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const int col = attnums.value(a.toInt(), -1);
+                if (col < 0) { // an expression or the rowid: not an index the layer seeks on
+                    ii.columns.clear();
+                    break;
+                }
+                ii.columns.append(col);
+                if (!info->columns->cols[col].required)
+                    ii.nullable = true;
+            }
+            if (!ii.columns.isEmpty())
+                info->indexes.append(ii);
+        }
+    }
+    known.tables.insert(key, info);
+    byOid_.insert(oid, {schema, info});
+    attnumToColumn_.insert(oid, attnums);
+    return info;
+}
+
+QStringList PgSession::tableNames(const QString &schema)
+{
+    PgRows t = read(QStringLiteral("SELECT coalesce(k.name, c.relname) FROM pg_class c JOIN "
+                                  "pg_namespace n ON n.oid = c.relnamespace LEFT JOIN %1 k ON "
+                                  "k.kind = 'T' AND k.key = c.relname WHERE n.nspname = $1 AND "
+                                  "c.relkind IN ('r','p') AND c.relname NOT LIKE 'vm\\_%' "
+                                  "ORDER BY 1")
+                       .arg(serverCatalogueTable(schema)),
+                   {schema});
+    QStringList names;
+    for (const QVector<QVariant> &r : std::as_const(t.rows))
+        names << r[0].toString();
+    return names;
+}
+
+PgSession::TableOf PgSession::tableOf(unsigned tableOid)
+{
+    if (const auto it = byOid_.constFind(tableOid); it != byOid_.cend())
+        return *it;
+    PgRows t = read(QStringLiteral("SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace "
+                                  "n ON n.oid = c.relnamespace WHERE c.oid = $1"),
+                   {qlonglong(tableOid)});
+    if (t.rows.isEmpty())
+        return {};
+    const QString schema = t.rows[0][0].toString();
+    auto info = table(schema, t.rows[0][1].toString());
+    if (!info)
+        return {};
+    return byOid_.value(tableOid);
+}
+
+const ColumnInfo *PgSession::columnOf(unsigned tableOid, int attnum)
+{
+    if (!tableOid)
+        return nullptr;
+    const TableOf t = tableOf(tableOid);
+    if (!t.info)
+        return nullptr;
+    const int col = attnumToColumn_.value(tableOid).value(attnum, -1);
+    return col >= 0 ? &t.info->columns->cols[col] : nullptr;
+}
+
+} // namespace db::detail

@@ -1,0 +1,146 @@
+// The server engine behind the layer's objects: one session (a libpq connection) per server and
+// workspace, the statements it runs, its transaction levels, and what the layer knows of the
+// tables in each schema. ENGINES.md tells how it sits beside SQLite's connection.
+#pragma once
+
+#include "platform/db/Internal.h"
+#include "platform/db/ServerName.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+typedef struct pg_conn PGconn;
+
+namespace db::detail
+{
+
+// A statement's result as the layer keeps values (SQLite's storage forms: int or qlonglong,
+// double, QString, QByteArray, dates as text, invalid for Null).
+struct PgRows {
+    QStringList names;
+    QVector<unsigned> types;    // the columns' type oids
+    QVector<unsigned> tables;   // the table each column comes from (0: an expression)
+    QVector<int> tableColumns;  // ... and its attribute number there
+    QList<QVector<QVariant>> rows;
+    qint64 affected = 0;        // rows written by an INSERT, UPDATE or DELETE
+};
+
+class PgSession
+{
+public:
+    PgSession(WorkspaceImpl *ws, const ServerName &server);
+    ~PgSession();
+    PgSession(const PgSession &) = delete;
+    PgSession &operator=(const PgSession &) = delete;
+
+    bool sameServer(const ServerName &n) const;
+
+    // Runs one statement with `params` bound to $1... (values as the layer keeps them, untyped:
+    // the server infers each one's type from its place). `site` tells the lock errors apart.
+    // Inside a transaction a failing statement is undone alone, the transaction goes on.
+    PgRows run(const QString &sql, const QVariantList &params = {},
+               ServerSite site = ServerSite::Statement, const QString &context = QString());
+    // A read the layer wrote itself (a row by its key, the catalogue), which fails only with
+    // the connection: run without a savepoint of its own.
+    PgRows read(const QString &sql, const QVariantList &params = {});
+    void exec(const QString &sql) { run(sql); }
+    // A statement that begins or ends a transaction or a savepoint, run as it stands.
+    void control(const char *sql);
+    void control(const QString &sql) { control(sql.toUtf8().constData()); }
+    // The columns a query gives (names, types, the tables they come from), without running it.
+    PgRows describe(const QString &sql, int paramCount);
+
+    // Transaction levels of the workspace, applied when a statement needs them.
+    void sync();
+    void commitLevel(int level);
+    void rollbackLevel(int level);
+    bool inTransaction() const { return applied > 0 || editLock; }
+    // A transaction of a pessimistic edit outside the workspace's transactions.
+    void beginEditLock();
+    void endEditLock();
+
+    void setLockTimeout(int ms);
+
+    // The catalogue of schema `schema`.
+    std::shared_ptr<TableInfo> table(const QString &schema, const QString &name);
+    QStringList tableNames(const QString &schema);
+    void invalidate();
+    // The layer's column for a result column that comes from a table.
+    const ColumnInfo *columnOf(unsigned tableOid, int attnum);
+    // A table's schema, name and catalogue by its oid.
+    struct TableOf {
+        QString schema;
+        std::shared_ptr<TableInfo> info;
+    };
+    TableOf tableOf(unsigned tableOid);
+
+    // Schemas open in the session, in the order they were opened: a plain table name finds its
+    // table in the first that has it, as attached files do on SQLite.
+    void addSchema(const QString &schema);
+    void removeSchema(const QString &schema);
+    bool hasSchemas() const { return !schemas_.isEmpty(); }
+
+    [[noreturn]] void fail(const QString &context = QString()) const;
+
+    WorkspaceImpl *ws = nullptr;
+    ServerName server;
+    PGconn *conn = nullptr;
+    int applied = 0;
+    bool editLock = false;
+    int editLockUsers = 0;
+    quint64 changes = 0; // counts the statements that wrote (a table-type row is read again)
+
+private:
+    struct Known {
+        QHash<QString, std::shared_ptr<TableInfo>> tables; // by lower-case name
+        QString catalogue; // the schema's catalogue table, or an empty stand-in
+    };
+    QHash<QString, Known> catalogue_;                    // by schema
+    QHash<unsigned, TableOf> byOid_;
+    QHash<unsigned, QHash<int, int>> attnumToColumn_;    // table oid -> attnum -> column
+    QStringList schemas_;
+    PgRows runGuarded(const QString &sql, const QVariantList &params, ServerSite site,
+                      const QString &context, bool guard);
+    void applySearchPath();
+};
+
+// Values to and from the server.
+QByteArray pgText(const QVariant &v, bool *isNull, bool *binary);
+QVariant pgValue(const char *text, int len, unsigned typeOid);
+
+// True when `path` names a database on a server (a server link file, or a server name itself):
+// then `out` names it, with the file's name.
+bool serverNameOf(const QString &path, ServerName *out);
+std::shared_ptr<DatabaseImpl> openServerDatabase(WorkspaceImpl &ws,
+                                                 const std::shared_ptr<WorkspaceImpl> &handle,
+                                                 const ServerName &server, const QString &path,
+                                                 bool exclusive, bool readOnly, bool create);
+void closeServerDatabase(DatabaseImpl &d);
+// Compaction of a server file: the server's own maintenance of its schema (3045 while open).
+void pgCompact(const ServerName &server);
+
+// The database and recordset operations of a server database (Database.cpp and Recordset.cpp
+// call them for an object whose `pg` is set).
+void pgExecute(DatabaseImpl &d, const QString &sql, const QVariantList &params, int options);
+TableRef pgFindTable(DatabaseImpl &d, const QString &name);
+// The caller's statement as the server reads it, with its parameters numbered $1...
+QString pgCallerStatement(const QString &sql);
+QString pgCallerStatement(const QString &sql, int *paramCount);
+
+void pgMoveTable(RecordsetImpl &r, int op);
+void pgRunQuery(RecordsetImpl &r);
+void pgSetBookmark(RecordsetImpl &r, qint64 rowid);
+void pgSeek(RecordsetImpl &r, int cmp, const QVariantList &keys);
+int pgRecordCount(RecordsetImpl &r);
+void pgEdit(RecordsetImpl &r);
+void pgUpdate(RecordsetImpl &r);
+void pgDelete(RecordsetImpl &r);
+void pgRefreshCurrent(RecordsetImpl &r);
+void pgLockTable(RecordsetImpl &r, bool deny);
+void pgUnlockTable(RecordsetImpl &r);
+
+} // namespace db::detail
