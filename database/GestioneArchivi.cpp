@@ -5,9 +5,11 @@
 #include "common/Folders.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
+#include "database/ArchivioServer.h"
 #include "database/ElencoArchivi.h"
 #include "database/MainDb.h"
 #include "database/MainDbInterno.h"
+#include "platform/db/Servers.h"
 #include "platform/db/SideLock.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "platform/registry/Registry.h"
@@ -180,6 +182,85 @@ bool CreaArchivio(QString &Cartella, bool indicizzaChiavi)
                    ui::vbExclamation, kTitolo);
         return false;
     }
+}
+
+bool CreaArchivioServer(QString &Cartella, const QString &server, bool indicizzaChiavi)
+{
+    Cartella = senzaBarra(Cartella);
+    const QString programma = common::programFolder();
+    const QPair<QString, QString> modelli[] = {
+        {kArchivio, QStringLiteral("vuoto32.mdb")},
+        {QStringLiteral("Service.mdb"), QStringLiteral("svuoto.mdb")},
+        {QStringLiteral("thumb32.mdb"), QStringLiteral("Thumb32.mdb")}};
+    QList<QPair<QString, QString>> sorgenti;
+    for (const auto &[nome, modello] : modelli) {
+        const QString file = detail::trovaFile(programma, modello);
+        if (file.isEmpty()) {
+            ui::MsgBox(testo(267), ui::vbExclamation, kTitolo);
+            return false;
+        }
+        sorgenti.append({nome, file});
+    }
+    // A folder that holds an archive's files already is never made over.
+    for (const QString &nome : FileDatabaseArchivio()) {
+        if (!detail::trovaFile(Cartella, nome).isEmpty()) {
+            ui::MsgBox(testo(337) + QLatin1Char(' ') + nome + QLatin1Char(' ') + testo(687) +
+                           QStringLiteral("\r\n") + testo(445),
+                       ui::vbExclamation, kTitolo);
+            return false;
+        }
+    }
+    const QDir dir(Cartella);
+    const QString indiceNuovo = dir.filePath(kIndice + QStringLiteral(".nuovo"));
+    try {
+        if (!QDir().mkpath(Cartella))
+            db::raise(db::err::InvalidPath, Cartella);
+        db::CreateServerDatabase(server);
+        // Once every table is on the server: the keyword choice, then the full-text index in
+        // the folder; the links come last.
+        PortaSuServer(Cartella, server, sorgenti, {}, [&] {
+            scriviSetup(dir.filePath(QStringLiteral(".velmora-server/") + kArchivio),
+                        indicizzaChiavi);
+            QDir(indiceNuovo).removeRecursively();
+            velmora::fulltext::MotoreFullText motore;
+            const bool indice = motore.CreaIndice(indiceNuovo);
+            motore.Rilascia();
+            if (!indice)
+                db::raiseText(db::err::CannotOpen, kIndice);
+            QDir(dir.filePath(kIndice)).removeRecursively();
+            QFile::remove(dir.filePath(kIndice));
+            if (!QDir(Cartella).rename(kIndice + QStringLiteral(".nuovo"), kIndice))
+                db::raiseText(db::err::CannotOpen, kIndice);
+        });
+        return true;
+    } catch (const std::exception &e) {
+        QDir(indiceNuovo).removeRecursively();
+        ui::MsgBox(testo(257) + QStringLiteral("  ") + QString::number(db::errorInfo(e).number) +
+                       QLatin1Char(' ') + db::errorInfo(e).description,
+                   ui::vbExclamation, kTitolo);
+        return false;
+    }
+}
+
+int CreaNuovoArchivioServer(const QString &cartella, const QString &server)
+{
+    QString dove = senzaBarra(cartella);
+    if (MainApi2::SlotLibero() == 0) {
+        ui::MsgBox(testo(445), ui::vbExclamation, kTitolo);
+        return 0;
+    }
+    const bool chiavi = ui::MsgBox(testo(797), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
+                                   kTitolo) == ui::vbYes;
+    const QString descrizione =
+        ui::InputBox(testo(239), kTitolo, testo(1044) + QLatin1Char(' ') + oggi());
+    if (descrizione.isEmpty())
+        return 0;
+    if (!CreaArchivioServer(dove, server, chiavi))
+        return 0;
+    const int slot = MainApi2::SlotLibero();
+    MainApi2::RegistraSlot(slot, dove, descrizione,
+                           chiavi ? QStringLiteral("-1") : QStringLiteral("0"));
+    return slot;
 }
 
 bool CambiaArchivio(const QString &Cartella, const QString &Appo)

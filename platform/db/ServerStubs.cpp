@@ -12,9 +12,4 @@ void CreateServerDatabase(const QString &server)
     raise(err::InvalidOperation, server);
 }
 
-void CopyDatabase(const QString &from, const QString &, const std::function<bool(qint64, qint64)> &)
-{
-    raise(err::InvalidOperation, from);
-}
-
 } // namespace db
