@@ -467,7 +467,8 @@ void FrmImpostazioni::mostraDove(QTreeWidgetItem *voce, const QString &cartella)
     voce->setText(2, MainDb::DescriviServer(MainDb::ServerArchivio(cartella)));
     for (int c = 1; c < 3; ++c)
         voce->setToolTip(c, voce->text(c));
-    for (int c = 0; c < 2; ++c)
+    // Every column as wide as its longest text: a long one scrolls, none is cut.
+    for (int c = 0; c < 3; ++c)
         ListView1->resizeColumnToContents(c);
 }
 

@@ -384,8 +384,9 @@ const Window kWindows[] = {
          db::WriteServerLink(cartella + QStringLiteral("/velmora32.mdb"),
                              QStringLiteral("PGSQL;HOST=db.ufficio.lan;PORT=5432;"
                                             "DATABASE=archivio;USER=segreteria"));
-         MainApi2::RegistraSlot(MainApi2::SlotLibero(), QDir::cleanPath(cartella),
-                                QStringLiteral("Ufficio"), QStringLiteral("1"));
+         if (MainApi2::SlotDiCartella(QDir::cleanPath(cartella)) == 0)
+             MainApi2::RegistraSlot(MainApi2::SlotLibero(), QDir::cleanPath(cartella),
+                                    QStringLiteral("Ufficio"), QStringLiteral("1"));
          return ui::Forms::instance<FrmImpostazioni>();
      },
      "server"},
