@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace MainDb
 {
@@ -90,8 +91,46 @@ void copia(const QString &sorgente, const QString &target)
     QFile file(sorgente);
     if (!file.copy(target))
         db::raiseText(db::err::CannotOpen, file.errorString());
-    QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner |
-                                      QFile::WriteOwner);
+    QFile::setPermissions(target,
+                          QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Makes an empty full-text index at `percorso`, replacing what lies there. Throws db::Error.
+void creaIndice(const QString &percorso)
+{
+    QDir(percorso).removeRecursively();
+    velmora::fulltext::MotoreFullText motore;
+    const bool indice = motore.CreaIndice(percorso);
+    motore.Rilascia();
+    if (!indice)
+        db::raiseText(db::err::CannotOpen, kIndice);
+}
+
+// Asks whether catalogue names are indexed and the description, makes the archive with `crea`
+// (given the folder and the choice) and registers it in the lowest free slot, not current. The
+// slot, 0 when nothing was made.
+int chiediCreaRegistra(QString cartella, const std::function<bool(QString &, bool)> &crea)
+{
+    const bool chiavi = ui::MsgBox(testo(797), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
+                                   kTitolo) == ui::vbYes;
+    const QString descrizione =
+        ui::InputBox(testo(239), kTitolo, testo(1044) + QLatin1Char(' ') + oggi());
+    if (descrizione.isEmpty() || !crea(cartella, chiavi))
+        return 0;
+    const int slot = MainApi2::SlotLibero();
+    MainApi2::RegistraSlot(slot, cartella, descrizione,
+                           chiavi ? QStringLiteral("-1") : QStringLiteral("0"));
+    return slot;
+}
+
+// A failed creation's message: 445 for a file in use, else 257 with the error's number and text.
+void erroreCreazione(const std::exception &e)
+{
+    const int numero = db::errorInfo(e).number;
+    ui::MsgBox(numero == 70 ? testo(445)
+                            : testo(257) + QStringLiteral("  ") + QString::number(numero) +
+                                  QLatin1Char(' ') + db::errorInfo(e).description,
+               ui::vbExclamation, kTitolo);
 }
 
 } // namespace
@@ -109,8 +148,8 @@ bool StessaCartella(const QString &a, const QString &b)
 QStringList FileArchivio(const QString &cartella)
 {
     QStringList out;
-    for (const QString &nome : {kArchivio, QStringLiteral("Service.mdb"),
-                                QStringLiteral("thumb32.mdb")}) {
+    for (const QString &nome :
+         {kArchivio, QStringLiteral("Service.mdb"), QStringLiteral("thumb32.mdb")}) {
         const QString f = detail::trovaFile(cartella, nome);
         if (!f.isEmpty())
             out << f;
@@ -150,12 +189,7 @@ bool CreaArchivio(QString &Cartella, bool indicizzaChiavi)
             copia(detail::trovaFile(programma, m.nome), temp);
         }
         scriviSetup(fatti.first(), indicizzaChiavi);
-        QDir(indiceNuovo).removeRecursively();
-        velmora::fulltext::MotoreFullText motore;
-        const bool indice = motore.CreaIndice(indiceNuovo);
-        motore.Rilascia();
-        if (!indice)
-            db::raiseText(db::err::CannotOpen, kIndice);
+        creaIndice(indiceNuovo);
         // All made: each file takes its place, replacing one of the same name.
         for (int i = 0; i < 3; ++i) {
             QString target = detail::trovaFile(Cartella, modelli[i].target);
@@ -174,12 +208,7 @@ bool CreaArchivio(QString &Cartella, bool indicizzaChiavi)
         for (const QString &f : std::as_const(fatti))
             QFile::remove(f);
         QDir(indiceNuovo).removeRecursively();
-        const int numero = db::errorInfo(e).number;
-        ui::MsgBox(numero == 70 ? testo(445)
-                                : testo(257) + QStringLiteral("  ") +
-                                      QString::number(numero) + QLatin1Char(' ') +
-                                      db::errorInfo(e).description,
-                   ui::vbExclamation, kTitolo);
+        erroreCreazione(e);
         return false;
     }
 }
@@ -221,12 +250,7 @@ bool CreaArchivioServer(QString &Cartella, const QString &server, bool indicizza
         PortaSuServer(Cartella, server, sorgenti, {}, [&] {
             scriviSetup(dir.filePath(QStringLiteral(".velmora-server/") + kArchivio),
                         indicizzaChiavi);
-            QDir(indiceNuovo).removeRecursively();
-            velmora::fulltext::MotoreFullText motore;
-            const bool indice = motore.CreaIndice(indiceNuovo);
-            motore.Rilascia();
-            if (!indice)
-                db::raiseText(db::err::CannotOpen, kIndice);
+            creaIndice(indiceNuovo);
             QDir(dir.filePath(kIndice)).removeRecursively();
             QFile::remove(dir.filePath(kIndice));
             if (!QDir(Cartella).rename(kIndice + QStringLiteral(".nuovo"), kIndice))
@@ -235,32 +259,20 @@ bool CreaArchivioServer(QString &Cartella, const QString &server, bool indicizza
         return true;
     } catch (const std::exception &e) {
         QDir(indiceNuovo).removeRecursively();
-        ui::MsgBox(testo(257) + QStringLiteral("  ") + QString::number(db::errorInfo(e).number) +
-                       QLatin1Char(' ') + db::errorInfo(e).description,
-                   ui::vbExclamation, kTitolo);
+        erroreCreazione(e);
         return false;
     }
 }
 
 int CreaNuovoArchivioServer(const QString &cartella, const QString &server)
 {
-    QString dove = senzaBarra(cartella);
     if (MainApi2::SlotLibero() == 0) {
         ui::MsgBox(testo(445), ui::vbExclamation, kTitolo);
         return 0;
     }
-    const bool chiavi = ui::MsgBox(testo(797), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
-                                   kTitolo) == ui::vbYes;
-    const QString descrizione =
-        ui::InputBox(testo(239), kTitolo, testo(1044) + QLatin1Char(' ') + oggi());
-    if (descrizione.isEmpty())
-        return 0;
-    if (!CreaArchivioServer(dove, server, chiavi))
-        return 0;
-    const int slot = MainApi2::SlotLibero();
-    MainApi2::RegistraSlot(slot, dove, descrizione,
-                           chiavi ? QStringLiteral("-1") : QStringLiteral("0"));
-    return slot;
+    return chiediCreaRegistra(senzaBarra(cartella), [&](QString &dove, bool chiavi) {
+        return CreaArchivioServer(dove, server, chiavi);
+    });
 }
 
 bool CambiaArchivio(const QString &Cartella, const QString &Appo)
@@ -317,18 +329,8 @@ int CreaNuovoArchivio()
         if (ui::InputBox(conferma, kTitolo, QString()) != nome)
             return 0;
     }
-    const bool chiavi = ui::MsgBox(testo(797), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
-                                   kTitolo) == ui::vbYes;
-    const QString descrizione =
-        ui::InputBox(testo(239), kTitolo, testo(1044) + QLatin1Char(' ') + oggi());
-    if (descrizione.isEmpty())
-        return 0;
-    if (!CreaArchivio(cartella, chiavi))
-        return 0;
-    const int slot = MainApi2::SlotLibero();
-    MainApi2::RegistraSlot(slot, cartella, descrizione,
-                           chiavi ? QStringLiteral("-1") : QStringLiteral("0"));
-    return slot;
+    return chiediCreaRegistra(
+        cartella, [](QString &dove, bool chiavi) { return CreaArchivio(dove, chiavi); });
 }
 
 bool ImpostaArchivioCorrente(int slot)
@@ -338,10 +340,10 @@ bool ImpostaArchivioCorrente(int slot)
     const QString s = MainApi2::Slot(slot);
     const QString cartella =
         registry::getSetting(kDatabase, QStringLiteral("DbPath") + s, QStringLiteral("*"));
-    const int chiave = int(registry::getSetting(kDatabase, QStringLiteral("DbKey") + s,
-                                                QStringLiteral("1"))
-                               .trimmed()
-                               .toDouble());
+    const int chiave =
+        int(registry::getSetting(kDatabase, QStringLiteral("DbKey") + s, QStringLiteral("1"))
+                .trimmed()
+                .toDouble());
     if (cartella == QLatin1String("*") || !CambiaArchivio(cartella, cartella))
         return false;
     Generiche::IndicizzaChiavi = chiave != 0;
@@ -380,14 +382,13 @@ bool EliminaArchivio(int slot)
         ui::MsgBox(testo(194), ui::vbInformation, kTitolo);
         return false;
     }
-    const int risposta = ui::MsgBox(
-        testo(557), ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton3, kTitolo);
+    const int risposta =
+        ui::MsgBox(testo(557), ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton3, kTitolo);
     if (risposta == ui::vbCancel)
         return false;
     if (risposta == ui::vbYes && cartella != QLatin1String("*")) {
         // Only the archive's own files, in a folder that is plainly an archive nobody uses.
-        if (!QDir::isAbsolutePath(cartella) ||
-            detail::trovaFile(cartella, kArchivio).isEmpty()) {
+        if (!QDir::isAbsolutePath(cartella) || detail::trovaFile(cartella, kArchivio).isEmpty()) {
             ui::MsgBox(testo(194), ui::vbInformation, kTitolo);
             return false;
         }
@@ -398,8 +399,8 @@ bool EliminaArchivio(int slot)
         QStringList rimasti;
         for (const QString &f : FileArchivio(cartella)) {
             const QFileInfo info(f);
-            const bool via = info.isDir() && !info.isSymLink() ? QDir(f).removeRecursively()
-                                                               : QFile::remove(f);
+            const bool via =
+                info.isDir() && !info.isSymLink() ? QDir(f).removeRecursively() : QFile::remove(f);
             if (!via)
                 rimasti << f;
         }
