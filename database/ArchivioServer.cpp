@@ -321,6 +321,7 @@ void SpostaCartellaSuServer(const QString &cartella, const QString &server,
     // stand then (read once through the layer, so what a killed program left half done is
     // undone first), so no other program changes them under the copy.
     db::Workspace tenuti = db::DBEngine::CreateWorkspace();
+    QList<db::Database> aperti; // a database closes with its last handle: kept to the end
     QDir copie(QDir(cartella).filePath(kCopie));
     try {
         QList<QPair<QString, QString>> sorgenti;
@@ -328,8 +329,8 @@ void SpostaCartellaSuServer(const QString &cartella, const QString &server,
         if (!QDir().mkpath(copie.path()))
             db::raise(db::err::CannotOpen, copie.path());
         for (const QString &f : std::as_const(file)) {
-            db::Database d = tenuti.OpenDatabase(f, true);
-            d.TableDefs().Count();
+            aperti << tenuti.OpenDatabase(f, true);
+            aperti.last().TableDefs().Count();
             const QString nome = QFileInfo(f).fileName();
             const QString copia = copie.filePath(nome);
             if (!QFile::copy(f, copia))
@@ -338,10 +339,12 @@ void SpostaCartellaSuServer(const QString &cartella, const QString &server,
         }
         portaBloccato(cartella, server, sorgenti, avanzamento, {});
     } catch (...) {
+        aperti.clear();
         tenuti.Close();
         copie.removeRecursively();
         throw;
     }
+    aperti.clear();
     tenuti.Close();
     copie.removeRecursively();
 }

@@ -3,6 +3,7 @@
 // whole, either as it was or moved. The server cases run against the private test cluster once
 // the server engine is built, and skip saying so until then.
 #include "ArchivioFixture.h"
+#include "Uccisioni.h"
 
 #include "database/ArchivioServer.h"
 #include "database/ElencoArchivi.h"
@@ -162,6 +163,46 @@ TEST_F(Spostamento, AFailureOrACancelLeavesTheFolderArchiveAndAMovedOneIsNotMove
     EXPECT_EQ(ultimo, 100);
     EXPECT_EQ(copieAccanto(), 3);
     EXPECT_THROW(MainDb::SpostaCartellaSuServer(dati, kServerFinto, {}), db::Error);
+}
+
+// Another program's opening meanwhile neither settles nor throws away a move that is running: the
+// mover holds its lock (and the archive) until the links are in place.
+TEST_F(Spostamento, AnOpeningElsewhereLeavesAMoveThatIsRunningAlone)
+{
+    int riprendi[2];
+    ASSERT_EQ(::pipe(riprendi), 0);
+    const pid_t figlio = archivio_test::avviaFiglio([&](int pronto) {
+        ::close(riprendi[1]);
+        MainDb::PreparaCopiaServer = [](const QString &, const QString &) {};
+        MainDb::PassoServer = [&](const QString &p) {
+            if (p != QLatin1String("copia Service.mdb"))
+                return;
+            char c = 1;
+            (void)!::write(pronto, &c, 1);
+            (void)!::read(riprendi[0], &c, 1);
+        };
+        try {
+            MainDb::SpostaCartellaSuServer(dati, kServerFinto, {});
+        } catch (...) {
+            ::_exit(2);
+        }
+    });
+    ::close(riprendi[0]);
+    ASSERT_GT(figlio, 0);
+    MainDb::CompletaPortaSuServer(dati);
+    EXPECT_TRUE(QFileInfo::exists(dati + QStringLiteral("/.velmora-server/velmora32.mdb")));
+    EXPECT_TRUE(QFileInfo::exists(dati + QStringLiteral("/.velmora-server-copie")));
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainDb::ApriDatabase()) << "the mover holds the archive";
+    char c = 1;
+    (void)!::write(riprendi[1], &c, 1);
+    ::close(riprendi[1]);
+    int stato = 0;
+    ::waitpid(figlio, &stato, 0);
+    EXPECT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) == 0);
+    ASSERT_TRUE(MainDb::ApriDatabase());
+    EXPECT_EQ(contaTutto(), righe_);
+    EXPECT_EQ(copieAccanto(), 3);
 }
 
 TEST(NomeServer, IsBuiltFromItsPartsAndShownWithoutAPassword)
