@@ -244,18 +244,19 @@ bool CreaArchivioServer(QString &Cartella, const QString &server, bool indicizza
     try {
         if (!QDir().mkpath(Cartella))
             db::raise(db::err::InvalidPath, Cartella);
-        db::CreateServerDatabase(server);
-        // Once every table is on the server: the keyword choice, then the full-text index in
-        // the folder; the links come last.
+        if (!PreparaCopiaServer)
+            db::CreateServerDatabase(server);
+        // Once every table is on the server: the keyword choice and the full-text index beside;
+        // the links come last, and the index takes its place after them (an opening makes a
+        // missing one).
         PortaSuServer(Cartella, server, sorgenti, {}, [&] {
             scriviSetup(dir.filePath(QStringLiteral(".velmora-server/") + kArchivio),
                         indicizzaChiavi);
             creaIndice(indiceNuovo);
-            QDir(dir.filePath(kIndice)).removeRecursively();
-            QFile::remove(dir.filePath(kIndice));
-            if (!QDir(Cartella).rename(kIndice + QStringLiteral(".nuovo"), kIndice))
-                db::raiseText(db::err::CannotOpen, kIndice);
         });
+        QDir(dir.filePath(kIndice)).removeRecursively();
+        QFile::remove(dir.filePath(kIndice));
+        QDir(Cartella).rename(kIndice + QStringLiteral(".nuovo"), kIndice);
         return true;
     } catch (const std::exception &e) {
         QDir(indiceNuovo).removeRecursively();

@@ -205,6 +205,34 @@ TEST_F(Spostamento, AnOpeningElsewhereLeavesAMoveThatIsRunningAlone)
     EXPECT_EQ(copieAccanto(), 3);
 }
 
+// A new archive for a server, made folder to folder: nothing of it is in the folder until every
+// table is copied, and then all of it is, with the keyword choice and the full-text index.
+TEST_F(Spostamento, ANewArchiveForAServerIsInItsFolderWholeOrNotAtAll)
+{
+    MainDb::PreparaCopiaServer = [](const QString &, const QString &) {};
+    QString cartella = home + QStringLiteral("/nuovo/");
+    MainDb::PassoServer = [](const QString &p) {
+        if (p == QLatin1String("segna"))
+            db::raise(db::err::DiskFull);
+    };
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainDb::CreaArchivioServer(cartella, kServerFinto, true));
+    EXPECT_EQ(cartella, home + QStringLiteral("/nuovo"));
+    EXPECT_TRUE(MainDb::FileArchivio(cartella).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(cartella + QStringLiteral("/.velmora-server")));
+
+    MainDb::PassoServer = nullptr;
+    ASSERT_TRUE(MainDb::CreaArchivioServer(cartella, kServerFinto, true));
+    EXPECT_EQ(MainDb::FileArchivio(cartella).size(), 4); // three databases and the index
+    // A folder holding an archive is never made over.
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainDb::CreaArchivioServer(cartella, kServerFinto, false));
+    MainDb::CartellaDati = cartella;
+    ASSERT_TRUE(MainDb::ApriDatabase());
+    EXPECT_EQ(valore(MainDb::DbArchivio, QStringLiteral("SELECT SiKey FROM Setup")).toInt(), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tnomi")), 1);
+}
+
 TEST(NomeServer, IsBuiltFromItsPartsAndShownWithoutAPassword)
 {
     EXPECT_EQ(MainDb::NomeServer(QStringLiteral(" db.ufficio "), 5433, QStringLiteral("archivio"),
@@ -267,24 +295,13 @@ TEST_F(Spostamento, OnAServerTheArchiveOpensWithEveryRowAndAWorkSchemaOfItsOwn)
     ws.Close();
 }
 
-TEST_F(Spostamento, ANewServerArchiveHoldsTheTemplatesTablesAndItsLinksLast)
+TEST_F(Spostamento, ANewServerArchiveHoldsTheTemplatesTablesAndItsLinks)
 {
     SERVER_DI_PROVA(server, "nuovo");
-    QString cartella = home + QStringLiteral("/suserver/");
-    // Killed before the marker: the folder holds no link.
-    MainDb::PassoServer = [](const QString &p) {
-        if (p == QLatin1String("segna"))
-            db::raise(db::err::DiskFull);
-    };
-    script().answerMsgBox(ui::vbOK);
-    EXPECT_FALSE(MainDb::CreaArchivioServer(cartella, server, true));
-    EXPECT_EQ(cartella, home + QStringLiteral("/suserver"));
-    for (const QString &f : MainDb::FileDatabaseArchivio())
-        EXPECT_FALSE(QFileInfo::exists(cartella + '/' + f));
-    MainDb::PassoServer = nullptr;
+    QString cartella = home + QStringLiteral("/suserver");
     ASSERT_TRUE(MainDb::CreaArchivioServer(cartella, server, true));
     for (const QString &f : MainDb::FileDatabaseArchivio())
-        EXPECT_TRUE(db::IsServerLink(cartella + '/' + f));
+        EXPECT_EQ(db::ServerOf(cartella + '/' + f), server) << f.toStdString();
     MainDb::CartellaDati = cartella;
     ASSERT_TRUE(MainDb::ApriDatabase());
     EXPECT_EQ(valore(MainDb::DbArchivio, QStringLiteral("SELECT SiKey FROM Setup")).toInt(), 1);
