@@ -233,6 +233,26 @@ TEST_F(Spostamento, ANewArchiveForAServerIsInItsFolderWholeOrNotAtAll)
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tnomi")), 1);
 }
 
+// The command: asked first (No changes nothing), then the archive moved and open again shared; a
+// second move is refused with its reason and the archive stays open.
+TEST_F(Spostamento, TheCommandAsksMovesAndOpensTheArchiveAgain)
+{
+    MainDb::PreparaCopiaServer = [](const QString &, const QString &) {};
+    apri();
+    script().answerMsgBox(ui::vbNo);
+    EXPECT_FALSE(MainDb::SpostaArchivioSuServer(kServerFinto, {}));
+    EXPECT_EQ(copieAccanto(), 0);
+    script().answerMsgBox(ui::vbYes);
+    EXPECT_TRUE(MainDb::SpostaArchivioSuServer(kServerFinto, {}));
+    script().verify();
+    ASSERT_FALSE(MainDb::DbArchivio.isNothing());
+    EXPECT_EQ(contaTutto(), righe_);
+    EXPECT_EQ(copieAccanto(), 3);
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainDb::SpostaArchivioSuServer(kServerFinto, {}));
+    EXPECT_FALSE(MainDb::DbArchivio.isNothing());
+}
+
 TEST(NomeServer, IsBuiltFromItsPartsAndShownWithoutAPassword)
 {
     EXPECT_EQ(MainDb::NomeServer(QStringLiteral(" db.ufficio "), 5433, QStringLiteral("archivio"),
