@@ -202,7 +202,16 @@ void svuota(const QString &file)
 {
     db::Workspace ws = db::DBEngine::CreateWorkspace();
     try {
-        db::Database d = ws.OpenDatabase(file);
+        db::Database d;
+        try {
+            d = ws.OpenDatabase(file);
+        } catch (const db::Error &e) {
+            // A schema the server does not have yet holds nothing to drop.
+            if (e.Number() != db::err::FileNotFound)
+                throw;
+            ws.Close();
+            return;
+        }
         const db::TableDefCollection tabelle = d.TableDefs();
         for (const db::TableDef &t : tabelle)
             d.TableDefs().Delete(t.Name());

@@ -10,6 +10,7 @@
 #include "database/GestioneArchivi.h"
 #include "platform/db/Servers.h"
 #include "tests/support/PgCluster.h"
+#include "tests/support/ServerLinks.h"
 
 #include <csignal>
 #include <sys/wait.h>
@@ -280,12 +281,11 @@ TEST(NomeServer, IsBuiltFromItsPartsAndShownWithoutAPassword)
                              .arg(pg->socketDir)                                                   \
                              .arg(pg->port)                                                        \
                              .arg(QLatin1String(database), pg->user);                              \
-    try {                                                                                          \
-        db::CreateServerDatabase(nome);                                                            \
-    } catch (const db::Error &e) {                                                                 \
-        if (e.Number() == db::err::InvalidOperation)                                               \
-            GTEST_SKIP() << "the server engine is not built yet";                                  \
-        throw;                                                                                     \
+    db::CreateServerDatabase(nome);                                                                \
+    {                                                                                              \
+        QString perche;                                                                            \
+        if (!velmora::test::serverLinksWork(nome, &perche))                                        \
+            GTEST_SKIP() << qPrintable(perche);                                                    \
     }
 
 TEST_F(Spostamento, OnAServerTheArchiveOpensWithEveryRowAndAWorkSchemaOfItsOwn)

@@ -201,9 +201,23 @@ void CopyDatabase(const QString &from, const QString &to,
         for (const Table &t : tables)
             total += t.rows;
 
-        // A missing file is made; a server link always names a schema that opening makes.
+        // A missing file is made; so is the schema a server link names, when the server has
+        // none yet (an empty schema left by a failed copy is harmless: the next copy fills it).
         made = !QFileInfo::exists(to);
-        Database dst = made ? target.CreateDatabase(to) : target.OpenDatabase(to);
+        Database dst;
+        if (made) {
+            dst = target.CreateDatabase(to);
+        } else if (IsServerLink(to)) {
+            try {
+                dst = target.OpenDatabase(to);
+            } catch (const Error &e) {
+                if (e.Number() != err::FileNotFound)
+                    throw;
+                dst = target.CreateDatabase(to);
+            }
+        } else {
+            dst = target.OpenDatabase(to);
+        }
         qint64 done = 0;
         if (progress && !progress(done, total))
             cancelled();

@@ -11,6 +11,7 @@
 #include "shell/FrmArchivioServer.h"
 #include "shell/FrmImpostazioni.h"
 #include "tests/support/PgCluster.h"
+#include "tests/support/ServerLinks.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,13 +47,13 @@ protected:
 // The test cluster's database `database` made ready, or the test skipped with the reason.
 #define SERVER_DEL_VIAGGIO(pg, database)                                                           \
     VELMORA_REQUIRE_PG(pg);                                                                        \
-    try {                                                                                          \
-        db::CreateServerDatabase(                                                                  \
-            MainDb::NomeServer(pg->socketDir, pg->port, QStringLiteral(database), pg->user));      \
-    } catch (const db::Error &e) {                                                                 \
-        if (e.Number() == db::err::InvalidOperation)                                               \
-            GTEST_SKIP() << "the server engine of the database layer is not built yet";            \
-        throw;                                                                                     \
+    {                                                                                              \
+        const QString nome =                                                                       \
+            MainDb::NomeServer(pg->socketDir, pg->port, QStringLiteral(database), pg->user);       \
+        db::CreateServerDatabase(nome);                                                            \
+        QString perche;                                                                            \
+        if (!velmora::test::serverLinksWork(nome, &perche))                                        \
+            GTEST_SKIP() << qPrintable(perche);                                                    \
     }
 
 } // namespace

@@ -189,13 +189,7 @@ TEST_F(Copy, ThroughAServerAndBackTheTablesAreTheSame)
                              .arg(server->socketDir)
                              .arg(server->port)
                              .arg(server->user);
-    try {
-        CreateServerDatabase(nome);
-    } catch (const Error &e) {
-        if (e.Number() == err::InvalidOperation)
-            GTEST_SKIP() << "the server engine is not built yet";
-        throw;
-    }
+    CreateServerDatabase(nome);
     const QString link = path(QStringLiteral("server/velmora32.mdb"));
     QDir().mkpath(path(QStringLiteral("server")));
     WriteServerLink(link, nome);
