@@ -11,11 +11,15 @@
 //   Update      find a document, read a field and store it changed (inside a transaction)
 //   Walk        the next row in key order (layer: MoveNext; direct: stepping one cursor)
 //   WalkQuery   the next row of a query (layer: MoveNext on a snapshot; direct: stepping it)
+//   PgStatement a statement rewritten for the server engine (/0 a short lookup, /1 the search
+//               grid's query; then /0 a text new to the rewrite, /1 one it has rewritten
+//               before), the layer's own cost on a server before any round trip
 // Each step of a walk reads the three fields a list window shows (code, title and a date) into
 // values on both sides: the layer through rs("name").Value(), the direct side from the columns.
 // At the end the ratio of each layer time to the direct time of the same run is printed.
 // The direct code uses the same files, pragmas and collation as the layer.
 #include "platform/db/Db.h"
+#include "platform/db/PgDialect.h"
 
 #include <QDir>
 #include <QFile>
@@ -535,6 +539,32 @@ void WalkQuery_Direct(benchmark::State &state)
     stepDirect(state, kQuery);
 }
 BENCHMARK(WalkQuery_Direct)->Iterations(30000);
+
+// The rewrite of a caller's statement for the server engine (no engine runs): a short lookup and
+// the search grid's query (a cross join, outer joins, DISTINCT ordered by a subquery, printf).
+void PgStatement(benchmark::State &state)
+{
+    const QString sql =
+        state.range(0) == 0
+            ? QStringLiteral("SELECT descrizione FROM Tnomi WHERE cdprop = ? AND "
+                             "tipo = ?")
+            : QStringLiteral("SELECT DISTINCT Tdocumenti.coddocumento,Tnomi.descrizione AS "
+                             "[descartella],titolo AS [Mtitolo] ,(SELECT printf('%04d', "
+                             "Protocolli.Anno) || '-' || printf('%011d', "
+                             "Protocolli.Protocollo) || '/' || ifnull(Protocolli.Serie, '') "
+                             "FROM Protocolli WHERE Protocolli.coddocumento = "
+                             "Tdocumenti.coddocumento) AS [NProtocollo]  FROM \"Temp1\" "
+                             "CROSS JOIN Tdocumenti ON Tdocumenti.coddocumento = "
+                             "\"Temp1\".coddocumento LEFT JOIN Tnomi ON Tdocumenti.cdprop = "
+                             "Tnomi.cdprop AND Tdocumenti.tipoprop = Tnomi.tipo ORDER BY "
+                             "Tdocumenti.dtdocumento, Tdocumenti.coddocumento");
+    // /x/0 a text never rewritten before (a comment makes each new), /x/1 the same text again.
+    qint64 n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db::detail::pgStatement(
+            state.range(1) == 0 ? sql + QStringLiteral(" -- ") + QString::number(++n) : sql));
+}
+BENCHMARK(PgStatement)->ArgsProduct({{0, 1}, {0, 1}});
 
 // Prints the runs as usual and keeps their times, so that the ratios of the layer to the direct
 // statements of the same run come at the end.
