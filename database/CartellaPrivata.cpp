@@ -1,6 +1,7 @@
 #include "database/CartellaPrivata.h"
 
 #include "common/MainDbOpzioni.h"
+#include "database/ArchivioServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,7 +72,8 @@ int PulisciCartelleAbbandonate(const QString &cartellaAppo)
             continue; // no lock file: being made, or not ours to judge
         if (lockFile(fd)) {
             // Nobody holds it: its program is gone. Remove the folder while holding the lock, so
-            // a second cleaner waits out.
+            // a second cleaner waits out; on a server archive its work schema is emptied first.
+            SvuotaLavoroServer(folder + QStringLiteral("/APPO.MDB"));
             QDir(folder).removeRecursively();
             ++removed;
         }
@@ -124,8 +126,10 @@ QString CartellaPrivata()
 void RimuoviCartellaPrivata()
 {
     Stato &s = stato();
-    if (!s.folder.isEmpty())
+    if (!s.folder.isEmpty()) {
+        SvuotaLavoroServer(s.folder + QStringLiteral("/APPO.MDB"));
         QDir(s.folder).removeRecursively();
+    }
     if (s.fd >= 0)
         ::close(s.fd);
     s = Stato();

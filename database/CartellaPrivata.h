@@ -18,6 +18,9 @@ namespace MainDb
 // Raises std::runtime_error when the folder cannot be made.
 QString CartellaPrivata();
 
+// On a server archive APPO.MDB is a link to this program's work schema on the server: removing a
+// folder (this program's or a dead one's) empties that schema first.
+
 // Removes the private folder with everything in it and gives its lock back; the next
 // CartellaPrivata() makes a new one. Nothing when there is none.
 void RimuoviCartellaPrivata();

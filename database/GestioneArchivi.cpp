@@ -5,9 +5,11 @@
 #include "common/Folders.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
+#include "database/ArchivioServer.h"
 #include "database/ElencoArchivi.h"
 #include "database/MainDb.h"
 #include "database/MainDbInterno.h"
+#include "platform/db/Servers.h"
 #include "platform/db/SideLock.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "platform/registry/Registry.h"
@@ -21,6 +23,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace MainDb
 {
@@ -88,8 +91,46 @@ void copia(const QString &sorgente, const QString &target)
     QFile file(sorgente);
     if (!file.copy(target))
         db::raiseText(db::err::CannotOpen, file.errorString());
-    QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner |
-                                      QFile::WriteOwner);
+    QFile::setPermissions(target,
+                          QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Makes an empty full-text index at `percorso`, replacing what lies there. Throws db::Error.
+void creaIndice(const QString &percorso)
+{
+    QDir(percorso).removeRecursively();
+    velmora::fulltext::MotoreFullText motore;
+    const bool indice = motore.CreaIndice(percorso);
+    motore.Rilascia();
+    if (!indice)
+        db::raiseText(db::err::CannotOpen, kIndice);
+}
+
+// Asks whether catalogue names are indexed and the description, makes the archive with `crea`
+// (given the folder and the choice) and registers it in the lowest free slot, not current. The
+// slot, 0 when nothing was made.
+int chiediCreaRegistra(QString cartella, const std::function<bool(QString &, bool)> &crea)
+{
+    const bool chiavi = ui::MsgBox(testo(797), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
+                                   kTitolo) == ui::vbYes;
+    const QString descrizione =
+        ui::InputBox(testo(239), kTitolo, testo(1044) + QLatin1Char(' ') + oggi());
+    if (descrizione.isEmpty() || !crea(cartella, chiavi))
+        return 0;
+    const int slot = MainApi2::SlotLibero();
+    MainApi2::RegistraSlot(slot, cartella, descrizione,
+                           chiavi ? QStringLiteral("-1") : QStringLiteral("0"));
+    return slot;
+}
+
+// A failed creation's message: 445 for a file in use, else 257 with the error's number and text.
+void erroreCreazione(const std::exception &e)
+{
+    const int numero = db::errorInfo(e).number;
+    ui::MsgBox(numero == 70 ? testo(445)
+                            : testo(257) + QStringLiteral("  ") + QString::number(numero) +
+                                  QLatin1Char(' ') + db::errorInfo(e).description,
+               ui::vbExclamation, kTitolo);
 }
 
 } // namespace
@@ -107,8 +148,8 @@ bool StessaCartella(const QString &a, const QString &b)
 QStringList FileArchivio(const QString &cartella)
 {
     QStringList out;
-    for (const QString &nome : {kArchivio, QStringLiteral("Service.mdb"),
-                                QStringLiteral("thumb32.mdb")}) {
+    for (const QString &nome :
+         {kArchivio, QStringLiteral("Service.mdb"), QStringLiteral("thumb32.mdb")}) {
         const QString f = detail::trovaFile(cartella, nome);
         if (!f.isEmpty())
             out << f;
@@ -148,12 +189,7 @@ bool CreaArchivio(QString &Cartella, bool indicizzaChiavi)
             copia(detail::trovaFile(programma, m.nome), temp);
         }
         scriviSetup(fatti.first(), indicizzaChiavi);
-        QDir(indiceNuovo).removeRecursively();
-        velmora::fulltext::MotoreFullText motore;
-        const bool indice = motore.CreaIndice(indiceNuovo);
-        motore.Rilascia();
-        if (!indice)
-            db::raiseText(db::err::CannotOpen, kIndice);
+        creaIndice(indiceNuovo);
         // All made: each file takes its place, replacing one of the same name.
         for (int i = 0; i < 3; ++i) {
             QString target = detail::trovaFile(Cartella, modelli[i].target);
@@ -172,14 +208,72 @@ bool CreaArchivio(QString &Cartella, bool indicizzaChiavi)
         for (const QString &f : std::as_const(fatti))
             QFile::remove(f);
         QDir(indiceNuovo).removeRecursively();
-        const int numero = db::errorInfo(e).number;
-        ui::MsgBox(numero == 70 ? testo(445)
-                                : testo(257) + QStringLiteral("  ") +
-                                      QString::number(numero) + QLatin1Char(' ') +
-                                      db::errorInfo(e).description,
-                   ui::vbExclamation, kTitolo);
+        erroreCreazione(e);
         return false;
     }
+}
+
+bool CreaArchivioServer(QString &Cartella, const QString &server, bool indicizzaChiavi)
+{
+    Cartella = senzaBarra(Cartella);
+    const QString programma = common::programFolder();
+    const QPair<QString, QString> modelli[] = {
+        {kArchivio, QStringLiteral("vuoto32.mdb")},
+        {QStringLiteral("Service.mdb"), QStringLiteral("svuoto.mdb")},
+        {QStringLiteral("thumb32.mdb"), QStringLiteral("Thumb32.mdb")}};
+    QList<QPair<QString, QString>> sorgenti;
+    for (const auto &[nome, modello] : modelli) {
+        const QString file = detail::trovaFile(programma, modello);
+        if (file.isEmpty()) {
+            ui::MsgBox(testo(267), ui::vbExclamation, kTitolo);
+            return false;
+        }
+        sorgenti.append({nome, file});
+    }
+    // A folder that holds an archive's files already is never made over.
+    for (const QString &nome : FileDatabaseArchivio()) {
+        if (!detail::trovaFile(Cartella, nome).isEmpty()) {
+            ui::MsgBox(testo(337) + QLatin1Char(' ') + nome + QLatin1Char(' ') + testo(687) +
+                           QStringLiteral("\r\n") + testo(445),
+                       ui::vbExclamation, kTitolo);
+            return false;
+        }
+    }
+    const QDir dir(Cartella);
+    const QString indiceNuovo = dir.filePath(kIndice + QStringLiteral(".nuovo"));
+    try {
+        if (!QDir().mkpath(Cartella))
+            db::raise(db::err::InvalidPath, Cartella);
+        if (!PreparaCopiaServer)
+            db::CreateServerDatabase(server);
+        // Once every table is on the server: the keyword choice and the full-text index beside;
+        // the links come last, and the index takes its place after them (an opening makes a
+        // missing one).
+        PortaSuServer(Cartella, server, sorgenti, {}, [&] {
+            scriviSetup(dir.filePath(QStringLiteral(".velmora-server/") + kArchivio),
+                        indicizzaChiavi);
+            creaIndice(indiceNuovo);
+        });
+        QDir(dir.filePath(kIndice)).removeRecursively();
+        QFile::remove(dir.filePath(kIndice));
+        QDir(Cartella).rename(kIndice + QStringLiteral(".nuovo"), kIndice);
+        return true;
+    } catch (const std::exception &e) {
+        QDir(indiceNuovo).removeRecursively();
+        erroreCreazione(e);
+        return false;
+    }
+}
+
+int CreaNuovoArchivioServer(const QString &cartella, const QString &server)
+{
+    if (MainApi2::SlotLibero() == 0) {
+        ui::MsgBox(testo(445), ui::vbExclamation, kTitolo);
+        return 0;
+    }
+    return chiediCreaRegistra(senzaBarra(cartella), [&](QString &dove, bool chiavi) {
+        return CreaArchivioServer(dove, server, chiavi);
+    });
 }
 
 bool CambiaArchivio(const QString &Cartella, const QString &Appo)
@@ -236,18 +330,8 @@ int CreaNuovoArchivio()
         if (ui::InputBox(conferma, kTitolo, QString()) != nome)
             return 0;
     }
-    const bool chiavi = ui::MsgBox(testo(797), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
-                                   kTitolo) == ui::vbYes;
-    const QString descrizione =
-        ui::InputBox(testo(239), kTitolo, testo(1044) + QLatin1Char(' ') + oggi());
-    if (descrizione.isEmpty())
-        return 0;
-    if (!CreaArchivio(cartella, chiavi))
-        return 0;
-    const int slot = MainApi2::SlotLibero();
-    MainApi2::RegistraSlot(slot, cartella, descrizione,
-                           chiavi ? QStringLiteral("-1") : QStringLiteral("0"));
-    return slot;
+    return chiediCreaRegistra(
+        cartella, [](QString &dove, bool chiavi) { return CreaArchivio(dove, chiavi); });
 }
 
 bool ImpostaArchivioCorrente(int slot)
@@ -257,10 +341,10 @@ bool ImpostaArchivioCorrente(int slot)
     const QString s = MainApi2::Slot(slot);
     const QString cartella =
         registry::getSetting(kDatabase, QStringLiteral("DbPath") + s, QStringLiteral("*"));
-    const int chiave = int(registry::getSetting(kDatabase, QStringLiteral("DbKey") + s,
-                                                QStringLiteral("1"))
-                               .trimmed()
-                               .toDouble());
+    const int chiave =
+        int(registry::getSetting(kDatabase, QStringLiteral("DbKey") + s, QStringLiteral("1"))
+                .trimmed()
+                .toDouble());
     if (cartella == QLatin1String("*") || !CambiaArchivio(cartella, cartella))
         return false;
     Generiche::IndicizzaChiavi = chiave != 0;
@@ -299,14 +383,13 @@ bool EliminaArchivio(int slot)
         ui::MsgBox(testo(194), ui::vbInformation, kTitolo);
         return false;
     }
-    const int risposta = ui::MsgBox(
-        testo(557), ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton3, kTitolo);
+    const int risposta =
+        ui::MsgBox(testo(557), ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton3, kTitolo);
     if (risposta == ui::vbCancel)
         return false;
     if (risposta == ui::vbYes && cartella != QLatin1String("*")) {
         // Only the archive's own files, in a folder that is plainly an archive nobody uses.
-        if (!QDir::isAbsolutePath(cartella) ||
-            detail::trovaFile(cartella, kArchivio).isEmpty()) {
+        if (!QDir::isAbsolutePath(cartella) || detail::trovaFile(cartella, kArchivio).isEmpty()) {
             ui::MsgBox(testo(194), ui::vbInformation, kTitolo);
             return false;
         }
@@ -317,8 +400,8 @@ bool EliminaArchivio(int slot)
         QStringList rimasti;
         for (const QString &f : FileArchivio(cartella)) {
             const QFileInfo info(f);
-            const bool via = info.isDir() && !info.isSymLink() ? QDir(f).removeRecursively()
-                                                               : QFile::remove(f);
+            const bool via =
+                info.isDir() && !info.isSymLink() ? QDir(f).removeRecursively() : QFile::remove(f);
             if (!via)
                 rimasti << f;
         }

@@ -18,6 +18,16 @@ namespace MainDb
 // (267 for a missing template, 445 or 257 with the error for a failed copy).
 bool CreaArchivio(QString &Cartella, bool indicizzaChiavi);
 
+// Makes the database files of a new archive on `server` in `Cartella` (a final "/" is removed):
+// the server database, the schemas from the same templates a folder archive is made from, the
+// keyword choice in its Setup row, the full-text index in the folder, and the links last. False
+// after a message (267 for a missing template, 445 for a folder holding an archive already, 257
+// with the error otherwise).
+bool CreaArchivioServer(QString &Cartella, const QString &server, bool indicizzaChiavi);
+// The command after the dialog: asks the keyword choice and the description, makes the archive
+// and registers it in the lowest free slot (not current). The slot used, 0 when nothing was made.
+int CreaNuovoArchivioServer(const QString &cartella, const QString &server);
+
 // Makes the archive in `Cartella` current (Database\Master, MainDb::CartellaDati, the slot index)
 // and opens it shared. On failure the previous folders, Database\Master (and Database\Appo when
 // `Appo` is not empty) come back, and the previous archive is opened again when the failed

@@ -8,10 +8,12 @@
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/StatoModuli.h"
+#include "database/ArchivioServer.h"
 #include "database/CartellaPrivata.h"
 #include "database/EventiArchivio.h"
 #include "database/FileDaEliminare.h"
 #include "database/MainDbInterno.h"
+#include "platform/db/Servers.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -93,12 +95,17 @@ namespace
 const QString kProgramTitle = ui::ProductName;
 
 // Copies a template of the program folder to `target`, replacing a file of that name, and makes
-// the copy writable (the program folder's files may be read-only). Throws db::Error.
+// the copy writable (the program folder's files may be read-only). A target that is a server link
+// gets the template's tables on its server instead. Throws db::Error.
 void copiaModello(const QString &modello, const QString &target)
 {
     const QString source = trovaFile(common::programFolder(), modello);
     if (source.isEmpty())
         db::raise(db::err::FileNotFound, common::programFolder() + QLatin1Char('/') + modello);
+    if (db::IsServerLink(target)) {
+        db::CopyDatabase(source, target);
+        return;
+    }
     if (QFileInfo::exists(target) && !QFile::remove(target))
         db::raiseText(db::err::CannotOpen, QFile(target).errorString());
     QFile file(source);
@@ -194,6 +201,9 @@ bool ApriDatabase(bool esclusivo)
 {
     chiudiTutto();
     const QString cartella = cartellaDati();
+    // Putting the archive on a server, when a killed program left it half done, is finished or
+    // thrown away first, so the folder holds one whole archive.
+    CompletaPortaSuServer(cartella);
     PathDatabase = cartella + QStringLiteral("/velmora32.mdb");
     PathIndiceFullText =
         cartella + QLatin1Char('/') + QLatin1String(velmora::fulltext::IndexFolderName);
@@ -398,7 +408,20 @@ bool CollegaTabelleAppo()
         }
         if (SpazioLavoro.isNothing())
             SpazioLavoro = db::DBEngine::Workspaces(0);
-        copiaModello(QStringLiteral("APPOTMP32.MDB"), PathAppo);
+        // On a server archive the work database is a schema of the same server, this program's
+        // own; in a folder archive a file made from the template.
+        const QString archivio = trovaFile(cartella, QStringLiteral("velmora32.mdb"));
+        const QString server = archivio.isEmpty() ? QString() : db::ServerOf(archivio);
+        if (!server.isEmpty()) {
+            const QString modello = trovaFile(common::programFolder(),
+                                              QStringLiteral("APPOTMP32.MDB"));
+            if (modello.isEmpty())
+                db::raise(db::err::FileNotFound,
+                          common::programFolder() + QStringLiteral("/APPOTMP32.MDB"));
+            CreaLavoroServer(PathAppo, server, modello);
+        } else {
+            copiaModello(QStringLiteral("APPOTMP32.MDB"), PathAppo);
+        }
         DbAppoggio = SpazioLavoro.OpenDatabase(PathAppo, false, false, QStringLiteral(";"));
         // Made anew from its template at every opening, it holds nothing to keep: its commits
         // (a search's result tables) need not wait for the disk.

@@ -6,6 +6,7 @@
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/Menu.h"
+#include "database/ArchivioServer.h"
 #include "database/MainDb.h"
 #include "database/MainDbInterno.h"
 #include "platform/db/Transaction.h"
@@ -219,6 +220,34 @@ bool CompattaDatabase()
             attesa.reset();
             ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, kTitolo);
         }
+    }
+    UsoEsclusivo::condiviso();
+    return ok;
+}
+
+bool SpostaArchivioSuServer(const QString &server, const AvanzamentoServer &avanzamento)
+{
+    const QString cartella = detail::cartellaDati();
+    if (!ServerArchivio(cartella).isEmpty()) {
+        ui::MsgBox(testo(942), ui::vbInformation, kTitolo);
+        return false;
+    }
+    if (!chiedi({1068, 252, 560}))
+        return false;
+    if (!Generiche::SoloFinestreBase()) {
+        ui::MsgBox(testo(276), ui::vbInformation, kTitolo);
+        return false;
+    }
+    // Closed here, then held by the move for this program alone until the links are in place.
+    ChiudiDatabase();
+    bool ok = false;
+    try {
+        SpostaCartellaSuServer(cartella, server, avanzamento);
+        ok = true;
+    } catch (const std::exception &e) {
+        // A cancel is the user's own: the archive stays in its folder without a word.
+        if (db::errorInfo(e).number != 3059)
+            ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, kTitolo);
     }
     UsoEsclusivo::condiviso();
     return ok;

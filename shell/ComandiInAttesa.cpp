@@ -28,10 +28,11 @@ struct ComandoInAttesa {
     const char *conAttiva = nullptr;
 };
 
-// Every subsystem is built: no command waits. A command whose subsystem is not built yet gets a
-// row here.
+// A command whose subsystem is not built yet gets a row here.
 // clang-format off
 const std::vector<ComandoInAttesa> kComandi = {
+    {"MdiMain", "mnuCreaDatabaseServer", "the server engine of the database layer"},
+    {"MdiMain", "MnuSpostaServer", "the server engine of the database layer"},
 };
 // clang-format on
 

@@ -4,6 +4,7 @@
 #include "common/MainApi.h"
 #include "common/MainDbOpzioni.h"
 #include "common/VbNumbers.h"
+#include "database/ArchivioServer.h"
 #include "database/ElencoArchivi.h"
 #include "database/EventiArchivio.h"
 #include "database/GestioneArchivi.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 #include "protocol/ModDatiAgg.h"
+#include "shell/FrmArchivioServer.h"
 #include "shell/FrmEstens.h"
 #include "shell/FrmLDir.h"
 #include "shell/GenericheArchivio.h"
@@ -26,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -120,7 +123,8 @@ FrmImpostazioni::FrmImpostazioni() : ui::Form(ui::FormKind::MdiChild)
         QWidget *p = pagina();
         auto *g = new QGridLayout(p);
         ListView1 = crea<QTreeWidget>(p, QStringLiteral("ListView1"));
-        ListView1->setColumnCount(1);
+        // Each archive's description, its folder and, for one on a server, the server.
+        ListView1->setColumnCount(3);
         ListView1->setRootIsDecorated(false);
         ListView1->setEditTriggers(QAbstractItemView::EditKeyPressed |
                                    QAbstractItemView::SelectedClicked);
@@ -420,7 +424,7 @@ void FrmImpostazioni::caricaElenco()
 {
     riempiendo_ = true;
     ListView1->clear();
-    ListView1->setHeaderLabels({QStringLiteral("Database")});
+    ListView1->setHeaderLabels({QStringLiteral("Database"), testo(996), testo(994)});
     IndiceCorrente = 0;
     int posizione = 0;
     for (int slot = 1; slot <= MainDb::NumeroSlotArchivi; ++slot) {
@@ -450,9 +454,22 @@ void FrmImpostazioni::aggiungiVoce(int slot, const QString &descrizione, bool co
     riempiendo_ = true;
     auto *voce = new QTreeWidgetItem(ListView1, {descrizione});
     voce->setData(0, kChiave, QStringLiteral("D%1").arg(slot));
+    mostraDove(voce, MainDb::ElencoPathArchivi[slot]);
     voce->setFlags(voce->flags() | Qt::ItemIsEditable);
     voce->setIcon(0, style()->standardIcon(corrente ? QStyle::SP_DriveHDIcon : QStyle::SP_DirIcon));
     riempiendo_ = false;
+}
+
+void FrmImpostazioni::mostraDove(QTreeWidgetItem *voce, const QString &cartella)
+{
+    // The server as its link names it: host, port, database and user, never a password.
+    voce->setText(1, QDir::toNativeSeparators(cartella));
+    voce->setText(2, MainDb::DescriviServer(MainDb::ServerArchivio(cartella)));
+    for (int c = 1; c < 3; ++c)
+        voce->setToolTip(c, voce->text(c));
+    // Every column as wide as its longest text: a long one scrolls, none is cut.
+    for (int c = 0; c < 3; ++c)
+        ListView1->resizeColumnToContents(c);
 }
 
 void FrmImpostazioni::segnaCorrente(QTreeWidgetItem *scelta)
@@ -509,6 +526,7 @@ void FrmImpostazioni::ListView1_MouseDown(Qt::MouseButton button, const QPoint &
         for (const char *voce : {"mnuEliminaDatabase", "mnuImpDatabasecorr", "mnuInfoDatabase"})
             p->MostraMenu(QLatin1String(voce), completo);
         p->MostraMenu(QStringLiteral("mnuCreadatabase"), true);
+        p->MostraMenu(QStringLiteral("mnuCreaDatabaseServer"), true);
         p->MostraMenu(QStringLiteral("mnuCercaDatabase"), true);
         p->PopupMenu(QStringLiteral("mnupopup5"));
     }
@@ -527,6 +545,19 @@ bool FrmImpostazioni::eventFilter(QObject *watched, QEvent *event)
 void FrmImpostazioni::CreaArchivio()
 {
     const int slot = MainDb::CreaNuovoArchivio();
+    if (slot != 0)
+        aggiungiVoce(slot, MainDb::ElencoDescrArchivi[slot], false);
+}
+
+void FrmImpostazioni::CreaArchivioServer()
+{
+    auto *dialogo = ui::Forms::instance<FrmArchivioServer>();
+    const QString server = dialogo->Chiedi(true);
+    const QString cartella = dialogo->Cartella;
+    dialogo->Unload();
+    if (server.isEmpty())
+        return;
+    const int slot = MainDb::CreaNuovoArchivioServer(cartella, server);
     if (slot != 0)
         aggiungiVoce(slot, MainDb::ElencoDescrArchivi[slot], false);
 }

@@ -90,6 +90,7 @@ public:
 
     // The archive pop-up's commands, on the entry under the last mouse press.
     void CreaArchivio();
+    void CreaArchivioServer();
     void EliminaArchivio();
     void CercaArchivio();
     void ImpostaArchivioCorrente();
@@ -115,6 +116,7 @@ protected:
 private:
     void caricaElenco();
     void aggiungiVoce(int slot, const QString &descrizione, bool corrente);
+    void mostraDove(QTreeWidgetItem *voce, const QString &cartella);
     void segnaCorrente(QTreeWidgetItem *voce);
     void ListView1_AfterLabelEdit(QTreeWidgetItem *voce);
     void AbilitaProtocollo(bool Abilita);

@@ -170,6 +170,7 @@ const Voce kMenu[] = {
     {1, "MnuVolumi", 901, "Eliminazione device vuoti", nullptr, 0},
     {1, "MnuRicDizionario", 86, "&Ricostruzione dizionario", nullptr, 0},
     {1, "MnuRicostruzione", 520, "Ri&costruzione Base Dati", nullptr, 0},
+    {1, "MnuSpostaServer", 1060, "Sposta l'archivio su un server...", nullptr, 0},
     {1, nullptr, 0, nullptr, nullptr, 0},
     {1, "MnuRicIndFt", 770, "Ricostruzione indici FullText", nullptr, 0},
     {1, "MnuAzzIndFullText", 769, "Azzeramento indici FullText", nullptr, 0},
@@ -199,6 +200,7 @@ const Voce kMenu[] = {
     {1, "mnuEliminaM", 631, "Elimina", nullptr, 0},
     {0, "mnupopup5", 0, "mnupopup5", nullptr, Nascosta},
     {1, "mnuCreadatabase", 749, "Nuovo Database", nullptr, 0},
+    {1, "mnuCreaDatabaseServer", 1067, "Nuovo Database su server", nullptr, 0},
     {1, "mnuEliminaDatabase", 750, "Elimina Database", nullptr, 0},
     {1, "mnuCercaDatabase", 752, "Cerca Database", nullptr, 0},
     {1, "mnuImpDatabasecorr", 751, "Imposta Database corrente", nullptr, 0},
@@ -483,6 +485,7 @@ void MdiMain::collegaComandi()
         {"MnuVolumi", &MdiMain::MnuVolumi_Click},
         {"MnuRicDizionario", &MdiMain::MnuRicDizionario_Click},
         {"MnuRicostruzione", &MdiMain::MnuRicostruzione_Click},
+        {"MnuSpostaServer", &MdiMain::MnuSpostaServer_Click},
         {"MnuRicIndFt", &MdiMain::MnuRicIndFt_Click},
         {"MnuAzzIndFullText", &MdiMain::MnuAzzIndFullText_Click},
         {"MnuUpgrade", &MdiMain::MnuUpgrade_Click},
@@ -519,6 +522,7 @@ void MdiMain::collegaComandi()
         {"mnuCut", &MdiMain::mnuCut_Click},
         {"mnuPaste", &MdiMain::mnuPaste_Click},
         {"mnuCreadatabase", &MdiMain::mnuCreaDatabase_Click},
+        {"mnuCreaDatabaseServer", &MdiMain::mnuCreaDatabaseServer_Click},
         {"mnuEliminaDatabase", &MdiMain::mnuEliminaDatabase_Click},
         {"mnuCercaDatabase", &MdiMain::mnucercadatabase_Click},
         {"mnuImpDatabasecorr", &MdiMain::mnuImpDatabasecorr_Click},
@@ -594,7 +598,7 @@ void MdiMain::ImpostaMenu(FinestraPrincipale &principale, const QString &Modo)
     // archives) and the result-view options stay usable without one.
     static const char *const utilityArchivio[] = {
         "MnuSegnalibro",     "MnuProgressivi",   "MnuVolumi",
-        "MnuRicDizionario",  "MnuRicostruzione", "MnuRicIndFt",
+        "MnuRicDizionario",  "MnuRicostruzione", "MnuSpostaServer", "MnuRicIndFt",
         "MnuAzzIndFullText", "MnuUpgrade",       "MnuAzzeraProtocolli"};
     const bool attiva = Modo != QLatin1String("D");
     for (const char *m : menuArchivio)

@@ -144,6 +144,7 @@ public:
     void MnuVolumi_Click();
     void MnuRicDizionario_Click();
     void MnuRicostruzione_Click();
+    void MnuSpostaServer_Click();
     void MnuRicIndFt_Click();
     void MnuAzzIndFullText_Click();
     void MnuUpgrade_Click();
@@ -184,6 +185,7 @@ public:
     void mnuCut_Click();
     void mnuPaste_Click();
     void mnuCreaDatabase_Click();
+    void mnuCreaDatabaseServer_Click();
     void mnuEliminaDatabase_Click();
     void mnucercadatabase_Click();
     void mnuImpDatabasecorr_Click();

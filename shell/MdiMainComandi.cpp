@@ -13,6 +13,7 @@
 #include "common/FinestreAperte.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
+#include "database/ArchivioServer.h"
 #include "database/DbFullTextCatalog.h"
 #include "database/MainDb.h"
 #include "database/MainDbManutenzione.h"
@@ -35,6 +36,7 @@
 #include "search/FrmRicDoc.h"
 #include "search/ModQuery.h"
 #include "search/Attesa.h"
+#include "shell/FrmArchivioServer.h"
 #include "shell/FrmImpostazioni.h"
 #include "shell/FrmStatus.h"
 #include "shell/GenericheArchivio.h"
@@ -465,6 +467,29 @@ void MdiMain::MnuRicDizionario_Click()
 void MdiMain::MnuRicostruzione_Click()
 {
     MainDb::CompattaDatabase();
+}
+
+void MdiMain::MnuSpostaServer_Click()
+{
+    // The server first; then the move, with its progress in FrmStatus (Cancel stops the copy and
+    // leaves the archive in its folder).
+    auto *dialogo = ui::Forms::instance<FrmArchivioServer>();
+    const QString server = dialogo->Chiedi(false);
+    dialogo->Unload();
+    if (server.isEmpty())
+        return;
+    FrmStatus *stato = nullptr;
+    MainDb::SpostaArchivioSuServer(server, [&stato](int percento) {
+        if (!stato) {
+            stato = ui::Forms::instance<FrmStatus>();
+            stato->Show();
+        }
+        stato->Pbar->setValue(percento);
+        ui::DoEvents();
+        return stato->Cancella == 0;
+    });
+    if (stato)
+        stato->Unload();
 }
 
 void MdiMain::MnuRicIndFt_Click()

@@ -369,6 +369,11 @@ void MdiMain::mnuCreaDatabase_Click()
     suImpostazioni(&FrmImpostazioni::CreaArchivio);
 }
 
+void MdiMain::mnuCreaDatabaseServer_Click()
+{
+    suImpostazioni(&FrmImpostazioni::CreaArchivioServer);
+}
+
 void MdiMain::mnuEliminaDatabase_Click()
 {
     suImpostazioni(&FrmImpostazioni::EliminaArchivio);

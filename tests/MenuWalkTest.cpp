@@ -68,8 +68,9 @@ struct InAttesa {
     const char *sottosistema;
     const char *conAttiva = nullptr;
 };
-// Every subsystem is built: nothing waits.
 const std::vector<InAttesa> kInAttesa = {
+    {"MdiMain", "mnuCreaDatabaseServer", "the server engine of the database layer"},
+    {"MdiMain", "MnuSpostaServer", "the server engine of the database layer"},
 };
 
 // Entries no user reaches: hidden for good, without a command, or in a menu that is never shown.

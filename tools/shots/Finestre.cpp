@@ -22,7 +22,9 @@
 #include "catalogue/FrmgsTipoDoc.h"
 #include "common/Folders.h"
 #include "common/MainApi.h"
+#include "database/ElencoArchivi.h"
 #include "database/MainDb.h"
+#include "platform/db/Servers.h"
 #include "explorer/FrmCerca.h"
 #include "explorer/FrmExplorer.h"
 #include "explorer/FrmFiltro.h"
@@ -69,6 +71,7 @@
 #include "shell/FrmDialogScegli.h"
 #include "shell/FrmDirectory.h"
 #include "shell/FrmEstens.h"
+#include "shell/FrmArchivioServer.h"
 #include "shell/FrmImpostazioni.h"
 #include "shell/FrmLDir.h"
 #include "shell/FrmLogo.h"
@@ -373,6 +376,39 @@ const Window kWindows[] = {
     {"FrmImpostazioni", settingsPage(3), "3"},
     {"FrmImpostazioni", settingsPage(5), "5"},
     {"FrmImpostazioni", settingsPage(6), "6"},
+    {"FrmImpostazioni",
+     [] {
+         // An archive on a server in the list, beside the folder archives.
+         const QString cartella = MainDb::CartellaDati + QStringLiteral("/../ufficio");
+         QDir().mkpath(cartella);
+         db::WriteServerLink(cartella + QStringLiteral("/velmora32.mdb"),
+                             QStringLiteral("PGSQL;HOST=db.ufficio.lan;PORT=5432;"
+                                            "DATABASE=archivio;USER=segreteria"));
+         if (MainApi2::SlotDiCartella(QDir::cleanPath(cartella)) == 0)
+             MainApi2::RegistraSlot(MainApi2::SlotLibero(), QDir::cleanPath(cartella),
+                                    QStringLiteral("Ufficio"), QStringLiteral("1"));
+         return ui::Forms::instance<FrmImpostazioni>();
+     },
+     "server"},
+    {"FrmArchivioServer",
+     [] {
+         auto *f = ui::Forms::instance<FrmArchivioServer>();
+         f->MostraCartella(true);
+         f->TxtHost->setText(QStringLiteral("db.ufficio.lan"));
+         f->TxtDatabase->setText(QStringLiteral("archivio"));
+         f->TxtUtente->setText(QStringLiteral("segreteria"));
+         f->TxtCartella->setText(QStringLiteral("/srv/condivisa/archivio"));
+         return f;
+     }},
+    {"FrmArchivioServer",
+     [] {
+         auto *f = ui::Forms::instance<FrmArchivioServer>();
+         f->MostraCartella(false);
+         f->TxtHost->setText(QStringLiteral("db.ufficio.lan"));
+         f->TxtDatabase->setText(QStringLiteral("archivio"));
+         return f;
+     },
+     "sposta"},
     {"FrmEstens", load<FrmEstens>},
     {"FrmLDir",
      [] {

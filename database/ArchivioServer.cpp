@@ -1,0 +1,374 @@
+// Archives on a database server: their links, putting an archive on a server without ever leaving
+// half of one, and the work database of a program on such an archive.
+#include "database/ArchivioServer.h"
+
+#include "common/StatoModuli.h"
+#include "database/MainDbInterno.h"
+#include "platform/db/Dao.h"
+#include "platform/db/Error.h"
+#include "platform/db/Servers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSysInfo>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace MainDb
+{
+
+std::function<void(const QString &passo)> PassoServer;
+std::function<void(const QString &link, const QString &server)> PreparaCopiaServer;
+
+namespace
+{
+
+const QString kCartellaServer = QStringLiteral(".velmora-server");
+const QString kCopie = QStringLiteral(".velmora-server-copie");
+const QString kPresa = QStringLiteral(".velmora-server.lock");
+const QString kSegno = QStringLiteral("scambio");
+const QString kCopiaCartella = QStringLiteral(".folder");
+
+const bool registrato = StatoModuli::registra([] {
+    PassoServer = nullptr;
+    PreparaCopiaServer = nullptr;
+});
+
+void passo(const QString &nome)
+{
+    if (PassoServer)
+        PassoServer(nome);
+}
+
+void sincronizza(const QString &percorso)
+{
+    const int fd = ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void rinomina(const QString &da, const QString &a)
+{
+    if (std::rename(QFile::encodeName(da).constData(), QFile::encodeName(a).constData()) != 0)
+        db::raise(db::err::CannotOpen, da);
+}
+
+// The lock of the program putting an archive on a server: an open-file-description lock on
+// ".velmora-server.lock" in the archive's folder, which goes with the process.
+class Presa
+{
+public:
+    explicit Presa(const QString &cartella)
+    {
+        fd_ = ::open(QFile::encodeName(QDir(cartella).filePath(kPresa)).constData(),
+                     O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0)
+            return;
+        struct flock fl = {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~Presa()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Presa(const Presa &) = delete;
+    Presa &operator=(const Presa &) = delete;
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// The file `nome` of the archive's folder: the one there whatever the case of its name, else
+// the name itself.
+QString fileArchivio(const QString &cartella, const QString &nome)
+{
+    const QString trovato = detail::trovaFile(cartella, nome);
+    return trovato.isEmpty() ? QDir(cartella).filePath(nome) : trovato;
+}
+
+// The swap: each staged link takes its file's place, the old file going beside as
+// "<name>.folder". Every step can be done again after a kill: a link still staged has not taken
+// its place yet, and the file in its place then is the old one (or none, once set aside).
+void scambia(const QString &cartella)
+{
+    const QDir staging(QDir(cartella).filePath(kCartellaServer));
+    QFile segno(staging.filePath(kSegno));
+    if (!segno.open(QIODevice::ReadOnly))
+        db::raise(db::err::FileNotFound, segno.fileName());
+    const QStringList nomi =
+        QString::fromUtf8(segno.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    segno.close();
+    for (const QString &nome : nomi) {
+        const QString link = staging.filePath(nome);
+        if (!QFileInfo::exists(link))
+            continue;
+        const QString file = fileArchivio(cartella, nome);
+        if (QFileInfo::exists(file)) {
+            const QString accanto = file + kCopiaCartella;
+            if (QFileInfo::exists(accanto))
+                db::raise(db::err::DatabaseExists, accanto);
+            passo(QStringLiteral("sposta ") + nome);
+            rinomina(file, accanto);
+        }
+        passo(QStringLiteral("collega ") + nome);
+        rinomina(link, file);
+        sincronizza(cartella);
+    }
+    passo(QStringLiteral("fine"));
+    QDir(staging).removeRecursively();
+    sincronizza(cartella);
+}
+
+// What a killed program left, settled by one holding the lock.
+void completaBloccato(const QString &cartella)
+{
+    const QDir dir(cartella);
+    if (!dir.exists(kCartellaServer))
+        return;
+    if (QFileInfo::exists(dir.filePath(kCartellaServer + QLatin1Char('/') + kSegno)))
+        scambia(cartella);
+    else
+        QDir(dir.filePath(kCartellaServer)).removeRecursively();
+}
+
+// Copies each source into its staged link, then writes the marker and swaps. The caller holds
+// the lock.
+void portaBloccato(const QString &cartella, const QString &server,
+                   const QList<QPair<QString, QString>> &sorgenti,
+                   const AvanzamentoServer &avanzamento, const std::function<void()> &dopoCopia)
+{
+    completaBloccato(cartella);
+    const QDir staging(QDir(cartella).filePath(kCartellaServer));
+    if (!QDir().mkpath(staging.path()))
+        db::raise(db::err::CannotOpen, staging.path());
+    try {
+        const int n = int(sorgenti.size());
+        QStringList nomi;
+        for (int i = 0; i < n; ++i) {
+            const QString &nome = sorgenti[i].first;
+            passo(QStringLiteral("copia ") + nome);
+            const QString link = staging.filePath(nome);
+            if (PreparaCopiaServer)
+                PreparaCopiaServer(link, server);
+            else
+                db::WriteServerLink(link, server);
+            db::CopyDatabase(sorgenti[i].second, link, [&](qint64 fatto, qint64 totale) {
+                const double parte = totale > 0 ? double(fatto) / double(totale) : 1.0;
+                return !avanzamento || avanzamento(int(100.0 * (i + parte) / n));
+            });
+            nomi << nome;
+        }
+        if (dopoCopia)
+            dopoCopia();
+        passo(QStringLiteral("segna"));
+        QSaveFile segno(staging.filePath(kSegno));
+        if (!segno.open(QIODevice::WriteOnly) ||
+            segno.write(nomi.join(QLatin1Char('\n')).toUtf8() + '\n') < 0 || !segno.commit())
+            db::raise(db::err::DiskError, segno.fileName());
+        sincronizza(staging.path());
+    } catch (...) {
+        QDir(staging).removeRecursively();
+        throw;
+    }
+    scambia(cartella);
+}
+
+QString soloLettere(const QString &testo)
+{
+    QString out = testo.toLower();
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_'))
+            c = QLatin1Char('_');
+    }
+    return out;
+}
+
+// Drops every table and link of the database `file`, through the layer.
+void svuota(const QString &file)
+{
+    db::Workspace ws = db::DBEngine::CreateWorkspace();
+    try {
+        db::Database d = ws.OpenDatabase(file);
+        const db::TableDefCollection tabelle = d.TableDefs();
+        for (const db::TableDef &t : tabelle)
+            d.TableDefs().Delete(t.Name());
+        d.Close();
+    } catch (...) {
+        ws.Close();
+        throw;
+    }
+    ws.Close();
+}
+
+} // namespace
+
+QStringList FileDatabaseArchivio()
+{
+    return {QStringLiteral("velmora32.mdb"), QStringLiteral("Service.mdb"),
+            QStringLiteral("thumb32.mdb")};
+}
+
+QString ServerArchivio(const QString &cartella)
+{
+    const QString file = detail::trovaFile(cartella, QStringLiteral("velmora32.mdb"));
+    return file.isEmpty() ? QString() : db::ServerOf(file);
+}
+
+QString DescriviServer(const QString &server)
+{
+    QString host, database, utente, porta;
+    for (const QString &parte : server.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString chiave = parte.section(QLatin1Char('='), 0, 0).trimmed().toUpper();
+        const QString valore = parte.section(QLatin1Char('='), 1).trimmed();
+        if (chiave == QLatin1String("HOST"))
+            host = valore;
+        else if (chiave == QLatin1String("PORT"))
+            porta = valore;
+        else if (chiave == QLatin1String("DATABASE"))
+            database = valore;
+        else if (chiave == QLatin1String("USER"))
+            utente = valore;
+    }
+    if (host.isEmpty())
+        return QString();
+    return (utente.isEmpty() ? QString() : utente + QLatin1Char('@')) + host +
+           (porta.isEmpty() ? QString() : QLatin1Char(':') + porta) + QLatin1Char('/') + database;
+}
+
+QString NomeServer(const QString &host, int porta, const QString &database, const QString &utente)
+{
+    // A value holding ";" or "=" would add a key of its own: refused with the name.
+    for (const QString &v : {host, database, utente})
+        if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('=')))
+            db::raise(db::err::InvalidPath, v);
+    QString nome = QStringLiteral("PGSQL;HOST=%1;PORT=%2;DATABASE=%3")
+                       .arg(host.trimmed())
+                       .arg(porta)
+                       .arg(database.trimmed());
+    if (!utente.trimmed().isEmpty())
+        nome += QStringLiteral(";USER=") + utente.trimmed();
+    if (host.trimmed().isEmpty() || database.trimmed().isEmpty() || porta <= 0 || porta > 65535)
+        db::raise(db::err::InvalidPath, nome);
+    return nome;
+}
+
+void PortaSuServer(const QString &cartella, const QString &server,
+                   const QList<QPair<QString, QString>> &sorgenti,
+                   const AvanzamentoServer &avanzamento, const std::function<void()> &dopoCopia)
+{
+    Presa presa(cartella);
+    if (!presa)
+        db::raise(db::err::FileInUse, QDir(cartella).filePath(kPresa));
+    portaBloccato(cartella, server, sorgenti, avanzamento, dopoCopia);
+}
+
+void CompletaPortaSuServer(const QString &cartella)
+{
+    const QDir dir(cartella);
+    if (!dir.exists(kCartellaServer) && !dir.exists(kCopie))
+        return;
+    Presa presa(cartella);
+    if (!presa)
+        return; // another program is at it
+    try {
+        QDir(dir.filePath(kCopie)).removeRecursively();
+        completaBloccato(cartella);
+    } catch (const std::exception &) {
+        // Left for the next opening; the archive opens as the files stand.
+    }
+}
+
+void SpostaCartellaSuServer(const QString &cartella, const QString &server,
+                            const AvanzamentoServer &avanzamento)
+{
+    Presa presa(cartella);
+    if (!presa)
+        db::raise(db::err::FileInUse, QDir(cartella).filePath(kPresa));
+    completaBloccato(cartella);
+    // The files there; each is a folder file with no copy of an earlier move beside it.
+    QStringList file;
+    for (const QString &nome : FileDatabaseArchivio()) {
+        const QString f = detail::trovaFile(cartella, nome);
+        if (f.isEmpty()) {
+            if (nome == QLatin1String("velmora32.mdb"))
+                db::raise(db::err::FileNotFound, QDir(cartella).filePath(nome));
+            continue;
+        }
+        if (db::IsServerLink(f))
+            db::raise(db::err::InvalidOperation, f);
+        if (QFileInfo::exists(f + kCopiaCartella))
+            db::raise(db::err::DatabaseExists, f + kCopiaCartella);
+        file << f;
+    }
+    if (!PreparaCopiaServer)
+        db::CreateServerDatabase(server);
+
+    // The files are held for this program alone from the copy to the swap, and copied as they
+    // stand then (read once through the layer, so what a killed program left half done is
+    // undone first), so no other program changes them under the copy.
+    db::Workspace tenuti = db::DBEngine::CreateWorkspace();
+    QList<db::Database> aperti; // a database closes with its last handle: kept to the end
+    QDir copie(QDir(cartella).filePath(kCopie));
+    try {
+        QList<QPair<QString, QString>> sorgenti;
+        copie.removeRecursively();
+        if (!QDir().mkpath(copie.path()))
+            db::raise(db::err::CannotOpen, copie.path());
+        for (const QString &f : std::as_const(file)) {
+            aperti << tenuti.OpenDatabase(f, true);
+            aperti.last().TableDefs().Count();
+            const QString nome = QFileInfo(f).fileName();
+            const QString copia = copie.filePath(nome);
+            if (!QFile::copy(f, copia))
+                db::raise(db::err::DiskError, copia);
+            sorgenti.append({nome, copia});
+        }
+        portaBloccato(cartella, server, sorgenti, avanzamento, {});
+    } catch (...) {
+        aperti.clear();
+        tenuti.Close();
+        copie.removeRecursively();
+        throw;
+    }
+    aperti.clear();
+    tenuti.Close();
+    copie.removeRecursively();
+}
+
+void CreaLavoroServer(const QString &appo, const QString &serverArchivio, const QString &modello)
+{
+    const QString schema = QStringLiteral("appo_%1_%2")
+                               .arg(soloLettere(QSysInfo::machineHostName()),
+                                    soloLettere(QFileInfo(appo).absoluteDir().dirName()));
+    db::WriteServerLink(appo, serverArchivio + QStringLiteral(";SCHEMA=") + schema);
+    svuota(appo);
+    db::CopyDatabase(modello, appo);
+}
+
+void SvuotaLavoroServer(const QString &appo)
+{
+    if (!db::IsServerLink(appo))
+        return;
+    try {
+        svuota(appo);
+    } catch (const std::exception &) {
+        // A server out of reach keeps the dead program's tables; they hold nothing of the
+        // archive's and no other program uses that schema.
+    }
+}
+
+} // namespace MainDb

@@ -1,0 +1,83 @@
+// Archives whose tables a database server holds. Such an archive keeps its folder: the documents
+// stay where they lie, the folder keeps the full-text index and the notes of files to delete, and
+// each database file the program names there (velmora32.mdb, Service.mdb, thumb32.mdb) is a
+// server link naming the server that holds its tables. Everything above keeps building paths in
+// the folder as it does for a folder archive.
+//
+// Putting an archive on a server (a new one from the templates, or an existing folder archive
+// moved there) never leaves half an archive, whenever the program is killed: the tables are copied
+// into the server first, each file's link written beside in the hidden folder ".velmora-server";
+// only when every table is on the server a marker ("scambio") is written there, and then the links
+// take the files' places (a moved archive's files stay beside as "<name>.folder"). The next
+// opening of the archive finishes a swap whose marker is there, and throws away a copy that has
+// none: the folder holds either the folder archive whole or the server archive whole. The program
+// doing it holds ".velmora-server.lock" in the archive's folder, so no other opening settles its
+// work under it.
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace MainDb
+{
+
+// The database files of an archive, as the program names them in its folder.
+QStringList FileDatabaseArchivio();
+
+// The server that holds the archive of `cartella` ("PGSQL;HOST=...", no password), or an empty
+// text for an archive kept in its folder.
+QString ServerArchivio(const QString &cartella);
+// A server name as the archive list shows it: "user@host:port/database".
+QString DescriviServer(const QString &server);
+// The server name of its parts, as a link holds it; throws db::Error (3044) for a name without a
+// host or a database, or with a bad port.
+QString NomeServer(const QString &host, int porta, const QString &database, const QString &utente);
+
+// Progress of a long copy to a server, 0 to 100; false stops it (then 3059 is thrown).
+using AvanzamentoServer = std::function<bool(int percento)>;
+
+// Puts the database files named in `sorgenti` (file name in the archive's folder -> the database
+// to copy from) on `server` as the archive of `cartella`, as the header tells. `dopoCopia` runs
+// once every table is on the server, before the marker (the new archive's Setup row). Throws
+// db::Error; the archive's folder is then as it was.
+void PortaSuServer(const QString &cartella, const QString &server,
+                   const QList<QPair<QString, QString>> &sorgenti,
+                   const AvanzamentoServer &avanzamento,
+                   const std::function<void()> &dopoCopia = {});
+
+// Finishes or throws away what a killed program left of putting the archive of `cartella` on a
+// server (nothing when nobody was at it, or while another program is). Called by the opening.
+void CompletaPortaSuServer(const QString &cartella);
+
+// Moves the current folder archive to `server`: asks first, closes the archive, holds it for this
+// program alone while every table is copied (with progress), swaps the files for links (the old
+// files kept beside as "<name>.folder") and opens it again shared. False when nothing changed
+// (refused, cancelled, failed: after a message, except for a cancel).
+bool SpostaArchivioSuServer(const QString &server, const AvanzamentoServer &avanzamento);
+
+// Moves the archive of `cartella` (closed) to `server` with every row; throws db::Error, the
+// archive then as it was. The worker behind SpostaArchivioSuServer.
+void SpostaCartellaSuServer(const QString &cartella, const QString &server,
+                            const AvanzamentoServer &avanzamento);
+
+// For tests: each step of putting an archive on a server ("copia <file>", "segna", "sposta
+// <file>", "collega <file>", "fine") calls this first when it is set.
+extern std::function<void(const QString &passo)> PassoServer;
+// For tests: makes the place a file is copied into on the server, given the staged link's path
+// and the server. The program writes the link there; tests copying folder to folder leave it
+// empty, so the copy makes a database file in its place.
+extern std::function<void(const QString &link, const QString &server)> PreparaCopiaServer;
+
+// The work database of a program on a server archive: the link `appo` (APPO.MDB in the private
+// folder) to the schema "appo_<computer>_<private folder>" of the archive's server, emptied and
+// made afresh from the template `modello`. Throws db::Error.
+void CreaLavoroServer(const QString &appo, const QString &serverArchivio, const QString &modello);
+// Empties the work schema a dead program's APPO.MDB links to (drops its tables through the layer);
+// nothing for a work database kept in a file. Never throws.
+void SvuotaLavoroServer(const QString &appo);
+
+} // namespace MainDb

@@ -1,0 +1,331 @@
+// Archives on a database server. Moving an archive is checked folder to folder (the copy lands in
+// database files where the links would go), killed at every step of the move: the archive opens
+// whole, either as it was or moved. The server cases run against the private test cluster once
+// the server engine is built, and skip saying so until then.
+#include "ArchivioFixture.h"
+#include "Uccisioni.h"
+
+#include "database/ArchivioServer.h"
+#include "database/ElencoArchivi.h"
+#include "database/GestioneArchivi.h"
+#include "platform/db/Servers.h"
+#include "tests/support/PgCluster.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
+
+using archivio_test::Archivio;
+using velmora::test::script;
+
+namespace
+{
+
+// A server that no test reaches: folder-to-folder moves never connect.
+const QString kServerFinto = QStringLiteral("PGSQL;HOST=nessuno;PORT=5432;DATABASE=prova");
+
+class Spostamento : public Archivio
+{
+protected:
+    void SetUp() override
+    {
+        Archivio::SetUp();
+        apri();
+        documento_ = archivia(file(QStringLiteral("a/uno.txt")), QStringLiteral("Primo"),
+                              QStringLiteral("commento"));
+        ASSERT_NE(documento_, 0);
+        MainDb::DbAppoggio.Execute(QStringLiteral("INSERT INTO EXPORT (coddocumento) VALUES (?)"),
+                                   {documento_}, db::dbFailOnError);
+        righe_ = contaTutto();
+        MainDb::ChiudiDatabase();
+    }
+
+    // The rows of the archive's main tables and of its two companions, as one list.
+    static QList<int> contaTutto()
+    {
+        QList<int> n;
+        for (const char *t : {"Tdocumenti", "Tparole", "Tcollegamenti", "Tcommenti",
+                              "TPathDocumenti", "tprogressivi"})
+            n << conta(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t)));
+        n << contaAppo(QStringLiteral("SELECT COUNT(*) FROM EXPORT"));
+        return n;
+    }
+
+    // The database files kept beside as copies of the folder archive.
+    int copieAccanto() const
+    {
+        int n = 0;
+        for (const QString &f : MainDb::FileDatabaseArchivio())
+            n += QFileInfo::exists(dati + QLatin1Char('/') + f + QStringLiteral(".folder"));
+        return n;
+    }
+
+    std::int32_t documento_ = 0;
+    QList<int> righe_;
+};
+
+// The move run in a child process that is killed at step `passo` (never, when empty).
+void spostaUccisoA(const QString &cartella, const QString &passo)
+{
+    const pid_t figlio = ::fork();
+    ASSERT_GE(figlio, 0);
+    if (figlio == 0) {
+        MainDb::PreparaCopiaServer = [](const QString &, const QString &) {};
+        MainDb::PassoServer = [passo](const QString &p) {
+            if (p == passo)
+                ::raise(SIGKILL);
+        };
+        try {
+            MainDb::SpostaCartellaSuServer(cartella, kServerFinto, {});
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int stato = 0;
+    ::waitpid(figlio, &stato, 0);
+    if (passo.isEmpty())
+        EXPECT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) == 0);
+    else
+        EXPECT_TRUE(WIFSIGNALED(stato)) << "step never reached: " << passo.toStdString();
+}
+
+TEST_F(Spostamento, KilledAtAnyStepTheArchiveOpensWholeAsItWasOrMoved)
+{
+    // The steps in their order; from the first file set aside on, the archive is moved.
+    const QStringList passi = {QStringLiteral("copia velmora32.mdb"),
+                               QStringLiteral("copia Service.mdb"),
+                               QStringLiteral("copia thumb32.mdb"),
+                               QStringLiteral("segna"),
+                               QStringLiteral("sposta velmora32.mdb"),
+                               QStringLiteral("collega velmora32.mdb"),
+                               QStringLiteral("sposta Service.mdb"),
+                               QStringLiteral("collega Service.mdb"),
+                               QStringLiteral("sposta thumb32.mdb"),
+                               QStringLiteral("collega thumb32.mdb"),
+                               QStringLiteral("fine"),
+                               QString()};
+    const QString salvata = home + QStringLiteral("/salvata");
+    ASSERT_TRUE(QDir().mkpath(salvata));
+    for (const QString &f : MainDb::FileDatabaseArchivio())
+        ASSERT_TRUE(QFile::copy(dati + '/' + f, salvata + '/' + f));
+
+    for (int i = 0; i < passi.size(); ++i) {
+        SCOPED_TRACE(passi[i].isEmpty() ? std::string("not killed") : passi[i].toStdString());
+        spostaUccisoA(dati, passi[i]);
+        ASSERT_TRUE(MainDb::ApriDatabase());
+        EXPECT_EQ(contaTutto(), righe_);
+        EXPECT_TRUE(
+            MainDb::EsistePathDocumento(unita(), QStringLiteral("a/"), QStringLiteral("uno.txt")));
+        MainDb::ChiudiDatabase();
+        EXPECT_EQ(copieAccanto(), i >= 4 ? 3 : 0);
+        EXPECT_FALSE(QFileInfo::exists(dati + QStringLiteral("/.velmora-server")));
+        EXPECT_FALSE(QFileInfo::exists(dati + QStringLiteral("/.velmora-server-copie")));
+        // The folder archive back for the next step.
+        for (const QString &f : MainDb::FileDatabaseArchivio()) {
+            QFile::remove(dati + '/' + f + QStringLiteral(".folder"));
+            QFile::remove(dati + '/' + f);
+            ASSERT_TRUE(QFile::copy(salvata + '/' + f, dati + '/' + f));
+        }
+    }
+}
+
+TEST_F(Spostamento, AFailureOrACancelLeavesTheFolderArchiveAndAMovedOneIsNotMovedAgain)
+{
+    MainDb::PreparaCopiaServer = [](const QString &, const QString &) {};
+    MainDb::PassoServer = [](const QString &p) {
+        if (p == QLatin1String("copia thumb32.mdb"))
+            db::raise(db::err::DiskFull);
+    };
+    EXPECT_THROW(MainDb::SpostaCartellaSuServer(dati, kServerFinto, {}), db::Error);
+    MainDb::PassoServer = nullptr;
+    try {
+        MainDb::SpostaCartellaSuServer(dati, kServerFinto,
+                                       [](int percento) { return percento < 50; });
+        ADD_FAILURE() << "not cancelled";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.Number(), 3059);
+    }
+    EXPECT_EQ(copieAccanto(), 0);
+    EXPECT_FALSE(QFileInfo::exists(dati + QStringLiteral("/.velmora-server")));
+    ASSERT_TRUE(MainDb::ApriDatabase());
+    EXPECT_EQ(contaTutto(), righe_);
+    MainDb::ChiudiDatabase();
+
+    // Moved once, the copies beside would be overwritten by a second move: refused.
+    int ultimo = -1;
+    MainDb::SpostaCartellaSuServer(dati, kServerFinto, [&](int percento) {
+        EXPECT_GE(percento, ultimo);
+        ultimo = percento;
+        return true;
+    });
+    EXPECT_EQ(ultimo, 100);
+    EXPECT_EQ(copieAccanto(), 3);
+    EXPECT_THROW(MainDb::SpostaCartellaSuServer(dati, kServerFinto, {}), db::Error);
+}
+
+// Another program's opening meanwhile neither settles nor throws away a move that is running: the
+// mover holds its lock (and the archive) until the links are in place.
+TEST_F(Spostamento, AnOpeningElsewhereLeavesAMoveThatIsRunningAlone)
+{
+    int riprendi[2];
+    ASSERT_EQ(::pipe(riprendi), 0);
+    const pid_t figlio = archivio_test::avviaFiglio([&](int pronto) {
+        ::close(riprendi[1]);
+        MainDb::PreparaCopiaServer = [](const QString &, const QString &) {};
+        MainDb::PassoServer = [&](const QString &p) {
+            if (p != QLatin1String("copia Service.mdb"))
+                return;
+            char c = 1;
+            (void)!::write(pronto, &c, 1);
+            (void)!::read(riprendi[0], &c, 1);
+        };
+        try {
+            MainDb::SpostaCartellaSuServer(dati, kServerFinto, {});
+        } catch (...) {
+            ::_exit(2);
+        }
+    });
+    ::close(riprendi[0]);
+    ASSERT_GT(figlio, 0);
+    MainDb::CompletaPortaSuServer(dati);
+    EXPECT_TRUE(QFileInfo::exists(dati + QStringLiteral("/.velmora-server/velmora32.mdb")));
+    EXPECT_TRUE(QFileInfo::exists(dati + QStringLiteral("/.velmora-server-copie")));
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainDb::ApriDatabase()) << "the mover holds the archive";
+    char c = 1;
+    (void)!::write(riprendi[1], &c, 1);
+    ::close(riprendi[1]);
+    int stato = 0;
+    ::waitpid(figlio, &stato, 0);
+    EXPECT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) == 0);
+    ASSERT_TRUE(MainDb::ApriDatabase());
+    EXPECT_EQ(contaTutto(), righe_);
+    EXPECT_EQ(copieAccanto(), 3);
+}
+
+// A new archive for a server, made folder to folder: nothing of it is in the folder until every
+// table is copied, and then all of it is, with the keyword choice and the full-text index.
+TEST_F(Spostamento, ANewArchiveForAServerIsInItsFolderWholeOrNotAtAll)
+{
+    MainDb::PreparaCopiaServer = [](const QString &, const QString &) {};
+    QString cartella = home + QStringLiteral("/nuovo/");
+    MainDb::PassoServer = [](const QString &p) {
+        if (p == QLatin1String("segna"))
+            db::raise(db::err::DiskFull);
+    };
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainDb::CreaArchivioServer(cartella, kServerFinto, true));
+    EXPECT_EQ(cartella, home + QStringLiteral("/nuovo"));
+    EXPECT_TRUE(MainDb::FileArchivio(cartella).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(cartella + QStringLiteral("/.velmora-server")));
+
+    MainDb::PassoServer = nullptr;
+    ASSERT_TRUE(MainDb::CreaArchivioServer(cartella, kServerFinto, true));
+    EXPECT_EQ(MainDb::FileArchivio(cartella).size(), 4); // three databases and the index
+    // A folder holding an archive is never made over.
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainDb::CreaArchivioServer(cartella, kServerFinto, false));
+    MainDb::CartellaDati = cartella;
+    ASSERT_TRUE(MainDb::ApriDatabase());
+    EXPECT_EQ(valore(MainDb::DbArchivio, QStringLiteral("SELECT SiKey FROM Setup")).toInt(), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tnomi")), 1);
+}
+
+// The command: asked first (No changes nothing), then the archive moved and open again shared; a
+// second move is refused with its reason and the archive stays open.
+TEST_F(Spostamento, TheCommandAsksMovesAndOpensTheArchiveAgain)
+{
+    MainDb::PreparaCopiaServer = [](const QString &, const QString &) {};
+    apri();
+    script().answerMsgBox(ui::vbNo);
+    EXPECT_FALSE(MainDb::SpostaArchivioSuServer(kServerFinto, {}));
+    EXPECT_EQ(copieAccanto(), 0);
+    script().answerMsgBox(ui::vbYes);
+    EXPECT_TRUE(MainDb::SpostaArchivioSuServer(kServerFinto, {}));
+    script().verify();
+    ASSERT_FALSE(MainDb::DbArchivio.isNothing());
+    EXPECT_EQ(contaTutto(), righe_);
+    EXPECT_EQ(copieAccanto(), 3);
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainDb::SpostaArchivioSuServer(kServerFinto, {}));
+    EXPECT_FALSE(MainDb::DbArchivio.isNothing());
+}
+
+TEST(NomeServer, IsBuiltFromItsPartsAndShownWithoutAPassword)
+{
+    EXPECT_EQ(MainDb::NomeServer(QStringLiteral(" db.ufficio "), 5433, QStringLiteral("archivio"),
+                                 QStringLiteral("anna")),
+              QStringLiteral("PGSQL;HOST=db.ufficio;PORT=5433;DATABASE=archivio;USER=anna"));
+    EXPECT_EQ(MainDb::DescriviServer(
+                  QStringLiteral("PGSQL;HOST=db.ufficio;PORT=5433;DATABASE=archivio;USER=anna")),
+              QStringLiteral("anna@db.ufficio:5433/archivio"));
+    // A value that would add a key of its own (a password among them), or a missing part.
+    for (const auto &[host, database, utente] :
+         {std::tuple{"h", "d;PASSWORD=x", ""}, std::tuple{"h", "d", "u=x"}, std::tuple{"", "d", ""},
+          std::tuple{"h", "", ""}})
+        EXPECT_THROW(MainDb::NomeServer(QLatin1String(host), 5432, QLatin1String(database),
+                                        QLatin1String(utente)),
+                     db::Error)
+            << host << "|" << database << "|" << utente;
+}
+
+// --- On the server ---
+
+// A database of the test cluster ready for archives; skips while the server engine is missing.
+#define SERVER_DI_PROVA(nome, database)                                                            \
+    VELMORA_REQUIRE_PG(pg);                                                                        \
+    const QString nome = QStringLiteral("PGSQL;HOST=%1;PORT=%2;DATABASE=%3;USER=%4")               \
+                             .arg(pg->socketDir)                                                   \
+                             .arg(pg->port)                                                        \
+                             .arg(QLatin1String(database), pg->user);                              \
+    try {                                                                                          \
+        db::CreateServerDatabase(nome);                                                            \
+    } catch (const db::Error &e) {                                                                 \
+        if (e.Number() == db::err::InvalidOperation)                                               \
+            GTEST_SKIP() << "the server engine is not built yet";                                  \
+        throw;                                                                                     \
+    }
+
+TEST_F(Spostamento, OnAServerTheArchiveOpensWithEveryRowAndAWorkSchemaOfItsOwn)
+{
+    SERVER_DI_PROVA(server, "spostamento");
+    MainDb::SpostaCartellaSuServer(dati, server, {});
+    for (const QString &f : MainDb::FileDatabaseArchivio())
+        EXPECT_TRUE(db::IsServerLink(dati + '/' + f)) << f.toStdString();
+    EXPECT_EQ(MainDb::ServerArchivio(dati), server);
+    ASSERT_TRUE(MainDb::ApriDatabase());
+    EXPECT_EQ(contaTutto(), righe_);
+    // The work database: a link to this program's own schema, made afresh at each opening.
+    EXPECT_TRUE(db::ServerOf(MainDb::PathAppo).contains(QStringLiteral(";SCHEMA=appo_")));
+    MainDb::DbAppoggio.Execute(QStringLiteral("CREATE TABLE Temp1 (a LONG)"), db::dbFailOnError);
+    ASSERT_TRUE(MainDb::ApriDatabase());
+    EXPECT_FALSE(MainDb::DbAppoggio.TableDefs().Exists(QStringLiteral("Temp1")));
+    EXPECT_TRUE(MainDb::DbAppoggio.TableDefs().Exists(QStringLiteral("TDocumenti")));
+    // A dead program's work schema is emptied with its folder.
+    const QString morta = MainDb::PathAppo;
+    MainDb::DbAppoggio.Execute(QStringLiteral("CREATE TABLE Temp2 (a LONG)"), db::dbFailOnError);
+    MainDb::ChiudiDatabase();
+    MainDb::SvuotaLavoroServer(morta);
+    db::Workspace ws = db::DBEngine::CreateWorkspace();
+    db::Database d = ws.OpenDatabase(morta);
+    EXPECT_EQ(d.TableDefs().Count(), 0);
+    d.Close();
+    ws.Close();
+}
+
+TEST_F(Spostamento, ANewServerArchiveHoldsTheTemplatesTablesAndItsLinks)
+{
+    SERVER_DI_PROVA(server, "nuovo");
+    QString cartella = home + QStringLiteral("/suserver");
+    ASSERT_TRUE(MainDb::CreaArchivioServer(cartella, server, true));
+    for (const QString &f : MainDb::FileDatabaseArchivio())
+        EXPECT_EQ(db::ServerOf(cartella + '/' + f), server) << f.toStdString();
+    MainDb::CartellaDati = cartella;
+    ASSERT_TRUE(MainDb::ApriDatabase());
+    EXPECT_EQ(valore(MainDb::DbArchivio, QStringLiteral("SELECT SiKey FROM Setup")).toInt(), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tnomi")), 1);
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+// An archive shared by an office on a database server: the user makes a new archive on the server
+// from the settings form's archive list, and moves the folder archive of the first start to a
+// server from the Utility menu. Both need the private test cluster and the server engine of the
+// database layer, and skip saying which is missing.
+#include "tests/journeys/Viaggio.h"
+
+#include "database/ArchivioServer.h"
+#include "database/MainDb.h"
+#include "explorer/FrmExplorer.h"
+#include "platform/db/Servers.h"
+#include "shell/FrmArchivioServer.h"
+#include "shell/FrmImpostazioni.h"
+#include "tests/support/PgCluster.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using namespace viaggi;
+
+namespace
+{
+
+class ArchivioServer : public Viaggio
+{
+protected:
+    // The dialog answered with the test cluster's database `database` (and `cartella` when the
+    // dialog asks a folder).
+    void rispondiServer(const velmora::test::PgServer &pg, const QString &database,
+                        const QString &cartella = QString())
+    {
+        modale<FrmArchivioServer>("FrmArchivioServer", [=](FrmArchivioServer &d) {
+            d.TxtHost->setText(pg.socketDir);
+            d.TxtPorta->setValue(pg.port);
+            d.TxtDatabase->setText(database);
+            d.TxtUtente->setText(pg.user);
+            if (!cartella.isEmpty())
+                d.TxtCartella->setText(cartella);
+            d.CmdOk->click();
+        });
+    }
+};
+
+// The test cluster's database `database` made ready, or the test skipped with the reason.
+#define SERVER_DEL_VIAGGIO(pg, database)                                                           \
+    VELMORA_REQUIRE_PG(pg);                                                                        \
+    try {                                                                                          \
+        db::CreateServerDatabase(                                                                  \
+            MainDb::NomeServer(pg->socketDir, pg->port, QStringLiteral(database), pg->user));      \
+    } catch (const db::Error &e) {                                                                 \
+        if (e.Number() == db::err::InvalidOperation)                                               \
+            GTEST_SKIP() << "the server engine of the database layer is not built yet";            \
+        throw;                                                                                     \
+    }
+
+} // namespace
+
+TEST_P(ArchivioServer, ANewArchiveOnAServerFromTheSettingsForm)
+{
+    SERVER_DEL_VIAGGIO(pg, "viaggio_nuovo");
+    avvia();
+    menu("MnuImpGenerali");
+    auto *f = forma<FrmImpostazioni>();
+    ASSERT_NE(f, nullptr);
+    passo("archives tab", [&] { f->TabOpzioni->setCurrentIndex(0); });
+    const int prima = f->ListView1->topLevelItemCount();
+
+    // The pop-up on the list: the server, the shared folder, no keyword index of catalogue
+    // names, a description.
+    const QString cartella = percorso(QStringLiteral("Condivisa/Ufficio"));
+    rispondiServer(*pg, QStringLiteral("viaggio_nuovo"), cartella);
+    script().answerMsgBox(ui::vbNo).answerInput(QStringLiteral("Ufficio"));
+    scegli("mnuCreaDatabaseServer");
+    clic(f->ListView1->viewport(), QPoint(5, f->ListView1->viewport()->height() - 3),
+         Qt::RightButton, QStringLiteral("archive list, below the entries"));
+    scelto("mnuCreaDatabaseServer");
+    script().verify();
+
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), prima + 1);
+    QTreeWidgetItem *voce = f->ListView1->topLevelItem(prima);
+    EXPECT_EQ(voce->text(0), QStringLiteral("Ufficio"));
+    EXPECT_EQ(QDir::fromNativeSeparators(voce->text(1)), cartella);
+    EXPECT_TRUE(voce->text(2).endsWith(QStringLiteral("/viaggio_nuovo")))
+        << voce->text(2).toStdString();
+    for (const QString &file : MainDb::FileDatabaseArchivio())
+        EXPECT_TRUE(db::IsServerLink(cartella + QLatin1Char('/') + file)) << file.toStdString();
+
+    // Made current, it opens, and the explorer works on it.
+    script().answerMsgBox(ui::vbOK);
+    scegli("mnuImpDatabasecorr");
+    clic(f->ListView1->viewport(), punto(f->ListView1, voce), Qt::RightButton,
+         QStringLiteral("archive list, the new entry"));
+    scelto("mnuImpDatabasecorr");
+    EXPECT_FALSE(MainDb::DbArchivio.isNothing());
+    EXPECT_EQ(MainDb::ServerArchivio(MainDb::CartellaDati), MainDb::ServerArchivio(cartella));
+    clicca(f->CmdOk, QStringLiteral("settings OK"));
+    menu("MnuExplorer");
+    ASSERT_NE(forma<FrmExplorer>(), nullptr);
+}
+
+TEST_P(ArchivioServer, TheFolderArchiveMovesToAServerFromTheUtilityMenu)
+{
+    SERVER_DEL_VIAGGIO(pg, "viaggio_sposta");
+    avvia();
+    const QString cartella = MainDb::CartellaDati;
+    const int documenti =
+        MainDb::DbArchivio.TableDefs()(QStringLiteral("Tdocumenti")).RecordCount();
+
+    // The server, then Yes to the question; the progress runs to its end.
+    rispondiServer(*pg, QStringLiteral("viaggio_sposta"));
+    script().answerMsgBox(ui::vbYes);
+    menu("MnuSpostaServer");
+    script().verify();
+
+    for (const QString &file : MainDb::FileDatabaseArchivio()) {
+        EXPECT_TRUE(db::IsServerLink(cartella + QLatin1Char('/') + file)) << file.toStdString();
+        EXPECT_TRUE(
+            QFileInfo::exists(cartella + QLatin1Char('/') + file + QStringLiteral(".folder")));
+    }
+    ASSERT_FALSE(MainDb::DbArchivio.isNothing());
+    EXPECT_EQ(MainDb::DbArchivio.TableDefs()(QStringLiteral("Tdocumenti")).RecordCount(),
+              documenti);
+    menu("MnuExplorer");
+    ASSERT_NE(forma<FrmExplorer>(), nullptr);
+
+    // A second move is refused: the archive is on a server already.
+    rispondiServer(*pg, QStringLiteral("viaggio_sposta"));
+    script().answerMsgBox(ui::vbOK);
+    menu("MnuSpostaServer");
+    script().verify();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lingue, ArchivioServer, ::testing::Values(Italiano, Inglese), nomeLingua);
