@@ -447,22 +447,17 @@ Recordset Database::OpenRecordset(const QString &source, int type, int options, 
         if (type == dbOpenTable) {
             if (ref.info->isView)
                 raise(err::InvalidOperation);
-            if (d.pg)
-                return Recordset(pgOpenTable(d_, ref, options, lockEdit));
             return Recordset(openTableRecordset(d_, ref, options, lockEdit));
         }
-        const QString all = QStringLiteral("SELECT * FROM ") + ref.qualified;
-        auto r = d.pg ? pgOpenQuery(d_, all, QVariantList(), type, options)
-                      : openQueryRecordset(d_, all, QVariantList(), type, options);
+        auto r = openQueryRecordset(d_, QStringLiteral("SELECT * FROM ") + ref.qualified,
+                                    QVariantList(), type, options);
         r->lockEdits = lockEdit == dbPessimistic;
         return Recordset(r);
     }
     if (type == dbOpenTable)
         raise(err::InvalidOperation);
-    auto r = d.pg ? pgOpenQuery(d_, source, QVariantList(), type == 0 ? dbOpenDynaset : type,
-                                options)
-                  : openQueryRecordset(d_, source, QVariantList(),
-                                       type == 0 ? dbOpenDynaset : type, options);
+    auto r =
+        openQueryRecordset(d_, source, QVariantList(), type == 0 ? dbOpenDynaset : type, options);
     r->lockEdits = lockEdit == dbPessimistic;
     return Recordset(r);
 }
@@ -470,11 +465,9 @@ Recordset Database::OpenRecordset(const QString &source, int type, int options, 
 Recordset Database::OpenRecordset(const QString &sql, const QVariantList &params, int type,
                                   int options)
 {
-    DatabaseImpl &d = impl();
+    impl();
     if (type == dbOpenTable)
         raise(err::InvalidOperation);
-    if (d.pg)
-        return Recordset(pgOpenQuery(d_, sql, params, type == 0 ? dbOpenDynaset : type, options));
     return Recordset(
         openQueryRecordset(d_, sql, params, type == 0 ? dbOpenDynaset : type, options));
 }

@@ -492,6 +492,8 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     void setValues(const QVector<QVariant> &v);
     void requireRow() const;
     void cancelEdit();
+    // An Update that wrote no row: 3167 when the row is gone, else 3197 (another changed it).
+    [[noreturn]] void rowNotWritten(bool exists);
 
     // Table-type machinery (Recordset.cpp).
     // A prepared statement of this recordset, made by `build` the first time.
@@ -550,6 +552,10 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     void runQuery();
     void moveRows(int op);
 };
+
+// True when the query's rows map one to one onto rows of one table (a plain SELECT): then
+// `afterSelect` is the query after its SELECT.
+bool plainSelect(const QString &sql, QString &afterSelect);
 
 std::shared_ptr<RecordsetImpl> openTableRecordset(const std::shared_ptr<DatabaseImpl> &db,
                                                   const TableRef &ref, int options, int lockEdit);

@@ -7,9 +7,11 @@
 //
 // What the rewrite changes, and only where the server would refuse the text or read it otherwise:
 // - quoted names ("Name", [Name], `Name`) fold to lower case, as the server keeps every name;
-// - True/False are 1/0, the values a YESNO column holds on both engines (SQLite's TRUE is 1); `==`
-// is `=`; `a IS b` with a value is IS NOT DISTINCT
-//   FROM; COLLATE BINARY is "C", COLLATE NOCASE the catalogue collation;
+// - True/False are 1/0, the values a YESNO column holds on both engines (SQLite's TRUE is 1);
+//   `==` is `=`; `a IS b` with a value is IS NOT DISTINCT FROM; COLLATE BINARY is "C", COLLATE
+//   NOCASE the catalogue collation;
+// - a text compared with a number compares with the number's text (the kit's operators), as
+//   SQLite compares a text column with a number;
 // - `a [NOT] LIKE p [ESCAPE e]` ignores case and keeps accents as the layer's LIKE does:
 //   `vm_lower(a) COLLATE "C" [NOT] LIKE vm_lower(p) ESCAPE e` (ESCAPE '' without one: the layer's
 //   LIKE has no escape character unless one is named);
@@ -27,7 +29,7 @@
 //   vm_upper/vm_lower (the whole of Unicode, whatever the column's collation); two-argument max/min
 //   are vm_max/vm_min; group_concat is string_agg; CAST(x AS INTEGER) is vm_integer(x) (a text's
 //   leading number, 0 for none, as SQLite reads it); ifnull, instr, iif, typeof, round(x, n) are
-//   the kit's own functions of those names.
+//   the kit's own functions of those names;
 // - with a catalogue (columnsOf), `*` and `t.*` name the table's declared columns, so the server's
 //   hidden rowid column never shows in a result nor takes a value in INSERT ... SELECT t.*.
 // The kit's functions live in the schema public: a connection's search_path names it after the

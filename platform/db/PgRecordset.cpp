@@ -66,23 +66,15 @@ struct Keys {
         for (int k = 0; k < n; ++k)
             if (!values[k].isValid() || (!greater && nullable[k]))
                 plain = false;
-        if (plain && greater) {
-            QStringList ps;
-            for (int k = 0; k < n; ++k)
-                ps << b.param(values[k]);
-            if (n == 1)
-                return cols[0] + QStringLiteral(" > ") + ps[0];
-            return QStringLiteral("(%1) > (%2)")
-                .arg(cols.mid(0, n).join(QLatin1Char(',')), ps.join(QLatin1Char(',')));
-        }
         if (plain) {
+            const QString op = greater ? QStringLiteral(" > ") : QStringLiteral(" < ");
             QStringList ps;
             for (int k = 0; k < n; ++k)
                 ps << b.param(values[k]);
             if (n == 1)
-                return cols[0] + QStringLiteral(" < ") + ps[0];
-            return QStringLiteral("(%1) < (%2)")
-                .arg(cols.mid(0, n).join(QLatin1Char(',')), ps.join(QLatin1Char(',')));
+                return cols[0] + op + ps[0];
+            return QLatin1Char('(') + cols.mid(0, n).join(QLatin1Char(',')) + QLatin1Char(')') +
+                   op + QLatin1Char('(') + ps.join(QLatin1Char(',')) + QLatin1Char(')');
         }
         QStringList terms;
         for (int i = 0; i < n; ++i) {
@@ -221,56 +213,18 @@ bool rereadRow(RecordsetImpl &r, const Target &t, int p)
 
 // --- Opening ---
 
-std::shared_ptr<RecordsetImpl> pgOpenTable(const std::shared_ptr<DatabaseImpl> &db,
-                                           const TableRef &ref, int options, int lockEdit)
+void pgLockTable(RecordsetImpl &r, bool deny)
 {
-    auto r = std::make_shared<RecordsetImpl>();
-    r->db = db;
-    r->pg = db->pg;
-    r->type = dbOpenTable;
-    r->options = options;
-    r->name = ref.info->name;
-    r->table = ref;
-    r->columns = ref.info->columns;
-    r->identity.resize(r->columns->cols.size());
-    for (int i = 0; i < r->identity.size(); ++i)
-        r->identity[i] = i;
-    r->lockEdits = lockEdit == dbPessimistic;
-    r->updatable = !(options & dbReadOnly) && !db->readOnly;
-    if (r->updatable) {
-        // Denying others the writing of the table: an advisory lock every workstation's
-        // opening of the table for writing tests at once.
-        const bool deny = options & (dbDenyWrite | dbDenyRead);
-        const PgRows got =
-            r->pg->run(QStringLiteral("SELECT %1(hashtext('velmora-table'), hashtext($1))")
-                           .arg(deny ? QStringLiteral("pg_try_advisory_lock")
-                                     : QStringLiteral("pg_try_advisory_lock_shared")),
-                       {ref.qualified});
-        if (got.rows[0][0].toInt() == 0)
-            raise(err::TableLocked, ref.info->name);
-        (deny ? r->tableLockExclusive : r->tableLockShared) = true;
-    }
-    db->recordsets.append(r);
-    pgMoveTable(*r, OpFirst);
-    return r;
-}
-
-std::shared_ptr<RecordsetImpl> pgOpenQuery(const std::shared_ptr<DatabaseImpl> &db,
-                                           const QString &sql, const QVariantList &params,
-                                           int type, int options)
-{
-    auto r = std::make_shared<RecordsetImpl>();
-    r->db = db;
-    r->pg = db->pg;
-    r->type = type;
-    r->options = options;
-    r->name = sql;
-    r->sql = sql;
-    r->params = params;
-    pgRunQuery(*r);
-    db->recordsets.append(r);
-    r->moveRows(OpFirst);
-    return r;
+    // Denying others the writing of the table: an advisory lock every workstation's opening of
+    // the table for writing tests at once.
+    const PgRows got =
+        r.pg->run(QStringLiteral("SELECT %1(hashtext('velmora-table'), hashtext($1))")
+                      .arg(deny ? QStringLiteral("pg_try_advisory_lock")
+                                : QStringLiteral("pg_try_advisory_lock_shared")),
+                  {r.table.qualified});
+    if (got.rows[0][0].toInt() == 0)
+        raise(err::TableLocked, r.table.info->name);
+    (deny ? r.tableLockExclusive : r.tableLockShared) = true;
 }
 
 void pgUnlockTable(RecordsetImpl &r)
@@ -406,34 +360,6 @@ int pgRecordCount(RecordsetImpl &r)
 
 // --- Dynasets and snapshots ---
 
-namespace
-{
-
-// True when the query's rows map one to one onto rows of one table; `afterSelect` is the query
-// after its SELECT.
-bool plainQuery(const QString &sql, QString &afterSelect)
-{
-    const QList<Token> t = tokenize(sql);
-    if (t.isEmpty() || !t[0].is("SELECT"))
-        return false;
-    if (t.size() > 1 && (t[1].is("DISTINCT") || t[1].is("ALL")))
-        return false;
-    int depth = 0;
-    for (const Token &k : t) {
-        if (k.isPunct('('))
-            ++depth;
-        else if (k.isPunct(')'))
-            --depth;
-        else if (depth == 0 && (k.is("UNION") || k.is("INTERSECT") || k.is("EXCEPT") ||
-                                k.is("GROUP") || k.is("HAVING") || k.is("WINDOW")))
-            return false;
-    }
-    afterSelect = sql.mid(t[0].pos + t[0].len);
-    return true;
-}
-
-} // namespace
-
 void pgRunQuery(RecordsetImpl &r)
 {
     PgSession &s = *r.pg;
@@ -459,7 +385,7 @@ void pgRunQuery(RecordsetImpl &r)
     QString afterSelect;
     unsigned sourceOid = 0;
     if (r.type == dbOpenDynaset && !(r.options & dbReadOnly) && !r.db->readOnly &&
-        plainQuery(text, afterSelect)) {
+        plainSelect(text, afterSelect)) {
         const QString withRowid =
             QStringLiteral("SELECT rowid AS vm_rowid, xmin::text AS vm_xmin,") + afterSelect;
         KeepErrors keep;
@@ -673,18 +599,11 @@ void pgUpdate(RecordsetImpl &r)
     // Another workstation's lock on the row that outlasts the wait is 3260, as a locked file is
     // on SQLite.
     const PgRows got = s.run(b.text, b.params, ServerSite::LockRow);
-    if (got.rows.isEmpty()) {
-        const bool exists =
-            !s.run(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = $1").arg(t.qualified),
-                   {qlonglong(id)})
-                 .rows.isEmpty();
-        if (!exists) {
-            r.cancelEdit();
-            r.deleted = true;
-            raise(err::RecordDeleted);
-        }
-        raise(err::DataChanged);
-    }
+    if (got.rows.isEmpty())
+        r.rowNotWritten(
+            !s.read(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = $1").arg(t.qualified),
+                    {qlonglong(id)})
+                 .rows.isEmpty());
     if (r.isTable()) {
         for (int i : changed) {
             r.values[i] = r.buffer[i];

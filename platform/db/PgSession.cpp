@@ -137,6 +137,24 @@ QByteArray hexDecode(const char *text, int len)
     return out;
 }
 
+// The columns of a result: names, types and the tables they come from.
+PgRows describedColumns(const PGresult *res)
+{
+    PgRows out;
+    const int cols = PQnfields(res);
+    out.names.reserve(cols);
+    out.types.resize(cols);
+    out.tables.resize(cols);
+    out.tableColumns.resize(cols);
+    for (int c = 0; c < cols; ++c) {
+        out.names << QString::fromUtf8(PQfname(res, c));
+        out.types[c] = PQftype(res, c);
+        out.tables[c] = PQftable(res, c);
+        out.tableColumns[c] = PQftablecol(res, c);
+    }
+    return out;
+}
+
 } // namespace
 
 QByteArray pgText(const QVariant &v, bool *isNull, bool *binary)
@@ -374,18 +392,8 @@ PgRows PgSession::runGuarded(const QString &sql, const QVariantList &params, Ser
     if (guarded) {
         ResultPtr u(PQexec(conn, "RELEASE vm_statement"));
     }
-    PgRows out;
-    const int cols = PQnfields(res);
-    out.names.reserve(cols);
-    out.types.resize(cols);
-    out.tables.resize(cols);
-    out.tableColumns.resize(cols);
-    for (int c = 0; c < cols; ++c) {
-        out.names << QString::fromUtf8(PQfname(res, c));
-        out.types[c] = PQftype(res, c);
-        out.tables[c] = PQftable(res, c);
-        out.tableColumns[c] = PQftablecol(res, c);
-    }
+    PgRows out = describedColumns(res);
+    const int cols = int(out.names.size());
     const int rows = PQntuples(res);
     out.rows.reserve(rows);
     for (int i = 0; i < rows; ++i) {
@@ -425,18 +433,7 @@ PgRows PgSession::describe(const QString &sql, int paramCount)
     if (guarded) {
         ResultPtr u(PQexec(conn, "RELEASE vm_statement"));
     }
-    PgRows out;
-    const int cols = PQnfields(res);
-    out.types.resize(cols);
-    out.tables.resize(cols);
-    out.tableColumns.resize(cols);
-    for (int c = 0; c < cols; ++c) {
-        out.names << QString::fromUtf8(PQfname(res, c));
-        out.types[c] = PQftype(res, c);
-        out.tables[c] = PQftable(res, c);
-        out.tableColumns[c] = PQftablecol(res, c);
-    }
-    return out;
+    return describedColumns(res);
 }
 
 // --- Transactions ---

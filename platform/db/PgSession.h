@@ -127,11 +127,6 @@ void pgCompact(const ServerName &server);
 // call them for an object whose `pg` is set).
 void pgExecute(DatabaseImpl &d, const QString &sql, const QVariantList &params, int options);
 TableRef pgFindTable(DatabaseImpl &d, const QString &name);
-std::shared_ptr<RecordsetImpl> pgOpenTable(const std::shared_ptr<DatabaseImpl> &db,
-                                           const TableRef &ref, int options, int lockEdit);
-std::shared_ptr<RecordsetImpl> pgOpenQuery(const std::shared_ptr<DatabaseImpl> &db,
-                                           const QString &sql, const QVariantList &params,
-                                           int type, int options);
 // The caller's statement as the server reads it, with its parameters numbered $1...
 QString pgCallerStatement(const QString &sql);
 QString pgCallerStatement(const QString &sql, int *paramCount);
@@ -145,6 +140,7 @@ void pgEdit(RecordsetImpl &r);
 void pgUpdate(RecordsetImpl &r);
 void pgDelete(RecordsetImpl &r);
 void pgRefreshCurrent(RecordsetImpl &r);
+void pgLockTable(RecordsetImpl &r, bool deny);
 void pgUnlockTable(RecordsetImpl &r);
 
 } // namespace db::detail

@@ -95,7 +95,8 @@ std::shared_ptr<RecordsetImpl> openTableRecordset(const std::shared_ptr<Database
 {
     auto r = std::make_shared<RecordsetImpl>();
     r->db = db;
-    r->conn = ref.att->conn;
+    r->conn = ref.att ? ref.att->conn : nullptr;
+    r->pg = db->pg;
     r->type = dbOpenTable;
     r->options = options;
     r->name = ref.info->name;
@@ -105,15 +106,20 @@ std::shared_ptr<RecordsetImpl> openTableRecordset(const std::shared_ptr<Database
     for (int i = 0; i < r->identity.size(); ++i)
         r->identity[i] = i;
     r->lockEdits = lockEdit == dbPessimistic;
-    r->updatable = !(options & dbReadOnly) && !db->readOnly && !ref.att->readOnly;
-    if (r->updatable && ref.att->lock) {
-        const bool deny = options & (dbDenyWrite | dbDenyRead);
+    r->updatable = !(options & dbReadOnly) && !db->readOnly && !(ref.att && ref.att->readOnly);
+    const bool deny = options & (dbDenyWrite | dbDenyRead);
+    if (r->updatable && r->pg) {
+        pgLockTable(*r, deny);
+    } else if (r->updatable && ref.att->lock) {
         if (!ref.att->lock->lockTable(ref.info->name, deny))
             raise(err::TableLocked, ref.info->name);
         (deny ? r->tableLockExclusive : r->tableLockShared) = true;
     }
     db->recordsets.append(r);
-    r->moveTable(OpFirst);
+    if (r->pg)
+        pgMoveTable(*r, OpFirst);
+    else
+        r->moveTable(OpFirst);
     return r;
 }
 
@@ -124,12 +130,16 @@ std::shared_ptr<RecordsetImpl> openQueryRecordset(const std::shared_ptr<Database
     auto r = std::make_shared<RecordsetImpl>();
     r->db = db;
     r->conn = db->conn;
+    r->pg = db->pg;
     r->type = type;
     r->options = options;
     r->name = sql;
     r->sql = sql;
     r->params = params;
-    r->runQuery();
+    if (r->pg)
+        pgRunQuery(*r);
+    else
+        r->runQuery();
     db->recordsets.append(r);
     r->moveRows(OpFirst);
     return r;
@@ -313,6 +323,16 @@ void RecordsetImpl::requireRow() const
         raise(err::NoCurrentRecord);
     if (deleted)
         raise(err::RecordDeleted);
+}
+
+void RecordsetImpl::rowNotWritten(bool exists)
+{
+    if (!exists) {
+        cancelEdit();
+        deleted = true;
+        raise(err::RecordDeleted);
+    }
+    raise(err::DataChanged);
 }
 
 void RecordsetImpl::cancelEdit()
@@ -887,9 +907,6 @@ void RecordsetImpl::endEditLock()
 
 // --- Dynaset and snapshot machinery ---
 
-namespace
-{
-
 // True when the query's rows map one to one onto rows of one table.
 bool plainSelect(const QString &sql, QString &afterSelect)
 {
@@ -911,8 +928,6 @@ bool plainSelect(const QString &sql, QString &afterSelect)
     afterSelect = sql.mid(t[0].pos + t[0].len);
     return true;
 }
-
-} // namespace
 
 void RecordsetImpl::runQuery()
 {
@@ -1280,6 +1295,25 @@ QString Recordset::Index() const
     return r.index >= 0 ? r.table.info->indexes[r.index].name : QString();
 }
 
+namespace
+{
+// The table's columns read again (an index or a column made meanwhile): the current row keeps
+// its values, a new column is Null in it.
+void adoptColumns(RecordsetImpl &r, const std::shared_ptr<TableInfo> &fresh)
+{
+    r.table.info = fresh;
+    r.columns = fresh->columns;
+    r.nameHits = {};
+    r.identity.resize(r.columns->cols.size());
+    for (int k = 0; k < r.identity.size(); ++k)
+        r.identity[k] = k;
+    r.stmtEpoch = 0; // statements are made again for the new columns
+    QVector<QVariant> v = r.current();
+    v.resize(r.columns->cols.size());
+    r.setValues(v);
+}
+} // namespace
+
 void Recordset::setIndex(const QString &name)
 {
     RecordsetImpl &r = impl();
@@ -1296,15 +1330,7 @@ void Recordset::setIndex(const QString &name)
         r.pg->invalidate();
         if (auto fresh = r.pg->table(r.db->schema, r.table.info->name);
             fresh && fresh->indexOf(name) >= 0) {
-            QVector<QVariant> v = r.current();
-            r.table.info = fresh;
-            r.columns = fresh->columns;
-            r.nameHits = {};
-            r.identity.resize(r.columns->cols.size());
-            for (int k = 0; k < r.identity.size(); ++k)
-                r.identity[k] = k;
-            v.resize(r.columns->cols.size());
-            r.setValues(v);
+            adoptColumns(r, fresh);
             i = fresh->indexOf(name);
         }
     }
@@ -1327,16 +1353,7 @@ void Recordset::setIndex(const QString &name)
                             c.type = SQLITE_NULL;
                     r.missingCols = 0;
                 }
-                r.table.info = fresh;
-                r.columns = fresh->columns;
-                r.nameHits = {};
-                r.identity.resize(r.columns->cols.size());
-                for (int k = 0; k < r.identity.size(); ++k)
-                    r.identity[k] = k;
-                r.stmtEpoch = 0; // statements are made again for the new columns
-                QVector<QVariant> v = r.current();
-                v.resize(r.columns->cols.size());
-                r.setValues(v);
+                adoptColumns(r, fresh);
                 // The fields a Seek reads are chosen again among the new columns.
                 r.seekCols = r.usedCols = 0;
                 r.seekList.clear();
@@ -1673,13 +1690,7 @@ void Recordset::Update()
             return QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?1").arg(t.qualified);
         });
         sqlite3_bind_int64(e, 1, id);
-        const bool exists = sqlite3_step(e) == SQLITE_ROW;
-        if (!exists) {
-            r.cancelEdit();
-            r.deleted = true;
-            raise(err::RecordDeleted);
-        }
-        raise(err::DataChanged);
+        r.rowNotWritten(sqlite3_step(e) == SQLITE_ROW);
     }
     if (r.isTable()) {
         for (int i : changed) {
