@@ -37,10 +37,32 @@ protected:
                 .arg(e.Number())
                 .arg(e.Description());
         }
+        // The archive must open on the server, as every test of it begins.
+        Catturante messaggi;
+        ui::setInteraction(&messaggi);
+        const bool aperto = MainDb::ApriDatabase();
+        ui::setInteraction(&script());
+        MainDb::ChiudiDatabase();
+        if (!aperto)
+            return QStringLiteral("the archive moved to the server does not open: ") +
+                   messaggi.testi.join(QStringLiteral(" / "));
         return QString();
     }
 
     QString server;
+
+private:
+    // Keeps every message and answers OK.
+    class Catturante : public velmora::test::ScriptedInteraction
+    {
+    public:
+        QStringList testi;
+        int messageBox(const ui::MsgBoxRequest &request) override
+        {
+            testi << request.prompt;
+            return ui::vbOK;
+        }
+    };
 };
 
 } // namespace archivio_test

@@ -1,11 +1,13 @@
-// Eight programs (processes of their own) archiving documents at once on one server archive, each
+// Eight programs (processes of their own) archiving documents at once on one archive, each
 // document a unit of work as the intake makes it (path code, document and path rows, keywords of
 // its title). At the end every document is there once, no code was handed out twice and every
 // keyword links exactly the documents whose titles hold it. Some keywords are new to all eight at
-// once, so their rows are raced for.
+// once, so their rows are raced for. On a server archive the programs write side by side; on a
+// folder archive SQLite takes them one at a time (each waits for the file's lock), the same end.
 #include "database/tests/ArchivioSuServer.h"
 #include "database/tests/Uccisioni.h"
 
+#include "common/Termini.h"
 #include "database/Riprova.h"
 
 #include <QSet>
@@ -52,7 +54,7 @@ public:
 
 } // namespace
 
-class OttoProgrammiServer : public ArchivioSuServer
+class OttoProgrammi : public ArchivioSuServer, public ::testing::WithParamInterface<bool>
 {
 protected:
     // One program: opens the archive with a work folder of its own, says it is ready, waits for
@@ -90,9 +92,10 @@ protected:
     }
 };
 
-TEST_F(OttoProgrammiServer, EveryDocumentOnceNoCodeTwiceAndEveryKeywordLinked)
+TEST_P(OttoProgrammi, EveryDocumentOnceNoCodeTwiceAndEveryKeywordLinked)
 {
-    ARCHIVIO_SU_SERVER("ottoprogrammi");
+    if (GetParam())
+        ARCHIVIO_SU_SERVER("ottoprogrammi");
     apri();
     unita(); // the storage unit, registered before the programs start
     MainDb::ChiudiDatabase();
@@ -129,21 +132,35 @@ TEST_F(OttoProgrammiServer, EveryDocumentOnceNoCodeTwiceAndEveryKeywordLinked)
               conta(QStringLiteral("SELECT MAX(coddocumento) FROM Tdocumenti")));
     EXPECT_GE(conta(QStringLiteral("SELECT progressivo FROM tprogressivi WHERE tipo = 'P'")),
               conta(QStringLiteral("SELECT MAX(codParola) FROM Tparole")));
-    // Each word once in the dictionary: the common ones and one of each document.
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tparole")), totale + 5);
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(DISTINCT parola) FROM Tparole")), totale + 5);
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tpercorsi WHERE percorso LIKE 'otto/*'")),
-              kProgrammi);
-    // Every link right: two links a document, to the words of its own title.
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tcollegamenti")), 2 * totale);
-    int sbagliati = 0;
+    // Each word once in the dictionary, and every document linked to the words of its title as
+    // the index makes them (the same tokenizer), and to no other.
+    QSet<QString> tutte;
+    int collegamenti = 0, sbagliati = 0;
     for (int p = 0; p < kProgrammi; ++p)
         for (int n = 0; n < kDocumenti; ++n) {
+            const QStringList parole =
+                Generiche::EstraiTermini(titolo(p, n), 1).split(u';', Qt::SkipEmptyParts);
             const std::int32_t cod =
                 conta(QStringLiteral("SELECT coddocumento FROM Tdocumenti WHERE titolo = ?"),
                       {titolo(p, n)});
-            sbagliati += !(cod && collegata(unica(p, n), cod) &&
-                           collegata(QLatin1String(kComuni[(p + n) % 5]), cod));
+            bool giusto = cod != 0 && !parole.isEmpty();
+            for (const QString &parola : parole) {
+                const QString w = parola.trimmed().left(20);
+                tutte.insert(w.toUpper());
+                giusto = giusto && collegata(w, cod);
+                ++collegamenti;
+            }
+            sbagliati += !giusto;
         }
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tparole")), tutte.size());
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(DISTINCT parola) FROM Tparole")), tutte.size());
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(DISTINCT cdpercorso) FROM TPathDocumenti")),
+              kProgrammi);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tcollegamenti")), collegamenti);
     EXPECT_EQ(sbagliati, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, OttoProgrammi, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) {
+                             return i.param ? "OnAServer" : "InAFolder";
+                         });
