@@ -85,6 +85,19 @@ bool archivia(std::int32_t unita, int n, std::mt19937 &rng)
                                   QStringLiteral("T"), false, false);
 }
 
+// Opens the current archive and registers a storage unit on the run's folder; its code, or 0
+// with the benchmark skipped when the archive does not open.
+std::int32_t apriConUnita(benchmark::State &state)
+{
+    if (!MainDb::ApriDatabase()) {
+        state.SkipWithError("the archive does not open");
+        return 0;
+    }
+    QString descr = QStringLiteral("disco");
+    return MainDb::NuovoVolume(banco::percorso(), QStringLiteral(" "), descr, QStringLiteral("FI"),
+                               QStringLiteral("A"), 0);
+}
+
 void Inserisci10k(benchmark::State &state)
 {
     const bool unaTransazione = state.range(0) == 1;
@@ -92,14 +105,9 @@ void Inserisci10k(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         banco::nuovoArchivio(QStringLiteral("ins"));
-        if (!MainDb::ApriDatabase()) {
-            state.SkipWithError("the archive does not open");
+        const std::int32_t unita = apriConUnita(state);
+        if (unita == 0)
             return;
-        }
-        QString descr = QStringLiteral("disco");
-        const std::int32_t unita =
-            MainDb::NuovoVolume(banco::percorso(), QStringLiteral(" "), descr, QStringLiteral("FI"),
-                                QStringLiteral("A"), 0);
         std::mt19937 rng(42);
         state.ResumeTiming();
 
@@ -269,14 +277,9 @@ void Scrittori8(benchmark::State &state)
                 return;
             }
         }
-        if (!MainDb::ApriDatabase()) {
-            state.SkipWithError("the archive does not open");
+        const std::int32_t unita = apriConUnita(state);
+        if (unita == 0)
             return;
-        }
-        QString descr = QStringLiteral("disco");
-        const std::int32_t unita =
-            MainDb::NuovoVolume(banco::percorso(), QStringLiteral(" "), descr, QStringLiteral("FI"),
-                                QStringLiteral("A"), 0);
         MainDb::ChiudiDatabase();
         db::DBEngine::Workspaces(0).Close(); // no connection of this process in the writers
         int via[2];

@@ -740,56 +740,42 @@ public:
             }
         ConsoleReporter::ReportRuns(runs);
     }
-    void printRatios() const
-    {
-        std::printf("\n%-28s %12s %12s %8s\n", "operation", "layer", "direct", "ratio");
-        for (const auto &[name, layer] : times_) {
-            const auto at = name.find("_Layer");
-            if (at == std::string::npos)
-                continue;
-            std::string direct = name;
-            direct.replace(at, 6, "_Direct");
-            for (const auto &[other, time] : times_)
-                if (other == direct) {
-                    std::string op = name;
-                    op.erase(at, 6);
-                    const auto it = op.find("/iterations");
-                    if (it != std::string::npos)
-                        op.erase(it);
-                    std::printf("%-28s %12.1f %12.1f %8.2f\n", op.c_str(), layer, time,
-                                time > 0 ? layer / time : 0.0);
-                }
-        }
-    }
+    // The ratio of each layer time to the direct time of the same run.
+    void printRatios() const { printPairs(times_, "_Direct", "layer", "direct", false); }
+    // The two engines side by side: the layer's wall-clock time on SQLite and on the server (the
+    // server's runs add "/real_time" to their names).
+    void printEngines() const { printPairs(real_, "_Server", "sqlite", "server", true); }
 
-    // The two engines side by side: the layer's wall-clock time on SQLite and on the server.
-    void printEngines() const
+private:
+    using Times = std::vector<std::pair<std::string, double>>;
+    // Each "<op>_Layer" run beside its "<op><other>" run: their times and the second over the
+    // first (inverted when `secondOverFirst` is false, as the layer over the direct time).
+    static void printPairs(const Times &times, const std::string &other, const char *first,
+                           const char *second, bool secondOverFirst)
     {
-        std::printf("\n%-28s %12s %12s %8s\n", "operation", "sqlite", "server", "ratio");
-        for (const auto &[name, sqlite] : real_) {
+        std::printf("\n%-28s %12s %12s %8s\n", "operation", first, second, "ratio");
+        for (const auto &[name, layer] : times) {
             const auto at = name.find("_Layer");
             if (at == std::string::npos)
                 continue;
-            std::string server = name;
-            server.replace(at, 6, "_Server");
-            for (const auto &[other, time] : real_) {
-                // The server's runs add "/real_time" to the name; its iterations may differ.
-                if (other.rfind(server.substr(0, server.find("/iterations")), 0) != 0)
+            std::string match = name;
+            match.replace(at, 6, other);
+            match = match.substr(0, match.find("/iterations"));
+            std::string op = name;
+            op.erase(at, 6);
+            op = op.substr(0, op.find("/iterations"));
+            for (const auto &[candidate, time] : times) {
+                if (candidate.rfind(match + "/", 0) != 0 && candidate != match)
                     continue;
-                std::string op = name;
-                op.erase(at, 6);
-                const auto it = op.find("/iterations");
-                if (it != std::string::npos)
-                    op.erase(it);
-                std::printf("%-28s %12.1f %12.1f %8.2f\n", op.c_str(), sqlite, time,
-                            sqlite > 0 ? time / sqlite : 0.0);
+                const double ratio = secondOverFirst ? (layer > 0 ? time / layer : 0.0)
+                                                     : (time > 0 ? layer / time : 0.0);
+                std::printf("%-28s %12.1f %12.1f %8.2f\n", op.c_str(),
+                            layer, time, ratio);
                 break;
             }
         }
     }
-
-private:
-    std::vector<std::pair<std::string, double>> times_, real_;
+    Times times_, real_;
 };
 
 } // namespace
