@@ -138,7 +138,9 @@ QString freshLink(const QString &name, QString *whyNot = nullptr)
     const QString server = benchServer(whyNot);
     if (server.isEmpty())
         return QString();
-    const QString link = folder().filePath(name);
+    // The links in a folder of their own: the SQLite files of the same names stay.
+    QDir(folder().path()).mkpath(QStringLiteral("server"));
+    const QString link = folder().filePath(QStringLiteral("server/") + name);
     db::WriteServerLink(link, server);
     const velmora::test::PgServer *pg = velmora::test::pgServer();
     PGconn *c = PQconnectdb(pg->conninfo(QStringLiteral("bench")).toUtf8().constData());
