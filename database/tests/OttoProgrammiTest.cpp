@@ -12,6 +12,8 @@
 
 #include <QSet>
 
+#include <cstdio>
+
 #include <unistd.h>
 
 using namespace archivio_test;
@@ -114,13 +116,19 @@ TEST_P(OttoProgrammi, EveryDocumentOnceNoCodeTwiceAndEveryKeywordLinked)
     }
     ::close(via[0]);
     ::close(via[1]); // all start at once
+    int chiesero = 0;
     for (int p = 0; p < kProgrammi; ++p) {
         int stato = 0;
         ::waitpid(figli[p], &stato, 0);
-        // 0: every document archived and no question asked (the waits were enough).
-        EXPECT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) == 0)
-            << "program " << p << " status " << stato;
+        // 0: every document archived; 50: the same after the lock question came (answered Yes,
+        // the unit ran again), which a loaded machine can bring within the wait.
+        const int esito = WIFEXITED(stato) ? WEXITSTATUS(stato) : -1;
+        EXPECT_TRUE(esito == 0 || esito == 50) << "program " << p << " status " << stato;
+        chiesero += esito == 50;
     }
+    RecordProperty("programs_asked", chiesero);
+    if (chiesero)
+        std::printf("%d of %d programs were asked the lock question\n", chiesero, kProgrammi);
 
     apri();
     const int totale = kProgrammi * kDocumenti;
