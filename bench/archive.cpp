@@ -344,6 +344,10 @@ void Sposta100k(benchmark::State &state)
             state.SkipWithError(e.Description().toStdString().c_str());
             return;
         }
+        if (prima[QStringLiteral("velmora32.mdb")][QStringLiteral("tdocumenti")].righe != 100000) {
+            state.SkipWithError("the folder archive of 100,000 documents was not made");
+            return;
+        }
         state.ResumeTiming();
         perche = sposta(server);
         state.PauseTiming();
