@@ -567,7 +567,7 @@ void Update_Server(benchmark::State &state)
 {
     Update_On(state, true);
 }
-BENCHMARK(Update_Server)->Iterations(50000)->UseRealTime();
+BENCHMARK(Update_Server)->Iterations(5000)->UseRealTime();
 
 void Update_Direct(benchmark::State &state)
 {
@@ -644,7 +644,7 @@ void Walk_Server(benchmark::State &state)
 {
     Walk_On(state, true);
 }
-BENCHMARK(Walk_Server)->Iterations(30000)->UseRealTime();
+BENCHMARK(Walk_Server)->Iterations(3000)->UseRealTime();
 
 // Steps one statement over and over, from the start again when it is spent, reading a list
 // window's fields of each row.
@@ -694,7 +694,7 @@ void WalkQuery_Server(benchmark::State &state)
 {
     WalkQuery_On(state, true);
 }
-BENCHMARK(WalkQuery_Server)->Iterations(30000)->UseRealTime();
+BENCHMARK(WalkQuery_Server)->Iterations(3000)->UseRealTime();
 
 void WalkQuery_Direct(benchmark::State &state)
 {
