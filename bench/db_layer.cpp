@@ -18,14 +18,23 @@
 // values on both sides: the layer through rs("name").Value(), the direct side from the columns.
 // At the end the ratio of each layer time to the direct time of the same run is printed.
 // The direct code uses the same files, pragmas and collation as the layer.
+// Each layer benchmark runs again as <name>_Server on a database server (a private cluster the
+// benchmark starts on this machine, reached over its Unix socket, the database a server link):
+// the same calls of the layer, each a round trip to the server. A second table at the end sets
+// the wall-clock times of the two engines side by side (the server's work is not the program's
+// CPU time, so both are compared as elapsed time).
 #include "platform/db/Db.h"
 #include "platform/db/PgDialect.h"
+#include "platform/db/Servers.h"
+#include "tests/support/PgCluster.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -91,6 +100,62 @@ QString freshFile(const QString &name)
     const QString p = folder().filePath(name);
     QFile::remove(p);
     return p;
+}
+
+// --- The server ---
+
+// The server name of the benchmark's database on the private cluster (made once, ready for
+// archives), or an empty text with the reason in `whyNot` when no cluster runs here.
+QString benchServer(QString *whyNot)
+{
+    static QString server, reason;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        const velmora::test::PgServer *pg = velmora::test::pgServer(&reason);
+        if (pg) {
+            const QString name = QStringLiteral("PGSQL;HOST=%1;PORT=%2;DATABASE=bench;USER=%3")
+                                     .arg(pg->socketDir)
+                                     .arg(pg->port)
+                                     .arg(pg->user);
+            try {
+                db::CreateServerDatabase(name);
+                server = name;
+            } catch (const db::Error &e) {
+                reason = QStringLiteral("the server database was not made: %1").arg(e.Description());
+            }
+        }
+    }
+    if (whyNot)
+        *whyNot = reason;
+    return server;
+}
+
+// A server link in the benchmark's folder to the schema `name` (its base name), the schema
+// dropped when there, so that CreateDatabase makes it afresh. Empty when no server runs.
+QString freshLink(const QString &name, QString *whyNot = nullptr)
+{
+    const QString server = benchServer(whyNot);
+    if (server.isEmpty())
+        return QString();
+    // The links in a folder of their own: the SQLite files of the same names stay.
+    QDir(folder().path()).mkpath(QStringLiteral("server"));
+    const QString link = folder().filePath(QStringLiteral("server/") + name);
+    db::WriteServerLink(link, server);
+    const velmora::test::PgServer *pg = velmora::test::pgServer();
+    PGconn *c = PQconnectdb(pg->conninfo(QStringLiteral("bench")).toUtf8().constData());
+    const QByteArray drop = "DROP SCHEMA IF EXISTS " +
+                            QFileInfo(name).completeBaseName().toLower().toUtf8() + " CASCADE";
+    PQclear(PQexec(c, "SET client_min_messages = warning"));
+    PQclear(PQexec(c, drop.constData()));
+    PQfinish(c);
+    return link;
+}
+
+// A fresh database of the engine asked: a file removed, or a server link whose schema is gone.
+QString freshDatabase(bool server, const QString &name)
+{
+    return server ? freshLink(name) : freshFile(name);
 }
 
 // --- The layer ---
@@ -193,12 +258,16 @@ const char *kInsert =
     "cdautore, tipodocumento, titolo, dtdocumento, dtcreazione, dtultlettura, pagina, provenienza) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)";
 
-// The filled database that the other benchmarks share, made through the layer.
-const QString &filledFile()
+// The filled database that the other benchmarks share, made through the layer; on the server
+// when `server` is set.
+const QString &filled(bool server = false)
 {
-    static QString file;
+    static QString files[2];
+    QString &file = files[server];
     if (file.isEmpty()) {
-        file = freshFile(QStringLiteral("filled.mdb"));
+        file = freshDatabase(server, QStringLiteral("filled.mdb"));
+        if (file.isEmpty())
+            return file;
         db::Workspace ws = db::DBEngine::CreateWorkspace();
         db::Database d = ws.CreateDatabase(file);
         d.Execute(kTable, db::dbFailOnError);
@@ -216,6 +285,11 @@ const QString &filledFile()
     return file;
 }
 
+const QString &filledFile()
+{
+    return filled(false);
+}
+
 std::vector<int> randomCodes()
 {
     std::vector<int> codes(4096);
@@ -228,11 +302,24 @@ std::vector<int> randomCodes()
 
 // --- Benchmarks ---
 
-void Insert100k_Layer(benchmark::State &state)
+// True (the benchmark skipped, saying why) when the server side is asked and no server runs.
+bool serverMissing(benchmark::State &state, bool server)
 {
+    QString why;
+    if (!server || !filled(true).isEmpty())
+        return false;
+    benchServer(&why);
+    state.SkipWithError(why.toStdString().c_str());
+    return true;
+}
+
+void Insert100k_On(benchmark::State &state, bool server)
+{
+    if (serverMissing(state, server))
+        return;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString file = freshFile(QStringLiteral("insert-layer.mdb"));
+        const QString file = freshDatabase(server, QStringLiteral("insert-layer.mdb"));
         db::Workspace ws = db::DBEngine::CreateWorkspace();
         db::Database d = ws.CreateDatabase(file);
         d.Execute(kTable, db::dbFailOnError);
@@ -255,7 +342,16 @@ void Insert100k_Layer(benchmark::State &state)
         state.ResumeTiming();
     }
 }
+void Insert100k_Layer(benchmark::State &state)
+{
+    Insert100k_On(state, false);
+}
 BENCHMARK(Insert100k_Layer)->Unit(benchmark::kMillisecond)->Iterations(3);
+void Insert100k_Server(benchmark::State &state)
+{
+    Insert100k_On(state, true);
+}
+BENCHMARK(Insert100k_Server)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void Insert100k_Direct(benchmark::State &state)
 {
@@ -281,10 +377,12 @@ void Insert100k_Direct(benchmark::State &state)
 }
 BENCHMARK(Insert100k_Direct)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void Seek_Layer(benchmark::State &state)
+void Seek_On(benchmark::State &state, bool server)
 {
+    if (serverMissing(state, server))
+        return;
     db::Workspace ws = db::DBEngine::CreateWorkspace();
-    db::Database d = ws.OpenDatabase(filledFile());
+    db::Database d = ws.OpenDatabase(filled(server));
     if (state.range(0))
         ws.BeginTrans();
     db::Recordset rs = d.OpenRecordset(QStringLiteral("Tdocumenti"));
@@ -298,7 +396,16 @@ void Seek_Layer(benchmark::State &state)
     if (state.range(0))
         ws.CommitTrans();
 }
+void Seek_Layer(benchmark::State &state)
+{
+    Seek_On(state, false);
+}
 BENCHMARK(Seek_Layer)->Iterations(30000)->Arg(0)->Arg(1);
+void Seek_Server(benchmark::State &state)
+{
+    Seek_On(state, true);
+}
+BENCHMARK(Seek_Server)->Iterations(30000)->Arg(0)->Arg(1)->UseRealTime();
 
 void Seek_Direct(benchmark::State &state)
 {
@@ -321,10 +428,12 @@ void Seek_Direct(benchmark::State &state)
 }
 BENCHMARK(Seek_Direct)->Iterations(30000)->Arg(0)->Arg(1);
 
-void Read_Layer(benchmark::State &state)
+void Read_On(benchmark::State &state, bool server)
 {
+    if (serverMissing(state, server))
+        return;
     db::Workspace ws = db::DBEngine::CreateWorkspace();
-    db::Database d = ws.OpenDatabase(filledFile());
+    db::Database d = ws.OpenDatabase(filled(server));
     if (state.range(0))
         ws.BeginTrans();
     db::Recordset rs = d.OpenRecordset(QStringLiteral("Tdocumenti"));
@@ -345,7 +454,16 @@ void Read_Layer(benchmark::State &state)
     if (state.range(0))
         ws.CommitTrans();
 }
+void Read_Layer(benchmark::State &state)
+{
+    Read_On(state, false);
+}
 BENCHMARK(Read_Layer)->Iterations(30000)->Arg(0)->Arg(1);
+void Read_Server(benchmark::State &state)
+{
+    Read_On(state, true);
+}
+BENCHMARK(Read_Server)->Iterations(30000)->Arg(0)->Arg(1)->UseRealTime();
 
 void Read_Direct(benchmark::State &state)
 {
@@ -375,9 +493,11 @@ void Read_Direct(benchmark::State &state)
 }
 BENCHMARK(Read_Direct)->Iterations(30000)->Arg(0)->Arg(1);
 
-void Add_Layer(benchmark::State &state)
+void Add_On(benchmark::State &state, bool server)
 {
-    const QString file = freshFile(QStringLiteral("add-layer.mdb"));
+    if (serverMissing(state, server))
+        return;
+    const QString file = freshDatabase(server, QStringLiteral("add-layer.mdb"));
     db::Workspace ws = db::DBEngine::CreateWorkspace();
     db::Database d = ws.CreateDatabase(file);
     d.Execute(kTable, db::dbFailOnError);
@@ -390,7 +510,16 @@ void Add_Layer(benchmark::State &state)
         layerAdd(rs, makeDoc(++code));
     ws.CommitTrans();
 }
+void Add_Layer(benchmark::State &state)
+{
+    Add_On(state, false);
+}
 BENCHMARK(Add_Layer)->Iterations(50000);
+void Add_Server(benchmark::State &state)
+{
+    Add_On(state, true);
+}
+BENCHMARK(Add_Server)->Iterations(50000)->UseRealTime();
 
 void Add_Direct(benchmark::State &state)
 {
@@ -409,10 +538,12 @@ void Add_Direct(benchmark::State &state)
 }
 BENCHMARK(Add_Direct)->Iterations(50000);
 
-void Update_Layer(benchmark::State &state)
+void Update_On(benchmark::State &state, bool server)
 {
+    if (serverMissing(state, server))
+        return;
     db::Workspace ws = db::DBEngine::CreateWorkspace();
-    db::Database d = ws.OpenDatabase(filledFile());
+    db::Database d = ws.OpenDatabase(filled(server));
     db::Recordset rs = d.OpenRecordset(QStringLiteral("Tdocumenti"));
     rs.setIndex(QStringLiteral("PrimaryKey"));
     const auto codes = randomCodes();
@@ -427,7 +558,16 @@ void Update_Layer(benchmark::State &state)
     }
     ws.Rollback();
 }
+void Update_Layer(benchmark::State &state)
+{
+    Update_On(state, false);
+}
 BENCHMARK(Update_Layer)->Iterations(50000);
+void Update_Server(benchmark::State &state)
+{
+    Update_On(state, true);
+}
+BENCHMARK(Update_Server)->Iterations(5000)->UseRealTime();
 
 void Update_Direct(benchmark::State &state)
 {
@@ -480,9 +620,11 @@ void readListFields(sqlite3_stmt *s)
     benchmark::DoNotOptimize(date);
 }
 
-void Walk_Layer(benchmark::State &state)
+void Walk_On(benchmark::State &state, bool server)
 {
-    db::Database d = db::DBEngine::OpenDatabase(filledFile());
+    if (serverMissing(state, server))
+        return;
+    db::Database d = db::DBEngine::OpenDatabase(filled(server));
     db::Recordset rs = d.OpenRecordset(QStringLiteral("Tdocumenti"));
     rs.setIndex(QStringLiteral("Index2"));
     rs.MoveFirst();
@@ -493,7 +635,16 @@ void Walk_Layer(benchmark::State &state)
         readListFields(rs);
     }
 }
+void Walk_Layer(benchmark::State &state)
+{
+    Walk_On(state, false);
+}
 BENCHMARK(Walk_Layer)->Iterations(30000);
+void Walk_Server(benchmark::State &state)
+{
+    Walk_On(state, true);
+}
+BENCHMARK(Walk_Server)->Iterations(3000)->UseRealTime();
 
 // Steps one statement over and over, from the start again when it is spent, reading a list
 // window's fields of each row.
@@ -521,9 +672,11 @@ BENCHMARK(Walk_Direct)->Iterations(30000);
 // the recordset opened again whenever it is spent, as a list window does.
 const char *kQuery = "SELECT * FROM Tdocumenti WHERE cdautore < 40 ORDER BY cdautore, dtcreazione";
 
-void WalkQuery_Layer(benchmark::State &state)
+void WalkQuery_On(benchmark::State &state, bool server)
 {
-    db::Database d = db::DBEngine::OpenDatabase(filledFile());
+    if (serverMissing(state, server))
+        return;
+    db::Database d = db::DBEngine::OpenDatabase(filled(server));
     db::Recordset rs = d.OpenRecordset(QString::fromLatin1(kQuery), db::dbOpenSnapshot);
     for (auto _ : state) {
         rs.MoveNext();
@@ -532,7 +685,16 @@ void WalkQuery_Layer(benchmark::State &state)
         readListFields(rs);
     }
 }
+void WalkQuery_Layer(benchmark::State &state)
+{
+    WalkQuery_On(state, false);
+}
 BENCHMARK(WalkQuery_Layer)->Iterations(30000);
+void WalkQuery_Server(benchmark::State &state)
+{
+    WalkQuery_On(state, true);
+}
+BENCHMARK(WalkQuery_Server)->Iterations(3000)->UseRealTime();
 
 void WalkQuery_Direct(benchmark::State &state)
 {
@@ -574,34 +736,48 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
                 times_.emplace_back(r.benchmark_name(), r.GetAdjustedCPUTime());
+                real_.emplace_back(r.benchmark_name(), r.GetAdjustedRealTime());
+            }
         ConsoleReporter::ReportRuns(runs);
     }
-    void printRatios() const
+    // The ratio of each layer time to the direct time of the same run.
+    void printRatios() const { printPairs(times_, "_Direct", "layer", "direct", false); }
+    // The two engines side by side: the layer's wall-clock time on SQLite and on the server (the
+    // server's runs add "/real_time" to their names).
+    void printEngines() const { printPairs(real_, "_Server", "sqlite", "server", true); }
+
+private:
+    using Times = std::vector<std::pair<std::string, double>>;
+    // Each "<op>_Layer" run beside its "<op><other>" run: their times and the second over the
+    // first (inverted when `secondOverFirst` is false, as the layer over the direct time).
+    static void printPairs(const Times &times, const std::string &other, const char *first,
+                           const char *second, bool secondOverFirst)
     {
-        std::printf("\n%-28s %12s %12s %8s\n", "operation", "layer", "direct", "ratio");
-        for (const auto &[name, layer] : times_) {
+        std::printf("\n%-28s %12s %12s %8s\n", "operation", first, second, "ratio");
+        for (const auto &[name, layer] : times) {
             const auto at = name.find("_Layer");
             if (at == std::string::npos)
                 continue;
-            std::string direct = name;
-            direct.replace(at, 6, "_Direct");
-            for (const auto &[other, time] : times_)
-                if (other == direct) {
-                    std::string op = name;
-                    op.erase(at, 6);
-                    const auto it = op.find("/iterations");
-                    if (it != std::string::npos)
-                        op.erase(it);
-                    std::printf("%-28s %12.1f %12.1f %8.2f\n", op.c_str(), layer, time,
-                                time > 0 ? layer / time : 0.0);
-                }
+            std::string match = name;
+            match.replace(at, 6, other);
+            match = match.substr(0, match.find("/iterations"));
+            std::string op = name;
+            op.erase(at, 6);
+            op = op.substr(0, op.find("/iterations"));
+            for (const auto &[candidate, time] : times) {
+                if (candidate.rfind(match + "/", 0) != 0 && candidate != match)
+                    continue;
+                const double ratio = secondOverFirst ? (layer > 0 ? time / layer : 0.0)
+                                                     : (time > 0 ? layer / time : 0.0);
+                std::printf("%-28s %12.1f %12.1f %8.2f\n", op.c_str(),
+                            layer, time, ratio);
+                break;
+            }
         }
     }
-
-private:
-    std::vector<std::pair<std::string, double>> times_;
+    Times times_, real_;
 };
 
 } // namespace
@@ -614,9 +790,12 @@ int main(int argc, char **argv)
     // The shared database is filled before any benchmark runs, so that no benchmark's own cost
     // (under a profiler as well) includes the filling.
     filledFile();
+    filled(true);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
+    reporter.printEngines();
+    velmora::test::stopPgServer();
     benchmark::Shutdown();
     return 0;
 }
