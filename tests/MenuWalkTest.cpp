@@ -69,8 +69,6 @@ struct InAttesa {
     const char *conAttiva = nullptr;
 };
 const std::vector<InAttesa> kInAttesa = {
-    {"MdiMain", "mnuCreaDatabaseServer", "the server engine of the database layer"},
-    {"MdiMain", "MnuSpostaServer", "the server engine of the database layer"},
 };
 
 // Entries no user reaches: hidden for good, without a command, or in a menu that is never shown.

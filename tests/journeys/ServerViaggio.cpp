@@ -90,6 +90,8 @@ TEST_P(ArchivioServer, ANewArchiveOnAServerFromTheSettingsForm)
 
     // Made current, it opens, and the explorer works on it.
     script().answerMsgBox(ui::vbOK);
+    clic(f->ListView1->viewport(), punto(f->ListView1, voce), Qt::LeftButton,
+         QStringLiteral("archive list, the new entry selected"));
     scegli("mnuImpDatabasecorr");
     clic(f->ListView1->viewport(), punto(f->ListView1, voce), Qt::RightButton,
          QStringLiteral("archive list, the new entry"));
@@ -108,6 +110,11 @@ TEST_P(ArchivioServer, TheFolderArchiveMovesToAServerFromTheUtilityMenu)
     const QString cartella = MainDb::CartellaDati;
     const int documenti =
         MainDb::DbArchivio.TableDefs()(QStringLiteral("Tdocumenti")).RecordCount();
+
+    // The move wants the program's other windows closed: the explorer of the start-up first.
+    if (auto *explorer = forma<FrmExplorer>())
+        passo("close the explorer", [&] { explorer->outerWindow()->close(); });
+    ASSERT_EQ(forma<FrmExplorer>(), nullptr);
 
     // The server, then Yes to the question; the progress runs to its end.
     rispondiServer(*pg, QStringLiteral("viaggio_sposta"));
