@@ -88,8 +88,11 @@ TEST_P(ArchivioServer, ANewArchiveOnAServerFromTheSettingsForm)
     for (const QString &file : MainDb::FileDatabaseArchivio())
         EXPECT_TRUE(db::IsServerLink(cartella + QLatin1Char('/') + file)) << file.toStdString();
 
-    // Made current, it opens, and the explorer works on it.
-    script().answerMsgBox(ui::vbOK);
+    // Made current, it opens, and the explorer works on it. The program's other windows are
+    // closed first, the explorer of the start-up too.
+    if (auto *explorer = forma<FrmExplorer>())
+        passo("close the explorer", [&] { explorer->outerWindow()->close(); });
+    passo("back to the settings", [&] { f->SetFocus(); });
     clic(f->ListView1->viewport(), punto(f->ListView1, voce), Qt::LeftButton,
          QStringLiteral("archive list, the new entry selected"));
     scegli("mnuImpDatabasecorr");
