@@ -495,8 +495,19 @@ void pgDropLinkViews(DatabaseImpl &d)
     if (!s || !s->conn)
         return;
     KeepErrors keep;
+    // A view another open database of the session keeps a link of the same name in stays.
+    auto sharedElsewhere = [&](const QString &name) {
+        if (!d.ws)
+            return false;
+        for (const auto &w : std::as_const(d.ws->databases))
+            if (auto other = w.lock())
+                if (other.get() != &d && !other->closed && other->pg == s &&
+                    other->findLink(name))
+                    return true;
+        return false;
+    };
     for (const Link &l : std::as_const(d.links)) {
-        if (l.schema.isEmpty())
+        if (l.schema.isEmpty() || sharedElsewhere(l.name))
             continue;
         try {
             s->run(QStringLiteral("DROP VIEW IF EXISTS pg_temp.%1").arg(serverName(l.name)));

@@ -566,6 +566,18 @@ TEST_P(Dao, ALinkWritesItsSourceUnderTheSourcesChecksAndLocks)
     tab.Close();
     EXPECT_EQ(notaOf(2), QStringLiteral("DUE"));
 
+    // Another work database of the workspace with a link of the same name, closed again,
+    // leaves this one's link working.
+    {
+        Database w2 = DBEngine::OpenDatabase(makeDatabase(QStringLiteral("APPO2.MDB"), {}));
+        w2.TableDefs().Append(w2.CreateTableDef(QStringLiteral("Immagini"),
+                                                QStringLiteral(";Database=") + thumbs,
+                                                QStringLiteral("Immagini")));
+        w2.Close();
+    }
+    w.Execute(QStringLiteral("UPDATE Immagini SET Nota = 'Dué' WHERE cd = 2"), dbFailOnError);
+    EXPECT_EQ(notaOf(2), QStringLiteral("Dué"));
+
     // Dropping the link leaves the source and its rows.
     w.Execute(QStringLiteral("DROP TABLE Immagini"));
     EXPECT_FALSE(w.TableDefs().Exists(QStringLiteral("Immagini")));
