@@ -31,8 +31,6 @@ struct ComandoInAttesa {
 // A command whose subsystem is not built yet gets a row here.
 // clang-format off
 const std::vector<ComandoInAttesa> kComandi = {
-    {"MdiMain", "mnuCreaDatabaseServer", "the server engine of the database layer"},
-    {"MdiMain", "MnuSpostaServer", "the server engine of the database layer"},
 };
 // clang-format on
 

@@ -17,6 +17,7 @@
 #include "catalogue/FrmTipoDoc.h"
 #include "common/FinestraSegnaposto.h"
 #include "explorer/Archiviazione.h"
+#include "database/ArchivioServer.h"
 #include "explorer/FrmExplorer.h"
 #include "imaging/DialoghiImmagine.h"
 #include "imaging/LEAD.h"
@@ -69,8 +70,6 @@ struct InAttesa {
     const char *conAttiva = nullptr;
 };
 const std::vector<InAttesa> kInAttesa = {
-    {"MdiMain", "mnuCreaDatabaseServer", "the server engine of the database layer"},
-    {"MdiMain", "MnuSpostaServer", "the server engine of the database layer"},
 };
 
 // Entries no user reaches: hidden for good, without a command, or in a menu that is never shown.
@@ -683,6 +682,16 @@ std::vector<Passo> passiExplorer()
              EXPECT_FALSE(MainDb::DbArchivio.isNothing());
              EXPECT_EQ(c.righe(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")), 3);
          }},
+        {"MnuSpostaServer",
+         Dove::Nessuna,
+         {},
+         // The server is asked for first; a cancel there leaves the archive in its folder.
+         [](Camminata &) { modale("FrmArchivioServer"); },
+         [](Camminata &) {
+             mostrata("FrmArchivioServer");
+             EXPECT_TRUE(MainDb::ServerArchivio(MainDb::CartellaDati).isEmpty());
+             EXPECT_FALSE(MainDb::DbArchivio.isNothing());
+         }},
         {"MnuRicIndFt",
          Dove::Nessuna,
          {},
@@ -1076,6 +1085,14 @@ std::vector<Passo> passiArchivi()
          }},
         {"mnuCercaDatabase", Dove::Impostazioni, su(0), [](Camminata &) { modale("FrmLDir"); },
          [](Camminata &) { mostrata("FrmLDir"); }},
+        {"mnuCreaDatabaseServer", Dove::Impostazioni, su(0),
+         [](Camminata &) { modale("FrmArchivioServer"); },
+         [](Camminata &) {
+             // A cancel of the server's questions makes no archive.
+             mostrata("FrmArchivioServer");
+             EXPECT_EQ(ui::Forms::loadedInstance<FrmImpostazioni>()->ListView1->topLevelItemCount(),
+                       1);
+         }},
         {"mnuCreadatabase", Dove::Impostazioni, su(0),
          [](Camminata &c) {
              ASSERT_TRUE(QDir().mkpath(c.home + QStringLiteral("/Secondo")));

@@ -11,10 +11,6 @@ namespace db
 namespace detail
 {
 
-namespace
-{
-
-// The file a link's connect string names (";Database=<file>").
 QString connectFile(const QString &connect)
 {
     for (const QString &part : connect.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -25,6 +21,9 @@ QString connectFile(const QString &connect)
     }
     return QString();
 }
+
+namespace
+{
 
 // A single table name ("t", "[t]", "alias.t"), not SQL.
 bool isTableName(const QString &source, QString &alias, QString &table)
@@ -67,8 +66,11 @@ void DatabaseImpl::close()
         if (auto r = w.lock())
             r->close();
     recordsets.clear();
-    if (pg)
+    if (pg) {
+        pgDropLinkViews(*this);
+        links.clear();
         closeServerDatabase(*this);
+    }
     if (ws && !ws->closed && conn) {
         for (Attachment *a : std::as_const(explicitAttachments))
             conn->release(a);
@@ -101,8 +103,13 @@ Link *DatabaseImpl::findLink(const QString &name)
 
 TableRef DatabaseImpl::findTable(const QString &name)
 {
-    if (pg)
-        return pgFindTable(*this, name);
+    if (pg) {
+        TableRef ref = pgFindTable(*this, name);
+        if (!ref.info)
+            if (Link *l = findLink(name))
+                ref = pgLinkedTable(*this, *l);
+        return ref;
+    }
     TableRef ref;
     QString alias, table;
     if (!isTableName(name, alias, table))
@@ -133,6 +140,8 @@ TableRef DatabaseImpl::findTable(const QString &name)
 
 void DatabaseImpl::loadLinks()
 {
+    if (pg)
+        return pgLoadLinks(*this);
     if (!att->table(QStringLiteral("vm_links")))
         return;
     QList<Link> stored;
@@ -177,6 +186,8 @@ void DatabaseImpl::appendLink(const QString &name, const QString &connectText,
                               const QString &source)
 {
     checkOpen();
+    if (pg)
+        return pgAppendLink(*this, name, connectText, source);
     if (name.isEmpty() || source.isEmpty())
         raise(err::InvalidArgument);
     if (att->table(name) || findLink(name))
@@ -222,6 +233,8 @@ void DatabaseImpl::appendLink(const QString &name, const QString &connectText,
 void DatabaseImpl::removeLink(const QString &name)
 {
     checkOpen();
+    if (pg)
+        return pgRemoveLink(*this, name);
     Link *l = findLink(name);
     if (!l)
         raise(err::NoSuchTable, name);
@@ -671,8 +684,6 @@ void TableDefCollection::Append(const TableDef &def)
         raise(err::TableExists, d.name);
     if (d.connect.isEmpty())
         raise(err::InvalidArgument); // tables are made with CREATE TABLE
-    if (db_->pg)
-        raise(err::NotSupported); // a server archive keeps no links to files
     db_->appendLink(d.name, d.connect, d.source);
     d.appended = true;
     TableDef added;

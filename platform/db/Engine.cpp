@@ -234,6 +234,7 @@ Database Workspace::OpenDatabase(const QString &path, bool exclusive, bool readO
     if (ServerName server; serverNameOf(path, &server)) {
         auto d = openServerDatabase(ws, d_, server, path, exclusive, readOnly, false);
         d->connect = connect;
+        d->loadLinks();
         return Database(d);
     }
     const QString file = requireExisting(path);

@@ -292,7 +292,14 @@ struct Link {
     QString file;
     Attachment *att = nullptr;
     bool view = false; // reached through a temporary view (name differs from the source)
+    // A link of a server database: the schema of the source's file on the same server (empty
+    // while the file is missing or names another server), its rows reached through a temporary
+    // view of the link's name.
+    QString schema;
 };
+
+// The file a link's connect string names (";Database=<file>").
+QString connectFile(const QString &connect);
 
 struct TableRef {
     Attachment *att = nullptr;

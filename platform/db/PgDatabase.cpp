@@ -282,6 +282,7 @@ void pgExecute(DatabaseImpl &d, const QString &sql, const QVariantList &params, 
     ctx.schema = d.schema;
     ctx.server = true;
     ctx.failOnError = (options & dbFailOnError) != 0;
+    ctx.isLink = [&d](const QString &n) { return d.findLink(n) != nullptr; };
     ctx.sqliteIndexOf = [&](const QString &index) {
         QString found;
         for (const QString &t : s.tableNames(d.schema)) {
@@ -299,8 +300,13 @@ void pgExecute(DatabaseImpl &d, const QString &sql, const QVariantList &params, 
     const Translation tr = translate(sql, ctx);
     if (tr.isSelect)
         raise(err::CannotExecuteSelect);
-    if (!tr.externalFile.isEmpty() || !tr.dropLink.isEmpty())
-        raise(err::NotSupported); // a server archive keeps no links to files
+    if (!tr.dropLink.isEmpty()) {
+        pgRemoveLink(d, tr.dropLink);
+        d.recordsAffected = 0;
+        return;
+    }
+    if (!tr.externalFile.isEmpty())
+        raise(err::NotSupported); // INSERT ... IN 'file': the other files are schemas here
     s.sync();
     qint64 changes = 0;
     auto runAll = [&] {
@@ -348,6 +354,178 @@ TableRef pgFindTable(DatabaseImpl &d, const QString &name)
     ref.info = d.pg->table(schema, table);
     if (ref.info)
         ref.qualified = quoteName(schema) + QLatin1Char('.') + serverName(ref.info->name);
+    return ref;
+}
+
+// --- Links ---
+//
+// A link of a server database reaches a table of another file of the same server database (a
+// schema beside its own): the link is a row of the database's catalogue (kind 'L': the link's
+// name, the source table's name as the key, the connect string as given), and while the
+// database is open a temporary view of the link's name over the source stands for it in the
+// session, so the caller's statements naming the link read and write the source's rows (the
+// server updates a plain view itself). The layer's own reads and writes (a table-type recordset,
+// an updatable dynaset) go to the source table at once, so a row's version is checked and a row
+// locked as on any table; the view gives the source's `xmin` too, for the dynaset's reading.
+
+namespace
+{
+
+// The schema of the file a link names, when that file is a server link to the same server as
+// `d`; 3251 for a file of another server or an SQLite file.
+QString linkedSchema(DatabaseImpl &d, const QString &file)
+{
+    ServerName n;
+    if (!serverNameOf(file, &n) || !d.pg->sameServer(n))
+        raise(err::NotSupported); // a file of another engine or server cannot be linked here
+    return n.schema();
+}
+
+void makeLinkView(DatabaseImpl &d, Link &l, const TableInfo &source)
+{
+    PgSession &s = *d.pg;
+    if (s.hasLinkView(l.name))
+        s.run(QStringLiteral("DROP VIEW IF EXISTS pg_temp.%1").arg(serverName(l.name)));
+    s.run(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT *, xmin FROM %2.%3")
+              .arg(serverName(l.name), quoteName(l.schema), serverName(source.name)));
+    s.addLinkView(l.name, l.schema, source.name);
+}
+
+QString catalogueOf(DatabaseImpl &d)
+{
+    const QString cat = serverCatalogueTable(d.schema);
+    return d.pg->read(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"), {cat})
+                   .rows[0][0]
+                   .toInt()
+               ? cat
+               : QString();
+}
+
+} // namespace
+
+void pgLoadLinks(DatabaseImpl &d)
+{
+    const QString cat = catalogueOf(d);
+    if (cat.isEmpty())
+        return;
+    const PgRows stored =
+        d.pg->read(QStringLiteral("SELECT name, decl, key FROM %1 WHERE kind = 'L' ORDER BY tbl")
+                       .arg(cat));
+    for (const QVector<QVariant> &row : stored.rows) {
+        Link l;
+        l.name = row[0].toString();
+        l.connect = row[1].toString();
+        l.source = row[2].toString();
+        l.file = connectFile(l.connect);
+        // A link whose file is missing (or no longer on this server) stays listed; using it
+        // fails with 3024.
+        KeepErrors keep;
+        try {
+            if (!resolveExisting(l.file).isEmpty()) {
+                const QString schema = linkedSchema(d, l.file);
+                if (auto info = d.pg->table(schema, l.source)) {
+                    l.schema = schema;
+                    makeLinkView(d, l, *info);
+                }
+            }
+        } catch (const Error &) {
+            l.schema.clear();
+        }
+        d.links << l;
+    }
+}
+
+void pgAppendLink(DatabaseImpl &d, const QString &name, const QString &connect,
+                  const QString &source)
+{
+    PgSession &s = *d.pg;
+    if (name.isEmpty() || source.isEmpty())
+        raise(err::InvalidArgument);
+    if (s.table(d.schema, name) || d.findLink(name))
+        raise(err::TableExists, name);
+    const QString given = connectFile(connect);
+    if (given.isEmpty())
+        raise(err::InvalidArgument);
+    const QString file = requireExisting(given);
+    Link l;
+    l.name = name;
+    l.connect = connect;
+    l.source = source;
+    l.file = given;
+    l.schema = linkedSchema(d, file);
+    if (s.read(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = $1"), {l.schema})
+            .rows.isEmpty())
+        raise(err::FileNotFound, given); // a link file whose schema was never made
+    auto info = s.table(l.schema, source);
+    if (!info)
+        raise(err::ObjectNotFound, source);
+    s.sync();
+    runAsOne(s, [&] {
+        s.run(QStringLiteral("INSERT INTO %1 (tbl, kind, key, name, decl) VALUES (lower($1), "
+                             "'L', $2, $1, $3)")
+                  .arg(serverCatalogueTable(d.schema)),
+              {name, source, connect});
+        makeLinkView(d, l, *info);
+    });
+    d.links << l;
+}
+
+void pgRemoveLink(DatabaseImpl &d, const QString &name)
+{
+    PgSession &s = *d.pg;
+    Link *l = d.findLink(name);
+    if (!l)
+        raise(err::NoSuchTable, name);
+    s.sync();
+    const QString linkName = l->name;
+    runAsOne(s, [&] {
+        s.run(QStringLiteral("DELETE FROM %1 WHERE kind = 'L' AND tbl = lower($1)")
+                  .arg(serverCatalogueTable(d.schema)),
+              {linkName});
+        s.run(QStringLiteral("DROP VIEW IF EXISTS pg_temp.%1").arg(serverName(linkName)));
+    });
+    s.removeLinkView(linkName);
+    d.links.removeIf(
+        [&](const Link &x) { return x.name.compare(linkName, Qt::CaseInsensitive) == 0; });
+}
+
+void pgDropLinkViews(DatabaseImpl &d)
+{
+    PgSession *s = d.pg;
+    if (!s || !s->conn)
+        return;
+    KeepErrors keep;
+    // A view another open database of the session keeps a link of the same name in stays.
+    auto sharedElsewhere = [&](const QString &name) {
+        if (!d.ws)
+            return false;
+        for (const auto &w : std::as_const(d.ws->databases))
+            if (auto other = w.lock())
+                if (other.get() != &d && !other->closed && other->pg == s &&
+                    other->findLink(name))
+                    return true;
+        return false;
+    };
+    for (const Link &l : std::as_const(d.links)) {
+        if (l.schema.isEmpty() || sharedElsewhere(l.name))
+            continue;
+        try {
+            s->run(QStringLiteral("DROP VIEW IF EXISTS pg_temp.%1").arg(serverName(l.name)));
+        } catch (const Error &) {
+        }
+        s->removeLinkView(l.name);
+    }
+}
+
+TableRef pgLinkedTable(DatabaseImpl &d, const Link &l)
+{
+    if (l.schema.isEmpty())
+        raise(err::FileNotFound, l.file);
+    TableRef ref;
+    ref.info = d.pg->table(l.schema, l.source);
+    if (!ref.info)
+        raise(err::ObjectNotFound, l.source);
+    ref.qualified = quoteName(l.schema) + QLatin1Char('.') + serverName(ref.info->name);
     return ref;
 }
 

@@ -412,14 +412,19 @@ void pgRunQuery(RecordsetImpl &r)
     const int first = r.updatable ? 2 : 0;
     // The result's columns: a table's hidden rowid (that "*" gives on the server) is left out
     // unless the query names it, as SQLite's "*" leaves it out.
-    bool namesRowid = false;
-    for (const Token &t : tokenize(r.sql))
+    // A link's view gives its source's row version as `xmin`, left out the same way.
+    bool namesRowid = false, namesXmin = false;
+    for (const Token &t : tokenize(r.sql)) {
         if (t.is("ROWID"))
             namesRowid = true;
+        else if (t.is("XMIN"))
+            namesXmin = true;
+    }
     QVector<int> shown;
     for (int at = first; at < got.names.size(); ++at) {
-        if (!namesRowid && got.tables[at] && got.names[at] == QLatin1String("rowid") &&
-            !s.columnOf(got.tables[at], got.tableColumns[at]))
+        const bool hidden = (!namesRowid && got.names[at] == QLatin1String("rowid")) ||
+                            (!namesXmin && got.names[at] == QLatin1String("xmin"));
+        if (hidden && got.tables[at] && !s.columnOf(got.tables[at], got.tableColumns[at]))
             continue;
         shown << at;
     }

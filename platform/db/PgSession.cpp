@@ -683,10 +683,44 @@ PgSession::TableOf PgSession::tableOf(unsigned tableOid)
     if (t.rows.isEmpty())
         return {};
     const QString schema = t.rows[0][0].toString();
-    auto info = table(schema, t.rows[0][1].toString());
+    const QString relation = t.rows[0][1].toString();
+    if (schema.startsWith(QLatin1String("pg_temp_")))
+        if (const auto link = linkViews_.constFind(relation); link != linkViews_.cend()) {
+            // A link's view: its columns are its source's, matched by name (the view leaves out
+            // the source's dropped columns, so their numbers differ).
+            auto info = table(link->schema, link->source);
+            if (!info)
+                return {};
+            QHash<int, int> attnums;
+            const PgRows cols = read(QStringLiteral("SELECT attnum, attname FROM pg_attribute "
+                                                    "WHERE attrelid = $1 AND attnum > 0 AND NOT "
+                                                    "attisdropped"),
+                                     {qlonglong(tableOid)});
+            for (const QVector<QVariant> &c : cols.rows) {
+                const int col = info->columns->byLower.value(c[1].toString(), -1);
+                if (col >= 0)
+                    attnums.insert(c[0].toInt(), col);
+            }
+            byOid_.insert(tableOid, {link->schema, info});
+            attnumToColumn_.insert(tableOid, attnums);
+            return byOid_.value(tableOid);
+        }
+    auto info = table(schema, relation);
     if (!info)
         return {};
     return byOid_.value(tableOid);
+}
+
+void PgSession::addLinkView(const QString &name, const QString &schema, const QString &source)
+{
+    linkViews_.insert(name.toLower(), {schema, source});
+    invalidate();
+}
+
+void PgSession::removeLinkView(const QString &name)
+{
+    linkViews_.remove(name.toLower());
+    invalidate();
 }
 
 const ColumnInfo *PgSession::columnOf(unsigned tableOid, int attnum)

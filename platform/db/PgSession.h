@@ -84,6 +84,12 @@ public:
     void removeSchema(const QString &schema);
     bool hasSchemas() const { return !schemas_.isEmpty(); }
 
+    // Links: the temporary view named after a link stands for its source table (`schema`.
+    // `source`) wherever the layer asks which table a result's column comes from.
+    void addLinkView(const QString &name, const QString &schema, const QString &source);
+    void removeLinkView(const QString &name);
+    bool hasLinkView(const QString &name) const { return linkViews_.contains(name.toLower()); }
+
     [[noreturn]] void fail(const QString &context = QString()) const;
 
     WorkspaceImpl *ws = nullptr;
@@ -103,6 +109,11 @@ private:
     QHash<unsigned, TableOf> byOid_;
     QHash<unsigned, QHash<int, int>> attnumToColumn_;    // table oid -> attnum -> column
     QStringList schemas_;
+    struct LinkSource {
+        QString schema;
+        QString source;
+    };
+    QHash<QString, LinkSource> linkViews_; // by the link's lower-case name
     PgRows runGuarded(const QString &sql, const QVariantList &params, ServerSite site,
                       const QString &context, bool guard);
     void applySearchPath();
@@ -127,6 +138,13 @@ void pgCompact(const ServerName &server);
 // call them for an object whose `pg` is set).
 void pgExecute(DatabaseImpl &d, const QString &sql, const QVariantList &params, int options);
 TableRef pgFindTable(DatabaseImpl &d, const QString &name);
+// Links to tables of other files on the same server (other schemas of the same database).
+void pgLoadLinks(DatabaseImpl &d);
+void pgAppendLink(DatabaseImpl &d, const QString &name, const QString &connect,
+                  const QString &source);
+void pgRemoveLink(DatabaseImpl &d, const QString &name);
+void pgDropLinkViews(DatabaseImpl &d);
+TableRef pgLinkedTable(DatabaseImpl &d, const Link &l);
 // The caller's statement as the server reads it, with its parameters numbered $1...
 QString pgCallerStatement(const QString &sql);
 QString pgCallerStatement(const QString &sql, int *paramCount);

@@ -88,8 +88,13 @@ TEST_P(ArchivioServer, ANewArchiveOnAServerFromTheSettingsForm)
     for (const QString &file : MainDb::FileDatabaseArchivio())
         EXPECT_TRUE(db::IsServerLink(cartella + QLatin1Char('/') + file)) << file.toStdString();
 
-    // Made current, it opens, and the explorer works on it.
-    script().answerMsgBox(ui::vbOK);
+    // Made current, it opens, and the explorer works on it. The program's other windows are
+    // closed first, the explorer of the start-up too.
+    if (auto *explorer = forma<FrmExplorer>())
+        passo("close the explorer", [&] { explorer->outerWindow()->close(); });
+    passo("back to the settings", [&] { f->SetFocus(); });
+    clic(f->ListView1->viewport(), punto(f->ListView1, voce), Qt::LeftButton,
+         QStringLiteral("archive list, the new entry selected"));
     scegli("mnuImpDatabasecorr");
     clic(f->ListView1->viewport(), punto(f->ListView1, voce), Qt::RightButton,
          QStringLiteral("archive list, the new entry"));
@@ -108,6 +113,11 @@ TEST_P(ArchivioServer, TheFolderArchiveMovesToAServerFromTheUtilityMenu)
     const QString cartella = MainDb::CartellaDati;
     const int documenti =
         MainDb::DbArchivio.TableDefs()(QStringLiteral("Tdocumenti")).RecordCount();
+
+    // The move wants the program's other windows closed: the explorer of the start-up first.
+    if (auto *explorer = forma<FrmExplorer>())
+        passo("close the explorer", [&] { explorer->outerWindow()->close(); });
+    ASSERT_EQ(forma<FrmExplorer>(), nullptr);
 
     // The server, then Yes to the question; the progress runs to its end.
     rispondiServer(*pg, QStringLiteral("viaggio_sposta"));

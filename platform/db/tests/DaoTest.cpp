@@ -433,7 +433,6 @@ TEST_P(Dao, JetDataDefinitionWithIndexesNamedPerTable)
 
 TEST_P(Dao, LinkedTablesReachOtherFilesByPlainNames)
 {
-    FOLDER_ENGINE_ONLY("links to other files (a server archive keeps none)");
     const QString service = makeDatabase(
         QStringLiteral("Service.mdb"), {QStringLiteral("CREATE TABLE EXPORT (coddocumento LONG)")});
     const QString work = makeDatabase(QStringLiteral("APPO.MDB"), {});
@@ -483,6 +482,136 @@ TEST_P(Dao, LinkedTablesReachOtherFilesByPlainNames)
     again.TableDefs().Delete(QStringLiteral("EXPORT"));
     EXPECT_FALSE(again.TableDefs().Exists(QStringLiteral("EXPORT")));
     Q_UNUSED(service);
+}
+
+// A link is its source itself to statements, dynasets and table-type recordsets: its rows, its
+// keys, its row versions and its row locks; dropping the link leaves the source as it was.
+TEST_P(Dao, ALinkWritesItsSourceUnderTheSourcesChecksAndLocks)
+{
+    const QString thumbs = makeDatabase(
+        QStringLiteral("thumb32.mdb"),
+        {QStringLiteral("CREATE TABLE Immagini (cd LONG CONSTRAINT PrimaryKey PRIMARY KEY, "
+                        "Nota Text(10))"),
+         QStringLiteral("INSERT INTO Immagini (cd, Nota) VALUES (1, 'uno')")});
+    const QString work = makeDatabase(QStringLiteral("APPO.MDB"), {});
+    Database w = DBEngine::OpenDatabase(work);
+    w.TableDefs().Append(w.CreateTableDef(QStringLiteral("Immagini"),
+                                          QStringLiteral(";Database=") + thumbs,
+                                          QStringLiteral("immagini")));
+    const TableDef def = w.TableDefs()(QStringLiteral("IMMAGINI"));
+    EXPECT_TRUE(def.IsLinked());
+    EXPECT_EQ(def.SourceTableName(), QStringLiteral("immagini"));
+    ASSERT_EQ(def.Fields().Count(), 2);
+    EXPECT_EQ(def.Fields()[1].Name(), QStringLiteral("Nota"));
+    EXPECT_TRUE(def.HasIndex(QStringLiteral("PrimaryKey")));
+    EXPECT_EQ(errorOf([&] {
+                  w.TableDefs().Append(w.CreateTableDef(QStringLiteral("IMMAGINI"),
+                                                        QStringLiteral(";Database=") + thumbs,
+                                                        QStringLiteral("Immagini")));
+              }),
+              err::TableExists);
+
+    // Statements naming the link.
+    w.Execute(QStringLiteral("INSERT INTO Immagini (cd, Nota) VALUES (2, 'due')"), dbFailOnError);
+    w.Execute(QStringLiteral("INSERT INTO Immagini VALUES (3, 'tre')"), dbFailOnError);
+    w.Execute(QStringLiteral("UPDATE Immagini SET Nota = 'Due' WHERE cd = 2"), dbFailOnError);
+    EXPECT_EQ(w.RecordsAffected(), 1);
+    EXPECT_EQ(errorOf([&] {
+                  w.Execute(QStringLiteral("INSERT INTO Immagini (cd) VALUES (1)"), dbFailOnError);
+              }),
+              err::DuplicateKey);
+    w.Execute(QStringLiteral("DELETE FROM Immagini WHERE cd = 3"), dbFailOnError);
+
+    Workspace other = DBEngine::CreateWorkspace();
+    Database src = other.OpenDatabase(thumbs);
+    auto notaOf = [&](int cd) {
+        Recordset r = src.OpenRecordset(QStringLiteral("SELECT Nota FROM Immagini WHERE cd = ?"),
+                                        QVariantList{cd}, dbOpenSnapshot);
+        return r.EOF_() ? QStringLiteral("<none>") : r(0).Value().toString();
+    };
+    EXPECT_EQ(notaOf(2), QStringLiteral("Due"));
+    EXPECT_EQ(notaOf(3), QStringLiteral("<none>"));
+
+    // A dynaset on the link writes the source, and checks the row's version.
+    Recordset dyn = w.OpenRecordset(QStringLiteral("SELECT * FROM Immagini ORDER BY cd"),
+                                    dbOpenDynaset);
+    ASSERT_EQ(dyn.Fields().Count(), 2);
+    EXPECT_EQ(dyn.Fields()[1].Name(), QStringLiteral("Nota"));
+    dyn.Edit();
+    dyn("Nota") = "Uno";
+    dyn.Update();
+    EXPECT_EQ(notaOf(1), QStringLiteral("Uno"));
+    dyn.Edit();
+    dyn("Nota") = "mio";
+    src.Execute(QStringLiteral("UPDATE Immagini SET Nota = 'suo' WHERE cd = 1"), dbFailOnError);
+    EXPECT_EQ(errorOf([&] { dyn.Update(); }), err::DataChanged);
+    dyn.CancelUpdate();
+    EXPECT_EQ(notaOf(1), QStringLiteral("suo"));
+    dyn.Close();
+
+    // A pessimistic edit through the link locks the source's row.
+    Recordset tab = w.OpenRecordset(QStringLiteral("Immagini"), dbOpenTable, 0, dbPessimistic);
+    EXPECT_EQ(tab.Type(), dbOpenTable);
+    tab.setIndex(QStringLiteral("PrimaryKey"));
+    tab.Seek(QStringLiteral("="), 2);
+    ASSERT_FALSE(tab.NoMatch());
+    tab.Edit();
+    EXPECT_EQ(errorOf([&] {
+                  src.Execute(QStringLiteral("UPDATE Immagini SET Nota = 'x' WHERE cd = 2"),
+                              dbFailOnError);
+              }),
+              err::Locked);
+    tab("Nota") = "DUE";
+    tab.Update();
+    tab.Close();
+    EXPECT_EQ(notaOf(2), QStringLiteral("DUE"));
+
+    // Another work database of the workspace with a link of the same name, closed again,
+    // leaves this one's link working.
+    {
+        Database w2 = DBEngine::OpenDatabase(makeDatabase(QStringLiteral("APPO2.MDB"), {}));
+        w2.TableDefs().Append(w2.CreateTableDef(QStringLiteral("Immagini"),
+                                                QStringLiteral(";Database=") + thumbs,
+                                                QStringLiteral("Immagini")));
+        w2.Close();
+    }
+    w.Execute(QStringLiteral("UPDATE Immagini SET Nota = 'Dué' WHERE cd = 2"), dbFailOnError);
+    EXPECT_EQ(notaOf(2), QStringLiteral("Dué"));
+
+    // Dropping the link leaves the source and its rows.
+    w.Execute(QStringLiteral("DROP TABLE Immagini"));
+    EXPECT_FALSE(w.TableDefs().Exists(QStringLiteral("Immagini")));
+    EXPECT_EQ(src.TableDefs()(QStringLiteral("Immagini")).RecordCount(), 2);
+    EXPECT_EQ(errorOf([&] { w.Execute(QStringLiteral("DELETE FROM Immagini")); }),
+              err::NoSuchTable);
+    other.Close();
+}
+
+// On a server a link reaches another schema of the same server database only: a file of another
+// engine or another server database stays out of reach.
+TEST_P(Dao, AServerLinksNoFileOfAnotherEngineOrServer)
+{
+    if (!onServer())
+        GTEST_SKIP() << "the server's own limits";
+    const QString folderFile = dir_.filePath(QStringLiteral("folder.db"));
+    {
+        Database f = DBEngine::CreateDatabase(folderFile);
+        f.Execute(QStringLiteral("CREATE TABLE t (a LONG)"), dbFailOnError);
+        f.Close();
+    }
+    const QString elsewhere = dir_.filePath(QStringLiteral("elsewhere.mdb"));
+    QString otherDb = server_;
+    otherDb.replace(QStringLiteral("DATABASE=vmtest_"), QStringLiteral("DATABASE=vmother_"));
+    WriteServerLink(elsewhere, otherDb);
+    for (const QString &file : {folderFile, elsewhere})
+        EXPECT_EQ(errorOf([&] {
+                      d_.TableDefs().Append(d_.CreateTableDef(
+                          QStringLiteral("t"), QStringLiteral(";Database=") + file,
+                          QStringLiteral("t")));
+                  }),
+                  err::NotSupported)
+            << qPrintable(file);
+    EXPECT_FALSE(d_.TableDefs().Exists(QStringLiteral("t")));
 }
 
 TEST_P(Dao, InsertIntoAnotherFileWithIn)
