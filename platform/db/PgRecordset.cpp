@@ -30,9 +30,9 @@ struct Built {
 
 // Comparisons in the order the layer keeps on both engines: Null before every value.
 struct Keys {
-    QStringList cols;      // the key's columns as the server names them, then rowid
-    QList<bool> nullable;  // per column
-    QVariantList values;   // the values compared with
+    QStringList cols;     // the key's columns as the server names them, then rowid
+    QList<bool> nullable; // per column
+    QVariantList values;  // the values compared with
     QString eq(Built &b, int k) const
     {
         return values[k].isValid() ? cols[k] + QStringLiteral(" = ") + b.param(values[k])
@@ -104,12 +104,11 @@ QString orderBy(const RecordsetImpl &r, bool desc)
     QStringList parts;
     if (const IndexInfo *ix = currentIndex(r))
         for (int c : ix->columns)
-            parts << serverName(r.columns->cols[c].name) +
-                         (desc ? QStringLiteral(" DESC NULLS LAST")
-                               : QStringLiteral(" NULLS FIRST"));
+            parts << serverName(r.columns->cols[c].name) + (desc
+                                                                ? QStringLiteral(" DESC NULLS LAST")
+                                                                : QStringLiteral(" NULLS FIRST"));
     parts << (desc ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
-    return QStringLiteral(" ORDER BY ") + parts.join(QLatin1Char(',')) +
-           QStringLiteral(" LIMIT 1");
+    return QStringLiteral(" ORDER BY ") + parts.join(QLatin1Char(',')) + QStringLiteral(" LIMIT 1");
 }
 
 // The current index's key (with the rowid last) for comparisons.
@@ -198,8 +197,8 @@ bool rereadRow(RecordsetImpl &r, const Target &t, int p)
         }
     cols << QStringLiteral("xmin::text");
     const PgRows got = r.pg->read(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = $1")
-                                     .arg(cols.join(QLatin1Char(',')), t.qualified),
-                                 {qlonglong(r.rowids[p])});
+                                      .arg(cols.join(QLatin1Char(',')), t.qualified),
+                                  {qlonglong(r.rowids[p])});
     if (got.rows.isEmpty())
         return false;
     QVector<QVariant> &row = r.rowForWrite(p);
@@ -401,8 +400,8 @@ void pgRunQuery(RecordsetImpl &r)
                     sourceOid = d.tables[2];
                     r.updatable = true;
                     r.source.info = t.info;
-                    r.source.qualified = quoteName(t.schema) + QLatin1Char('.') +
-                                         serverName(t.info->name);
+                    r.source.qualified =
+                        quoteName(t.schema) + QLatin1Char('.') + serverName(t.info->name);
                 }
             }
         } catch (const Error &) {
@@ -495,15 +494,15 @@ void pgEdit(RecordsetImpl &r)
     s.sync();
     const Target t = targetOf(r);
     if (r.lockEdits && !r.holdsEditLock) {
-        // The row is locked now, or the edit fails at once: another workstation edits it.
+        // The row is locked now, waiting as long as the lock wait for another workstation that
+        // holds it; when the wait runs out the edit fails: another workstation edits it.
         bool begun = false;
         if (!s.inTransaction()) {
             s.beginEditLock();
             begun = true;
         }
         try {
-            s.run(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = $1 FOR UPDATE NOWAIT")
-                      .arg(t.qualified),
+            s.run(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = $1 FOR UPDATE").arg(t.qualified),
                   {qlonglong(currentRowid(r))}, ServerSite::LockRow);
         } catch (...) {
             if (begun) {
@@ -520,6 +519,13 @@ void pgEdit(RecordsetImpl &r)
             s.editLockUsers++;
             r.holdsEditLock = true;
         }
+    } else if (!r.lockEdits && !r.holdsEditLock && s.inTransaction() && !s.editLock) {
+        // Inside a transaction a folder archive's writer holds the whole file, so the row it
+        // edits cannot change before its Update; here the row is locked (waiting as above) and
+        // read again, so another workstation's commit in between is seen, not refused as a
+        // changed row. The lock ends with the transaction.
+        s.run(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = $1 FOR UPDATE").arg(t.qualified),
+              {qlonglong(currentRowid(r))}, ServerSite::LockRow);
     }
     // Edit works on the record as it is now.
     const bool there = r.isTable() ? (pgRefreshCurrent(r), !r.deleted) : rereadRow(r, t, r.pos);
@@ -560,9 +566,9 @@ void pgUpdate(RecordsetImpl &r)
                 names << colName(i);
                 values << b.param(r.buffer[i]);
             }
-            b.text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(t.qualified, names.join(QLatin1Char(',')),
-                              values.join(QLatin1Char(',')));
+            b.text =
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(t.qualified, names.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
         }
         b.text += QStringLiteral(" RETURNING rowid, xmin::text");
         const PgRows got = s.run(b.text, b.params, ServerSite::SaveRow);
