@@ -6,6 +6,7 @@
 // rolls back with one message. A read kept open by the other program holds no lock on a server,
 // so it never makes this one wait. Nothing committed by either is lost.
 #include "database/tests/ArchivioSuServer.h"
+#include "database/tests/DueProgrammi.h"
 
 #include "database/Riprova.h"
 
@@ -30,55 +31,17 @@ enum class Altro {
     ScriveETiene,   // locks the row until told, then commits with its own new row
 };
 
-// The other program, run as this test program again. It says "pronto" once it holds the row and
-// "finito" once its transaction has ended; on its input "fine" ends it now, "dopo" a moment later.
-class AltroServer
+// The other program, run as this test program again; it works on the row "table|column|condition".
+class AltroServer : public due_programmi::AltroProcesso
 {
 public:
     AltroServer(Altro modo, const QString &archivio, int codice, const QString &riga)
+        : AltroProcesso(
+              kAltroServer,
+              QStringLiteral("%1|%2|%3|%4").arg(int(modo)).arg(codice).arg(archivio, riga),
+              "AltroServer.Lavora")
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QLatin1String(kAltroServer), QStringLiteral("%1|%2|%3|%4")
-                                                     .arg(int(modo))
-                                                     .arg(codice)
-                                                     .arg(archivio, riga));
-        p_.setProcessEnvironment(env);
-        p_.start(QStringLiteral("/proc/self/exe"),
-                 {QStringLiteral("--gtest_filter=AltroServer.Lavora")});
-        ok_ = p_.waitForStarted(10000) && attendi("pronto");
     }
-    ~AltroServer()
-    {
-        if (p_.state() != QProcess::NotRunning) {
-            comanda("fine");
-            p_.waitForFinished(10000);
-        }
-    }
-    bool pronto() const { return ok_; }
-    void comanda(const char *comando)
-    {
-        p_.write(comando);
-        p_.write("\n");
-        p_.waitForBytesWritten(1000);
-    }
-    bool finito() { return attendi("finito"); }
-
-private:
-    bool attendi(const QByteArray &riga)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 20000) {
-            while (p_.canReadLine())
-                if (p_.readLine().trimmed() == riga)
-                    return true;
-            if (!p_.waitForReadyRead(200) && p_.state() == QProcess::NotRunning)
-                return false;
-        }
-        return false;
-    }
-    QProcess p_;
-    bool ok_ = false;
 };
 
 enum class Risposta { Nessuna, Si, SiDopoLaFine, No };
@@ -97,24 +60,7 @@ const Caso kCasi[] = {
     {"the other writes: No", Altro::ScriveETiene, Risposta::No},
 };
 
-// Answers the lock question from the script, after running `prima`, and anything else with OK.
-class Interazione : public velmora::test::ScriptedInteraction
-{
-public:
-    std::function<void()> prima;
-    QStringList messaggi;
-    int domande = 0;
-    int messageBox(const ui::MsgBoxRequest &request) override
-    {
-        messaggi << request.prompt;
-        if (!request.prompt.startsWith(MainApi::Testo(694).left(20)))
-            return ui::vbOK;
-        ++domande;
-        if (prima)
-            prima();
-        return ScriptedInteraction::messageBox(request);
-    }
-};
+using due_programmi::Interazione;
 
 } // namespace
 
@@ -190,10 +136,10 @@ protected:
             const QFileInfo info(relativo);
             std::int32_t cdpercorso = MainDb::CodicePercorso(info.path() + QLatin1Char('/'));
             QString nome = info.fileName();
-            const std::int32_t cod = MainDb::InserisciDocumento(
-                QStringLiteral("0"), QStringLiteral("F"), 0, relativo, 0, 0, titolo,
-                QDate(2024, 3, 5), QDate(2024, 6, 7), unita(), QStringLiteral("ESTER"), cdpercorso,
-                nome);
+            const std::int32_t cod =
+                MainDb::InserisciDocumento(QStringLiteral("0"), QStringLiteral("F"), 0, relativo, 0,
+                                           0, titolo, QDate(2024, 3, 5), QDate(2024, 6, 7), unita(),
+                                           QStringLiteral("ESTER"), cdpercorso, nome);
             return cod != 0 &&
                    MainDb::IndicizzaTesto(cod, titolo, QStringLiteral("T"), false, false);
         });

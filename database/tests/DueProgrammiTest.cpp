@@ -3,6 +3,7 @@
 // takes in a document as units of work. Nothing committed by either is lost; the lock question
 // comes only after the busy wait and once per conflict; Yes runs the whole unit again; No rolls
 // back with one message.
+#include "database/tests/DueProgrammi.h"
 #include "database/tests/ArchivioFixture.h"
 
 #include "database/Riprova.h"
@@ -42,55 +43,15 @@ bool tiene(Altro a)
     return a == Altro::ScriveETiene || a == Altro::LeggeETiene;
 }
 
-// The other program, run as this test program again with the archive in its environment. Its
-// commands come on its input: "fine" (end now), "dopo" (end a moment later); it says "pronto"
-// when it holds its lock and "finito" when it has ended its transaction.
-class AltroProgramma
+// The other program, run as this test program again with the archive in its environment.
+class AltroProgramma : public due_programmi::AltroProcesso
 {
 public:
     AltroProgramma(Altro modo, const QString &archivio, int codice)
+        : AltroProcesso(kAltro, QStringLiteral("%1|%2|%3").arg(int(modo)).arg(codice).arg(archivio),
+                        "AltroProgramma.Lavora")
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QLatin1String(kAltro),
-                   QStringLiteral("%1|%2|%3").arg(int(modo)).arg(codice).arg(archivio));
-        p_.setProcessEnvironment(env);
-        p_.start(QStringLiteral("/proc/self/exe"),
-                 {QStringLiteral("--gtest_filter=AltroProgramma.Lavora")});
-        ok_ = p_.waitForStarted(10000) && attendi("pronto");
     }
-    ~AltroProgramma()
-    {
-        if (p_.state() != QProcess::NotRunning) {
-            p_.write("fine\n");
-            p_.waitForFinished(10000);
-        }
-    }
-    bool pronto() const { return ok_; }
-    void comanda(const char *comando)
-    {
-        p_.write(comando);
-        p_.write("\n");
-        p_.waitForBytesWritten(1000);
-    }
-    // Waits for the other program to end its transaction.
-    bool finito() { return attendi("finito"); }
-
-private:
-    bool attendi(const QByteArray &riga)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 20000) {
-            while (p_.canReadLine())
-                if (p_.readLine().trimmed() == riga)
-                    return true;
-            if (!p_.waitForReadyRead(200) && p_.state() == QProcess::NotRunning)
-                return false;
-        }
-        return false;
-    }
-    QProcess p_;
-    bool ok_ = false;
 };
 
 // How this program answers the question, if it comes.
@@ -120,25 +81,7 @@ const Caso kCasi[] = {
 
 constexpr int kAttesa = 400; // the busy wait of this test, ms
 
-// Answers the lock question from the script (after running `prima`) and every other message with
-// OK; records all of them.
-class Interazione : public velmora::test::ScriptedInteraction
-{
-public:
-    std::function<void()> prima;
-    QStringList messaggi;
-    int domande = 0;
-    int messageBox(const ui::MsgBoxRequest &request) override
-    {
-        messaggi << request.prompt;
-        if (!request.prompt.startsWith(MainApi::Testo(694).left(20)))
-            return ui::vbOK;
-        ++domande;
-        if (prima)
-            prima();
-        return ScriptedInteraction::messageBox(request);
-    }
-};
+using due_programmi::Interazione;
 
 } // namespace
 
