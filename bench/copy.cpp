@@ -1,7 +1,7 @@
 // Copying a database whole (CopyDatabase), folder file to folder file, on an archive-shaped table
 // of documents (15 columns, five indexes) with 10,000 and 100,000 rows: the time of a move's copy
-// of its largest table, and its rows per second. The server side is measured the same way once
-// the server engine is built (the target then a link).
+// of its largest table, and its rows per second.
+#include "bench/support/TabellaDocumenti.h"
 #include "platform/db/Db.h"
 #include "platform/db/Servers.h"
 
@@ -13,18 +13,8 @@
 namespace
 {
 
-const QString kTable = QStringLiteral(
-    "CREATE TABLE Tdocumenti (coddocumento LONG NOT NULL, cdprop Text(16), tipoprop Text(1), "
-    "sottocartella LONG, path Text(255) COLLATE BINARY, cdunita LONG, cdautore LONG, "
-    "tipodocumento LONG, titolo Text(50), dtdocumento Text(8) COLLATE BINARY, "
-    "dtcreazione Text(8) COLLATE BINARY, dtultlettura Text(8) COLLATE BINARY, pagina SHORT, "
-    "provenienza Text(5), masterizzato Text(1), CONSTRAINT PrimaryKey PRIMARY KEY (coddocumento))");
-const QStringList kIndexes = {
-    QStringLiteral("CREATE INDEX Index2 ON Tdocumenti (cdautore, dtcreazione)"),
-    QStringLiteral("CREATE INDEX Index3 ON Tdocumenti (tipodocumento, dtcreazione)"),
-    QStringLiteral("CREATE INDEX Index5 ON Tdocumenti (cdunita)"),
-    QStringLiteral("CREATE INDEX Index6 ON Tdocumenti (sottocartella)"),
-};
+const QString &kTable = bench_support::kTabellaDocumenti;
+const QStringList &kIndexes = bench_support::kIndiciDocumenti;
 
 QString makeSource(const QString &path, int rows)
 {

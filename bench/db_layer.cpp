@@ -23,14 +23,15 @@
 // the same calls of the layer, each a round trip to the server. A second table at the end sets
 // the wall-clock times of the two engines side by side (the server's work is not the program's
 // CPU time, so both are compared as elapsed time).
+#include "bench/support/TabellaDocumenti.h"
 #include "platform/db/Db.h"
 #include "platform/db/PgDialect.h"
 #include "platform/db/Servers.h"
 #include "tests/support/PgCluster.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -48,18 +49,8 @@ namespace
 
 constexpr int kRows = 100000;
 
-const QString kTable = QStringLiteral(
-    "CREATE TABLE Tdocumenti (coddocumento LONG NOT NULL, cdprop Text(16), tipoprop Text(1), "
-    "sottocartella LONG, path Text(255) COLLATE BINARY, cdunita LONG, cdautore LONG, "
-    "tipodocumento LONG, titolo Text(50), dtdocumento Text(8) COLLATE BINARY, "
-    "dtcreazione Text(8) COLLATE BINARY, dtultlettura Text(8) COLLATE BINARY, pagina SHORT, "
-    "provenienza Text(5), masterizzato Text(1), CONSTRAINT PrimaryKey PRIMARY KEY (coddocumento))");
-const QStringList kIndexes = {
-    QStringLiteral("CREATE INDEX Index2 ON Tdocumenti (cdautore, dtcreazione)"),
-    QStringLiteral("CREATE INDEX Index3 ON Tdocumenti (tipodocumento, dtcreazione)"),
-    QStringLiteral("CREATE INDEX Index5 ON Tdocumenti (cdunita)"),
-    QStringLiteral("CREATE INDEX Index6 ON Tdocumenti (sottocartella)"),
-};
+const QString &kTable = bench_support::kTabellaDocumenti;
+const QStringList &kIndexes = bench_support::kIndiciDocumenti;
 
 // One document's values, the same for both sides.
 struct Doc {
@@ -122,7 +113,8 @@ QString benchServer(QString *whyNot)
                 db::CreateServerDatabase(name);
                 server = name;
             } catch (const db::Error &e) {
-                reason = QStringLiteral("the server database was not made: %1").arg(e.Description());
+                reason =
+                    QStringLiteral("the server database was not made: %1").arg(e.Description());
             }
         }
     }
@@ -771,8 +763,7 @@ private:
                     continue;
                 const double ratio = secondOverFirst ? (layer > 0 ? time / layer : 0.0)
                                                      : (time > 0 ? layer / time : 0.0);
-                std::printf("%-28s %12.1f %12.1f %8.2f\n", op.c_str(),
-                            layer, time, ratio);
+                std::printf("%-28s %12.1f %12.1f %8.2f\n", op.c_str(), layer, time, ratio);
                 break;
             }
         }
