@@ -11,6 +11,28 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+
+// Writes a small text file at `file`, opens it by the desktop's road and gives back what the
+// opener wrote down in `registro` (empty when nothing came).
+QString apriEControlla(const QString &file, const QString &registro)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write("testo\n");
+    f.close();
+    EXPECT_GT(Accesso::Scrivania::ShellExecute(file, QStringLiteral("OPEN")), 32);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(registro); }, 10000));
+    QFile r(registro);
+    if (!r.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(r.readAll()).trimmed();
+}
+
+} // namespace
+
 TEST(Desktop, AnOutsideFileOpensInTheDesktopsProgramOfItsType)
 {
     QTemporaryDir dir;
@@ -44,16 +66,7 @@ TEST(Desktop, AnOutsideFileOpensInTheDesktopsProgramOfItsType)
     qputenv("VELMORA_TEST_REAL_DESKTOP", "1");
 
     const QString file = dir.filePath(QStringLiteral("nota da leggere.txt"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("testo\n");
-    }
-    EXPECT_GT(Accesso::Scrivania::ShellExecute(file, QStringLiteral("OPEN")), 32);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(registro); }, 10000));
-    QFile r(registro);
-    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(r.readAll()).trimmed(), file);
+    EXPECT_EQ(apriEControlla(file, registro), file);
     // A missing file is said to be missing.
     EXPECT_EQ(Accesso::Scrivania::ShellExecute(dir.filePath(QStringLiteral("nessuno.txt")),
                                                QStringLiteral("OPEN")),
@@ -77,15 +90,6 @@ TEST(Desktop, TestsOpenOutsideFilesThroughARecorder)
     const QString registro = dir.filePath(QStringLiteral("aperti.txt"));
     qputenv("VELMORA_TEST_OPENED", QFile::encodeName(registro));
     const QString file = dir.filePath(QStringLiteral("nota.txt"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("testo\n");
-    }
-    EXPECT_GT(Accesso::Scrivania::ShellExecute(file, QStringLiteral("OPEN")), 32);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(registro); }, 10000));
-    QFile r(registro);
-    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(r.readAll()).trimmed(), file);
+    EXPECT_EQ(apriEControlla(file, registro), file);
     qunsetenv("VELMORA_TEST_OPENED");
 }
