@@ -296,6 +296,9 @@ struct Link {
     // while the file is missing or names another server), its rows reached through a temporary
     // view of the link's name.
     QString schema;
+    // ... and the shared open lock of that file, held while the linking database is open, so
+    // another workstation cannot have the file for itself alone meanwhile.
+    bool holdsSource = false;
 };
 
 // The file a link's connect string names (";Database=<file>").

@@ -20,6 +20,28 @@ namespace
 // workstation that has it open, exclusive for one that reopened it for itself alone.
 const QString kLockKey = QStringLiteral("hashtext('velmora'), hashtext($1)");
 
+// Takes the open lock of file `schema`: shared, as every ordinary opening (and every link to the
+// file) holds it, or exclusive, for a workstation that has the file for itself alone. False when
+// another workstation's lock is in the way.
+bool takeOpenLock(PgSession &s, const QString &schema, bool exclusive)
+{
+    const QString take = exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(%1)")
+                                   : QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)");
+    const PgRows got = s.run(take.arg(kLockKey), {schema});
+    return !got.rows.isEmpty() && got.rows[0][0].toInt() != 0;
+}
+
+void dropOpenLock(PgSession &s, const QString &schema, bool exclusive)
+{
+    KeepErrors keep;
+    try {
+        const QString drop = exclusive ? QStringLiteral("SELECT pg_advisory_unlock(%1)")
+                                       : QStringLiteral("SELECT pg_advisory_unlock_shared(%1)");
+        s.run(drop.arg(kLockKey), {schema});
+    } catch (const Error &) {
+    }
+}
+
 } // namespace
 
 PgSession &WorkspaceImpl::serverSession(const ServerName &server)
@@ -92,10 +114,7 @@ std::shared_ptr<DatabaseImpl> openServerDatabase(WorkspaceImpl &ws,
     }
     // Open for this workstation alone, or shared: the server's advisory lock tells every other
     // workstation at once.
-    const QString take = exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(%1)")
-                                   : QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)");
-    const PgRows got = s.run(take.arg(kLockKey), {schema});
-    if (got.rows.isEmpty() || got.rows[0][0].toInt() == 0)
+    if (!takeOpenLock(s, schema, exclusive))
         raise(exclusive ? err::FileInUse : err::CannotOpen, path);
     s.addSchema(schema);
     dropSession.dismiss();
@@ -116,13 +135,7 @@ void closeServerDatabase(DatabaseImpl &d)
     PgSession *s = d.pg;
     if (!s)
         return;
-    KeepErrors keep;
-    try {
-        const QString drop = d.exclusive ? QStringLiteral("SELECT pg_advisory_unlock(%1)")
-                                         : QStringLiteral("SELECT pg_advisory_unlock_shared(%1)");
-        s->run(drop.arg(kLockKey), {d.schema});
-    } catch (const Error &) {
-    }
+    dropOpenLock(*s, d.schema, d.exclusive);
     s->removeSchema(d.schema);
     d.pg = nullptr;
     if (d.ws && !d.ws->closed)
@@ -423,8 +436,12 @@ void pgLoadLinks(DatabaseImpl &d)
         try {
             if (!resolveExisting(l.file).isEmpty()) {
                 const QString schema = linkedSchema(d, l.file);
-                if (auto info = d.pg->table(schema, l.source)) {
+                // A file another workstation has for itself alone is out of reach, as it is
+                // to an opening of the file.
+                auto info = d.pg->table(schema, l.source);
+                if (info && takeOpenLock(*d.pg, schema, false)) {
                     l.schema = schema;
+                    l.holdsSource = true;
                     makeLinkView(d, l, *info);
                 }
             }
@@ -460,6 +477,11 @@ void pgAppendLink(DatabaseImpl &d, const QString &name, const QString &connect,
     if (!info)
         raise(err::ObjectNotFound, source);
     s.sync();
+    // The source's file is open while the link is, as an opening of the file holds it.
+    if (!takeOpenLock(s, l.schema, false))
+        raise(err::CannotOpen, given);
+    l.holdsSource = true;
+    auto unlock = qScopeGuard([&] { dropOpenLock(s, l.schema, false); });
     runAsOne(s, [&] {
         s.run(QStringLiteral("INSERT INTO %1 (tbl, kind, key, name, decl) VALUES (lower($1), "
                              "'L', $2, $1, $3)")
@@ -467,6 +489,7 @@ void pgAppendLink(DatabaseImpl &d, const QString &name, const QString &connect,
               {name, source, connect});
         makeLinkView(d, l, *info);
     });
+    unlock.dismiss();
     d.links << l;
 }
 
@@ -485,6 +508,8 @@ void pgRemoveLink(DatabaseImpl &d, const QString &name)
         s.run(QStringLiteral("DROP VIEW IF EXISTS pg_temp.%1").arg(serverName(linkName)));
     });
     s.removeLinkView(linkName);
+    if (l->holdsSource)
+        dropOpenLock(s, l->schema, false);
     d.links.removeIf(
         [&](const Link &x) { return x.name.compare(linkName, Qt::CaseInsensitive) == 0; });
 }
@@ -507,6 +532,8 @@ void pgDropLinkViews(DatabaseImpl &d)
         return false;
     };
     for (const Link &l : std::as_const(d.links)) {
+        if (l.holdsSource)
+            dropOpenLock(*s, l.schema, false);
         if (l.schema.isEmpty() || sharedElsewhere(l.name))
             continue;
         try {
@@ -535,15 +562,13 @@ void pgCompact(const ServerName &server)
     auto ws = std::make_shared<WorkspaceImpl>();
     PgSession &s = ws->serverSession(server);
     const QString schema = server.schema();
-    const PgRows busy = s.run(
-        QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(kLockKey), {schema});
-    if (busy.rows.isEmpty() || busy.rows[0][0].toInt() == 0)
+    if (!takeOpenLock(s, schema, true))
         raise(err::FileInUse, server.toString());
     QStringList tables = s.tableNames(schema);
     tables << QStringLiteral("vm_catalog");
     for (const QString &t : std::as_const(tables))
         s.control(QStringLiteral("VACUUM ANALYZE %1.%2").arg(quoteName(schema), serverName(t)));
-    s.run(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kLockKey), {schema});
+    dropOpenLock(s, schema, true);
     ws->close();
 }
 

@@ -143,6 +143,7 @@ void pgLoadLinks(DatabaseImpl &d);
 void pgAppendLink(DatabaseImpl &d, const QString &name, const QString &connect,
                   const QString &source);
 void pgRemoveLink(DatabaseImpl &d, const QString &name);
+// Closing the database: its links' views go, and their files' open locks.
 void pgDropLinkViews(DatabaseImpl &d);
 TableRef pgLinkedTable(DatabaseImpl &d, const Link &l);
 // The caller's statement as the server reads it, with its parameters numbered $1...

@@ -587,6 +587,50 @@ TEST_P(Dao, ALinkWritesItsSourceUnderTheSourcesChecksAndLocks)
     other.Close();
 }
 
+// A file reached through a link is open while the linking database is, as opening the file
+// itself holds it: another workstation cannot have it for itself alone meanwhile, and no link
+// reaches a file another workstation has for itself alone.
+TEST_P(Dao, ALinkHoldsItsFileOpenAsOpeningTheFileDoes)
+{
+    d_.Close();
+    const QString work = makeDatabase(QStringLiteral("APPO.MDB"), {});
+    Workspace other = DBEngine::CreateWorkspace();
+    auto aloneThere = [&] {
+        return errorOf([&] { other.OpenDatabase(file_, true).Close(); });
+    };
+    const QString connect = QStringLiteral(";Database=") + file_;
+    Database w = DBEngine::OpenDatabase(work);
+    w.TableDefs().Append(
+        w.CreateTableDef(QStringLiteral("Tnomi"), connect, QStringLiteral("Tnomi")));
+    w.TableDefs().Append(
+        w.CreateTableDef(QStringLiteral("Conti"), connect, QStringLiteral("Tcounts")));
+    EXPECT_EQ(aloneThere(), err::FileInUse);
+    w.TableDefs().Delete(QStringLiteral("Tnomi"));
+    EXPECT_EQ(aloneThere(), err::FileInUse); // the other link holds it still
+    w.Close();
+    EXPECT_EQ(aloneThere(), 0);
+    // Opened again, the link holds the file again.
+    w = DBEngine::OpenDatabase(work);
+    EXPECT_EQ(aloneThere(), err::FileInUse);
+    w.Close();
+
+    Database alone = other.OpenDatabase(file_, true);
+    w = DBEngine::OpenDatabase(work);
+    EXPECT_TRUE(w.TableDefs().Exists(QStringLiteral("Conti")));
+    EXPECT_EQ(errorOf([&] { w.OpenRecordset(QStringLiteral("Conti")); }), err::FileNotFound);
+    EXPECT_EQ(errorOf([&] {
+                  w.TableDefs().Append(
+                      w.CreateTableDef(QStringLiteral("Tnomi"), connect, QStringLiteral("Tnomi")));
+              }),
+              err::CannotOpen);
+    EXPECT_FALSE(w.TableDefs().Exists(QStringLiteral("Tnomi")));
+    w.Close();
+    alone.Close();
+    w = DBEngine::OpenDatabase(work);
+    EXPECT_EQ(w.OpenRecordset(QStringLiteral("Conti")).RecordCount(), 0);
+    EXPECT_EQ(aloneThere(), err::FileInUse);
+}
+
 // On a server a link reaches another schema of the same server database only: a file of another
 // engine or another server database stays out of reach.
 TEST_P(Dao, AServerLinksNoFileOfAnotherEngineOrServer)
