@@ -221,6 +221,13 @@ bool isUpdate(const QString &text)
     return t.size() > 2 && t[0].is("UPDATE");
 }
 
+bool isInsert(const QString &text)
+{
+    const QString lead = text.trimmed().left(7);
+    return lead.size() == 7 && lead.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive) &&
+           lead[6].isSpace();
+}
+
 // A row that breaks a key or a rule (not a lock, nor a statement the server cannot read).
 bool breaksARule(int number)
 {
@@ -229,22 +236,18 @@ bool breaksARule(int number)
            number == err::NumericOverflow;
 }
 
-// An UPDATE without fail-on-error, as Jet ran it: the rows that break a key or a rule are left
-// as they were, the others written. The statement runs whole first; when a row breaks a rule,
-// its rows are written one by one, each under a savepoint of its own.
-qint64 updateSkippingBadRows(PgSession &s, const QString &text, const QVariantList &params,
-                             const QString &context)
+// A statement written row by row: the statement for one row, and each row's values.
+struct RowByRow {
+    QString statement;
+    QList<QVariantList> rows;
+};
+
+// An UPDATE's rows: UPDATE <table> [[AS] alias] SET ... [WHERE ...], each row by its rowid, in
+// rowid order, as SQLite goes.
+RowByRow updateRows(PgSession &s, const QString &text, const QVariantList &params,
+                    const QString &context)
 {
-    const ErrorCollection before = engineErrors();
-    try {
-        return s.run(text, params, ServerSite::Statement, context).affected;
-    } catch (const Error &e) {
-        if (!breaksARule(e.Number()))
-            throw;
-        engineErrors() = before; // rows skipped without fail-on-error are no error
-    }
     const QList<Token> t = tokenize(text);
-    // UPDATE <table> [[AS] alias] SET ... [WHERE ...]
     qsizetype where = -1, set = -1;
     int depth = 0;
     for (qsizetype k = 1; k < t.size(); ++k) {
@@ -261,27 +264,102 @@ qint64 updateSkippingBadRows(PgSession &s, const QString &text, const QVariantLi
         raise(err::SyntaxError, context);
     const QString target = text.mid(t[1].pos, t[set - 1].pos + t[set - 1].len - t[1].pos);
     const QString condition = where > 0 ? text.mid(t[where + 1].pos) : QString();
-    const PgRows ids = s.run(QStringLiteral("SELECT rowid FROM %1%2")
+    const PgRows ids = s.run(QStringLiteral("SELECT rowid FROM %1%2 ORDER BY rowid")
                                  .arg(target, condition.isEmpty()
                                                   ? QString()
                                                   : QStringLiteral(" WHERE ") + condition),
                              params, ServerSite::Statement, context);
-    const QString one = (where > 0 ? text.left(t[where].pos) + QStringLiteral("WHERE (") +
-                                         condition + QStringLiteral(") AND ")
-                                   : text + QStringLiteral(" WHERE ")) +
-                        QStringLiteral("rowid = $%1").arg(params.size() + 1);
-    qint64 written = 0;
-    for (const QVector<QVariant> &id : ids.rows) {
-        try {
-            // Each row under a savepoint of its own: one that breaks a rule is undone alone.
-            written += s.run(one, QVariantList(params) << id[0], ServerSite::Statement, context)
-                           .affected;
-        } catch (const Error &e) {
-            if (!breaksARule(e.Number()))
-                throw;
-            engineErrors() = before;
+    RowByRow plan;
+    plan.statement = (where > 0 ? text.left(t[where].pos) + QStringLiteral("WHERE (") +
+                                      condition + QStringLiteral(") AND ")
+                                : text + QStringLiteral(" WHERE ")) +
+                     QStringLiteral("rowid = $%1").arg(params.size() + 1);
+    for (const QVector<QVariant> &id : ids.rows)
+        plan.rows << (QVariantList(params) << id[0]);
+    return plan;
+}
+
+// An INSERT's rows: INSERT INTO <table> [(columns)] {VALUES ... | SELECT ...} [ON CONFLICT ...].
+// The rows are read first (a query, or the list of values), then each is written with the
+// statement's own target and conflict clause. A single row given by value is the statement
+// itself: it has nothing more to write.
+RowByRow insertRows(PgSession &s, const QString &text, const QVariantList &params,
+                    const QString &context)
+{
+    const QList<Token> t = tokenize(text);
+    qsizetype k = 2;
+    if (t.size() < 4 || !t[1].is("INTO") || !t[k].isName())
+        raise(err::SyntaxError, context);
+    ++k;
+    if (t[k].isPunct('.') && t[k + 1].isName())
+        k += 2;
+    if (t[k].isPunct('(')) {
+        for (int depth = 0; k < t.size() - 1; ++k) {
+            if (t[k].isPunct('('))
+                ++depth;
+            else if (t[k].isPunct(')') && --depth == 0)
+                break;
+        }
+        ++k;
+    }
+    const qsizetype from = k;
+    qsizetype tail = t.size() - 1; // the End token
+    int depth = 0, valueRows = 0;
+    for (; k < t.size() - 1; ++k) {
+        if (t[k].isPunct('(')) {
+            if (depth++ == 0)
+                ++valueRows;
+        } else if (t[k].isPunct(')')) {
+            --depth;
+        } else if (depth == 0 && t[k].is("ON") && t[k + 1].is("CONFLICT")) {
+            tail = k;
+            break;
         }
     }
+    RowByRow plan;
+    if (t[from].is("DEFAULT") || (t[from].is("VALUES") && valueRows <= 1))
+        return plan;
+    const QString source = text.mid(t[from].pos, t[tail].pos - t[from].pos);
+    const PgRows rows = s.run(source, params, ServerSite::Statement, context);
+    QStringList marks;
+    for (int c = 1; c <= rows.names.size(); ++c)
+        marks << QStringLiteral("$%1").arg(c);
+    plan.statement = text.left(t[from].pos) + QStringLiteral("VALUES (") +
+                     marks.join(QLatin1Char(',')) + QStringLiteral(") ") + text.mid(t[tail].pos);
+    for (const QVector<QVariant> &row : rows.rows)
+        plan.rows << QVariantList(row.cbegin(), row.cend());
+    return plan;
+}
+
+// An INSERT or UPDATE without fail-on-error, as Jet ran it: the rows that break a key or a rule
+// (a width, a required field, a validation rule, a range) are left out or left as they were, the
+// others written. The statement runs whole first; when a row breaks a rule, its rows are written
+// one by one, each under a savepoint of its own, all of them as one statement.
+qint64 runSkippingBadRows(PgSession &s, const QString &text, const QVariantList &params,
+                          const QString &context, bool update)
+{
+    const ErrorCollection before = engineErrors();
+    try {
+        return s.run(text, params, ServerSite::Statement, context).affected;
+    } catch (const Error &e) {
+        if (!breaksARule(e.Number()))
+            throw;
+        engineErrors() = before; // rows skipped without fail-on-error are no error
+    }
+    qint64 written = 0;
+    runAsOne(s, [&] {
+        const RowByRow plan = update ? updateRows(s, text, params, context)
+                                     : insertRows(s, text, params, context);
+        for (const QVariantList &values : plan.rows) {
+            try {
+                written += s.run(plan.statement, values, ServerSite::Statement, context).affected;
+            } catch (const Error &e) {
+                if (!breaksARule(e.Number()))
+                    throw;
+                engineErrors() = before;
+            }
+        }
+    });
     return written;
 }
 
@@ -333,8 +411,9 @@ void pgExecute(DatabaseImpl &d, const QString &sql, const QVariantList &params, 
             if (wanted > params.size())
                 raise(err::TooFewParameters, QString::number(wanted - params.size()));
             const QVariantList values = params.mid(0, wanted);
-            if (!ctx.failOnError && isUpdate(text)) {
-                changes += updateSkippingBadRows(s, text, values, sql);
+            const bool insert = !ctx.failOnError && isInsert(text);
+            if (insert || (!ctx.failOnError && isUpdate(text))) {
+                changes += runSkippingBadRows(s, text, values, sql, !insert);
                 continue;
             }
             changes += s.run(text, values, ServerSite::Statement, sql).affected;

@@ -198,6 +198,75 @@ TEST_P(Dao, WithoutFailOnErrorRowsBreakingARuleAreSkipped)
     EXPECT_EQ(d_.RecordsAffected(), 1);
 }
 
+// Without fail-on-error a row that breaks a rule of any kind is left out of an INSERT and left as
+// it was by an UPDATE, and the statement writes the other rows; with fail-on-error the statement
+// fails with the rule's error.
+TEST_P(Dao, WithoutFailOnErrorEachKindOfBreakSkipsItsRowAlone)
+{
+    d_.Execute(QStringLiteral("CREATE TABLE Tregole (id LONG NOT NULL, w Text(3), q Text(3) NOT "
+                              "NULL, v LONG, n SHORT, CONSTRAINT PrimaryKey PRIMARY KEY (id), "
+                              "CONSTRAINT Positivo CHECK (v >= 0))"),
+               dbFailOnError);
+    const struct {
+        const char *kind;
+        int column; // of (id, w, q, v, n)
+        const char *bad;
+        const char *good; // for the UPDATE
+        int error;
+    } cases[] = {
+        {"key", 0, "1", "id + 100", err::DuplicateKey},
+        {"width", 1, "'abcd'", "'ok'", err::FieldTooSmall},
+        {"required", 2, "NULL", "'ok'", err::RequiredField},
+        {"validation", 3, "-1", "5", err::ValidationRule},
+        {"range", 4, "40000", "5", err::NumericOverflow},
+    };
+    const QStringList names = {QStringLiteral("id"), QStringLiteral("w"), QStringLiteral("q"),
+                               QStringLiteral("v"), QStringLiteral("n")};
+    auto count = [&](const QString &where) {
+        Recordset rs = d_.OpenRecordset(
+            QStringLiteral("SELECT count(*) AS c FROM Tregole WHERE ") + where, QVariantList{});
+        return rs("c").Value().toInt();
+    };
+    const QString original =
+        QStringLiteral("id <= 3 AND w = 'a' AND q = 'a' AND v = 1 AND n = 1");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        d_.Execute(QStringLiteral("DELETE FROM Tregole"), dbFailOnError);
+        for (int id = 1; id <= 3; ++id)
+            d_.Execute(QStringLiteral("INSERT INTO Tregole VALUES (%1, 'a', 'a', 1, 1)").arg(id),
+                       dbFailOnError);
+        auto row = [&](int id, bool bad) {
+            QStringList v = {QString::number(id), QStringLiteral("'x'"), QStringLiteral("'x'"),
+                             QStringLiteral("1"), QStringLiteral("1")};
+            if (bad)
+                v[c.column] = QLatin1String(c.bad);
+            return v.join(QStringLiteral(", "));
+        };
+        const QString insert = QStringLiteral("INSERT INTO Tregole (id, w, q, v, n) ");
+        const QString one = insert + QStringLiteral("VALUES (") + row(7, true) + QLatin1Char(')');
+        EXPECT_EQ(errorOf([&] { d_.Execute(one, dbFailOnError); }), c.error);
+        d_.Execute(one);
+        EXPECT_EQ(d_.RecordsAffected(), 0);
+        d_.Execute(insert + QStringLiteral("SELECT %1 UNION ALL SELECT %2 UNION ALL SELECT %3")
+                                .arg(row(4, false), row(5, true), row(6, false)));
+        EXPECT_EQ(d_.RecordsAffected(), 2);
+        EXPECT_EQ(count(QStringLiteral("id IN (4, 6)")), 2);
+        EXPECT_EQ(count(QStringLiteral("id IN (5, 7)")), 0);
+
+        const QString update = QStringLiteral("UPDATE Tregole SET %1 = CASE WHEN id = 2 THEN %2 "
+                                              "ELSE %3 END WHERE id IN (2, 3)")
+                                   .arg(names[c.column], QLatin1String(c.bad),
+                                        QLatin1String(c.good));
+        EXPECT_EQ(errorOf([&] { d_.Execute(update, dbFailOnError); }), c.error);
+        EXPECT_EQ(count(original), 3);
+        d_.Execute(update);
+        EXPECT_EQ(d_.RecordsAffected(), 1);
+        EXPECT_EQ(count(QStringLiteral("id = 2 AND ") + original), 1);
+        EXPECT_EQ(count(original), 2);
+        EXPECT_EQ(count(QStringLiteral("1 = 1")), 5);
+    }
+}
+
 TEST_P(Dao, CatalogueTextComparesWithoutCaseAccentsIncluded)
 {
     SERVER_NEEDS_DIALECT();
