@@ -813,9 +813,9 @@ std::shared_ptr<TableInfo> Attachment::table(const QString &name)
                 IndexInfo ix;
                 ix.sqliteName = sqliteName;
                 ix.unique = unique;
+                // "<table>$<index>"; a table renamed since keeps its indexes' names.
                 const qsizetype dollar = sqliteName.indexOf(QLatin1Char('$'));
-                if (dollar > 0 &&
-                    sqliteName.left(dollar).compare(info->name, Qt::CaseInsensitive) == 0)
+                if (dollar > 0)
                     ix.name = sqliteName.mid(dollar + 1);
                 else if (origin == QLatin1String("pk"))
                     ix.name = QStringLiteral("PrimaryKey");

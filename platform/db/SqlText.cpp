@@ -960,6 +960,39 @@ Translation alterTable(Parser &p, const TranslateContext &ctx)
         tr.statements << target + QStringLiteral(" DROP COLUMN ") + quoteName(column);
         return tr;
     }
+    if (p.peek().is("RENAME") && ctx.server) {
+        // The server's catalogue keeps the declared names under the server's: it follows the
+        // rename in the same statement.
+        p.next();
+        if (p.accept("TO")) {
+            const QString to = p.name(err::AlterSyntax);
+            if (!p.atEnd() && !p.peek().isPunct(';'))
+                p.fail(err::AlterSyntax);
+            tr.statements << target + QStringLiteral(" RENAME TO ") + serverName(to)
+                          << QStringLiteral("UPDATE %1 SET tbl = %2 WHERE tbl = %3 AND kind <> 'L'")
+                                 .arg(serverCatalogueTable(ctx.schema), literal(to.toLower()),
+                                      literal(table.toLower()))
+                          << QStringLiteral("UPDATE %1 SET key = %2, name = %3 WHERE tbl = %2 AND "
+                                            "kind = 'T'")
+                                 .arg(serverCatalogueTable(ctx.schema), literal(to.toLower()),
+                                      literal(to));
+            return tr;
+        }
+        p.accept("COLUMN");
+        const QString from = p.name(err::AlterSyntax);
+        p.expect("TO", err::AlterSyntax);
+        const QString to = p.name(err::AlterSyntax);
+        if (!p.atEnd() && !p.peek().isPunct(';'))
+            p.fail(err::AlterSyntax);
+        tr.statements << target + QStringLiteral(" RENAME COLUMN %1 TO %2")
+                                      .arg(serverName(from), serverName(to))
+                      << QStringLiteral("UPDATE %1 SET key = %2, name = %3 WHERE tbl = %4 AND "
+                                        "kind = 'C' AND key = %5")
+                             .arg(serverCatalogueTable(ctx.schema), literal(to.toLower()),
+                                  literal(to), literal(table.toLower()),
+                                  literal(from.toLower()));
+        return tr;
+    }
     if (p.peek().is("RENAME")) {
         tr.statements << target + QLatin1Char(' ') + p.text(p.index(), p.tokens().size() - 1);
         return tr;

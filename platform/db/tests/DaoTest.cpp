@@ -500,6 +500,69 @@ TEST_P(Dao, JetDataDefinitionWithIndexesNamedPerTable)
               err::ExtraCharacters);
 }
 
+// A renamed table or column keeps its rows, its rules and its indexes, and reads under the new name
+// as given; a rename undone with its transaction leaves the names as they were.
+TEST_P(Dao, RenamedTablesAndColumnsReadUnderTheirNewNames)
+{
+    d_.Execute(QStringLiteral("CREATE TABLE Tvecchia (Codice LONG NOT NULL, Nome Text(10), "
+                              "CONSTRAINT PrimaryKey PRIMARY KEY (Codice))"),
+               dbFailOnError);
+    d_.Execute(QStringLiteral("CREATE INDEX PerNome ON Tvecchia (Nome)"), dbFailOnError);
+    d_.Execute(QStringLiteral("INSERT INTO Tvecchia VALUES (1, 'uno')"), dbFailOnError);
+    d_.Execute(QStringLiteral("ALTER TABLE Tvecchia RENAME TO TNuova"), dbFailOnError);
+    d_.Execute(QStringLiteral("ALTER TABLE tnuova RENAME COLUMN nome TO Descrizione"),
+               dbFailOnError);
+    auto expectNew = [&](Database &d) {
+        EXPECT_FALSE(d.TableDefs().Exists(QStringLiteral("Tvecchia")));
+        const TableDef t = d.TableDefs()(QStringLiteral("tnuova"));
+        EXPECT_EQ(t.Name(), QStringLiteral("TNuova"));
+        ASSERT_EQ(t.Fields().Count(), 2);
+        EXPECT_EQ(t.Fields()[1].Name(), QStringLiteral("Descrizione"));
+        EXPECT_EQ(t.Fields()[1].Size(), 10);
+        EXPECT_TRUE(t.Fields()[0].Required());
+        EXPECT_TRUE(t.HasIndex(QStringLiteral("PrimaryKey")));
+        EXPECT_TRUE(t.HasIndex(QStringLiteral("PerNome")));
+    };
+    expectNew(d_);
+    {
+        // Another program reads the new names too.
+        Workspace other = DBEngine::CreateWorkspace();
+        Database o = other.OpenDatabase(file_);
+        expectNew(o);
+        other.Close();
+    }
+    Recordset rs = d_.OpenRecordset(QStringLiteral("TNuova"));
+    rs.setIndex(QStringLiteral("PerNome"));
+    rs.Seek(QStringLiteral("="), QStringLiteral("UNO"));
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs("Codice").Value().toInt(), 1);
+    EXPECT_EQ(rs("descrizione").Name(), QStringLiteral("Descrizione"));
+    rs.Close();
+    EXPECT_EQ(errorOf([&] {
+                  d_.Execute(QStringLiteral("INSERT INTO TNuova VALUES (1, 'due')"),
+                             dbFailOnError);
+              }),
+              err::DuplicateKey);
+    EXPECT_EQ(errorOf([&] {
+                  d_.Execute(QStringLiteral("INSERT INTO TNuova (Codice, Descrizione) VALUES (2, "
+                                            "'12345678901')"),
+                             dbFailOnError);
+              }),
+              err::FieldTooSmall);
+
+    Workspace ws = DBEngine::Workspaces(0);
+    ws.BeginTrans();
+    d_.Execute(QStringLiteral("ALTER TABLE TNuova RENAME TO TAltra"), dbFailOnError);
+    d_.Execute(QStringLiteral("ALTER TABLE TAltra RENAME COLUMN Codice TO Numero"),
+               dbFailOnError);
+    EXPECT_EQ(d_.TableDefs()(QStringLiteral("taltra")).Fields()[0].Name(),
+              QStringLiteral("Numero"));
+    ws.Rollback();
+    expectNew(d_);
+    EXPECT_EQ(d_.TableDefs()(QStringLiteral("TNuova")).Fields()[0].Name(),
+              QStringLiteral("Codice"));
+}
+
 TEST_P(Dao, LinkedTablesReachOtherFilesByPlainNames)
 {
     const QString service = makeDatabase(
