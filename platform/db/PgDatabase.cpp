@@ -142,6 +142,43 @@ void closeServerDatabase(DatabaseImpl &d)
         d.ws->dropServerIfUnused(s);
 }
 
+bool pgNameOnServer(const Token &t, QString *quoted)
+{
+    if (!t.isName())
+        return false;
+    bool plain = t.text.size() * 3 <= 63; // three bytes of UTF-8 at most per UTF-16 unit
+    if (plain && t.kind == Token::Word)
+        for (const QChar c : t.text)
+            if (c.unicode() > 0x7F) {
+                plain = false;
+                break;
+            }
+    if (plain)
+        return false;
+    const QString id = serverIdentifier(t.text);
+    if (t.kind == Token::Quoted && id == t.text)
+        return false;
+    *quoted = quoteName(id);
+    return true;
+}
+
+QString pgServerNames(const QString &sql)
+{
+    QString out;
+    qsizetype done = 0;
+    QString name;
+    for (const Token &t : tokenize(sql))
+        if (pgNameOnServer(t, &name)) {
+            out += QStringView(sql).mid(done, t.pos - done);
+            out += name;
+            done = t.pos + t.len;
+        }
+    if (!done)
+        return sql;
+    out += QStringView(sql).mid(done);
+    return out;
+}
+
 QString pgCallerStatement(const QString &sql, int *paramCount)
 {
     const QString text = pgStatement(sql);
@@ -151,8 +188,13 @@ QString pgCallerStatement(const QString &sql, int *paramCount)
     int next = 0, most = 0;
     QHash<QString, int> named;
     const Token *prev = nullptr;
+    QString name;
     for (const Token &t : tokens) {
-        if (t.kind == Token::Param) {
+        if (pgNameOnServer(t, &name)) {
+            out += QStringView(text).mid(done, t.pos - done);
+            out += name;
+            done = t.pos + t.len;
+        } else if (t.kind == Token::Param) {
             int number = 0;
             const QChar lead = t.text.front();
             const bool castColon = lead == QLatin1Char(':') &&
@@ -403,7 +445,7 @@ void pgExecute(DatabaseImpl &d, const QString &sql, const QVariantList &params, 
     auto runAll = [&] {
         for (const QString &st : tr.statements) {
             if (tr.schemaChange) {
-                s.run(st, {}, ServerSite::Statement, sql);
+                s.run(pgServerNames(st), {}, ServerSite::Statement, sql);
                 continue;
             }
             int wanted = 0;
@@ -562,10 +604,10 @@ void pgAppendLink(DatabaseImpl &d, const QString &name, const QString &connect,
     l.holdsSource = true;
     auto unlock = qScopeGuard([&] { dropOpenLock(s, l.schema, false); });
     runAsOne(s, [&] {
-        s.run(QStringLiteral("INSERT INTO %1 (tbl, kind, key, name, decl) VALUES (lower($1), "
-                             "'L', $2, $1, $3)")
+        s.run(QStringLiteral("INSERT INTO %1 (tbl, kind, key, name, decl) VALUES ($4, 'L', $2, "
+                             "$1, $3)")
                   .arg(serverCatalogueTable(d.schema)),
-              {name, source, connect});
+              {name, source, connect, serverIdentifier(name)});
         makeLinkView(d, l, *info);
     });
     unlock.dismiss();
@@ -581,9 +623,9 @@ void pgRemoveLink(DatabaseImpl &d, const QString &name)
     s.sync();
     const QString linkName = l->name;
     runAsOne(s, [&] {
-        s.run(QStringLiteral("DELETE FROM %1 WHERE kind = 'L' AND tbl = lower($1)")
+        s.run(QStringLiteral("DELETE FROM %1 WHERE kind = 'L' AND tbl = $1")
                   .arg(serverCatalogueTable(d.schema)),
-              {linkName});
+              {serverIdentifier(linkName)});
         s.run(QStringLiteral("DROP VIEW IF EXISTS pg_temp.%1").arg(serverName(linkName)));
     });
     s.removeLinkView(linkName);

@@ -412,12 +412,17 @@ void pgRunQuery(RecordsetImpl &r)
     // The result's columns: a table's hidden rowid (that "*" gives on the server) is left out
     // unless the query names it, as SQLite's "*" leaves it out.
     // A link's view gives its source's row version as `xmin`, left out the same way.
+    // A name the server keeps otherwise (a long one) reads as the query wrote it.
     bool namesRowid = false, namesXmin = false;
+    QHash<QString, QString> written;
+    QString onServer;
     for (const Token &t : tokenize(r.sql)) {
         if (t.is("ROWID"))
             namesRowid = true;
         else if (t.is("XMIN"))
             namesXmin = true;
+        else if (pgNameOnServer(t, &onServer))
+            written.insert(serverIdentifier(t.text), t.text);
     }
     QVector<int> shown;
     for (int at = first; at < got.names.size(); ++at) {
@@ -441,16 +446,18 @@ void pgRunQuery(RecordsetImpl &r)
             if (const ColumnInfo *orig = s.columnOf(got.tables[at], got.tableColumns[at])) {
                 // A column of a table: its declared name (unless the query named it anew) and
                 // type.
-                if (orig->name.toLower() == c.name)
-                    c.name = orig->name;
+                c.name = serverIdentifier(orig->name) == c.name ? orig->name
+                                                                 : written.value(c.name, c.name);
                 c.type = orig->type;
                 c.size = orig->size;
                 c.required = orig->required;
                 c.decl = orig->decl;
                 if (r.updatable && got.tables[at] == sourceOid)
                     sc = int(orig - r.source.info->columns->cols.constData());
-            } else if (got.types[at] == 1114 || got.types[at] == 1082 || got.types[at] == 1184) {
-                c.type = dbDate;
+            } else {
+                c.name = written.value(c.name, c.name);
+                if (got.types[at] == 1114 || got.types[at] == 1082 || got.types[at] == 1184)
+                    c.type = dbDate;
             }
             r.sourceCol << sc;
             r.columns->add(c);

@@ -568,9 +568,9 @@ std::shared_ptr<TableInfo> PgSession::table(const QString &schema, const QString
     PgRows t = read(QStringLiteral("SELECT c.oid, c.relname, c.relkind::text, k.name FROM pg_class c "
                                   "JOIN pg_namespace n ON n.oid = c.relnamespace LEFT JOIN %1 k "
                                   "ON k.kind = 'T' AND k.key = c.relname WHERE n.nspname = $1 "
-                                  "AND c.relname = lower($2) AND c.relkind IN ('r','v','p')")
+                                  "AND c.relname = $2 AND c.relkind IN ('r','v','p')")
                        .arg(cat),
-                   {schema, name});
+                   {schema, serverIdentifier(name)});
     if (t.rows.isEmpty())
         return nullptr; // not remembered: another workstation may make it
     auto info = std::make_shared<TableInfo>();
@@ -696,8 +696,11 @@ PgSession::TableOf PgSession::tableOf(unsigned tableOid)
                                                     "WHERE attrelid = $1 AND attnum > 0 AND NOT "
                                                     "attisdropped"),
                                      {qlonglong(tableOid)});
+            QHash<QString, int> byServerName;
+            for (int i = 0; i < info->columns->cols.size(); ++i)
+                byServerName.insert(serverIdentifier(info->columns->cols[i].name), i);
             for (const QVector<QVariant> &c : cols.rows) {
-                const int col = info->columns->byLower.value(c[1].toString(), -1);
+                const int col = byServerName.value(c[1].toString(), -1);
                 if (col >= 0)
                     attnums.insert(c[0].toInt(), col);
             }
@@ -713,13 +716,13 @@ PgSession::TableOf PgSession::tableOf(unsigned tableOid)
 
 void PgSession::addLinkView(const QString &name, const QString &schema, const QString &source)
 {
-    linkViews_.insert(name.toLower(), {schema, source});
+    linkViews_.insert(serverIdentifier(name), {schema, source});
     invalidate();
 }
 
 void PgSession::removeLinkView(const QString &name)
 {
-    linkViews_.remove(name.toLower());
+    linkViews_.remove(serverIdentifier(name));
     invalidate();
 }
 

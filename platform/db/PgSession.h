@@ -88,7 +88,10 @@ public:
     // `source`) wherever the layer asks which table a result's column comes from.
     void addLinkView(const QString &name, const QString &schema, const QString &source);
     void removeLinkView(const QString &name);
-    bool hasLinkView(const QString &name) const { return linkViews_.contains(name.toLower()); }
+    bool hasLinkView(const QString &name) const
+    {
+        return linkViews_.contains(serverIdentifier(name));
+    }
 
     [[noreturn]] void fail(const QString &context = QString()) const;
 
@@ -113,7 +116,7 @@ private:
         QString schema;
         QString source;
     };
-    QHash<QString, LinkSource> linkViews_; // by the link's lower-case name
+    QHash<QString, LinkSource> linkViews_; // by the view's name on the server
     PgRows runGuarded(const QString &sql, const QVariantList &params, ServerSite site,
                       const QString &context, bool guard);
     void applySearchPath();
@@ -146,6 +149,12 @@ void pgRemoveLink(DatabaseImpl &d, const QString &name);
 // Closing the database: its links' views go, and their files' open locks.
 void pgDropLinkViews(DatabaseImpl &d);
 TableRef pgLinkedTable(DatabaseImpl &d, const Link &l);
+// A name of a statement that the server would not find as written (longer than the server's
+// identifiers, or unquoted with letters beyond ASCII, which the server does not fold): true, and
+// `quoted` the name as the server keeps it.
+bool pgNameOnServer(const Token &t, QString *quoted);
+// The statement with every such name as the server keeps it.
+QString pgServerNames(const QString &sql);
 // The caller's statement as the server reads it, with its parameters numbered $1...
 QString pgCallerStatement(const QString &sql);
 QString pgCallerStatement(const QString &sql, int *paramCount);

@@ -3,6 +3,7 @@
 #include "platform/db/Constants.h"
 #include "platform/db/Error.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
 
@@ -129,9 +130,27 @@ QString quoteName(const QString &name)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+QString serverIdentifier(const QString &name)
+{
+    QString lower = name.toLower();
+    constexpr qsizetype kMost = 63; // the server's identifier length in bytes
+    // Three bytes of UTF-8 at most per UTF-16 unit: a short name needs no count.
+    if (lower.size() * 3 <= kMost)
+        return lower;
+    const QByteArray utf8 = lower.toUtf8();
+    if (utf8.size() <= kMost)
+        return lower;
+    const QByteArray hash =
+        QCryptographicHash::hash(utf8, QCryptographicHash::Sha1).toHex().left(8);
+    qsizetype keep = kMost - 1 - hash.size();
+    while (keep > 0 && (uchar(utf8[keep]) & 0xC0) == 0x80) // not inside a character
+        --keep;
+    return QString::fromUtf8(utf8.left(keep)) + QLatin1Char('_') + QString::fromLatin1(hash);
+}
+
 QString serverName(const QString &name)
 {
-    return quoteName(name.toLower());
+    return quoteName(serverIdentifier(name));
 }
 
 QString serverCatalogueTable(const QString &schema)
@@ -598,14 +617,15 @@ QString catalogueRow(const QString &schema, const QString &table, char kind, con
     return QStringLiteral("INSERT INTO %1 (tbl, kind, key, name, decl) VALUES (%2, '%3', %4, %5, "
                           "%6) ON CONFLICT (tbl, kind, key) DO UPDATE SET name = EXCLUDED.name, "
                           "decl = EXCLUDED.decl")
-        .arg(serverCatalogueTable(schema), literal(table.toLower()), QChar::fromLatin1(kind),
-             literal(key.toLower()), literal(name), literal(decl));
+        .arg(serverCatalogueTable(schema), literal(serverIdentifier(table)), QChar::fromLatin1(kind),
+             literal(serverIdentifier(key)), literal(name), literal(decl));
 }
 
 QString forgetCatalogue(const QString &schema, const QString &table, const char *kindAndKey = "")
 {
     return QStringLiteral("DELETE FROM %1 WHERE tbl = %2%3")
-        .arg(serverCatalogueTable(schema), literal(table.toLower()), QLatin1String(kindAndKey));
+        .arg(serverCatalogueTable(schema), literal(serverIdentifier(table)),
+             QLatin1String(kindAndKey));
 }
 
 QString columnRow(const QString &schema, const QString &table, const ColumnDefinition &c)
@@ -625,7 +645,7 @@ QString emitIndex(const QString &schema, const QString &table, const IndexSpec &
 QStringList serverIndex(const QString &schema, const QString &table, const IndexSpec &ix,
                         bool ifNotExists = false, const QString &where = QString())
 {
-    const QString name = sqliteIndexName(table, ix.name).toLower();
+    const QString name = serverIdentifier(sqliteIndexName(table, ix.name));
     return {QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)%6")
                 .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(),
                      ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), quoteName(name),
@@ -869,7 +889,7 @@ Translation drop(Parser &p, const TranslateContext &ctx)
         if (full.isEmpty())
             full = index;
         if (ctx.server) {
-            const QString name = full.toLower();
+            const QString name = serverIdentifier(full);
             tr.statements << QStringLiteral("DROP INDEX %1%2.%3")
                                  .arg(ifExists ? QStringLiteral("IF EXISTS ") : QString(),
                                       quoteName(ctx.schema), quoteName(name))
@@ -941,7 +961,7 @@ Translation alterTable(Parser &p, const TranslateContext &ctx)
                                      .arg(quoteName(ctx.schema), serverName(index))
                               << QStringLiteral("DELETE FROM %1 WHERE kind = 'I' AND key = %2")
                                      .arg(serverCatalogueTable(ctx.schema),
-                                          literal(index.toLower()));
+                                          literal(serverIdentifier(index)));
                 return tr;
             }
             tr.statements << QStringLiteral("DROP INDEX ") + qualified(ctx.schema, index);
@@ -953,8 +973,9 @@ Translation alterTable(Parser &p, const TranslateContext &ctx)
             tr.statements << target + QStringLiteral(" DROP COLUMN ") + serverName(column)
                           << QStringLiteral("DELETE FROM %1 WHERE tbl = %2 AND kind = 'C' AND "
                                             "key = %3")
-                                 .arg(serverCatalogueTable(ctx.schema), literal(table.toLower()),
-                                      literal(column.toLower()));
+                                 .arg(serverCatalogueTable(ctx.schema),
+                                      literal(serverIdentifier(table)),
+                                      literal(serverIdentifier(column)));
             return tr;
         }
         tr.statements << target + QStringLiteral(" DROP COLUMN ") + quoteName(column);
@@ -970,12 +991,13 @@ Translation alterTable(Parser &p, const TranslateContext &ctx)
                 p.fail(err::AlterSyntax);
             tr.statements << target + QStringLiteral(" RENAME TO ") + serverName(to)
                           << QStringLiteral("UPDATE %1 SET tbl = %2 WHERE tbl = %3 AND kind <> 'L'")
-                                 .arg(serverCatalogueTable(ctx.schema), literal(to.toLower()),
-                                      literal(table.toLower()))
+                                 .arg(serverCatalogueTable(ctx.schema),
+                                      literal(serverIdentifier(to)),
+                                      literal(serverIdentifier(table)))
                           << QStringLiteral("UPDATE %1 SET key = %2, name = %3 WHERE tbl = %2 AND "
                                             "kind = 'T'")
-                                 .arg(serverCatalogueTable(ctx.schema), literal(to.toLower()),
-                                      literal(to));
+                                 .arg(serverCatalogueTable(ctx.schema),
+                                      literal(serverIdentifier(to)), literal(to));
             return tr;
         }
         p.accept("COLUMN");
@@ -988,9 +1010,9 @@ Translation alterTable(Parser &p, const TranslateContext &ctx)
                                       .arg(serverName(from), serverName(to))
                       << QStringLiteral("UPDATE %1 SET key = %2, name = %3 WHERE tbl = %4 AND "
                                         "kind = 'C' AND key = %5")
-                             .arg(serverCatalogueTable(ctx.schema), literal(to.toLower()),
-                                  literal(to), literal(table.toLower()),
-                                  literal(from.toLower()));
+                             .arg(serverCatalogueTable(ctx.schema), literal(serverIdentifier(to)),
+                                  literal(to), literal(serverIdentifier(table)),
+                                  literal(serverIdentifier(from)));
         return tr;
     }
     if (p.peek().is("RENAME")) {

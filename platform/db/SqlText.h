@@ -78,7 +78,12 @@ struct TranslateContext {
 // table, column and named index ("T", "C", "I"), keyed by the table's and the item's names as
 // the server keeps them (lower case).
 QString serverCatalogueTable(const QString &schema);
-// A name as the server keeps it: folded to lower case, quoted.
+// A table's, column's or index's name as the server keeps it: folded to lower case and, when
+// longer than the server's identifiers (63 bytes of UTF-8), cut and ended by a short hash of the
+// whole name, so names alike in their first 63 bytes stay apart; the same name always gives the
+// same. The layer's catalogue keeps the name as declared.
+QString serverIdentifier(const QString &name);
+// ... quoted.
 QString serverName(const QString &name);
 
 // Translates one statement (Jet or SQLite dialect). Throws db::Error for a statement the layer

@@ -563,6 +563,85 @@ TEST_P(Dao, RenamedTablesAndColumnsReadUnderTheirNewNames)
               QStringLiteral("Codice"));
 }
 
+// Names as long as the layer takes them (64 characters, accented letters among them, more bytes
+// than that in UTF-8) work as declared: tables, fields, indexes and a query's own names, two long
+// names alike but for their last character kept apart.
+TEST_P(Dao, LongNamesWorkAsDeclared)
+{
+    auto named = [](const char *stem, char last) {
+        return QString::fromUtf8(stem).leftJustified(63, QLatin1Char('_')) + QLatin1Char(last);
+    };
+    const QString tableA = named("Documenti_già_archiviati_nelle_unità_più_recenti", 'A');
+    const QString tableB = named("Documenti_già_archiviati_nelle_unità_più_recenti", 'B');
+    const QString code = named("Codice_più", '1');
+    const QString code2 = named("Codice_più", '2');
+    const QString city = named("CITTÀ_del_documento", 'Z');
+    const QString index = named("Per_città_del_documento_più", 'X');
+    const QString alias = named("Alias_più", 'Q');
+    ASSERT_EQ(tableA.size(), 64);
+    ASSERT_GT(tableA.toUtf8().size(), 64);
+    d_.Execute(QStringLiteral("CREATE TABLE %1 (%2 LONG NOT NULL, %3 LONG, %4 Text(10), "
+                              "CONSTRAINT PrimaryKey PRIMARY KEY (%2))")
+                   .arg(tableA, code, code2, city),
+               dbFailOnError);
+    d_.Execute(QStringLiteral("CREATE TABLE %1 (%2 LONG)").arg(tableB, code), dbFailOnError);
+    d_.Execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(index, tableA, city),
+               dbFailOnError);
+    d_.Execute(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (1, 10, 'Città')")
+                   .arg(tableA, code, code2, city),
+               dbFailOnError);
+    d_.Execute(QStringLiteral("INSERT INTO [%1] VALUES (2)").arg(tableB), dbFailOnError);
+    EXPECT_EQ(errorOf([&] {
+                  d_.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (1)").arg(tableA, code),
+                             dbFailOnError);
+              }),
+              err::DuplicateKey);
+
+    EXPECT_EQ(d_.TableDefs()(tableA.toUpper()).Name(), tableA);
+    EXPECT_EQ(d_.TableDefs()(tableB).RecordCount(), 1);
+    const TableDef a = d_.TableDefs()(tableA);
+    ASSERT_EQ(a.Fields().Count(), 3);
+    EXPECT_EQ(a.Fields()[0].Name(), code);
+    EXPECT_EQ(a.Fields()[1].Name(), code2);
+    EXPECT_EQ(a.Fields()[2].Name(), city);
+    EXPECT_EQ(a.Fields()[2].Size(), 10);
+    EXPECT_TRUE(a.HasIndex(index));
+    EXPECT_TRUE(a.HasIndex(QStringLiteral("PrimaryKey")));
+
+    Recordset rs = d_.OpenRecordset(tableA);
+    rs.setIndex(index);
+    rs.Seek(QStringLiteral("="), QStringLiteral("CITTÀ"));
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs(code2).Value().toInt(), 10);
+    rs.Edit();
+    rs(code2) = 11;
+    rs.Update();
+    rs.Close();
+    Recordset q = d_.OpenRecordset(
+        QStringLiteral("SELECT [%1], %2 AS %3 FROM %4 WHERE %5 = ?").arg(code2, city, alias, tableA, code),
+        QVariantList{1}, dbOpenDynaset);
+    ASSERT_EQ(q.Fields().Count(), 2);
+    EXPECT_EQ(q.Fields()[0].Name(), code2);
+    EXPECT_EQ(q.Fields()[1].Name(), alias);
+    EXPECT_EQ(q(code2).Value().toInt(), 11);
+    q.Edit();
+    q(code2) = 12;
+    q.Update();
+    q.Close();
+
+    d_.Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 Text(5)").arg(tableB, city),
+               dbFailOnError);
+    d_.Execute(QStringLiteral("UPDATE %1 SET %2 = 'uno'").arg(tableB, city), dbFailOnError);
+    EXPECT_EQ(d_.TableDefs()(tableB).Fields()[1].Name(), city);
+    d_.Execute(QStringLiteral("DROP INDEX %1 ON %2").arg(index, tableA), dbFailOnError);
+    EXPECT_FALSE(d_.TableDefs()(tableA).HasIndex(index));
+    d_.Execute(QStringLiteral("DROP TABLE %1").arg(tableB), dbFailOnError);
+    EXPECT_FALSE(d_.TableDefs().Exists(tableB));
+    Recordset left = d_.OpenRecordset(
+        QStringLiteral("SELECT %1 FROM %2").arg(code2, tableA), QVariantList{}, dbOpenSnapshot);
+    EXPECT_EQ(left(0).Value().toInt(), 12);
+}
+
 TEST_P(Dao, LinkedTablesReachOtherFilesByPlainNames)
 {
     const QString service = makeDatabase(
