@@ -146,18 +146,18 @@ bool pgNameOnServer(const Token &t, QString *quoted)
 {
     if (!t.isName())
         return false;
-    bool plain = t.text.size() * 3 <= 63; // three bytes of UTF-8 at most per UTF-16 unit
-    if (plain && t.kind == Token::Word)
+    bool beyondAscii = false;
+    if (t.kind == Token::Word)
         for (const QChar c : t.text)
             if (c.unicode() > 0x7F) {
-                plain = false;
+                beyondAscii = true;
                 break;
             }
-    if (plain)
+    if (!beyondAscii && t.text.size() * 3 <= 63) // three bytes of UTF-8 at most per UTF-16 unit
         return false;
     const QString id = serverIdentifier(t.text);
-    if (t.kind == Token::Quoted && id == t.text)
-        return false;
+    if (!beyondAscii && id.compare(t.text, Qt::CaseInsensitive) == 0)
+        return false; // the server reads it as it stands
     *quoted = quoteName(id);
     return true;
 }
