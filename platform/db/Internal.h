@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <array>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -31,6 +32,20 @@ struct KeepErrors {
     ErrorCollection saved = engineErrors();
     ~KeepErrors() { engineErrors() = saved; }
 };
+
+// A forward walk of a table-type recordset reads ahead this many rows at first, twice as many
+// at each following read, up to the most; a page read ahead serves for this long where another
+// program may write meanwhile (on SQLite outside a transaction, on a server always).
+constexpr int kFirstPage = 16;
+constexpr int kLargestPage = 256;
+constexpr qint64 kPageLifetimeMs = 500;
+
+inline qint64 steadyMs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 class PgSession;
 struct ServerName;
@@ -548,6 +563,18 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
             next = 0;
         }
     } page;
+    // The same on a server: the rows as the session gives them, each with its rowid and row
+    // version after the columns.
+    struct ServerPage {
+        QList<QVector<QVariant>> rows;
+        int next = 0;
+        int index = -2;
+        qint64 after = 0;
+        quint64 changes = 0;
+        quint64 generation = 0;
+        qint64 readAt = 0;
+        int size = 0;
+    } serverPage;
     // The page's next row as the current one; `fresh`: the page was just read for this move.
     bool nextFromPage(bool fresh = false);
     void readPage(sqlite3_stmt *s, int limitParam); // fills the page from a statement

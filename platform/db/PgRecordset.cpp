@@ -99,7 +99,7 @@ QString selectRow(const RecordsetImpl &r)
            QStringLiteral(", xmin::text FROM ") + r.table.qualified;
 }
 
-QString orderBy(const RecordsetImpl &r, bool desc)
+QString orderBy(const RecordsetImpl &r, bool desc, int limit = 1)
 {
     QStringList parts;
     if (const IndexInfo *ix = currentIndex(r))
@@ -108,7 +108,8 @@ QString orderBy(const RecordsetImpl &r, bool desc)
                                                                 ? QStringLiteral(" DESC NULLS LAST")
                                                                 : QStringLiteral(" NULLS FIRST"));
     parts << (desc ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
-    return QStringLiteral(" ORDER BY ") + parts.join(QLatin1Char(',')) + QStringLiteral(" LIMIT 1");
+    return QStringLiteral(" ORDER BY ") + parts.join(QLatin1Char(',')) +
+           QStringLiteral(" LIMIT ") + QString::number(limit);
 }
 
 // The current index's key (with the rowid last) for comparisons.
@@ -125,6 +126,18 @@ Keys keysOf(const RecordsetImpl &r)
     return k;
 }
 
+// A row as selectRow reads it (the columns, the rowid, the row version) as the current one.
+void takeRow(RecordsetImpl &r, QVector<QVariant> &row)
+{
+    const int n = int(r.columns->cols.size());
+    r.rowid = row[n].toLongLong();
+    r.rowVersion = row[n + 1].toString();
+    row.resize(n);
+    r.setValues(row);
+    r.onRow = true;
+    r.deleted = false;
+}
+
 // Reads the first row of `b` as the current one. False when there is none.
 bool fetchRow(RecordsetImpl &r, const Built &b)
 {
@@ -134,14 +147,30 @@ bool fetchRow(RecordsetImpl &r, const Built &b)
     r.fetchedGeneration = r.db->ws->generation;
     if (got.rows.isEmpty())
         return false;
-    QVector<QVariant> &row = got.rows[0];
-    const int n = int(r.columns->cols.size());
-    r.rowid = row[n].toLongLong();
-    r.rowVersion = row[n + 1].toString();
-    row.resize(n);
-    r.setValues(row);
-    r.onRow = true;
-    r.deleted = false;
+    takeRow(r, got.rows[0]);
+    return true;
+}
+
+// The next row of the page a forward walk read ahead, as the current one; `fresh`: the page was
+// just read for this move. The page serves while nothing was written or rolled back in the
+// session, the index is the same, the current row is the one the page follows, and for a short
+// while only: another workstation may commit rows meanwhile, even inside this one's
+// transaction.
+bool nextFromPage(RecordsetImpl &r, bool fresh)
+{
+    RecordsetImpl::ServerPage &p = r.serverPage;
+    if (p.next >= p.rows.size())
+        return false;
+    if (!fresh && (p.index != r.index || p.after != r.rowid || !r.onRow || r.deleted ||
+                   p.generation != r.db->ws->generation || p.changes != r.pg->changes ||
+                   steadyMs() - p.readAt > kPageLifetimeMs ||
+                   p.rows[p.next].size() != r.columns->cols.size() + 2)) // columns read anew
+        return false;
+    takeRow(r, p.rows[p.next++]);
+    p.after = r.rowid;
+    r.bof = r.eof = false;
+    r.fetchedChanges = p.changes;
+    r.fetchedGeneration = p.generation;
     return true;
 }
 
@@ -271,6 +300,9 @@ void pgMoveTable(RecordsetImpl &r, int op)
             return pgMoveTable(r, OpLast);
         raise(err::NoCurrentRecord);
     }
+    // A forward walk takes its rows from the page read ahead.
+    if (forward && nextFromPage(r, false))
+        return;
     // The row after (before) the current row's key, which holds even when that row is gone.
     Keys k = keysOf(r);
     if (const IndexInfo *ix = currentIndex(r))
@@ -279,7 +311,26 @@ void pgMoveTable(RecordsetImpl &r, int op)
     k.values << QVariant(qlonglong(r.rowid));
     Built b;
     const QString where = k.beyond(b, int(k.cols.size()), forward);
-    b.text = selectRow(r) + QStringLiteral(" WHERE ") + where + orderBy(r, !forward);
+    if (forward) {
+        // The next rows at once, more at each read as the walk goes on.
+        PgSession &s = *r.pg;
+        RecordsetImpl::ServerPage &p = r.serverPage;
+        const bool goingOn = p.index == r.index && p.after == r.rowid && p.size > 0 &&
+                             !p.rows.isEmpty() && p.next >= p.rows.size();
+        p.size = goingOn ? qMin(p.size * 2, kLargestPage) : kFirstPage;
+        b.text = selectRow(r) + QStringLiteral(" WHERE ") + where + orderBy(r, false, p.size);
+        p.rows = s.read(b.text, b.params).rows;
+        p.next = 0;
+        p.index = r.index;
+        p.after = r.rowid;
+        p.changes = s.changes;
+        p.generation = r.db->ws->generation;
+        p.readAt = steadyMs();
+        if (!nextFromPage(r, true))
+            atEnd(true);
+        return;
+    }
+    b.text = selectRow(r) + QStringLiteral(" WHERE ") + where + orderBy(r, true);
     if (fetchRow(r, b))
         r.bof = r.eof = false;
     else

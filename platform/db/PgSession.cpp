@@ -341,6 +341,176 @@ PgRows PgSession::read(const QString &sql, const QVariantList &params)
     return runGuarded(sql, params, ServerSite::Statement, QString(), false);
 }
 
+namespace
+{
+
+// The results of statements sent in one pipeline, the first result of each, in order.
+struct PipelineResults {
+    std::vector<PGresult *> results;
+    ~PipelineResults()
+    {
+        for (PGresult *r : results)
+            PQclear(r);
+    }
+    bool ok(size_t i) const
+    {
+        const ExecStatusType st = i < results.size() && results[i]
+                                      ? PQresultStatus(results[i])
+                                      : PGRES_FATAL_ERROR;
+        return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+    }
+    // Hands result i over to the caller.
+    PGresult *take(size_t i)
+    {
+        PGresult *r = i < results.size() ? results[i] : nullptr;
+        if (r)
+            results[i] = nullptr;
+        return r;
+    }
+};
+
+// Ends a pipeline whose `sent` statements were sent and synced: their results collected, the
+// connection out of pipeline mode again.
+void endPipeline(PGconn *conn, int sent, PipelineResults &out)
+{
+    out.results.assign(size_t(sent), nullptr);
+    for (int q = 0; q < sent; ++q) {
+        while (PGresult *r = PQgetResult(conn)) {
+            if (!out.results[size_t(q)])
+                out.results[size_t(q)] = r;
+            else
+                PQclear(r);
+        }
+        if (PQstatus(conn) == CONNECTION_BAD)
+            break;
+    }
+    // The sync's own result, then out of pipeline mode (a lost connection has nothing more).
+    for (int guard = 0; guard < 16 && !PQexitPipelineMode(conn); ++guard) {
+        PGresult *r = PQgetResult(conn);
+        if (!r && PQstatus(conn) == CONNECTION_BAD)
+            break;
+        PQclear(r);
+    }
+}
+
+// True when the command of `res` wrote rows (its count is of rows written, not rows read).
+bool wroteRows(const PGresult *res)
+{
+    const char *tag = PQcmdStatus(const_cast<PGresult *>(res));
+    return tag && (qstrncmp(tag, "INSERT", 6) == 0 || qstrncmp(tag, "UPDATE", 6) == 0 ||
+                   qstrncmp(tag, "DELETE", 6) == 0 || qstrncmp(tag, "MERGE", 5) == 0);
+}
+
+bool sendPlain(PGconn *conn, const char *sql)
+{
+    return PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+}
+
+// A result standing for a failure to send (the connection's message).
+PGresult *sendFailure(PGconn *conn)
+{
+    return PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR);
+}
+
+} // namespace
+
+PgSession::Prepared *PgSession::preparedFor(const QByteArray &text)
+{
+    auto it = prepared_.find(text);
+    if (it == prepared_.end()) {
+        // Met once: remembered, run unnamed. Texts met once are many (values written into
+        // them); past kMostSeen they are let go, the prepared ones kept.
+        if (prepared_.size() - preparedCount_ >= kMostSeen)
+            prepared_.removeIf([](const auto &e) { return e.value().name.isEmpty(); });
+        it = prepared_.insert(text, Prepared());
+        it->lastUse = ++useTick_;
+        return nullptr;
+    }
+    it->lastUse = ++useTick_;
+    return &*it;
+}
+
+void PgSession::giveUpOldest()
+{
+    auto oldest = prepared_.end();
+    for (auto it = prepared_.begin(); it != prepared_.end(); ++it)
+        if (!it->name.isEmpty() && (oldest == prepared_.end() || it->lastUse < oldest->lastUse))
+            oldest = it;
+    if (oldest == prepared_.end())
+        return;
+    unused_ << oldest->name;
+    prepared_.erase(oldest);
+    --preparedCount_;
+}
+
+void PgSession::deallocateUnused()
+{
+    // A name the server no longer has is harmless: a name is never used twice.
+    if (unused_.isEmpty() || !conn || PQstatus(conn) != CONNECTION_OK)
+        return;
+    QByteArray sql;
+    for (const QByteArray &name : std::as_const(unused_))
+        sql += "DEALLOCATE " + name + "; ";
+    unused_.clear();
+    if (PQtransactionStatus(conn) == PQTRANS_INTRANS) {
+        ResultPtr r(PQexec(conn, "SAVEPOINT vm_statement; " + sql + "RELEASE vm_statement"));
+        if (PQresultStatus(r.r) != PGRES_COMMAND_OK) {
+            ResultPtr u(PQexec(conn, "ROLLBACK TO vm_statement; RELEASE vm_statement"));
+        }
+    } else if (PQtransactionStatus(conn) == PQTRANS_IDLE) {
+        ResultPtr r(PQexec(conn, sql.constData()));
+    }
+}
+
+void PgSession::forgetPrepared()
+{
+    for (auto it = prepared_.cbegin(); it != prepared_.cend(); ++it)
+        if (!it->name.isEmpty())
+            unused_ << it->name;
+    prepared_.clear();
+    preparedCount_ = 0;
+}
+
+PGresult *PgSession::send(const QByteArray &text, const QByteArray &name, bool prepare, int n,
+                          const Oid *types, const char *const *values, const int *lengths,
+                          const int *formats, bool guarded, bool *madePrepared)
+{
+    *madePrepared = false;
+    if (!PQenterPipelineMode(conn))
+        return sendFailure(conn);
+    int sent = 0;
+    bool ok = true;
+    auto count = [&](bool done) {
+        ok = ok && done;
+        sent += done ? 1 : 0;
+    };
+    if (guarded)
+        count(sendPlain(conn, "SAVEPOINT vm_statement"));
+    const int preparedAt = sent;
+    if (ok && prepare)
+        count(PQsendPrepare(conn, name.constData(), text.constData(), n, nullptr) != 0);
+    const int statementAt = sent;
+    if (ok)
+        count(name.isEmpty() ? PQsendQueryParams(conn, text.constData(), n, types, values,
+                                                 lengths, formats, 0) != 0
+                             : PQsendQueryPrepared(conn, name.constData(), n, values, lengths,
+                                                   formats, 0) != 0);
+    if (ok && guarded)
+        count(sendPlain(conn, "RELEASE vm_statement"));
+    PQpipelineSync(conn);
+    PipelineResults got;
+    endPipeline(conn, sent, got);
+    *madePrepared = prepare && preparedAt < sent && got.ok(size_t(preparedAt));
+    for (int i = 0; i < sent; ++i)
+        if (!got.ok(size_t(i))) {
+            PGresult *failed = got.take(size_t(i));
+            return failed ? failed : sendFailure(conn);
+        }
+    if (!ok)
+        return sendFailure(conn);
+    return got.take(size_t(statementAt));
+}
+
 PgRows PgSession::runGuarded(const QString &sql, const QVariantList &params, ServerSite site,
                              const QString &context, bool guard)
 {
@@ -357,47 +527,88 @@ PgRows PgSession::runGuarded(const QString &sql, const QVariantList &params, Ser
         formats[k] = binary ? 1 : 0;
     }
     // Inside a transaction a failing statement would end it on the server: it runs under a
-    // savepoint of its own, and a failure undoes it alone, as SQLite does.
+    // savepoint of its own, sent with it in one round trip, and a failure undoes it alone, as
+    // SQLite does.
     const bool guarded = guard && PQtransactionStatus(conn) == PQTRANS_INTRANS;
-    if (guarded) {
-        ResultPtr s(PQexec(conn, "SAVEPOINT vm_statement"));
-        if (PQresultStatus(s.r) != PGRES_COMMAND_OK)
-            raiseServer(conn, s.r, site, context.isEmpty() ? sql : context);
-    }
-    auto attempt = [&](const Oid *types) {
-        return PQexecParams(conn, text.constData(), n, types, values.constData(),
-                            lengths.constData(), formats.constData(), 0);
-    };
-    PGresult *res = attempt(nullptr);
-    QVector<Oid> types(n, 0);
-    for (int tries = 0; tries < n; ++tries) {
-        const char *state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
-        if (!state || qstrcmp(state, "42P18") != 0)
-            break;
-        // A parameter whose type its place does not tell (the server names it): typed from its
-        // value, the others still inferred.
-        const QString msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
-        const qsizetype dollar = msg.lastIndexOf(QLatin1Char('$'));
-        const int k = dollar >= 0 ? msg.mid(dollar + 1).toInt() - 1 : -1;
-        if (k < 0 || k >= n || types[k] != 0)
-            break;
-        types[k] = formats[k] ? kBytea : typeOfValue(params[k]);
-        PQclear(res);
+    if (unused_.size() >= 64 ||
+        (!unused_.isEmpty() && PQtransactionStatus(conn) == PQTRANS_IDLE))
+        deallocateUnused();
+    auto undo = [&] {
         if (guarded) {
-            ResultPtr u(PQexec(conn, "ROLLBACK TO vm_statement"));
+            ResultPtr u(PQexec(conn, "ROLLBACK TO vm_statement; RELEASE vm_statement"));
         }
-        res = attempt(types.constData());
+    };
+    QVector<Oid> types(n, 0);
+    bool typed = false;
+    bool replanned = false;
+    PGresult *res = nullptr;
+    for (int tries = 0;; ++tries) {
+        // A text met before runs prepared (prepared now when met the second time).
+        Prepared *p = typed ? nullptr : preparedFor(text);
+        if (p && p->never)
+            p = nullptr;
+        const bool prepare = p && p->name.isEmpty();
+        if (prepare) {
+            if (preparedCount_ >= kMostPrepared)
+                giveUpOldest();
+            p = &prepared_[text]; // giving one up may have moved it
+            p->name = "vms" + QByteArray::number(++preparedSerial_);
+            ++preparedCount_;
+        }
+        const QByteArray name = p ? p->name : QByteArray();
+        bool madePrepared = false;
+        res = send(text, name, prepare, n, typed ? types.constData() : nullptr,
+                   values.constData(), lengths.constData(), formats.constData(), guarded,
+                   &madePrepared);
+        const ExecStatusType st = PQresultStatus(res);
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+            break;
+        const char *state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+        if (prepare && !madePrepared) {
+            // Not made when its preparation (or what came before it) failed.
+            prepared_[text].name.clear();
+            --preparedCount_;
+        }
+        if (state && qstrcmp(state, "42P18") == 0 && tries < n + 1) {
+            // A parameter whose type its place does not tell (the server names it): typed from
+            // its value, the others still inferred; such a text is never prepared.
+            if (auto it = prepared_.find(text); it != prepared_.end()) {
+                if (!it->name.isEmpty()) {
+                    unused_ << it->name;
+                    --preparedCount_;
+                }
+                it->name.clear();
+                it->never = true;
+            }
+            const QString msg =
+                QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
+            const qsizetype dollar = msg.lastIndexOf(QLatin1Char('$'));
+            const int k = dollar >= 0 ? msg.mid(dollar + 1).toInt() - 1 : -1;
+            if (k >= 0 && k < n && types[k] == 0) {
+                types[k] = formats[k] ? kBytea : typeOfValue(params[k]);
+                typed = true;
+                PQclear(res);
+                undo();
+                continue;
+            }
+        }
+        if (name.size() && !replanned && state &&
+            (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0)) {
+            // A prepared statement whose result changed shape (a table altered by another
+            // workstation) or that the server no longer has: prepared afresh.
+            replanned = true;
+            forgetPrepared();
+            PQclear(res);
+            undo();
+            continue;
+        }
+        break;
     }
     ResultPtr r(res);
     const ExecStatusType st = PQresultStatus(res);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        if (guarded) {
-            ResultPtr u(PQexec(conn, "ROLLBACK TO vm_statement; RELEASE vm_statement"));
-        }
+        undo();
         raiseServer(conn, res, site, context.isEmpty() ? sql : context);
-    }
-    if (guarded) {
-        ResultPtr u(PQexec(conn, "RELEASE vm_statement"));
     }
     PgRows out = describedColumns(res);
     const int cols = int(out.names.size());
@@ -412,35 +623,43 @@ PgRows PgSession::runGuarded(const QString &sql, const QVariantList &params, Ser
     }
     const char *tuples = PQcmdTuples(res);
     out.affected = tuples && *tuples ? QByteArray(tuples).toLongLong() : 0;
-    if (out.affected > 0)
+    // Rows written, as SQLite counts its changes: a query's rows (which the server counts too)
+    // are none, so a read does not make the recordsets read their current rows again.
+    if (out.affected > 0 && wroteRows(res))
         changes++;
     return out;
 }
 
 PgRows PgSession::describe(const QString &sql, int paramCount)
 {
+    // The statement prepared unnamed and described, under a savepoint inside a transaction, in
+    // one round trip.
     const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
-    if (guarded) {
-        ResultPtr s(PQexec(conn, "SAVEPOINT vm_statement"));
-    }
     const QByteArray text = sql.toUtf8();
-    ResultPtr prepared(PQprepare(conn, "", text.constData(), paramCount, nullptr));
-    PGresult *res = PQresultStatus(prepared.r) == PGRES_COMMAND_OK
-                        ? PQdescribePrepared(conn, "")
-                        : nullptr;
-    ResultPtr described(res);
-    const PGresult *bad = res ? (PQresultStatus(res) == PGRES_COMMAND_OK ? nullptr : res)
-                              : prepared.r;
-    if (bad) {
-        if (guarded) {
-            ResultPtr u(PQexec(conn, "ROLLBACK TO vm_statement; RELEASE vm_statement"));
+    PipelineResults got;
+    int sent = 0;
+    if (PQenterPipelineMode(conn)) {
+        bool ok = !guarded || sendPlain(conn, "SAVEPOINT vm_statement");
+        sent += ok && guarded ? 1 : 0;
+        ok = ok && PQsendPrepare(conn, "", text.constData(), paramCount, nullptr);
+        sent += ok ? 1 : 0;
+        ok = ok && PQsendDescribePrepared(conn, "");
+        sent += ok ? 1 : 0;
+        ok = ok && (!guarded || sendPlain(conn, "RELEASE vm_statement"));
+        sent += ok && guarded ? 1 : 0;
+        PQpipelineSync(conn);
+        endPipeline(conn, sent, got);
+    }
+    const int expected = guarded ? 4 : 2;
+    for (int i = 0; i < expected; ++i)
+        if (!got.ok(size_t(i))) {
+            if (guarded) {
+                ResultPtr u(PQexec(conn, "ROLLBACK TO vm_statement; RELEASE vm_statement"));
+            }
+            raiseServer(conn, i < sent ? got.results[size_t(i)] : nullptr,
+                        ServerSite::Statement, sql);
         }
-        raiseServer(conn, bad, ServerSite::Statement, sql);
-    }
-    if (guarded) {
-        ResultPtr u(PQexec(conn, "RELEASE vm_statement"));
-    }
-    return describedColumns(res);
+    return describedColumns(got.results[guarded ? 2 : 1]);
 }
 
 // --- Transactions ---
@@ -530,7 +749,9 @@ void PgSession::removeSchema(const QString &schema)
 void PgSession::applySearchPath()
 {
     // A plain name finds its table in the schemas open, the first opened winning; pg_catalog
-    // comes after them, so a caller's table is never shadowed by the server's own.
+    // comes after them, so a caller's table is never shadowed by the server's own. A name may
+    // now find another table: the prepared statements are made afresh.
+    forgetPrepared();
     QStringList list;
     for (const QString &s : std::as_const(schemas_))
         if (!list.contains(quoteName(s)))
@@ -544,6 +765,7 @@ void PgSession::applySearchPath()
 
 void PgSession::invalidate()
 {
+    forgetPrepared();
     catalogue_.clear();
     byOid_.clear();
     attnumToColumn_.clear();

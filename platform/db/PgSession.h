@@ -14,6 +14,8 @@
 #include <memory>
 
 typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+typedef unsigned int Oid;
 
 namespace db::detail
 {
@@ -120,6 +122,35 @@ private:
     PgRows runGuarded(const QString &sql, const QVariantList &params, ServerSite site,
                       const QString &context, bool guard);
     void applySearchPath();
+
+    // Statements prepared by the session, by their text: a text met a second time is prepared
+    // under a name of its own (never used again in the session, so forgetting one is always
+    // safe) and run by that name from then on, parsed and planned once. At most kMostPrepared
+    // are kept, the least recently used given up; a text the server cannot type without its
+    // values is never prepared. Forgotten when the schemas change (data definition, links,
+    // the schemas open); a new session has none.
+    static constexpr int kMostPrepared = 256;
+    static constexpr int kMostSeen = 1024;
+    struct Prepared {
+        QByteArray name;     // empty while met once
+        quint64 lastUse = 0;
+        bool never = false;  // its parameters need types from their values
+    };
+    QHash<QByteArray, Prepared> prepared_;
+    int preparedCount_ = 0;
+    quint64 preparedSerial_ = 0;
+    quint64 useTick_ = 0;
+    QList<QByteArray> unused_; // names given up, to be deallocated on the server
+    Prepared *preparedFor(const QByteArray &text);
+    void giveUpOldest();
+    void deallocateUnused();
+    void forgetPrepared();
+    // Sends `text` (by its prepared name when it has one, prepared first when `prepare`) under
+    // the statement's savepoint when `guarded`, in one round trip; the statement's result, or
+    // the first that failed; `madePrepared`: the preparation asked for went through.
+    PGresult *send(const QByteArray &text, const QByteArray &name, bool prepare, int n,
+                   const Oid *types, const char *const *values, const int *lengths,
+                   const int *formats, bool guarded, bool *madePrepared);
 };
 
 // Values to and from the server.

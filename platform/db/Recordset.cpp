@@ -42,20 +42,8 @@ enum Op : quint64 {
     OpPageRowid,
 };
 
-// A forward walk reads ahead this many rows at first, twice as many at each following read, up
-// to the most; outside a transaction a page read ahead serves for this long.
-constexpr int kFirstPage = 16;
-constexpr int kLargestPage = 256;
-constexpr qint64 kPageLifetimeMs = 500;
 // A walk takes this many rows with every field before it chooses the fields its pages read.
 constexpr int kLearningRows = 64;
-
-qint64 steadyMs()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // Key: op (5 bits), index + 1 (8 bits), key count or comparison (8 bits), a mask of up to 40
 // columns. Wider masks do not fit: then the statement is cached by its text.

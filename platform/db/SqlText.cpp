@@ -731,7 +731,7 @@ Translation createTable(Parser &p, const TranslateContext &ctx, bool temp)
         tr.statements << head + QStringLiteral(" AS ") + p.text(p.index(), p.tokens().size() - 1);
         if (ctx.server)
             tr.statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN rowid bigint GENERATED "
-                                            "ALWAYS AS IDENTITY")
+                                            "ALWAYS AS IDENTITY UNIQUE")
                                  .arg(serverQualified(schema, table));
         return tr;
     }
@@ -771,8 +771,9 @@ Translation createTable(Parser &p, const TranslateContext &ctx, bool temp)
     if (ctx.server) {
         // Every table has a rowid, as on SQLite: the layer's bookmarks and `rowid` in statements.
         // It comes last, so a row given by position (INSERT ... VALUES without columns) fills
-        // the declared columns and the server numbers it.
-        defs << QStringLiteral("rowid bigint GENERATED ALWAYS AS IDENTITY");
+        // the declared columns and the server numbers it. Its index finds a row by its rowid
+        // (every write of a recordset, a bookmark) without reading the table through.
+        defs << QStringLiteral("rowid bigint GENERATED ALWAYS AS IDENTITY UNIQUE");
         tr.statements << head + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) +
                              QLatin1Char(')');
         if (temp)
@@ -1117,7 +1118,7 @@ Translation translate(const QString &sql, const TranslateContext &ctx)
                 const QString t = serverQualified(ctx.schema, tokens[into + 1].text);
                 tr.statements << QStringLiteral("CREATE TABLE %1 AS %2").arg(t, select)
                               << QStringLiteral("ALTER TABLE %1 ADD COLUMN rowid bigint "
-                                                "GENERATED ALWAYS AS IDENTITY")
+                                                "GENERATED ALWAYS AS IDENTITY UNIQUE")
                                      .arg(t);
                 return tr;
             }

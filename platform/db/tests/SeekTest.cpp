@@ -216,6 +216,77 @@ TEST_P(Seek, AWalkReadAheadInPagesKeepsTheIndexOrderAndSeesChangesMadeMeanwhile)
     EXPECT_TRUE(cambiato);
 }
 
+// A walk far past the rows read ahead goes on through its own edits: fields changed, the
+// current row deleted, a row added that comes later in the walk; outside a transaction and
+// inside one.
+TEST_P(Seek, AWalkPastTheRowsReadAheadGoesOnThroughItsOwnEdits)
+{
+    Workspace ws = DBEngine::Workspaces(0);
+    ws.BeginTrans();
+    for (int i = 100; i < 700; ++i)
+        d_.Execute(QStringLiteral("INSERT INTO Tdocumenti VALUES (?, ?, ?, ?)"),
+                   {i, i % 5, QStringLiteral("2024%1").arg(i % 9, 4, 10, QLatin1Char('0')),
+                    QStringLiteral("t%1").arg(i)},
+                   dbFailOnError);
+    ws.CommitTrans();
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "inside a transaction" : "outside a transaction");
+        QList<int> order;
+        {
+            Recordset q = d_.OpenRecordset(QStringLiteral("SELECT coddocumento FROM Tdocumenti "
+                                                          "ORDER BY cdautore, dtcreazione, rowid"),
+                                           dbOpenSnapshot);
+            for (; !q.EOF_(); q.MoveNext())
+                order << q(0).Value().toInt();
+        }
+        const int added = inTransaction ? 9001 : 9000;
+        order << added; // its author comes after every other
+        if (inTransaction)
+            ws.BeginTrans();
+        Recordset rs = d_.OpenRecordset(QStringLiteral("Tdocumenti"));
+        rs.setIndex(QStringLiteral("Index2"));
+        rs.MoveFirst();
+        QList<int> codes, edited;
+        int deleted = 0;
+        for (int n = 0; !rs.EOF_(); rs.MoveNext(), ++n) {
+            const int code = rs("coddocumento").Value().toInt();
+            codes << code;
+            if (n % 37 == 5) {
+                rs.Edit();
+                rs("titolo") = QStringLiteral("e%1").arg(code);
+                rs.Update();
+                EXPECT_EQ(rs("titolo").Value().toString(), QStringLiteral("e%1").arg(code));
+                edited << code;
+            }
+            if (n == 100) {
+                deleted = code;
+                rs.Delete();
+            }
+            if (n == 200) {
+                rs.AddNew();
+                rs("coddocumento") = added;
+                rs("cdautore") = 9;
+                rs("dtcreazione") = QStringLiteral("20991231");
+                rs.Update();
+                EXPECT_EQ(rs("coddocumento").Value().toInt(), code); // still the current row
+            }
+        }
+        if (inTransaction)
+            ws.CommitTrans();
+        EXPECT_EQ(codes, order);
+        QMap<int, QString> titles;
+        Recordset q = d_.OpenRecordset(QStringLiteral("SELECT coddocumento, titolo FROM "
+                                                      "Tdocumenti"),
+                                       dbOpenSnapshot);
+        for (; !q.EOF_(); q.MoveNext())
+            titles.insert(q(0).Value().toInt(), q(1).Value().toString());
+        EXPECT_FALSE(titles.contains(deleted));
+        EXPECT_TRUE(titles.contains(added));
+        for (int code : std::as_const(edited))
+            EXPECT_EQ(titles.value(code), QStringLiteral("e%1").arg(code)) << code;
+    }
+}
+
 TEST_P(Seek, NullKeysTakeTheirPlaceFirst)
 {
     d_.Execute(QStringLiteral("INSERT INTO Tdocumenti (coddocumento) VALUES (10)"));

@@ -50,6 +50,7 @@ TEST_P(ServerEngine, FilesAreSchemasWhoseNamesReadAsTheLayerDeclaredThem)
                                        "'velmora32' ORDER BY 1")),
               QStringList({QStringLiteral("tdocumenti$bytitle"),
                            QStringLiteral("tdocumenti$primarykey"),
+                           QStringLiteral("tdocumenti_rowid_key"),
                            QStringLiteral("vm_catalog_pkey")}));
     // In the layer: the names as declared, without the catalogue's own table or the rowid.
     EXPECT_EQ(d.TableDefs().Count(), 1);
@@ -141,6 +142,40 @@ TEST_P(ServerEngine, CompactionIsTheServersOwnMaintenanceOfTheFile)
     Database d = DBEngine::OpenDatabase(target);
     EXPECT_EQ(d.TableDefs()(QStringLiteral("t")).RecordCount(), 1);
     EXPECT_EQ(errorOf([&] { DBEngine::CompactDatabase(file, target); }), err::DatabaseExists);
+}
+
+// A statement run again and again (the session keeps it prepared on the server) reads its table
+// as it is now: changed by another workstation, by this one, or before a transaction that then
+// goes on.
+TEST_P(ServerEngine, AStatementRunAgainReadsItsTableAsChangedMeanwhile)
+{
+    const QString file = makeDatabase(
+        QStringLiteral("velmora32.mdb"),
+        {QStringLiteral("CREATE TABLE t (a LONG)"), QStringLiteral("INSERT INTO t VALUES (1)"),
+         QStringLiteral("INSERT INTO t VALUES (2)")});
+    Workspace ws = DBEngine::Workspaces(0);
+    Database d = ws.OpenDatabase(file);
+    Workspace other = DBEngine::CreateWorkspace();
+    Database o = other.OpenDatabase(file);
+    const QString select = QStringLiteral("SELECT * FROM t ORDER BY a");
+    auto often = [&](const QStringList &rows) {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(rowsOf(d, select), rows);
+    };
+    often({QStringLiteral("1"), QStringLiteral("2")});
+    o.Execute(QStringLiteral("ALTER TABLE t ADD COLUMN b LONG"), dbFailOnError);
+    o.Execute(QStringLiteral("UPDATE t SET b = a * 10"), dbFailOnError);
+    often({QStringLiteral("1|10"), QStringLiteral("2|20")});
+    d.Execute(QStringLiteral("ALTER TABLE t ADD COLUMN c LONG"), dbFailOnError);
+    often({QStringLiteral("1|10|"), QStringLiteral("2|20|")});
+    o.Execute(QStringLiteral("ALTER TABLE t ADD COLUMN e LONG"), dbFailOnError);
+    ws.BeginTrans();
+    EXPECT_EQ(rowsOf(d, select), QStringList({QStringLiteral("1|10||"), QStringLiteral("2|20||")}));
+    d.Execute(QStringLiteral("INSERT INTO t (a, b) VALUES (3, 30)"), dbFailOnError);
+    ws.CommitTrans();
+    EXPECT_EQ(rowsOf(o, select), QStringList({QStringLiteral("1|10||"), QStringLiteral("2|20||"),
+                                              QStringLiteral("3|30||")}));
+    other.Close();
 }
 
 } // namespace

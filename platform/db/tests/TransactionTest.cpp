@@ -314,6 +314,97 @@ TEST_P(Transactions, ScopeKeepsItsChangesOnlyWhenCommitted)
     ws.CommitTrans();
 }
 
+// Late in a long transaction (hundreds of rows written, the same statements run again and
+// again), each kind of failing statement is undone alone and the transaction goes on to commit
+// everything else.
+TEST_P(Transactions, AFailedStatementLateInALongTransactionIsUndoneAlone)
+{
+    Workspace ws = DBEngine::Workspaces(0);
+    Database d = ws.OpenDatabase(file_);
+    d.Execute(QStringLiteral("CREATE TABLE Tdoc (codice LONG NOT NULL, titolo Text(10), "
+                             "CONSTRAINT PrimaryKey PRIMARY KEY (codice))"),
+              dbFailOnError);
+    const QString insert = QStringLiteral("INSERT INTO Tdoc (codice, titolo) VALUES (?, ?)");
+    Recordset rs = d.OpenRecordset(QStringLiteral("Tdoc"));
+    rs.setIndex(QStringLiteral("PrimaryKey"));
+    auto add = [&](int code, const QString &title) {
+        rs.AddNew();
+        rs("codice") = code;
+        rs("titolo") = title;
+        rs.Update();
+    };
+    ws.BeginTrans();
+    for (int i = 1; i <= 300; ++i) {
+        if (i % 2)
+            add(i, QStringLiteral("r"));
+        else
+            d.Execute(insert, {i, QStringLiteral("e")}, dbFailOnError);
+    }
+    const struct {
+        const char *what;
+        std::function<void()> run;
+        int error;
+    } failing[] = {
+        {"a row added twice", [&] { add(7, QStringLiteral("x")); }, err::DuplicateKey},
+        {"a statement run often, breaking the key",
+         [&] { d.Execute(insert, {8, QStringLiteral("x")}, dbFailOnError); }, err::DuplicateKey},
+        {"an update breaking the key of many rows",
+         [&] {
+             d.Execute(QStringLiteral("UPDATE Tdoc SET codice = 1 WHERE codice > 250"),
+                       dbFailOnError);
+         },
+         err::DuplicateKey},
+        {"an edit breaking the key",
+         [&] {
+             rs.Seek(QStringLiteral("="), 20);
+             rs.Edit();
+             rs("codice") = 21;
+             rs.Update();
+         },
+         err::DuplicateKey},
+        {"a statement naming no table",
+         [&] { d.Execute(QStringLiteral("UPDATE Tnessuna SET codice = 1"), dbFailOnError); },
+         0}, // the engines name it with numbers of their own
+    };
+    for (const auto &f : failing) {
+        SCOPED_TRACE(f.what);
+        const int error = errorOf(f.run);
+        if (f.error) {
+            EXPECT_EQ(error, f.error);
+        } else {
+            EXPECT_NE(error, 0);
+        }
+        if (rs.EditMode() != dbEditNone)
+            rs.CancelUpdate();
+        EXPECT_EQ(ws.TransactionLevel(), 1);
+        // The transaction goes on: a row edited and another added after the failure.
+        rs.Seek(QStringLiteral("="), 30);
+        rs.Edit();
+        rs("titolo") = QString::fromLatin1(f.what).left(10);
+        rs.Update();
+        d.Execute(insert, {1000 + int(&f - failing), QStringLiteral("dopo")}, dbFailOnError);
+    }
+    ws.CommitTrans();
+
+    Workspace other = DBEngine::CreateWorkspace();
+    Database o = other.OpenDatabase(file_);
+    Recordset all = o.OpenRecordset(
+        QStringLiteral("SELECT count(*), sum(codice) FROM Tdoc"),
+        dbOpenSnapshot);
+    const int added = int(std::size(failing));
+    EXPECT_EQ(all(0).Value().toInt(), 300 + added);
+    EXPECT_EQ(all(1).Value().toLongLong(), 300 * 301 / 2 + 1000 * added + added * (added - 1) / 2);
+    Recordset kept = o.OpenRecordset(
+        QStringLiteral("SELECT titolo FROM Tdoc WHERE codice IN (7, 8, 20, 30) ORDER BY codice"),
+        dbOpenSnapshot);
+    QStringList titles;
+    for (; !kept.EOF_(); kept.MoveNext())
+        titles << kept(0).Value().toString();
+    EXPECT_EQ(titles, QStringList({QStringLiteral("r"), QStringLiteral("e"), QStringLiteral("e"),
+                                   QStringLiteral("a statemen")})); // the last one's
+    other.Close();
+}
+
 TEST_P(Transactions, InnerScopeIsASavepointOfTheOuter)
 {
     Workspace ws = DBEngine::Workspaces(0);
