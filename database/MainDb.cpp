@@ -420,6 +420,13 @@ bool CollegaTabelleAppo()
                           common::programFolder() + QStringLiteral("/APPOTMP32.MDB"));
             CreaLavoroServer(PathAppo, server, modello);
         } else {
+            // Left a link by a server archive this program had open before: that work schema is
+            // emptied and a file takes the link's place.
+            if (db::IsServerLink(PathAppo)) {
+                SvuotaLavoroServer(PathAppo);
+                if (!QFile::remove(PathAppo))
+                    db::raise(db::err::CannotOpen, PathAppo);
+            }
             copiaModello(QStringLiteral("APPOTMP32.MDB"), PathAppo);
         }
         DbAppoggio = SpazioLavoro.OpenDatabase(PathAppo, false, false, QStringLiteral(";"));
