@@ -1,6 +1,12 @@
 // The test's archive on the private database cluster: the fixture's folder archive moved to a
 // database of its own on the cluster, so that its folder holds server links in place of the
 // database files. Tests that need it skip, saying why, where no cluster can run.
+//
+// ArchivioSuMotore runs each test of a fixture derived from it on both engines (TEST_P, and
+// ARCHIVIO_SU_ENTRAMBI(Fixture) once per fixture; the test names end in /Cartella and /Server):
+// on the server the archive the fixture made is moved to a database of its own before the test
+// starts, and that database is dropped after it. A fixture whose tests are about a folder
+// archive's files themselves is instantiated with ARCHIVIO_SOLO_CARTELLA(Fixture), saying why.
 #pragma once
 
 #include "database/tests/ArchivioFixture.h"
@@ -9,6 +15,8 @@
 #include "platform/db/Servers.h"
 #include "tests/support/PgCluster.h"
 
+#include <libpq-fe.h>
+
 namespace archivio_test
 {
 
@@ -16,8 +24,9 @@ class ArchivioSuServer : public Archivio
 {
 protected:
     // Moves the (closed) folder archive of the test to the cluster's database `database` and
-    // sets `server`. Returns an empty text, or why the archive cannot be on a server here.
-    QString portaSuServer(const QString &database)
+    // sets `server`. Returns an empty text, or why the archive cannot be on a server here; with
+    // `prova`, an archive that does not open there is such a reason too.
+    QString portaSuServer(const QString &database, bool prova = true)
     {
         QString perche;
         const velmora::test::PgServer *pg = velmora::test::pgServer(&perche);
@@ -37,6 +46,8 @@ protected:
                 .arg(e.Number())
                 .arg(e.Description());
         }
+        if (!prova)
+            return QString();
         // The archive must open on the server, as every test of it begins.
         Catturante messaggi;
         ui::setInteraction(&messaggi);
@@ -65,7 +76,67 @@ private:
     };
 };
 
+enum class Motore { Cartella, Server };
+
+class ArchivioSuMotore : public ArchivioSuServer, public ::testing::WithParamInterface<Motore>
+{
+protected:
+    void SetUp() override
+    {
+        ArchivioSuServer::SetUp();
+        if (HasFatalFailure() || !suServer())
+            return;
+        static int progressivo = 0;
+        database_ = QStringLiteral("archivio_%1").arg(++progressivo);
+        const QString perche = portaSuServer(database_, false);
+        if (!perche.isEmpty()) {
+            database_.clear();
+            GTEST_SKIP() << qPrintable(perche);
+        }
+    }
+
+    void TearDown() override
+    {
+        ArchivioSuServer::TearDown();
+        if (database_.isEmpty())
+            return;
+        // Dropped at once, so that a whole run of the tests in one process does not pile up
+        // databases on its cluster; a workspace a test left open is cut off.
+        const velmora::test::PgServer *pg = velmora::test::pgServer();
+        PGconn *c = PQconnectdb(pg->conninfo().toUtf8().constData());
+        if (PQstatus(c) == CONNECTION_OK) {
+            const QByteArray sql = "DROP DATABASE IF EXISTS " + database_.toUtf8() + " WITH (FORCE)";
+            PQclear(PQexec(c, sql.constData()));
+        }
+        PQfinish(c);
+    }
+
+    bool suServer() const { return GetParam() == Motore::Server; }
+
+private:
+    QString database_;
+};
+
+inline std::string nomeMotore(const ::testing::TestParamInfo<Motore> &info)
+{
+    return info.param == Motore::Server ? "Server" : "Cartella";
+}
+
 } // namespace archivio_test
+
+// Runs every test of `Fixture` (derived from ArchivioSuMotore) on a folder archive and on a
+// server archive.
+#define ARCHIVIO_SU_ENTRAMBI(Fixture)                                                              \
+    INSTANTIATE_TEST_SUITE_P(, Fixture,                                                            \
+                             ::testing::Values(archivio_test::Motore::Cartella,                    \
+                                               archivio_test::Motore::Server),                     \
+                             archivio_test::nomeMotore)
+
+// Runs every test of `Fixture` on a folder archive alone: their subject is what only a folder
+// archive has (say which beside the fixture).
+#define ARCHIVIO_SOLO_CARTELLA(Fixture)                                                            \
+    INSTANTIATE_TEST_SUITE_P(, Fixture, ::testing::Values(archivio_test::Motore::Cartella),      \
+                             archivio_test::nomeMotore)
 
 // Puts the test's archive on the cluster (database `nome`); skips when it cannot run here.
 #define ARCHIVIO_SU_SERVER(nome)                                                                   \
