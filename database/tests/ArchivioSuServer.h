@@ -20,6 +20,45 @@
 namespace archivio_test
 {
 
+// A name for a database of the test cluster that no other test of this process takes.
+inline QString nomeDatabaseDiProva()
+{
+    static int progressivo = 0;
+    return QStringLiteral("prova_%1").arg(++progressivo);
+}
+
+// The server name of a new database of the test cluster for one test (made ready for archives),
+// or an empty text with the reason in `perche` where no cluster can run here.
+inline QString databaseDiProva(QString *perche)
+{
+    const velmora::test::PgServer *pg = velmora::test::pgServer(perche);
+    if (!pg)
+        return QString();
+    const QString server = QStringLiteral("PGSQL;HOST=%1;PORT=%2;DATABASE=%3;USER=%4")
+                               .arg(pg->socketDir)
+                               .arg(pg->port)
+                               .arg(nomeDatabaseDiProva(), pg->user);
+    db::CreateServerDatabase(server);
+    return server;
+}
+
+// Drops the test cluster's database that `server` names, cutting off any workspace a test left
+// open, so that a whole run of the tests in one process does not pile up databases.
+inline void eliminaDatabaseDiProva(const QString &server)
+{
+    const velmora::test::PgServer *pg = velmora::test::pgServer();
+    const QString database =
+        server.section(QStringLiteral("DATABASE="), 1).section(QLatin1Char(';'), 0, 0);
+    if (!pg || database.isEmpty())
+        return;
+    PGconn *c = PQconnectdb(pg->conninfo().toUtf8().constData());
+    if (PQstatus(c) == CONNECTION_OK) {
+        const QByteArray sql = "DROP DATABASE IF EXISTS \"" + database.toUtf8() + "\" WITH (FORCE)";
+        PQclear(PQexec(c, sql.constData()));
+    }
+    PQfinish(c);
+}
+
 class ArchivioSuServer : public Archivio
 {
 protected:
@@ -37,8 +76,7 @@ protected:
                      .arg(pg->port)
                      .arg(database.toLower(), pg->user);
         try {
-            db::CreateServerDatabase(server);
-            MainDb::SpostaCartellaSuServer(dati, server, {});
+            MainDb::SpostaCartellaSuServer(dati, server, {}); // makes the database when missing
         } catch (const db::Error &e) {
             if (e.Number() == db::err::InvalidOperation)
                 return QStringLiteral("the server engine is not built");
@@ -86,35 +124,19 @@ protected:
         ArchivioSuServer::SetUp();
         if (HasFatalFailure() || !suServer())
             return;
-        static int progressivo = 0;
-        database_ = QStringLiteral("archivio_%1").arg(++progressivo);
-        const QString perche = portaSuServer(database_, false);
-        if (!perche.isEmpty()) {
-            database_.clear();
+        const QString perche = portaSuServer(nomeDatabaseDiProva(), false);
+        if (!perche.isEmpty())
             GTEST_SKIP() << qPrintable(perche);
-        }
     }
 
     void TearDown() override
     {
         ArchivioSuServer::TearDown();
-        if (database_.isEmpty())
-            return;
-        // Dropped at once, so that a whole run of the tests in one process does not pile up
-        // databases on its cluster; a workspace a test left open is cut off.
-        const velmora::test::PgServer *pg = velmora::test::pgServer();
-        PGconn *c = PQconnectdb(pg->conninfo().toUtf8().constData());
-        if (PQstatus(c) == CONNECTION_OK) {
-            const QByteArray sql = "DROP DATABASE IF EXISTS " + database_.toUtf8() + " WITH (FORCE)";
-            PQclear(PQexec(c, sql.constData()));
-        }
-        PQfinish(c);
+        if (!server.isEmpty())
+            eliminaDatabaseDiProva(server);
     }
 
     bool suServer() const { return GetParam() == Motore::Server; }
-
-private:
-    QString database_;
 };
 
 inline std::string nomeMotore(const ::testing::TestParamInfo<Motore> &info)
@@ -136,6 +158,12 @@ inline std::string nomeMotore(const ::testing::TestParamInfo<Motore> &info)
 // archive has (say which beside the fixture).
 #define ARCHIVIO_SOLO_CARTELLA(Fixture)                                                            \
     INSTANTIATE_TEST_SUITE_P(, Fixture, ::testing::Values(archivio_test::Motore::Cartella),      \
+                             archivio_test::nomeMotore)
+
+// Runs every test of `Fixture` on a server archive alone: their subject is what only a server
+// archive has.
+#define ARCHIVIO_SOLO_SERVER(Fixture)                                                              \
+    INSTANTIATE_TEST_SUITE_P(, Fixture, ::testing::Values(archivio_test::Motore::Server),        \
                              archivio_test::nomeMotore)
 
 // Puts the test's archive on the cluster (database `nome`); skips when it cannot run here.
