@@ -334,14 +334,47 @@ void TerminaProgramma()
     std::_Exit(0);
 }
 
+namespace
+{
+
+// A companion database of the archive (`nome`, e.g. thumb32.mdb) made from the program folder's
+// template `modello`, replacing the one there. Where the archive is on a server and the companion's
+// link is missing, the link to the archive's server is written first: a schema the server still
+// holds under that name was only out of reach and keeps its rows; a missing one gets the
+// template's tables. Throws db::Error.
+void copiaCompagno(const QString &modello, const QString &nome)
+{
+    const QString cartella = cartellaDati();
+    QString target = trovaFile(cartella, nome);
+    if (target.isEmpty()) {
+        target = cartella + QLatin1Char('/') + nome;
+        const QString archivio = trovaFile(cartella, QStringLiteral("velmora32.mdb"));
+        const QString server = archivio.isEmpty() ? QString() : db::ServerOf(archivio);
+        if (!server.isEmpty()) {
+            db::WriteServerLink(target, server);
+            db::Workspace ws = db::DBEngine::CreateWorkspace();
+            try {
+                ws.OpenDatabase(target).Close();
+                ws.Close();
+                return;
+            } catch (const db::Error &e) {
+                ws.Close();
+                if (e.Number() != db::err::FileNotFound) {
+                    QFile::remove(target);
+                    throw;
+                }
+            }
+        }
+    }
+    copiaModello(modello, target);
+}
+
+} // namespace
+
 bool CopiaThumbVuoto()
 {
     try {
-        const QString cartella = cartellaDati();
-        QString target = trovaFile(cartella, QStringLiteral("thumb32.mdb"));
-        if (target.isEmpty())
-            target = cartella + QStringLiteral("/thumb32.mdb");
-        copiaModello(QStringLiteral("Thumb32.mdb"), target);
+        copiaCompagno(QStringLiteral("Thumb32.mdb"), QStringLiteral("thumb32.mdb"));
         return true;
     } catch (const std::exception &) {
         return false;
@@ -351,11 +384,7 @@ bool CopiaThumbVuoto()
 bool CopiaServiceVuoto()
 {
     try {
-        const QString cartella = cartellaDati();
-        QString target = trovaFile(cartella, QStringLiteral("Service.mdb"));
-        if (target.isEmpty())
-            target = cartella + QStringLiteral("/Service.mdb");
-        copiaModello(QStringLiteral("svuoto.mdb"), target);
+        copiaCompagno(QStringLiteral("svuoto.mdb"), QStringLiteral("Service.mdb"));
         return true;
     } catch (const std::exception &) {
         return false;
@@ -420,6 +449,13 @@ bool CollegaTabelleAppo()
                           common::programFolder() + QStringLiteral("/APPOTMP32.MDB"));
             CreaLavoroServer(PathAppo, server, modello);
         } else {
+            // Left a link by a server archive this program had open before: that work schema is
+            // emptied and a file takes the link's place.
+            if (db::IsServerLink(PathAppo)) {
+                SvuotaLavoroServer(PathAppo);
+                if (!QFile::remove(PathAppo))
+                    db::raise(db::err::CannotOpen, PathAppo);
+            }
             copiaModello(QStringLiteral("APPOTMP32.MDB"), PathAppo);
         }
         DbAppoggio = SpazioLavoro.OpenDatabase(PathAppo, false, false, QStringLiteral(";"));

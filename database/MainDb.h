@@ -79,9 +79,12 @@ bool RiapriDatabase(bool condiviso = false);
 void ChiudiProgramma();
 
 // Copies the program folder's Thumb32.mdb as thumb32.mdb into the data folder (replacing one that
-// is there). True on success; no message.
+// is there). On a server archive whose thumb32.mdb link is missing, the link to the archive's
+// server is written and the server's thumbnail schema kept when it is there. True on success; no
+// message.
 bool CopiaThumbVuoto();
-// Copies the program folder's svuoto.mdb as Service.mdb into the data folder. True on success.
+// Copies the program folder's svuoto.mdb as Service.mdb into the data folder, as CopiaThumbVuoto.
+// True on success.
 bool CopiaServiceVuoto();
 
 // True when `errore` is an error of the database engine (the last one it recorded); with

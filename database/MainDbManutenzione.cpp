@@ -9,6 +9,7 @@
 #include "database/ArchivioServer.h"
 #include "database/MainDb.h"
 #include "database/MainDbInterno.h"
+#include "platform/db/Servers.h"
 #include "platform/db/Transaction.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "platform/ui/Dialogs.h"
@@ -161,6 +162,17 @@ void compattaAperto(db::Database &d, const QString &file)
     }
 }
 
+// A file of a server archive is compacted where it lies, by the server's own maintenance, which
+// holds it for itself alone meanwhile (3045 while another program has it open); no copy of it is
+// written, so there is nothing to put in place.
+void compattaSuServer(const QString &link)
+{
+    const QString nessuna = QFileInfo(link).dir().filePath(QStringLiteral("CmpDb32.mdb"));
+    QFile::remove(nessuna); // left by a folder archive's run that was stopped
+    db::DBEngine::CompactDatabase(
+        db::ServerOf(link) + QStringLiteral(";FILE=") + QFileInfo(link).fileName(), nessuna);
+}
+
 } // namespace
 
 void ImpostaRinomina(Rinomina rinomina)
@@ -170,6 +182,10 @@ void ImpostaRinomina(Rinomina rinomina)
 
 void CompattaFile(const QString &file)
 {
+    if (db::IsServerLink(file)) {
+        compattaSuServer(file);
+        return;
+    }
     db::Workspace ws = db::DBEngine::CreateWorkspace();
     db::Database d = ws.OpenDatabase(file, true);
     try {
@@ -197,24 +213,31 @@ bool CompattaDatabase()
     {
         std::optional<ui::WaitCursor> attesa(std::in_place);
         try {
-            // The archive is held for this program alone from the first file to the last.
             const QString archivio = detail::trovaFile(detail::cartellaDati(),
                                                        QStringLiteral("velmora32.mdb"));
-            db::Workspace ws = db::DBEngine::CreateWorkspace();
-            db::Database d = ws.OpenDatabase(archivio, true);
-            try {
-                compattaAperto(d, archivio);
-                const QString miniature = detail::trovaFile(detail::cartellaDati(),
-                                                            QStringLiteral("thumb32.mdb"));
+            const QString miniature = detail::trovaFile(detail::cartellaDati(),
+                                                        QStringLiteral("thumb32.mdb"));
+            if (db::IsServerLink(archivio)) {
+                // The server holds each file for its maintenance alone while it runs.
+                compattaSuServer(archivio);
                 if (thumb && !miniature.isEmpty())
                     CompattaFile(miniature);
-            } catch (...) {
+            } else {
+                // The archive is held for this program alone from the first file to the last.
+                db::Workspace ws = db::DBEngine::CreateWorkspace();
+                db::Database d = ws.OpenDatabase(archivio, true);
+                try {
+                    compattaAperto(d, archivio);
+                    if (thumb && !miniature.isEmpty())
+                        CompattaFile(miniature);
+                } catch (...) {
+                    d.Close();
+                    ws.Close();
+                    throw;
+                }
                 d.Close();
                 ws.Close();
-                throw;
             }
-            d.Close();
-            ws.Close();
         } catch (const std::exception &e) {
             ok = false;
             attesa.reset();

@@ -1,5 +1,5 @@
 // Opening, upgrading, linking, closing and reopening an archive made from the templates.
-#include "database/tests/ArchivioFixture.h"
+#include "database/tests/ArchivioSuServer.h"
 
 #include "common/Generiche.h"
 #include "database/Schema.h"
@@ -11,6 +11,12 @@
 #include <unistd.h>
 
 using namespace archivio_test;
+
+// Every test on a folder archive and on a server archive.
+class Apertura : public ArchivioSuMotore
+{
+};
+ARCHIVIO_SU_ENTRAMBI(Apertura);
 
 namespace
 {
@@ -27,7 +33,7 @@ int righeVersione()
 
 } // namespace
 
-TEST_F(Archivio, AnOldArchiveGainsTheUpgradeTablesAndOneVersionRow)
+TEST_P(Apertura, AnOldArchiveGainsTheUpgradeTablesAndOneVersionRow)
 {
     // The template holds none of the seven tables, as archives of older versions.
     {
@@ -62,7 +68,7 @@ TEST_F(Archivio, AnOldArchiveGainsTheUpgradeTablesAndOneVersionRow)
     EXPECT_EQ(righeVersione(), 2);
 }
 
-TEST_F(Archivio, APartlyUpgradedArchiveIsCompletedAtTheNextOpening)
+TEST_P(Apertura, APartlyUpgradedArchiveIsCompletedAtTheNextOpening)
 {
     // TVersion exists (the old check stopped there) but Setup and an index of TLink are missing.
     {
@@ -80,7 +86,7 @@ TEST_F(Archivio, APartlyUpgradedArchiveIsCompletedAtTheNextOpening)
     EXPECT_EQ(righeVersione(), 1);
 }
 
-TEST_F(Archivio, AnUpgradeThatCannotCompleteWarnsWithoutTheHiddenCommandAndAddsNoVersionRow)
+TEST_P(Apertura, AnUpgradeThatCannotCompleteWarnsWithoutTheHiddenCommandAndAddsNoVersionRow)
 {
     // Protocolli holds two rows of one document, so its unique primary key cannot be made.
     {
@@ -103,7 +109,7 @@ TEST_F(Archivio, AnUpgradeThatCannotCompleteWarnsWithoutTheHiddenCommandAndAddsN
     EXPECT_TRUE(Schema::tableExists(MainDb::DbArchivio, "Setup"));
 }
 
-TEST_F(Archivio, TheSeventeenLinksAnswerThroughTheWorkDatabase)
+TEST_P(Apertura, TheSeventeenLinksAnswerThroughTheWorkDatabase)
 {
     apri();
     EXPECT_TRUE(MainDb::PathAppo.startsWith(appo + "/run-")) << MainDb::PathAppo.toStdString();
@@ -135,25 +141,38 @@ TEST_F(Archivio, TheSeventeenLinksAnswerThroughTheWorkDatabase)
     EXPECT_EQ(linked, 17);
 }
 
-TEST_F(Archivio, MissingServiceAndThumbnailDatabasesAreMadeFromTheirTemplates)
+TEST_P(Apertura, MissingServiceAndThumbnailDatabasesAreMadeFromTheirTemplates)
 {
     ASSERT_TRUE(QFile::remove(dati + "/Service.mdb"));
     ASSERT_TRUE(QFile::remove(dati + "/thumb32.mdb"));
     apri();
     EXPECT_TRUE(QFileInfo::exists(dati + "/Service.mdb"));
     EXPECT_TRUE(QFileInfo::exists(dati + "/thumb32.mdb"));
+    // On a server archive they are schemas of the archive's own server.
+    EXPECT_EQ(db::ServerOf(dati + "/thumb32.mdb"), db::ServerOf(dati + "/velmora32.mdb"));
+    EXPECT_EQ(db::ServerOf(dati + "/Service.mdb"), db::ServerOf(dati + "/velmora32.mdb"));
     EXPECT_TRUE(Generiche::ThumbnailAttivi);
     MainDb::DbAppoggio.Execute("INSERT INTO Immagini (CODICE, DESCRIZIONE) VALUES (5, 'x')",
                                db::dbFailOnError);
     MainDb::DbAppoggio.Execute("INSERT INTO EXPORT (coddocumento) VALUES (5)", db::dbFailOnError);
     EXPECT_EQ(contaAppo("SELECT COUNT(*) FROM Immagini"), 1);
+    if (!suServer())
+        return;
+    // A link lost while the server keeps the schema: the link comes back, the rows stay.
+    ASSERT_TRUE(MainDb::ChiudiDatabase());
+    ASSERT_TRUE(QFile::remove(dati + "/thumb32.mdb"));
+    apri();
+    EXPECT_EQ(contaAppo("SELECT COUNT(*) FROM Immagini"), 1);
 }
 
-TEST_F(Archivio, ThumbnailsAreOffUntilImmaginiCanBeReached)
+TEST_P(Apertura, ThumbnailsAreOffUntilImmaginiCanBeReached)
 {
-    // A thumbnail file without its table: the archive opens, thumbnails are off.
-    ASSERT_TRUE(QFile::remove(dati + "/thumb32.mdb"));
-    copia("svuoto.mdb", "thumb32.mdb");
+    // A thumbnail database without its table: the archive opens, thumbnails are off.
+    {
+        db::Workspace ws = db::DBEngine::CreateWorkspace();
+        ws.OpenDatabase(dati + "/thumb32.mdb").Execute("DROP TABLE Immagini", db::dbFailOnError);
+        ws.Close();
+    }
     Generiche::ThumbnailAttivi = true;
     apri();
     EXPECT_FALSE(Generiche::ThumbnailAttivi);
@@ -161,16 +180,19 @@ TEST_F(Archivio, ThumbnailsAreOffUntilImmaginiCanBeReached)
     EXPECT_TRUE(MainDb::DbAppoggio.TableDefs().Exists("EXPORT"));
 }
 
-TEST_F(Archivio, AnArchiveTableThatCannotBeLinkedFailsTheWorkDatabase)
+TEST_P(Apertura, AnArchiveTableThatCannotBeLinkedFailsTheWorkDatabase)
 {
     apri();
+    // The work database's links let go of the table first: a server refuses to drop a table that
+    // an open database links.
+    MainDb::DbAppoggio.Close();
     MainDb::DbArchivio.Execute("DROP TABLE TLink");
     script().answerMsgBox(ui::vbOK);
     EXPECT_FALSE(MainDb::CollegaTabelleAppo());
     EXPECT_TRUE(script().last().text.startsWith(MainApi::Testo(268)));
 }
 
-TEST_F(Archivio, AFailedOpeningClosesWhateverItOpened)
+TEST_P(Apertura, AFailedOpeningClosesWhateverItOpened)
 {
     {
         db::Workspace ws = db::DBEngine::CreateWorkspace();
@@ -195,7 +217,7 @@ TEST_F(Archivio, AFailedOpeningClosesWhateverItOpened)
     EXPECT_TRUE(MainDb::DbArchivio.isNothing());
 }
 
-TEST_F(Archivio, PathsAreTheSameWithOrWithoutAFinalSeparator)
+TEST_P(Apertura, PathsAreTheSameWithOrWithoutAFinalSeparator)
 {
     MainDb::CartellaDati = dati + "/";
     apri();
@@ -208,7 +230,7 @@ TEST_F(Archivio, PathsAreTheSameWithOrWithoutAFinalSeparator)
     EXPECT_EQ(MainDb::PathIndiceFullText, dati + "/velmora32.in1");
 }
 
-TEST_F(Archivio, TheFullTextIndexIsMadeWhenMissingAndItsAbsenceDoesNotFailTheOpening)
+TEST_P(Apertura, TheFullTextIndexIsMadeWhenMissingAndItsAbsenceDoesNotFailTheOpening)
 {
     apri();
     EXPECT_TRUE(QFileInfo(dati + "/velmora32.in1").isDir());
@@ -224,13 +246,13 @@ TEST_F(Archivio, TheFullTextIndexIsMadeWhenMissingAndItsAbsenceDoesNotFailTheOpe
     EXPECT_TRUE(MainDb::IndiceFullTextAssente);
 }
 
-TEST_F(Archivio, ClosingBeforeAnyOpeningSucceeds)
+TEST_P(Apertura, ClosingBeforeAnyOpeningSucceeds)
 {
     EXPECT_TRUE(MainDb::ChiudiDatabase());
     EXPECT_TRUE(MainDb::ChiudiDatabase());
 }
 
-TEST_F(Archivio, ReopeningIsRefusedWhileAnotherWindowIsOpenAndExclusiveOtherwise)
+TEST_P(Apertura, ReopeningIsRefusedWhileAnotherWindowIsOpenAndExclusiveOtherwise)
 {
     apri();
     class Altra : public ui::Form
@@ -255,7 +277,7 @@ TEST_F(Archivio, ReopeningIsRefusedWhileAnotherWindowIsOpenAndExclusiveOtherwise
 
 // --- The private folder ---
 
-TEST_F(Archivio, TwoProgramsNeverShareOrDeleteEachOthersFolder)
+TEST_P(Apertura, TwoProgramsNeverShareOrDeleteEachOthersFolder)
 {
     apri();
     const QString mine = QFileInfo(MainDb::PathAppo).path();
@@ -290,7 +312,7 @@ TEST_F(Archivio, TwoProgramsNeverShareOrDeleteEachOthersFolder)
     EXPECT_TRUE(MainDb::DbArchivio.isNothing());
 }
 
-TEST_F(Archivio, EsistePathDocumentoComparesExactly)
+TEST_P(Apertura, EsistePathDocumentoComparesExactly)
 {
     apri();
     const std::int32_t cod = archivia(file("docs/Nota.txt"), "Nota", "");
@@ -302,7 +324,7 @@ TEST_F(Archivio, EsistePathDocumentoComparesExactly)
     EXPECT_FALSE(MainDb::EsistePathDocumento(unita(), "DOCS/", "Nota.txt"));
 }
 
-TEST_F(Archivio, MostraErroreDaoTellsEngineErrorsApart)
+TEST_P(Apertura, MostraErroreDaoTellsEngineErrorsApart)
 {
     apri();
     try {

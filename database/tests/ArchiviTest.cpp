@@ -1,5 +1,5 @@
 // The archives of the list and the maintenance commands, on real archives in temporary folders.
-#include "ArchivioFixture.h"
+#include "ArchivioSuServer.h"
 
 #include "database/ElencoArchivi.h"
 #include "database/GestioneArchivi.h"
@@ -11,18 +11,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using archivio_test::Archivio;
+using archivio_test::ArchivioSuMotore;
 using velmora::test::script;
 
 namespace
 {
 
-class Archivi : public Archivio
+class Archivi : public ArchivioSuMotore
 {
 protected:
     void SetUp() override
     {
-        Archivio::SetUp();
+        ArchivioSuMotore::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         MainApi2::CaricaElencoDatabase(QStringLiteral("I"));
         MainApi2::RegistraSlot(2, dati, QStringLiteral("Corrente"), QStringLiteral("1"));
         registry::saveSetting("Database", "Master", dati);
@@ -37,8 +39,9 @@ protected:
     }
     QString setting(const QString &k) { return registry::getSetting("Database", k, "missing"); }
 };
+ARCHIVIO_SU_ENTRAMBI(Archivi);
 
-TEST_F(Archivi, CreateRegistersANewArchiveWithoutMakingItCurrent)
+TEST_P(Archivi, CreateRegistersANewArchiveWithoutMakingItCurrent)
 {
     const QString nuovo = cartella("nuovo");
     script().answerFolder(nuovo + '/').answerMsgBox(ui::vbNo).answerInput("Secondo");
@@ -66,7 +69,7 @@ TEST_F(Archivi, CreateRegistersANewArchiveWithoutMakingItCurrent)
     EXPECT_EQ(MainDb::CreaNuovoArchivio(), 0);
 }
 
-TEST_F(Archivi, AFailedCreationLeavesNothingAndAFullListRefuses)
+TEST_P(Archivi, AFailedCreationLeavesNothingAndAFullListRefuses)
 {
     const QString nuovo = cartella("fallito");
     // A folder in the way of velmora32.mdb makes the creation fail at the last step.
@@ -84,7 +87,7 @@ TEST_F(Archivi, AFailedCreationLeavesNothingAndAFullListRefuses)
     EXPECT_EQ(MainDb::CreaNuovoArchivio(), 0);
 }
 
-TEST_F(Archivi, FindRegistersWithoutSwitchingAndSetCurrentSwitches)
+TEST_P(Archivi, FindRegistersWithoutSwitchingAndSetCurrentSwitches)
 {
     const QString nuovo = cartella("trovato");
     QString c = nuovo;
@@ -114,7 +117,7 @@ TEST_F(Archivi, FindRegistersWithoutSwitchingAndSetCurrentSwitches)
     EXPECT_TRUE(bool(MainDb::DbArchivio));
 }
 
-TEST_F(Archivi, RemoveDeletesOnlyTheArchivesFilesAndItsSlotValues)
+TEST_P(Archivi, RemoveDeletesOnlyTheArchivesFilesAndItsSlotValues)
 {
     script().answerMsgBox(ui::vbOK);
     EXPECT_FALSE(MainDb::EliminaArchivio(2)); // the current one
@@ -156,18 +159,20 @@ TEST_F(Archivi, RemoveDeletesOnlyTheArchivesFilesAndItsSlotValues)
     EXPECT_TRUE(QFile::exists(nuovo + "/mio.txt"));
 }
 
-class Manutenzione : public Archivio
+class Manutenzione : public ArchivioSuMotore
 {
 protected:
     void SetUp() override
     {
-        Archivio::SetUp();
+        ArchivioSuMotore::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         apri();
     }
     void TearDown() override
     {
         MainDb::ImpostaRinomina({});
-        Archivio::TearDown();
+        ArchivioSuMotore::TearDown();
     }
     void riempi(int n)
     {
@@ -181,8 +186,30 @@ protected:
         MainDb::SpazioLavoro.CommitTrans();
     }
 };
+ARCHIVIO_SU_ENTRAMBI(Manutenzione);
 
-TEST_F(Manutenzione, CompactionKeepsEveryRowAndAFailedRenameChangesNothing)
+TEST_P(Manutenzione, CompactionKeepsEveryRowAndOpensTheArchiveAgain)
+{
+    riempi(3000);
+    const int prima = conta("SELECT COUNT(*) FROM Tdocumenti");
+    script().answerMsgBox(ui::vbYes);
+    ASSERT_TRUE(MainDb::CompattaDatabase());
+    EXPECT_TRUE(bool(MainDb::DbArchivio));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti"), prima);
+    MainDb::DbArchivio.Execute("INSERT INTO Tdocumenti (coddocumento, titolo) VALUES (1, 'dopo')",
+                               db::dbFailOnError);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti"), prima + 1);
+}
+
+// A folder archive's compaction writes a copy of the file beside it and renames it into place:
+// what a stopped run or a failed rename leaves of that copy, and the file's own pages, are a
+// folder archive's alone (a server compacts its tables where they lie, writing no file).
+class ManutenzioneCartella : public Manutenzione
+{
+};
+ARCHIVIO_SOLO_CARTELLA(ManutenzioneCartella);
+
+TEST_P(ManutenzioneCartella, ACopyLeftBeforeIsRemovedAndAFailedRenameChangesNothing)
 {
     riempi(3000);
     const int prima = conta("SELECT COUNT(*) FROM Tdocumenti");
@@ -218,7 +245,7 @@ TEST_F(Manutenzione, CompactionKeepsEveryRowAndAFailedRenameChangesNothing)
     EXPECT_FALSE(QFile::exists(dati + "/CmpDb32.mdb"));
 }
 
-TEST_F(Manutenzione, CompactionKilledAtRandomAlwaysLeavesTheArchive)
+TEST_P(ManutenzioneCartella, CompactionKilledAtRandomAlwaysLeavesTheArchive)
 {
     riempi(2000);
     MainDb::ChiudiDatabase();
@@ -251,7 +278,7 @@ TEST_F(Manutenzione, CompactionKilledAtRandomAlwaysLeavesTheArchive)
     d.Close();
 }
 
-TEST_F(Manutenzione, CountersAlignAndEmptyUnitsGo)
+TEST_P(Manutenzione, CountersAlignAndEmptyUnitsGo)
 {
     riempi(5);
     MainDb::DbArchivio.Execute("UPDATE tprogressivi SET progressivo = 1 WHERE tipo = 'D'",
@@ -271,7 +298,7 @@ TEST_F(Manutenzione, CountersAlignAndEmptyUnitsGo)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdevice"), 0);
 }
 
-TEST_F(Manutenzione, DictionaryRebuildGivesBackTheLinksOfIntakeAndStopsOnCancel)
+TEST_P(Manutenzione, DictionaryRebuildGivesBackTheLinksOfIntakeAndStopsOnCancel)
 {
     for (int i = 0; i < 3; ++i)
         ASSERT_NE(archivia(file(QStringLiteral("doc/lettera%1.txt").arg(i)),

@@ -1,6 +1,12 @@
 // The test's archive on the private database cluster: the fixture's folder archive moved to a
 // database of its own on the cluster, so that its folder holds server links in place of the
 // database files. Tests that need it skip, saying why, where no cluster can run.
+//
+// ArchivioSuMotore runs each test of a fixture derived from it on both engines (TEST_P, and
+// ARCHIVIO_SU_ENTRAMBI(Fixture) once per fixture; the test names end in /Cartella and /Server):
+// on the server the archive the fixture made is moved to a database of its own before the test
+// starts, and that database is dropped after it. A fixture whose tests are about a folder
+// archive's files themselves is instantiated with ARCHIVIO_SOLO_CARTELLA(Fixture), saying why.
 #pragma once
 
 #include "database/tests/ArchivioFixture.h"
@@ -9,15 +15,57 @@
 #include "platform/db/Servers.h"
 #include "tests/support/PgCluster.h"
 
+#include <libpq-fe.h>
+
 namespace archivio_test
 {
+
+// A name for a database of the test cluster that no other test of this process takes.
+inline QString nomeDatabaseDiProva()
+{
+    static int progressivo = 0;
+    return QStringLiteral("prova_%1").arg(++progressivo);
+}
+
+// The server name of a new database of the test cluster for one test (made ready for archives),
+// or an empty text with the reason in `perche` where no cluster can run here.
+inline QString databaseDiProva(QString *perche)
+{
+    const velmora::test::PgServer *pg = velmora::test::pgServer(perche);
+    if (!pg)
+        return QString();
+    const QString server = QStringLiteral("PGSQL;HOST=%1;PORT=%2;DATABASE=%3;USER=%4")
+                               .arg(pg->socketDir)
+                               .arg(pg->port)
+                               .arg(nomeDatabaseDiProva(), pg->user);
+    db::CreateServerDatabase(server);
+    return server;
+}
+
+// Drops the test cluster's database that `server` names, cutting off any workspace a test left
+// open, so that a whole run of the tests in one process does not pile up databases.
+inline void eliminaDatabaseDiProva(const QString &server)
+{
+    const velmora::test::PgServer *pg = velmora::test::pgServer();
+    const QString database =
+        server.section(QStringLiteral("DATABASE="), 1).section(QLatin1Char(';'), 0, 0);
+    if (!pg || database.isEmpty())
+        return;
+    PGconn *c = PQconnectdb(pg->conninfo().toUtf8().constData());
+    if (PQstatus(c) == CONNECTION_OK) {
+        const QByteArray sql = "DROP DATABASE IF EXISTS \"" + database.toUtf8() + "\" WITH (FORCE)";
+        PQclear(PQexec(c, sql.constData()));
+    }
+    PQfinish(c);
+}
 
 class ArchivioSuServer : public Archivio
 {
 protected:
     // Moves the (closed) folder archive of the test to the cluster's database `database` and
-    // sets `server`. Returns an empty text, or why the archive cannot be on a server here.
-    QString portaSuServer(const QString &database)
+    // sets `server`. Returns an empty text, or why the archive cannot be on a server here; with
+    // `prova`, an archive that does not open there is such a reason too.
+    QString portaSuServer(const QString &database, bool prova = true)
     {
         QString perche;
         const velmora::test::PgServer *pg = velmora::test::pgServer(&perche);
@@ -28,8 +76,7 @@ protected:
                      .arg(pg->port)
                      .arg(database.toLower(), pg->user);
         try {
-            db::CreateServerDatabase(server);
-            MainDb::SpostaCartellaSuServer(dati, server, {});
+            MainDb::SpostaCartellaSuServer(dati, server, {}); // makes the database when missing
         } catch (const db::Error &e) {
             if (e.Number() == db::err::InvalidOperation)
                 return QStringLiteral("the server engine is not built");
@@ -37,6 +84,8 @@ protected:
                 .arg(e.Number())
                 .arg(e.Description());
         }
+        if (!prova)
+            return QString();
         // The archive must open on the server, as every test of it begins.
         Catturante messaggi;
         ui::setInteraction(&messaggi);
@@ -65,7 +114,57 @@ private:
     };
 };
 
+enum class Motore { Cartella, Server };
+
+class ArchivioSuMotore : public ArchivioSuServer, public ::testing::WithParamInterface<Motore>
+{
+protected:
+    void SetUp() override
+    {
+        ArchivioSuServer::SetUp();
+        if (HasFatalFailure() || !suServer())
+            return;
+        const QString perche = portaSuServer(nomeDatabaseDiProva(), false);
+        if (!perche.isEmpty())
+            GTEST_SKIP() << qPrintable(perche);
+    }
+
+    void TearDown() override
+    {
+        ArchivioSuServer::TearDown();
+        if (!server.isEmpty())
+            eliminaDatabaseDiProva(server);
+    }
+
+    bool suServer() const { return GetParam() == Motore::Server; }
+};
+
+inline std::string nomeMotore(const ::testing::TestParamInfo<Motore> &info)
+{
+    return info.param == Motore::Server ? "Server" : "Cartella";
+}
+
 } // namespace archivio_test
+
+// Runs every test of `Fixture` (derived from ArchivioSuMotore) on a folder archive and on a
+// server archive.
+#define ARCHIVIO_SU_ENTRAMBI(Fixture)                                                              \
+    INSTANTIATE_TEST_SUITE_P(, Fixture,                                                            \
+                             ::testing::Values(archivio_test::Motore::Cartella,                    \
+                                               archivio_test::Motore::Server),                     \
+                             archivio_test::nomeMotore)
+
+// Runs every test of `Fixture` on a folder archive alone: their subject is what only a folder
+// archive has (say which beside the fixture).
+#define ARCHIVIO_SOLO_CARTELLA(Fixture)                                                            \
+    INSTANTIATE_TEST_SUITE_P(, Fixture, ::testing::Values(archivio_test::Motore::Cartella),      \
+                             archivio_test::nomeMotore)
+
+// Runs every test of `Fixture` on a server archive alone: their subject is what only a server
+// archive has.
+#define ARCHIVIO_SOLO_SERVER(Fixture)                                                              \
+    INSTANTIATE_TEST_SUITE_P(, Fixture, ::testing::Values(archivio_test::Motore::Server),        \
+                             archivio_test::nomeMotore)
 
 // Puts the test's archive on the cluster (database `nome`); skips when it cannot run here.
 #define ARCHIVIO_SU_SERVER(nome)                                                                   \

@@ -1,10 +1,16 @@
 // Catalogue records: new folders, types, authors, units, subfolders and folder paths; subfolder
 // rename and delete; lookups.
-#include "database/tests/ArchivioFixture.h"
+#include "database/tests/ArchivioSuServer.h"
 
 using namespace archivio_test;
 
-TEST_F(Archivio, NewFoldersTypesAndAuthorsTakeTheirCodes)
+// Every test on a folder archive and on a server archive.
+class Catalogo : public ArchivioSuMotore
+{
+};
+ARCHIVIO_SU_ENTRAMBI(Catalogo);
+
+TEST_P(Catalogo, NewFoldersTypesAndAuthorsTakeTheirCodes)
 {
     apri();
     QString cdprop, tipo;
@@ -28,7 +34,7 @@ TEST_F(Archivio, NewFoldersTypesAndAuthorsTakeTheirCodes)
               "Rossi");
 }
 
-TEST_F(Archivio, ADuplicateFolderIsRefusedAndItsCodeGivenBack)
+TEST_P(Catalogo, ADuplicateFolderIsRefusedAndItsCodeGivenBack)
 {
     apri();
     QString cdprop = "x", tipo;
@@ -41,7 +47,7 @@ TEST_F(Archivio, ADuplicateFolderIsRefusedAndItsCodeGivenBack)
     EXPECT_EQ(cdprop, "1");
 }
 
-TEST_F(Archivio, ANewUnitsDescriptionIsAskedBeforeAnythingIsTaken)
+TEST_P(Catalogo, ANewUnitsDescriptionIsAskedBeforeAnythingIsTaken)
 {
     apri();
     const QString longer(256, 'a');
@@ -82,7 +88,7 @@ TEST_F(Archivio, ANewUnitsDescriptionIsAskedBeforeAnythingIsTaken)
         255);
 }
 
-TEST_F(Archivio, SubfolderNamesAreStoredAsTyped)
+TEST_P(Catalogo, SubfolderNamesAreStoredAsTyped)
 {
     apri();
     const std::int32_t s = MainDb::NuovaSottoCartella("  L'archivio  ", "F", " 0 ", true);
@@ -104,7 +110,7 @@ TEST_F(Archivio, SubfolderNamesAreStoredAsTyped)
         " Il \"nuovo\" ");
 }
 
-TEST_F(Archivio, RenamingOrDeletingASubfolderThatIsNotThereReportsNotFound)
+TEST_P(Catalogo, RenamingOrDeletingASubfolderThatIsNotThereReportsNotFound)
 {
     apri();
     ASSERT_EQ(MainDb::NuovaSottoCartella("Uno", "F", "0", true), 1);
@@ -117,7 +123,7 @@ TEST_F(Archivio, RenamingOrDeletingASubfolderThatIsNotThereReportsNotFound)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM TSottoCartella"), 0);
 }
 
-TEST_F(Archivio, FolderPathsAreFoundOrMadeUpTo250Characters)
+TEST_P(Catalogo, FolderPathsAreFoundOrMadeUpTo250Characters)
 {
     apri();
     const std::int32_t a = MainDb::CodicePercorso(" docs/2024/ ");
@@ -131,7 +137,7 @@ TEST_F(Archivio, FolderPathsAreFoundOrMadeUpTo250Characters)
     EXPECT_EQ(script().last().text, MainApi::Testo(173));
 }
 
-TEST_F(Archivio, LookupsAndLinkTests)
+TEST_P(Catalogo, LookupsAndLinkTests)
 {
     apri();
     MainDb::RsAutori.setIndex("PrimaryKey");

@@ -1,6 +1,6 @@
 // Document records and the keyword index: insert, keywords, update, delete with every dependent
 // row and the file, and the re-indexing after a catalogue name changed.
-#include "database/tests/ArchivioFixture.h"
+#include "database/tests/ArchivioSuServer.h"
 
 #include "database/FileDaEliminare.h"
 
@@ -13,6 +13,12 @@
 #include "platform/fulltext/MotoreFullText.h"
 
 using namespace archivio_test;
+
+// Every test on a folder archive and on a server archive.
+class Documenti : public ArchivioSuMotore
+{
+};
+ARCHIVIO_SU_ENTRAMBI(Documenti);
 
 namespace
 {
@@ -61,7 +67,7 @@ void completa(std::int32_t cod, std::int32_t figlio)
 
 } // namespace
 
-TEST_F(Archivio, ADocumentIsFoundByEachKeywordAndLosesAllItsRowsThenItsFile)
+TEST_P(Documenti, ADocumentIsFoundByEachKeywordAndLosesAllItsRowsThenItsFile)
 {
     apri();
     const QString rel = file("docs/Preventivo.pdf");
@@ -91,19 +97,19 @@ TEST_F(Archivio, ADocumentIsFoundByEachKeywordAndLosesAllItsRowsThenItsFile)
     EXPECT_TRUE(QDir(home + "/docs").entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-TEST_F(Archivio, AFailedDeletionLeavesFileAndRowsAsTheyWere)
+TEST_P(Documenti, AFailedDeletionLeavesFileAndRowsAsTheyWere)
 {
     apri();
     const QString rel = file("docs/a.txt");
     const std::int32_t cod = archivia(rel, "Alfa", "commento");
     ASSERT_NE(cod, 0);
 
-    // Another program holds the archive's write lock: the question, No, one message; the rows
-    // cannot go, nor the file.
+    // Another program holds the document's row (in a folder archive, the file's write lock with
+    // it): the question, No, one message; the rows cannot go, nor the file.
     db::Workspace altro = db::DBEngine::CreateWorkspace();
     db::Database d2 = altro.OpenDatabase(MainDb::PathDatabase);
     altro.BeginTrans();
-    d2.Execute("UPDATE tprogressivi SET progressivo = progressivo");
+    d2.Execute("UPDATE Tdocumenti SET titolo = titolo WHERE coddocumento = ?", QVariantList{cod});
     script().answerMsgBox(ui::vbNo).answerMsgBox(ui::vbOK);
     bool cancellaFile = true;
     EXPECT_FALSE(MainDb::EliminaDocumento(cod, cancellaFile, false));
@@ -130,7 +136,7 @@ TEST_F(Archivio, AFailedDeletionLeavesFileAndRowsAsTheyWere)
     EXPECT_EQ(script().last().text, MainApi::Testo(248));
 }
 
-TEST_F(Archivio, DeletingWithTheFullTextEntryChecksTheEngineFirst)
+TEST_P(Documenti, DeletingWithTheFullTextEntryChecksTheEngineFirst)
 {
     apri();
     const QString rel = file("docs/testo.txt", "parole del documento");
@@ -174,7 +180,7 @@ TEST_F(Archivio, DeletingWithTheFullTextEntryChecksTheEngineFirst)
     EXPECT_FALSE(QFileInfo::exists(home + "/" + rel));
 }
 
-TEST_F(Archivio, ALinkedCopyNeverDeletesAFileAndACdUnitKeepsIt)
+TEST_P(Documenti, ALinkedCopyNeverDeletesAFileAndACdUnitKeepsIt)
 {
     apri();
     const QString rel = file("docs/p.txt");
@@ -210,7 +216,7 @@ TEST_F(Archivio, ALinkedCopyNeverDeletesAFileAndACdUnitKeepsIt)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti WHERE coddocumento = ?", {sulCd}), 0);
 }
 
-TEST_F(Archivio, InsertEdgeCases)
+TEST_P(Documenti, InsertEdgeCases)
 {
     MainApi2::ImpostaFormatoData("dd/MM/yyyy");
     apri();
@@ -274,7 +280,7 @@ TEST_F(Archivio, InsertEdgeCases)
     EXPECT_EQ(conta("SELECT cdunita FROM Tdocumenti WHERE coddocumento = ?", {copia}), -1);
 }
 
-TEST_F(Archivio, UpdatingADocumentReindexesItsTexts)
+TEST_P(Documenti, UpdatingADocumentReindexesItsTexts)
 {
     apri();
     const std::int32_t cod = archivia(file("cartella/sotto/Contratto.odt"), "Vecchio", "nota");
@@ -307,7 +313,7 @@ TEST_F(Archivio, UpdatingADocumentReindexesItsTexts)
     EXPECT_FALSE(MainDb::AggiornaDocumento(9999, "x", "", "", "", 0, "", 0));
 }
 
-TEST_F(Archivio, CommentsAreStoredInRowsOfSixtyCharacters)
+TEST_P(Documenti, CommentsAreStoredInRowsOfSixtyCharacters)
 {
     apri();
     const struct {
@@ -346,7 +352,7 @@ TEST_F(Archivio, CommentsAreStoredInRowsOfSixtyCharacters)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tcollegamenti WHERE coddocumento = ?", {cod}), 0);
 }
 
-TEST_F(Archivio, WordsAreLinkedOnceAndCutToTwentyCharacters)
+TEST_P(Documenti, WordsAreLinkedOnceAndCutToTwentyCharacters)
 {
     apri();
     ASSERT_TRUE(MainDb::IndicizzaTesto(7, "Fatture Marzo", "T", false, false));
@@ -362,7 +368,7 @@ TEST_F(Archivio, WordsAreLinkedOnceAndCutToTwentyCharacters)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tcollegamenti WHERE coddocumento = 9"), 0);
 }
 
-TEST_F(Archivio, RenamingAFolderKeepsTheWordsTheDocumentsOwnTextsHold)
+TEST_P(Documenti, RenamingAFolderKeepsTheWordsTheDocumentsOwnTextsHold)
 {
     apri();
     QString cdprop, tipo;
@@ -407,7 +413,7 @@ TEST_F(Archivio, RenamingAFolderKeepsTheWordsTheDocumentsOwnTextsHold)
     EXPECT_TRUE(collegata("SPES", a));
 }
 
-TEST_F(Archivio, TextsCutToAWidthKeepCharactersOutsideTheBasicPlaneWhole)
+TEST_P(Documenti, TextsCutToAWidthKeepCharactersOutsideTheBasicPlaneWhole)
 {
     apri();
     const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x84"); // one character, two UTF-16 units
@@ -425,7 +431,7 @@ TEST_F(Archivio, TextsCutToAWidthKeepCharactersOutsideTheBasicPlaneWhole)
     EXPECT_TRUE(collegata(QString(19, QLatin1Char('K')) + emoji, 22));
 }
 
-TEST_F(Archivio, ADeletionKilledHalfWayIsSettledAtTheNextOpening)
+TEST_P(Documenti, ADeletionKilledHalfWayIsSettledAtTheNextOpening)
 {
     apri();
     const std::int32_t resta = archivia(file("docs/Resta.txt", "resta"), "Resta", "");

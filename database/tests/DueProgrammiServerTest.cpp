@@ -122,7 +122,7 @@ struct Operazione {
 
 } // namespace
 
-class DueProgrammiServer : public ArchivioSuServer
+class DueProgrammiServer : public ArchivioSuMotore
 {
 protected:
     std::int32_t documento = 0, sottocartella = 0;
@@ -225,9 +225,10 @@ protected:
     }
 };
 
-TEST_F(DueProgrammiServer, TheLockTableGivesTheFolderArchivesAnswersAndNothingCommittedIsLost)
+ARCHIVIO_SOLO_SERVER(DueProgrammiServer);
+
+TEST_P(DueProgrammiServer, TheLockTableGivesTheFolderArchivesAnswersAndNothingCommittedIsLost)
 {
-    ARCHIVIO_SU_SERVER("dueprogrammi");
     apri();
     // Every counter the operations take has its row before the other program locks it.
     ASSERT_NE(MainDb::NuovoAutore(QStringLiteral("Primo autore")), 0);

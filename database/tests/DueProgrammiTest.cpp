@@ -4,7 +4,7 @@
 // comes only after the busy wait and once per conflict; Yes runs the whole unit again; No rolls
 // back with one message.
 #include "database/tests/DueProgrammi.h"
-#include "database/tests/ArchivioFixture.h"
+#include "database/tests/ArchivioSuServer.h"
 
 #include "database/Riprova.h"
 
@@ -145,7 +145,10 @@ struct Operazione {
 
 } // namespace
 
-class DueProgrammi : public Archivio
+// The other program here is a plain SQLite connection to the archive's file, and what it holds is
+// SQLite's own lock of the whole file (a write, or a read kept open in a transaction): a folder
+// archive's alone. On a server the locks are the rows' (DueProgrammiServerTest).
+class DueProgrammi : public ArchivioSuMotore
 {
 protected:
     std::int32_t documento = 0, sottocartella = 0;
@@ -238,7 +241,9 @@ protected:
     }
 };
 
-TEST_F(DueProgrammi, NothingCommittedIsLostAndTheQuestionComesOnceAfterTheWait)
+ARCHIVIO_SOLO_CARTELLA(DueProgrammi);
+
+TEST_P(DueProgrammi, NothingCommittedIsLostAndTheQuestionComesOnceAfterTheWait)
 {
     apri();
     int altroCodice = 90000;

@@ -56,7 +56,7 @@ public:
 
 } // namespace
 
-class OttoProgrammi : public ArchivioSuServer, public ::testing::WithParamInterface<bool>
+class OttoProgrammi : public ArchivioSuMotore
 {
 protected:
     // One program: opens the archive with a work folder of its own, says it is ready, waits for
@@ -94,10 +94,10 @@ protected:
     }
 };
 
+ARCHIVIO_SU_ENTRAMBI(OttoProgrammi);
+
 TEST_P(OttoProgrammi, EveryDocumentOnceNoCodeTwiceAndEveryKeywordLinked)
 {
-    if (GetParam())
-        ARCHIVIO_SU_SERVER("ottoprogrammi");
     apri();
     unita(); // the storage unit, registered before the programs start
     MainDb::ChiudiDatabase();
@@ -167,8 +167,3 @@ TEST_P(OttoProgrammi, EveryDocumentOnceNoCodeTwiceAndEveryKeywordLinked)
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tcollegamenti")), collegamenti);
     EXPECT_EQ(sbagliati, 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(, OttoProgrammi, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &i) {
-                             return i.param ? "OnAServer" : "InAFolder";
-                         });

@@ -1,10 +1,16 @@
 // The code counters: first codes, letters in either case, codes given back by a rollback, raising
 // a counter, and the retry question of a unit of work when another connection holds the lock.
-#include "database/tests/ArchivioFixture.h"
+#include "database/tests/ArchivioSuServer.h"
 
 #include "platform/ui/Interaction.h"
 
 using namespace archivio_test;
+
+// Every test on a folder archive and on a server archive.
+class Progressivi : public ArchivioSuMotore
+{
+};
+ARCHIVIO_SU_ENTRAMBI(Progressivi);
 
 namespace
 {
@@ -18,7 +24,7 @@ int contatore(const QString &lettera)
 
 } // namespace
 
-TEST_F(Archivio, CountersStartAtOneAndIgnoreTheLettersCase)
+TEST_P(Progressivi, CountersStartAtOneAndIgnoreTheLettersCase)
 {
     apri();
     EXPECT_EQ(MainDb::ProssimoProgressivo("x"), 1);
@@ -29,7 +35,7 @@ TEST_F(Archivio, CountersStartAtOneAndIgnoreTheLettersCase)
     EXPECT_EQ(MainDb::ProssimoProgressivo("T"), 1000);
 }
 
-TEST_F(Archivio, CodesTakenInARolledBackTransactionComeBack)
+TEST_P(Progressivi, CodesTakenInARolledBackTransactionComeBack)
 {
     apri();
     const std::int32_t first = MainDb::ProssimoProgressivo("D");
@@ -49,7 +55,7 @@ TEST_F(Archivio, CodesTakenInARolledBackTransactionComeBack)
     EXPECT_EQ(MainDb::ProssimoProgressivo("Q"), 1);
 }
 
-TEST_F(Archivio, ACounterIsOnlyEverRaised)
+TEST_P(Progressivi, ACounterIsOnlyEverRaised)
 {
     apri();
     MainDb::ProssimoProgressivo("A");
@@ -63,7 +69,7 @@ TEST_F(Archivio, ACounterIsOnlyEverRaised)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM tprogressivi WHERE tipo = 'Z'"), 0);
 }
 
-TEST_F(Archivio, ALockHeldByAnotherConnectionRollsTheUnitBackAsksOnceAndYesRunsItAgain)
+TEST_P(Progressivi, ALockHeldByAnotherConnectionRollsTheUnitBackAsksOnceAndYesRunsItAgain)
 {
     apri();
     MainDb::ProssimoProgressivo("A");
@@ -97,7 +103,7 @@ TEST_F(Archivio, ALockHeldByAnotherConnectionRollsTheUnitBackAsksOnceAndYesRunsI
     altro.Close();
 }
 
-TEST_F(Archivio, ALockAnsweredNoGivesNoCodeAndLeavesTheCounter)
+TEST_P(Progressivi, ALockAnsweredNoGivesNoCodeAndLeavesTheCounter)
 {
     apri();
     MainDb::ProssimoProgressivo("A");
@@ -118,7 +124,7 @@ TEST_F(Archivio, ALockAnsweredNoGivesNoCodeAndLeavesTheCounter)
     EXPECT_EQ(MainDb::ProssimoProgressivo("A"), before + 1);
 }
 
-TEST_F(Archivio, ALockMetInsideACallersOwnTransactionAsksNothing)
+TEST_P(Progressivi, ALockMetInsideACallersOwnTransactionAsksNothing)
 {
     apri();
     MainDb::ProssimoProgressivo("D");

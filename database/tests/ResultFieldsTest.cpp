@@ -1,6 +1,6 @@
 // The result-field model on an archive made from the templates: every field's expression and join
 // run, no document is dropped, and each field sorts by its stored value.
-#include "database/tests/ArchivioFixture.h"
+#include "database/tests/ArchivioSuServer.h"
 
 #include "common/MainApi.h"
 #include "common/MainDbOpzioni.h"
@@ -13,7 +13,7 @@ namespace
 
 // An archive made from the templates, opened through the program's own opening, with a few rows
 // of the tables the result fields read.
-class ResultFields : public archivio_test::Archivio
+class ResultFields : public archivio_test::ArchivioSuMotore
 {
 protected:
     void SetUp() override
@@ -21,7 +21,9 @@ protected:
         registry::writeString(registry::Root::CurrentUser,
                               QStringLiteral("Control Panel\\International"),
                               QStringLiteral("sShortDate"), QStringLiteral("dd/MM/yyyy"));
-        Archivio::SetUp();
+        ArchivioSuMotore::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         apri();
         const char *const rows[] = {
             "INSERT INTO Tnomi (cdprop, tipo, descrizione) VALUES ('7','F','Lettere')",
@@ -80,9 +82,11 @@ protected:
     }
 };
 
+ARCHIVIO_SU_ENTRAMBI(ResultFields);
+
 } // namespace
 
-TEST_F(ResultFields, FourteenFieldsThenAnEmptyOne)
+TEST_P(ResultFields, FourteenFieldsThenAnEmptyOne)
 {
     // The captions were read in the language the loader found (English on a first start).
     MainApi::BaseLingua = 5000;
@@ -107,7 +111,7 @@ TEST_F(ResultFields, FourteenFieldsThenAnEmptyOne)
                              "substr(DtDocumento,1,4) AS [Mdtdocumento]"));
 }
 
-TEST_F(ResultFields, EveryFieldRunsAndNoDocumentIsDroppedByAJoin)
+TEST_P(ResultFields, EveryFieldRunsAndNoDocumentIsDroppedByAJoin)
 {
     const QList<int> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14};
     const auto result = rows(all, 9);
@@ -125,7 +129,7 @@ TEST_F(ResultFields, EveryFieldRunsAndNoDocumentIsDroppedByAJoin)
     EXPECT_EQ(result[2][1], QStringLiteral("Manuale"));
 }
 
-TEST_F(ResultFields, DatesSortByTheirStoredValueAndProtocolsByYearSeriesAndNumber)
+TEST_P(ResultFields, DatesSortByTheirStoredValueAndProtocolsByYearSeriesAndNumber)
 {
     // Shown as 30/12/2023 and 05/01/2024: the stored order puts 2023 first.
     auto byDate = rows({6}, 6);
@@ -138,7 +142,7 @@ TEST_F(ResultFields, DatesSortByTheirStoredValueAndProtocolsByYearSeriesAndNumbe
     EXPECT_EQ(byProtocol[2][0], QStringLiteral("1")); // 2024 A 5
 }
 
-TEST_F(ResultFields, DateColumnsFollowTheRegionalOrder)
+TEST_P(ResultFields, DateColumnsFollowTheRegionalOrder)
 {
     registry::writeString(registry::Root::CurrentUser,
                           QStringLiteral("Control Panel\\International"),

@@ -1,6 +1,9 @@
 // The archive schema: the templates of the program folder, their rows and rules, and the upgrade
-// statements run on an archive made from the template.
+// statements run on an archive made from the template. Each test runs on a folder (the template
+// copied as a file) and on a server (the template's tables copied into a schema of a database of
+// its own, as a server archive is made).
 #include "database/Schema.h"
+#include "database/tests/ArchivioSuServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDateTime>
@@ -26,26 +29,40 @@ int errorOf(const std::function<void()> &f)
     return 0;
 }
 
-class SchemaTest : public ::testing::Test
+class SchemaTest : public ::testing::TestWithParam<archivio_test::Motore>
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
         DBEngine::setBusyTimeout(150);
+        if (GetParam() == archivio_test::Motore::Server) {
+            QString perche;
+            server_ = archivio_test::databaseDiProva(&perche);
+            if (server_.isEmpty())
+                GTEST_SKIP() << qPrintable(perche);
+        }
     }
     void TearDown() override
     {
         DBEngine::Workspaces(0).Close();
         DBEngine::setBusyTimeout(1500);
+        if (!server_.isEmpty())
+            archivio_test::eliminaDatabaseDiProva(server_);
     }
 
-    // A copy of a template of the program folder, as the program makes an archive.
+    // A copy of a template of the program folder, as the program makes an archive: a file, or
+    // on the server a link with the template's tables in its schema.
     QString copyTemplate(const char *name, const QString &as)
     {
         const QString from = QDir(velmora::test::programDir()).filePath(QLatin1String(name));
         const QString to = dir_.filePath(as);
-        EXPECT_TRUE(QFile::copy(from, to)) << qPrintable(from);
+        if (server_.isEmpty()) {
+            EXPECT_TRUE(QFile::copy(from, to)) << qPrintable(from);
+        } else {
+            db::WriteServerLink(to, server_);
+            db::CopyDatabase(from, to);
+        }
         return to;
     }
 
@@ -80,9 +97,11 @@ protected:
     }
 
     QTemporaryDir dir_;
+    QString server_; // the test's database on the server engine
 };
+ARCHIVIO_SU_ENTRAMBI(SchemaTest);
 
-TEST_F(SchemaTest, TemplatesHoldTheirTablesAndRows)
+TEST_P(SchemaTest, TemplatesHoldTheirTablesAndRows)
 {
     const QString archive = copyTemplate(Schema::kArchiveTemplate, QStringLiteral("velmora32.mdb"));
     Database d = DBEngine::OpenDatabase(archive);
@@ -141,7 +160,7 @@ TEST_F(SchemaTest, TemplatesHoldTheirTablesAndRows)
     }
 }
 
-TEST_F(SchemaTest, DocumentRowsFollowTheFieldRules)
+TEST_P(SchemaTest, DocumentRowsFollowTheFieldRules)
 {
     Database d =
         DBEngine::OpenDatabase(copyTemplate(Schema::kArchiveTemplate, QStringLiteral("a.mdb")));
@@ -182,7 +201,7 @@ TEST_F(SchemaTest, DocumentRowsFollowTheFieldRules)
     d.Execute(path, {"lettera.txt", 2}, dbFailOnError); // file names compare exactly
 }
 
-TEST_F(SchemaTest, UpgradeAddsTheSevenTablesToAnArchiveFromTheTemplate)
+TEST_P(SchemaTest, UpgradeAddsTheSevenTablesToAnArchiveFromTheTemplate)
 {
     const QString archive = copyTemplate(Schema::kArchiveTemplate, QStringLiteral("velmora32.mdb"));
     Database d = DBEngine::OpenDatabase(archive);
@@ -237,7 +256,7 @@ TEST_F(SchemaTest, UpgradeAddsTheSevenTablesToAnArchiveFromTheTemplate)
     EXPECT_EQ(d.TableDefs()(QStringLiteral("TVersion")).RecordCount(), 2);
 }
 
-TEST_F(SchemaTest, UpgradeOfAnArchiveThatHasOnlyTLink)
+TEST_P(SchemaTest, UpgradeOfAnArchiveThatHasOnlyTLink)
 {
     Database d =
         DBEngine::OpenDatabase(copyTemplate(Schema::kArchiveTemplate, QStringLiteral("v.mdb")));
@@ -248,7 +267,14 @@ TEST_F(SchemaTest, UpgradeOfAnArchiveThatHasOnlyTLink)
     EXPECT_TRUE(ok);        // ... and do not count as problems
 }
 
-TEST_F(SchemaTest, VolumeCatalogueTakesTheArchiveRows)
+// The catalogue of a volume is a file written onto the disc, filled from the archive attached to
+// it: SQLite's files alone.
+class SchemaCartella : public SchemaTest
+{
+};
+ARCHIVIO_SOLO_CARTELLA(SchemaCartella);
+
+TEST_P(SchemaCartella, VolumeCatalogueTakesTheArchiveRows)
 {
     const QString archive = copyTemplate(Schema::kArchiveTemplate, QStringLiteral("velmora32.mdb"));
     const QString volume = copyTemplate(Schema::kVolumeTemplate, QStringLiteral("VOLUME.MDB"));

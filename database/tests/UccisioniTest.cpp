@@ -2,10 +2,12 @@
 // comments, thumbnails and export rows, deletes documents with their files and takes codes, each
 // in a unit of work over several files, and is killed with SIGKILL again and again. After every
 // kill the archive is checked once as it is and once with the temporary folder emptied (as a
-// reboot leaves it): every file passes SQLite's integrity check, the archive opens through the
-// program's own opening, every document's file exists, every row of a document's belongs to a
-// document, every counter lies above the codes it gave, and nothing of the dead program is left.
-#include "database/tests/ArchivioFixture.h"
+// reboot leaves it): the archive opens through the program's own opening, every document's file
+// exists, every row of a document's belongs to a document, every counter lies above the codes it
+// gave, and nothing of the dead program is left. On a folder archive every file passes SQLite's
+// integrity check too, and no journal of the dead program is left; on a server archive the units
+// of work span the server's schemas and the files in the archive's folder alike.
+#include "database/tests/ArchivioSuServer.h"
 
 #include "database/Riprova.h"
 
@@ -28,6 +30,9 @@ namespace
 {
 
 constexpr int kUccisioni = 100;
+// On a server each opening of the worker costs more, and what a kill can leave half done is the
+// services' own (the server undoes a dead session's transaction whole): fewer kills cover it.
+constexpr int kUccisioniServer = 20;
 
 // The worker's own unit root: its documents' files lie under it.
 QString radiceDocumenti(const QString &home)
@@ -168,7 +173,7 @@ namespace
 
 } // namespace
 
-class Uccisioni : public Archivio
+class Uccisioni : public ArchivioSuMotore
 {
 protected:
     // Checks the archive after a kill through the program's own opening; adds what is wrong.
@@ -181,6 +186,8 @@ protected:
             return;
         }
         for (const char *f : {"velmora32.mdb", "Service.mdb", "thumb32.mdb"}) {
+            if (suServer())
+                break; // the server keeps its own tables whole
             const QString esito = integrita(dati + QLatin1Char('/') + QLatin1String(f));
             if (esito != QLatin1String("ok"))
                 guasti << QStringLiteral("%1: %2").arg(QLatin1String(f), esito);
@@ -262,12 +269,14 @@ protected:
     }
 };
 
-TEST_F(Uccisioni, NothingIsLostWhenTheProgramIsKilledAtAnyMoment)
+ARCHIVIO_SU_ENTRAMBI(Uccisioni);
+
+TEST_P(Uccisioni, NothingIsLostWhenTheProgramIsKilledAtAnyMoment)
 {
-    // A kill leaves the page cache as it was, so the archive may lie in memory: the test then
-    // waits on no disk.
+    // A kill leaves the page cache as it was, so a folder archive may lie in memory: the test
+    // then waits on no disk.
     QTemporaryDir memoria(QStringLiteral("/dev/shm/velmora-kill-XXXXXX"));
-    if (memoria.isValid()) {
+    if (memoria.isValid() && !suServer()) {
         home = memoria.path();
         dati = home + QStringLiteral("/archivio");
         appo = home + QStringLiteral("/appo");
@@ -288,7 +297,8 @@ TEST_F(Uccisioni, NothingIsLostWhenTheProgramIsKilledAtAnyMoment)
     QStringList guasti;
     QElapsedTimer tempo;
     tempo.start();
-    for (int giro = 0; uccisioni < kUccisioni && guasti.isEmpty(); ++giro) {
+    const int quante = suServer() ? kUccisioniServer : kUccisioni;
+    for (int giro = 0; uccisioni < quante && guasti.isEmpty(); ++giro) {
         // Nothing of the archive is open here while the worker is made.
         int canale[2];
         ASSERT_EQ(::pipe(canale), 0);
@@ -339,7 +349,7 @@ TEST_F(Uccisioni, NothingIsLostWhenTheProgramIsKilledAtAnyMoment)
     }
     QDir(copiaHome).removeRecursively();
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(QLatin1Char('\n')).toStdString();
-    EXPECT_GE(uccisioni, kUccisioni);
+    EXPECT_GE(uccisioni, quante);
     // Work was done between the kills: documents taken in and deleted, codes taken.
     apri();
     const int documenti = conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti"));
