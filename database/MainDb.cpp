@@ -420,6 +420,13 @@ bool CollegaTabelleAppo()
                           common::programFolder() + QStringLiteral("/APPOTMP32.MDB"));
             CreaLavoroServer(PathAppo, server, modello);
         } else {
+            // The link left by a server archive opened before: its work tables are emptied
+            // there, and the work database is a file again.
+            if (db::IsServerLink(PathAppo)) {
+                SvuotaLavoroServer(PathAppo);
+                if (!QFile::remove(PathAppo))
+                    db::raise(db::err::CannotOpen, PathAppo);
+            }
             copiaModello(QStringLiteral("APPOTMP32.MDB"), PathAppo);
         }
         DbAppoggio = SpazioLavoro.OpenDatabase(PathAppo, false, false, QStringLiteral(";"));
