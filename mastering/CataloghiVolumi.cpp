@@ -24,6 +24,7 @@
 #include <QFile>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace
@@ -89,82 +90,145 @@ void riempiAppodoc(const QList<std::int32_t> &codici)
     t.commit();
 }
 
-// Writes the catalogue from the archive's rows of the codes in appodoc. The catalogue is attached
-// by its path as a bound value; the archive's folder enters as a bound value too.
+// Where the catalogue's rows go: the catalogue attached to the work database, each table filled
+// by one statement; or, where the work database attaches no file (an archive on a database
+// server), the catalogue opened on its own in one transaction, each query's rows written into it.
+class Destinazione
+{
+public:
+    explicit Destinazione(const QString &catalogo)
+    {
+        try {
+            MainDb::DbAppoggio.AttachDatabase(catalogo, kAlias);
+            attaccato_ = true;
+        } catch (const db::Error &e) {
+            if (e.Number() != db::err::NotSupported)
+                throw;
+            spazio_ = db::DBEngine::CreateWorkspace();
+            catalogo_ = spazio_.OpenDatabase(catalogo);
+            transazione_.emplace(spazio_);
+        }
+    }
+    ~Destinazione()
+    {
+        try {
+            if (attaccato_) {
+                MainDb::DbAppoggio.DetachDatabase(kAlias);
+            } else {
+                transazione_.reset();
+                catalogo_.Close();
+                spazio_.Close();
+            }
+        } catch (...) {
+        }
+    }
+
+    // A statement on the catalogue's tables, named as "%1Table".
+    void esegui(const QString &sql, const QVariantList &valori = {})
+    {
+        if (attaccato_)
+            MainDb::DbAppoggio.Execute(sql.arg(kAlias + QLatin1Char('.')), valori,
+                                       db::dbFailOnError);
+        else
+            catalogo_.Execute(sql.arg(QString()), valori, db::dbFailOnError);
+    }
+
+    // The rows of `select` (on the work database) added to `tabella` of the catalogue, into
+    // `colonne` (every column, in order, when empty).
+    void aggiungi(const QString &tabella, const QString &colonne, const QString &select)
+    {
+        const QString lista = colonne.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(colonne);
+        if (attaccato_) {
+            esegui(QStringLiteral("INSERT INTO %1") + tabella + lista + QLatin1Char(' ') + select);
+            return;
+        }
+        db::Recordset rs = MainDb::DbAppoggio.OpenRecordset(select, QVariantList{},
+                                                            db::dbOpenSnapshot);
+        QStringList nomi;
+        for (const db::Field &f : rs.Fields())
+            nomi << f.Name();
+        const QString inserisci =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(tabella, colonne.isEmpty() ? nomi.join(QStringLiteral(", ")) : colonne,
+                     QStringList(nomi.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+        for (; !rs.EOF_(); rs.MoveNext()) {
+            QVariantList valori;
+            for (int i = 0; i < nomi.size(); ++i)
+                valori << rs.value(i);
+            catalogo_.Execute(inserisci, valori, db::dbFailOnError);
+        }
+    }
+
+    // Every row written: the catalogue's own transaction committed.
+    void fine()
+    {
+        if (transazione_)
+            transazione_->commit();
+    }
+
+private:
+    bool attaccato_ = false;
+    db::Workspace spazio_;
+    db::Database catalogo_;
+    std::optional<db::Transaction> transazione_;
+};
+
+// Writes the catalogue from the archive's rows of the codes in appodoc. The catalogue is named by
+// its path as a bound value; the archive's folder enters as a bound value too.
 void scriviCatalogo(const QString &catalogo, int flag, Ricerca::Avanzamento *avanzamento)
 {
-    db::Database &d = MainDb::DbAppoggio;
-    d.AttachDatabase(catalogo, kAlias);
-    struct Distacco {
-        ~Distacco()
-        {
-            try {
-                MainDb::DbAppoggio.DetachDatabase(kAlias);
-            } catch (...) {
-            }
-        }
-    } distacco;
+    Destinazione d(catalogo);
     auto valore = [&](int v) {
         if (avanzamento)
             avanzamento->Valore(v);
         if (v >= 30)
             Attesa::LasciaScorrere(avanzamento ? avanzamento->Finestra() : nullptr);
     };
-    const QString a = kAlias + QLatin1Char('.');
-    d.Execute(QStringLiteral("INSERT INTO %1Tid (des1, des2, des3, des4, des5) "
-                             "VALUES (?, '', '', '', '')")
-                  .arg(a),
-              QVariantList{MainDb::CartellaDati}, db::dbFailOnError);
+    d.esegui(QStringLiteral("INSERT INTO %1Tid (des1, des2, des3, des4, des5) "
+                            "VALUES (?, '', '', '', '')"),
+             QVariantList{MainDb::CartellaDati});
     valore(20);
-    d.Execute(QStringLiteral("INSERT INTO %1Tdocumenti SELECT Tdocumenti.* FROM Tdocumenti, "
-                             "appodoc WHERE Tdocumenti.coddocumento = appodoc.coddocumento "
-                             "ORDER BY Tdocumenti.coddocumento")
-                  .arg(a),
-              db::dbFailOnError);
+    d.aggiungi(QStringLiteral("Tdocumenti"), QString(),
+               QStringLiteral("SELECT Tdocumenti.* FROM Tdocumenti, appodoc WHERE "
+                              "Tdocumenti.coddocumento = appodoc.coddocumento ORDER BY "
+                              "Tdocumenti.coddocumento"));
     // The catalogue holds the rows as the run leaves them: flagged when the run flags.
     if (flag != 0)
-        d.Execute(QStringLiteral("UPDATE %1Tdocumenti SET masterizzato = 'M'").arg(a),
-                  db::dbFailOnError);
-    d.Execute(QStringLiteral("INSERT INTO %1Tnomi (descrizione, cdprop, tipo) SELECT DISTINCT "
-                             "Tnomi.descrizione, Tdocumenti.cdprop, Tdocumenti.tipoprop FROM "
-                             "Tdocumenti, Tnomi, appodoc WHERE Tdocumenti.cdprop = Tnomi.cdprop "
-                             "AND Tdocumenti.tipoprop = Tnomi.tipo AND Tdocumenti.coddocumento = "
-                             "appodoc.coddocumento")
-                  .arg(a),
-              db::dbFailOnError);
+        d.esegui(QStringLiteral("UPDATE %1Tdocumenti SET masterizzato = 'M'"));
+    d.aggiungi(QStringLiteral("Tnomi"), QStringLiteral("descrizione, cdprop, tipo"),
+               QStringLiteral("SELECT DISTINCT Tnomi.descrizione, Tdocumenti.cdprop, "
+                              "Tdocumenti.tipoprop FROM Tdocumenti, Tnomi, appodoc WHERE "
+                              "Tdocumenti.cdprop = Tnomi.cdprop AND Tdocumenti.tipoprop = "
+                              "Tnomi.tipo AND Tdocumenti.coddocumento = appodoc.coddocumento"));
     valore(30);
-    d.Execute(QStringLiteral("INSERT INTO %1TsottoCartella (Descrizione, Cartella, Tipo, "
-                             "SCartella) SELECT DISTINCT TSottoCartella.descrizione, "
-                             "Tdocumenti.cdprop, Tdocumenti.tipoprop, Tdocumenti.sottocartella "
-                             "FROM Tdocumenti, TSottoCartella, appodoc WHERE "
-                             "Tdocumenti.sottocartella = TSottoCartella.scartella AND "
-                             "Tdocumenti.coddocumento = appodoc.coddocumento")
-                  .arg(a),
-              db::dbFailOnError);
+    d.aggiungi(QStringLiteral("TsottoCartella"),
+               QStringLiteral("Descrizione, Cartella, Tipo, SCartella"),
+               QStringLiteral("SELECT DISTINCT TSottoCartella.descrizione, Tdocumenti.cdprop, "
+                              "Tdocumenti.tipoprop, Tdocumenti.sottocartella FROM Tdocumenti, "
+                              "TSottoCartella, appodoc WHERE Tdocumenti.sottocartella = "
+                              "TSottoCartella.scartella AND Tdocumenti.coddocumento = "
+                              "appodoc.coddocumento"));
     valore(40);
-    d.Execute(QStringLiteral("INSERT INTO %1TTipodoc (Descrizione, tipodocumento, applicazione, "
-                             "shdescrizione) SELECT DISTINCT Ttipodoc.descrizione, "
-                             "Tdocumenti.tipodocumento, Ttipodoc.applicazione, "
-                             "Ttipodoc.shdescrizione FROM Tdocumenti, Ttipodoc, appodoc WHERE "
-                             "Tdocumenti.tipodocumento = Ttipodoc.tipodocumento AND "
-                             "Tdocumenti.coddocumento = appodoc.coddocumento")
-                  .arg(a),
-              db::dbFailOnError);
+    d.aggiungi(QStringLiteral("TTipodoc"),
+               QStringLiteral("Descrizione, tipodocumento, applicazione, shdescrizione"),
+               QStringLiteral("SELECT DISTINCT Ttipodoc.descrizione, Tdocumenti.tipodocumento, "
+                              "Ttipodoc.applicazione, Ttipodoc.shdescrizione FROM Tdocumenti, "
+                              "Ttipodoc, appodoc WHERE Tdocumenti.tipodocumento = "
+                              "Ttipodoc.tipodocumento AND Tdocumenti.coddocumento = "
+                              "appodoc.coddocumento"));
     valore(60);
-    d.Execute(QStringLiteral("INSERT INTO %1Tautori (cdautore, descrizione) SELECT DISTINCT "
-                             "Tdocumenti.cdautore, TAutori.descrizione FROM Tdocumenti, TAutori, "
-                             "appodoc WHERE Tdocumenti.cdautore = TAutori.cdautore AND "
-                             "Tdocumenti.coddocumento = appodoc.coddocumento")
-                  .arg(a),
-              db::dbFailOnError);
+    d.aggiungi(QStringLiteral("Tautori"), QStringLiteral("cdautore, descrizione"),
+               QStringLiteral("SELECT DISTINCT Tdocumenti.cdautore, TAutori.descrizione FROM "
+                              "Tdocumenti, TAutori, appodoc WHERE Tdocumenti.cdautore = "
+                              "TAutori.cdautore AND Tdocumenti.coddocumento = "
+                              "appodoc.coddocumento"));
     valore(70);
-    d.Execute(QStringLiteral("INSERT INTO %1Tcommenti (coddocumento, nriga, Testo) SELECT "
-                             "DISTINCT Tdocumenti.coddocumento, Tcommenti.nriga, Tcommenti.testo "
-                             "FROM Tdocumenti, Tcommenti, appodoc WHERE Tdocumenti.coddocumento "
-                             "= Tcommenti.coddocumento AND Tdocumenti.coddocumento = "
-                             "appodoc.coddocumento")
-                  .arg(a),
-              db::dbFailOnError);
+    d.aggiungi(QStringLiteral("Tcommenti"), QStringLiteral("coddocumento, nriga, Testo"),
+               QStringLiteral("SELECT DISTINCT Tdocumenti.coddocumento, Tcommenti.nriga, "
+                              "Tcommenti.testo FROM Tdocumenti, Tcommenti, appodoc WHERE "
+                              "Tdocumenti.coddocumento = Tcommenti.coddocumento AND "
+                              "Tdocumenti.coddocumento = appodoc.coddocumento"));
+    d.fine();
     valore(90);
 }
 

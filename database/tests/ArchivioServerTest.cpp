@@ -329,3 +329,40 @@ TEST_F(Spostamento, ANewServerArchiveHoldsTheTemplatesTablesAndItsLinks)
 }
 
 } // namespace
+
+TEST_F(Spostamento, TheWorkDatabaseFollowsTheArchiveFromAServerToAFolderAndBack)
+{
+    SERVER_DI_PROVA(server, "lavoro_segue");
+    MainDb::SpostaCartellaSuServer(dati, server, {});
+    ASSERT_TRUE(MainDb::ApriDatabase());
+    ASSERT_TRUE(db::IsServerLink(MainDb::PathAppo));
+    MainDb::DbAppoggio.Execute(QStringLiteral("CREATE TABLE Temp1 (a LONG)"), db::dbFailOnError);
+
+    // Another archive, in a folder, made current in the same program: its work database is a
+    // file again, made from the template.
+    const QString cartella = home + QStringLiteral("/incartella");
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    for (const auto &[modello, nome] : {std::pair{"vuoto32.mdb", "velmora32.mdb"},
+                                        std::pair{"svuoto.mdb", "Service.mdb"},
+                                        std::pair{"Thumb32.mdb", "thumb32.mdb"}})
+        ASSERT_TRUE(QFile::copy(velmora::test::programDir() + '/' + modello,
+                                cartella + '/' + nome));
+    for (const QString &f : MainDb::FileDatabaseArchivio())
+        QFile::setPermissions(cartella + '/' + f, QFile::ReadOwner | QFile::WriteOwner);
+    const QString lavoroServer = MainDb::PathAppo;
+    MainDb::ChiudiDatabase();
+    MainDb::CartellaDati = cartella;
+    ASSERT_TRUE(MainDb::ApriDatabase());
+    EXPECT_FALSE(db::IsServerLink(MainDb::PathAppo));
+    EXPECT_FALSE(MainDb::DbAppoggio.TableDefs().Exists(QStringLiteral("Temp1")));
+    EXPECT_EQ(contaAppo(QStringLiteral("SELECT COUNT(*) FROM EXPORT")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")), 0);
+
+    // And back to the server archive: its work schema again, made afresh.
+    MainDb::ChiudiDatabase();
+    MainDb::CartellaDati = dati;
+    ASSERT_TRUE(MainDb::ApriDatabase());
+    EXPECT_EQ(db::ServerOf(MainDb::PathAppo), db::ServerOf(lavoroServer));
+    EXPECT_FALSE(MainDb::DbAppoggio.TableDefs().Exists(QStringLiteral("Temp1")));
+    EXPECT_EQ(contaTutto(), righe_);
+}

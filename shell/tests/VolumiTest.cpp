@@ -5,13 +5,16 @@
 
 #include "access/StatoAccesso.h"
 #include "common/Folders.h"
+#include "database/ArchivioServer.h"
 #include "mastering/CartellaTemporanea.h"
 #include "mastering/Generiche.h"
 #include "mastering/Masterizzazione.h"
 #include "mastering/CatalogoVolume.h"
 #include "mastering/Praxo.h"
 #include "mastering/Volumi.h"
+#include "platform/db/Servers.h"
 #include "platform/system/Volumes.h"
+#include "tests/support/PgCluster.h"
 
 #include <QFileInfo>
 
@@ -137,6 +140,8 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
+    void catalogoScrittoEControllato();
+
     QString home;
     QString volume;
     QStringList avviati;
@@ -171,7 +176,9 @@ TEST(PosizioneNelVolume, AStoredPathIsRelativeToTheVolumeWithOrWithoutItsLeading
 
 // --- Writing a volume's catalogue ---
 
-TEST_F(Volumi, AVolumesCatalogueHoldsItsDocumentsAndWhatTheyUse)
+// Writes a catalogue of two of three documents and checks it; on whichever engine the archive
+// is.
+void Volumi::catalogoScrittoEControllato()
 {
     QString cdprop, tipo;
     ASSERT_TRUE(MainDb::NuovaCartella(cdprop, tipo, QStringLiteral("Clienti")));
@@ -218,6 +225,25 @@ TEST_F(Volumi, AVolumesCatalogueHoldsItsDocumentsAndWhatTheyUse)
                        "FROM Tautori) + (SELECT COUNT(*) FROM Tcommenti)"),
         QVariantList{}, db::dbOpenSnapshot);
     EXPECT_EQ(righe.value(0).toInt(), 5); // each once
+}
+
+TEST_F(Volumi, AVolumesCatalogueHoldsItsDocumentsAndWhatTheyUse)
+{
+    catalogoScrittoEControllato();
+}
+
+// On a server the work database attaches no file: the rows reach the catalogue through the layer.
+TEST_F(Volumi, AVolumesCatalogueOfAnArchiveOnAServerHoldsTheSame)
+{
+    VELMORA_REQUIRE_PG(pg);
+    const QString server =
+        MainDb::NomeServer(pg->socketDir, pg->port, QStringLiteral("volumi"), pg->user);
+    MainDb::ChiudiDatabase();
+    db::CreateServerDatabase(server);
+    MainDb::SpostaCartellaSuServer(MainDb::CartellaDati, server, {});
+    ASSERT_TRUE(MainDb::ApriDatabase());
+    ASSERT_TRUE(db::IsServerLink(MainDb::PathAppo));
+    catalogoScrittoEControllato();
 }
 
 // --- Aligning ---

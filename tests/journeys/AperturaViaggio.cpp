@@ -163,4 +163,4 @@ TEST_P(Apertura, EachKindOpensInItsWindowFromTheExplorerAndFromTheResultGrid)
     EXPECT_EQ(v->immagine().BitmapWidth(), 200) << "the stored file was not changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, Apertura, ::testing::Values(Italiano, Inglese), nomeLingua);
+INSTANTIATE_TEST_SUITE_P(Lingue, Apertura, lingueEMotori(), nomeLingua);

@@ -122,4 +122,4 @@ TEST_P(Archivi, FirstStartMakesTheDefaultArchiveThenASecondOneComesAndGoes)
     EXPECT_TRUE(explorer->Visible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, Archivi, ::testing::Values(Italiano, Inglese), nomeLingua);
+INSTANTIATE_TEST_SUITE_P(Lingue, Archivi, lingueEMotori(), nomeLingua);

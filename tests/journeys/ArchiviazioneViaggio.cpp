@@ -147,4 +147,4 @@ TEST_P(Archiviazione, ABatchWithProtocolNumbersThenViewsFindAndTheOperations)
     EXPECT_TRUE(QFile::exists(file.at(6)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, Archiviazione, ::testing::Values(Italiano, Inglese), nomeLingua);
+INSTANTIATE_TEST_SUITE_P(Lingue, Archiviazione, lingueEMotori(), nomeLingua);

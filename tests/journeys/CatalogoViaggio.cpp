@@ -199,4 +199,4 @@ TEST_P(Tabelle, FoldersSubfoldersAuthorsTypesUnitsAndABookmark)
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM bookm")), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, Tabelle, ::testing::Values(Italiano, Inglese), nomeLingua);
+INSTANTIATE_TEST_SUITE_P(Lingue, Tabelle, lingueEMotori(), nomeLingua);

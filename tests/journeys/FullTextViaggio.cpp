@@ -237,4 +237,4 @@ TEST_P(FullText, WordsFoundInTheDialogAndTheWizardShownInAGridAndATree)
     EXPECT_TRUE(titoli().first().endsWith(QStringLiteral("verbale"))) << titoli().first().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, FullText, ::testing::Values(Italiano, Inglese), nomeLingua);
+INSTANTIATE_TEST_SUITE_P(Lingue, FullText, lingueEMotori(), nomeLingua);

@@ -180,4 +180,4 @@ TEST_P(Informazioni, TheDialogFromTheListAndTheGridFindsAMovedFileAgain)
     script().verify();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, Informazioni, ::testing::Values(Italiano, Inglese), nomeLingua);
+INSTANTIATE_TEST_SUITE_P(Lingue, Informazioni, lingueEMotori(), nomeLingua);

@@ -147,5 +147,4 @@ TEST_P(Masterizzazione, AMasteringRunFromTheMenuWritesAVolumeFolderAndOpensThePh
     EXPECT_FALSE(MainDb::DbArchivio.Exclusive());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, Masterizzazione, ::testing::Values(Italiano, Inglese),
-                         nomeLingua);
+INSTANTIATE_TEST_SUITE_P(Lingue, Masterizzazione, lingueEMotori(), nomeLingua);

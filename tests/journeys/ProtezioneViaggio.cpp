@@ -105,4 +105,4 @@ TEST_P(Protezione, AnEncryptedDocumentOpensWithTheRightPasswordOnly)
     EXPECT_NE(Velmora32::IsEncoded(pdf), 0) << "the stored file stays encrypted";
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, Protezione, ::testing::Values(Italiano, Inglese), nomeLingua);
+INSTANTIATE_TEST_SUITE_P(Lingue, Protezione, lingueEMotori(), nomeLingua);

@@ -139,4 +139,4 @@ TEST_P(Registro, NumberedOneByOneAndByTheRunThenListedAndTheNextBatchGoesOn)
     EXPECT_EQ(numeroDi("sollecito").toInt(), 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, Registro, ::testing::Values(Italiano, Inglese), nomeLingua);
+INSTANTIATE_TEST_SUITE_P(Lingue, Registro, lingueEMotori(), nomeLingua);

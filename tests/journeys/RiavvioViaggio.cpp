@@ -147,4 +147,4 @@ TEST_P(Riavvio, EverythingIsThereAfterExitAndANewStart)
     EXPECT_EQ(campo(QStringLiteral("SELECT MAX(Protocollo) FROM Protocolli")).toInt(), 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, Riavvio, ::testing::Values(Italiano, Inglese), nomeLingua);
+INSTANTIATE_TEST_SUITE_P(Lingue, Riavvio, lingueEMotori(), nomeLingua);

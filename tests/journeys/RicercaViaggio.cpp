@@ -142,4 +142,4 @@ TEST_P(Ricerca, ByCatalogueFieldsKeywordAndProtocolThenTheGridItsSortAndCommands
     EXPECT_NE(main_->ActiveForm(), g);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, Ricerca, ::testing::Values(Italiano, Inglese), nomeLingua);
+INSTANTIATE_TEST_SUITE_P(Lingue, Ricerca, lingueEMotori(), nomeLingua);

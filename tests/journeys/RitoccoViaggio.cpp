@@ -167,4 +167,4 @@ TEST_P(Ritocco, AScannedPageIsDrawnOnCopiedSavedAndPrinted)
     EXPECT_FALSE(f->Modificata);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, Ritocco, ::testing::Values(Italiano, Inglese), nomeLingua);
+INSTANTIATE_TEST_SUITE_P(Lingue, Ritocco, lingueEMotori(), nomeLingua);

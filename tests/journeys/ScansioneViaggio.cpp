@@ -111,4 +111,4 @@ TEST_P(Scansione, TwoPagesFromTheWizardArchivedIntoTheSelectedFolder)
     EXPECT_EQ(explorer_->ListView1->topLevelItemCount(), 2) << "the folder's list shows them";
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, Scansione, ::testing::Values(Italiano, Inglese), nomeLingua);
+INSTANTIATE_TEST_SUITE_P(Lingue, Scansione, lingueEMotori(), nomeLingua);

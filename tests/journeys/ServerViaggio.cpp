@@ -143,4 +143,6 @@ TEST_P(ArchivioServer, TheFolderArchiveMovesToAServerFromTheUtilityMenu)
     script().verify();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, ArchivioServer, ::testing::Values(Italiano, Inglese), nomeLingua);
+// These journeys put the first start's folder archive on a server themselves, so their archive
+// starts in a folder: they run on the folder engine's instances alone.
+INSTANTIATE_TEST_SUITE_P(Lingue, ArchivioServer, lingueInCartella(), nomeLingua);

@@ -108,4 +108,4 @@ TEST_P(Stampe, APrintArchiveImportedAndAPrintoutShownAndFoundIn)
     EXPECT_GT(viewer->Foundpos, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, Stampe, ::testing::Values(Italiano, Inglese), nomeLingua);
+INSTANTIATE_TEST_SUITE_P(Lingue, Stampe, lingueEMotori(), nomeLingua);

@@ -7,7 +7,11 @@
 // - on a text of the other language's string table, not of the current one's, shown in a visible
 //   window (titles, labels, buttons, menus, tooltips, tabs, column headers) or in a message box.
 //
-// Each journey runs once in Italian and once in English (the test's parameter). The viewer
+// Each journey runs in Italian and in English, each on a folder archive and on a server archive
+// (the test's parameter, Lingua). On the server the journey's archive is the first start's
+// default archive moved to a database of the test's own on the test program's private cluster,
+// as the Utility menu's move does it, and the program started again on it; the journey then runs
+// as on a folder archive. The viewer
 // program runs on a bus of the test's own (the session bus of the journey's desktop); the
 // desktop's program for outside files is a recorder (a desktop entry and mimeapps.list of the
 // test's own), so nothing of the developer's desktop is used.
@@ -26,6 +30,9 @@
 #include "platform/ui/Forms.h"
 #include "shell/MdiMain.h"
 #include "shell/ImmagineToolbar.h"
+#include "database/ArchivioServer.h"
+#include "platform/db/Servers.h"
+#include "tests/support/PgCluster.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
@@ -70,9 +77,32 @@ using velmora::test::script;
 constexpr int Italiano = 0;
 constexpr int Inglese = 5000;
 
-inline std::string nomeLingua(const ::testing::TestParamInfo<int> &info)
+// A journey's parameter: the language, and whether the archive is on a database server.
+struct Lingua {
+    int base = Italiano;
+    bool server = false;
+};
+
+inline std::string nomeParametro(const Lingua &l)
 {
-    return info.param == Italiano ? "Italiano" : "English";
+    return std::string(l.base == Italiano ? "Italiano" : "English") + (l.server ? "_Server" : "");
+}
+inline std::string nomeLingua(const ::testing::TestParamInfo<Lingua> &info)
+{
+    return nomeParametro(info.param);
+}
+inline void PrintTo(const Lingua &l, std::ostream *os) { *os << nomeParametro(l); }
+
+// Every journey's instances: each language on each engine.
+inline auto lingueEMotori()
+{
+    return ::testing::Values(Lingua{Italiano, false}, Lingua{Inglese, false},
+                             Lingua{Italiano, true}, Lingua{Inglese, true});
+}
+// The instances of a journey whose subject is the folder archive itself.
+inline auto lingueInCartella()
+{
+    return ::testing::Values(Lingua{Italiano, false}, Lingua{Inglese, false});
 }
 
 // A text as compared with the string table: without its access-key marks and outer blanks.
@@ -129,13 +159,19 @@ protected:
     }
 };
 
-class Viaggio : public ::testing::TestWithParam<int>
+class Viaggio : public ::testing::TestWithParam<Lingua>
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(file_.isValid());
         ASSERT_TRUE(bus_.ok()) << "dbus-daemon cannot be started";
+        if (suServer()) {
+            QString perche;
+            pg_ = velmora::test::pgServer(&perche);
+            if (!pg_)
+                GTEST_SKIP() << qPrintable(perche);
+        }
         // The journey's desktop: its session bus, a display the desktop's opener believes in and
         // a recorder as the program of every outside type the journeys open.
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus_.address().toUtf8());
@@ -151,7 +187,7 @@ protected:
         qApp->installEventFilter(&sentinella_);
         // The installer's one choice: the language.
         ASSERT_TRUE(registry::saveSetting(QStringLiteral("Opzioni"), QStringLiteral("Lingua"),
-                                          QString::number(GetParam())));
+                                          QString::number(lingua())));
     }
 
     void TearDown() override
@@ -167,15 +203,52 @@ protected:
         automation::setViewerBus(QDBusConnection(QString()));
     }
 
-    bool italiano() const { return GetParam() == Italiano; }
+    int lingua() const { return GetParam().base; }
+    bool italiano() const { return lingua() == Italiano; }
+    bool suServer() const { return GetParam().server; }
     // The text of string-table id `id` in the journey's language.
-    QString testo(int id) const { return StringTable::entry(GetParam() + id); }
+    QString testo(int id) const { return StringTable::entry(lingua() + id); }
 
     // --- Starting ---
 
     // The program starts as velmora32's main does: the main window first, its load runs the
-    // start-up.
+    // start-up. On a server the journey's first start is the folder archive's: the program
+    // starts, makes its default archive and ends; the archive is moved to the server; then the
+    // program starts on it.
     MdiMain *avvia()
+    {
+        if (suServer() && !sulServer_) {
+            sulServer_ = true;
+            avviaUnaVolta();
+            const int esito = esci();
+            EXPECT_EQ(esito, 0) << "the first start's exit ends the program with 0";
+            passo("the archive moved to the server", [&] { spostaSulServer(); });
+            if (::testing::Test::HasFatalFailure())
+                return nullptr;
+        }
+        return avviaUnaVolta();
+    }
+
+    // The server name of the journey's own database on the cluster.
+    QString serverDelViaggio() const
+    {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        QString nome = QStringLiteral("%1_%2").arg(QString::fromLatin1(info->test_suite_name()),
+                                                   QString::fromLatin1(info->name()))
+                           .toLower();
+        for (QChar &c : nome)
+            if (!(c.isLetterOrNumber() && c.unicode() < 128))
+                c = QLatin1Char('_');
+        // The server's names are 63 bytes at most: a long one is cut and keeps a hash of the whole.
+        if (nome.size() > 50)
+            nome = nome.left(40) + QLatin1Char('_') +
+                   QString::number(qHash(nome), 16).left(8);
+        return MainDb::NomeServer(pg_->socketDir, pg_->port, QStringLiteral("vj_") + nome,
+                                  pg_->user);
+    }
+
+private:
+    MdiMain *avviaUnaVolta()
     {
         passo("start-up", [&] {
             main_ = ui::Forms::instance<MdiMain>();
@@ -185,10 +258,30 @@ protected:
         return main_;
     }
 
+    // The first start's archive (closed) moved to the journey's database on the server.
+    void spostaSulServer()
+    {
+        const QString cartella =
+            registry::getSetting(QStringLiteral("Database"), QStringLiteral("Master"));
+        ASSERT_FALSE(cartella.isEmpty());
+        const QString server = serverDelViaggio();
+        try {
+            db::CreateServerDatabase(server);
+            MainDb::SpostaCartellaSuServer(cartella, server, {});
+        } catch (const db::Error &e) {
+            FAIL() << "the archive did not move to the server: " << e.Number() << " "
+                   << e.Description().toStdString();
+        }
+        for (const QString &file : MainDb::FileDatabaseArchivio())
+            if (QFileInfo::exists(cartella + QLatin1Char('/') + file))
+                ASSERT_TRUE(db::IsServerLink(cartella + QLatin1Char('/') + file))
+                    << file.toStdString();
+    }
+
     // The user leaves by File > Exit and answers Yes; the program ends there, as its process
-    // does, so the exit runs in a child process of this one and the journey reads what it left.
-    // Then the program starts again as a new process would: every module as at start.
-    int esciERiavvia()
+    // does, so the exit runs in a child process of this one; this process's copy of the program
+    // is dropped. Returns the exit code.
+    int esci()
     {
         QCoreApplication::processEvents();
         std::fflush(nullptr);
@@ -216,7 +309,15 @@ protected:
         db::DBEngine::Workspaces(0).Close();
         StatoModuli::azzeraTutti();
         main_ = nullptr;
-        const int esito = WIFEXITED(stato) ? WEXITSTATUS(stato) : -1;
+        return WIFEXITED(stato) ? WEXITSTATUS(stato) : -1;
+    }
+
+protected:
+    // The user leaves by File > Exit and the journey reads what the program left; then the
+    // program starts again as a new process would: every module as at start.
+    int esciERiavvia()
+    {
+        const int esito = esci();
         avvia();
         return esito;
     }
@@ -406,8 +507,8 @@ protected:
         const QString t = normale(grezzo);
         if (t.isEmpty())
             return;
-        const int altra = GetParam() == Italiano ? Inglese : Italiano;
-        if (testiLingua(altra).contains(t) && !testiLingua(GetParam()).contains(t)) {
+        const int altra = lingua() == Italiano ? Inglese : Italiano;
+        if (testiLingua(altra).contains(t) && !testiLingua(lingua()).contains(t)) {
             const QString chiave = QStringLiteral("%1|%2").arg(chi, t);
             if (segnalati_.contains(chiave))
                 return;
@@ -452,6 +553,7 @@ protected:
 
     MdiMain *main_ = nullptr;
     velmora::test::PrivateBus bus_;
+    const velmora::test::PgServer *pg_ = nullptr; // the cluster of a journey on the server
 
 private:
     // The desktop's program for the outside types the journeys open: a script that writes down
@@ -535,6 +637,7 @@ private:
     int dialoghiVisti_ = 0;
     bool sceltaFatta_ = false;
     int ricerchePopup_ = 0;
+    bool sulServer_ = false; // the archive of a journey on the server is there
 };
 
 } // namespace viaggi

@@ -70,4 +70,4 @@ TEST_P(Controlli, AStepFailsOnAThrowAStandInAndATextOfTheOtherLanguage)
     finestra.hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, Controlli, ::testing::Values(Italiano), nomeLingua);
+INSTANTIATE_TEST_SUITE_P(Lingue, Controlli, ::testing::Values(Lingua{Italiano, false}), nomeLingua);

@@ -127,4 +127,4 @@ TEST_P(Volumi, AVolumeImportedAndAnotherAlignedFromTheMasteringMenu)
               2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, Volumi, ::testing::Values(Italiano, Inglese), nomeLingua);
+INSTANTIATE_TEST_SUITE_P(Lingue, Volumi, lingueEMotori(), nomeLingua);

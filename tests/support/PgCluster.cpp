@@ -123,17 +123,8 @@ public:
         server_.user = QStringLiteral("velmora");
         server_.database = QStringLiteral("postgres");
 
-        QProcess initdb;
-        prepare(initdb, false);
-        initdb.start(bin_ + QStringLiteral("/initdb"),
-                     {QStringLiteral("-D"), dataDir(), QStringLiteral("-U"), server_.user,
-                      QStringLiteral("--auth=trust"), QStringLiteral("--encoding=UTF8"),
-                      QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")});
-        if (!initdb.waitForFinished(120000) || initdb.exitStatus() != QProcess::NormalExit ||
-            initdb.exitCode() != 0) {
-            *why = QStringLiteral("initdb failed: ") + QString::fromLocal8Bit(initdb.readAll());
+        if (!makeData(why))
             return false;
-        }
         // A port taken between the look-up and the server's bind: try another.
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (launch(why))
@@ -165,6 +156,53 @@ public:
 
 private:
     QString dataDir() const { return dir_->filePath(QStringLiteral("data")); }
+
+    // initdb's files of a new cluster in `dir`.
+    bool initdb(const QString &dir, QString *why)
+    {
+        QProcess initdb;
+        prepare(initdb, false);
+        initdb.start(bin_ + QStringLiteral("/initdb"),
+                     {QStringLiteral("-D"), dir, QStringLiteral("-U"), server_.user,
+                      QStringLiteral("--auth=trust"), QStringLiteral("--encoding=UTF8"),
+                      QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")});
+        if (!initdb.waitForFinished(120000) || initdb.exitStatus() != QProcess::NormalExit ||
+            initdb.exitCode() != 0) {
+            *why = QStringLiteral("initdb failed: ") + QString::fromLocal8Bit(initdb.readAll());
+            return false;
+        }
+        return true;
+    }
+
+    // The cluster's files: a copy of a cluster that initdb made once for every test program of
+    // this machine and these server programs (initdb takes a second, a copy a tenth of it), else
+    // initdb's own. The shared one is made under a name of its own and renamed into place whole,
+    // so no test program copies half of one; of two made at once, the first renamed stays.
+    bool makeData(QString *why)
+    {
+        const QString shared = QDir::tempPath() + QStringLiteral("/vmpg-initdb1-%1-%2")
+                                                      .arg(uid_)
+                                                      .arg(qHash(bin_), 0, 16);
+        if (!QFileInfo::exists(shared + QStringLiteral("/PG_VERSION"))) {
+            const QString made = shared + QStringLiteral(".") + QString::number(::getpid());
+            QDir(made).removeRecursively();
+            // The rename fails when another program's is in place first: this one goes.
+            if (initdb(made, why))
+                ::rename(QFile::encodeName(made).constData(),
+                         QFile::encodeName(shared).constData());
+            QDir(made).removeRecursively();
+        }
+        if (QFileInfo::exists(shared + QStringLiteral("/PG_VERSION"))) {
+            QProcess copy;
+            prepare(copy, false);
+            copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), shared, dataDir()});
+            if (copy.waitForFinished(60000) && copy.exitStatus() == QProcess::NormalExit &&
+                copy.exitCode() == 0)
+                return true;
+            QDir(dataDir()).removeRecursively();
+        }
+        return initdb(dataDir(), why);
+    }
 
     // The server's programs run under the server's account, and the postmaster ends (by
     // SIGKILL, which no start-up phase of the server can hold off; its backends follow it) when the
