@@ -561,9 +561,11 @@ void pgLoadLinks(DatabaseImpl &d)
                 // to an opening of the file.
                 auto info = d.pg->table(schema, l.source);
                 if (info && takeOpenLock(*d.pg, schema, false)) {
+                    auto unlock = qScopeGuard([&] { dropOpenLock(*d.pg, schema, false); });
                     l.schema = schema;
-                    l.holdsSource = true;
                     makeLinkView(d, l, *info);
+                    unlock.dismiss();
+                    l.holdsSource = true;
                 }
             }
         } catch (const Error &) {
