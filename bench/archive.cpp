@@ -317,8 +317,16 @@ void Scrittori8(benchmark::State &state)
         state.counters["documents"] = documenti;
         state.counters["writers_asked"] = esiti[1];
         state.counters["writers_failed"] = esiti[2];
-        if (documenti != kScrittori * kPerScrittore)
-            state.SkipWithError("documents were lost");
+        if (documenti != kScrittori * kPerScrittore) {
+            // Said with the counts (a skipped run shows no counters), and the run ends here.
+            state.SkipWithError(QStringLiteral("documents were lost: %1 of %2, %3 writers failed")
+                                    .arg(documenti)
+                                    .arg(kScrittori * kPerScrittore)
+                                    .arg(esiti[2])
+                                    .toStdString()
+                                    .c_str());
+            return;
+        }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kScrittori * kPerScrittore);

@@ -844,10 +844,12 @@ std::shared_ptr<TableInfo> PgSession::table(const QString &schema, const QString
     select << QStringLiteral("rowid");
     info->selectList = select.join(QLatin1Char(','));
     if (!info->isView) {
-        PgRows ix = read(QStringLiteral("SELECT i.relname, x.indisunique, x.indkey::text, k.name "
-                                       "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
-                                       "LEFT JOIN %1 k ON k.tbl = $1 AND k.kind = 'I' AND "
-                                       "k.key = i.relname WHERE x.indrelid = $2 ORDER BY i.oid")
+        PgRows ix = read(QStringLiteral("SELECT i.relname, x.indisunique, x.indkey::text, k.name, "
+                                       "(SELECT r.attnum FROM pg_attribute r WHERE r.attrelid = "
+                                       "$2 AND r.attname = 'rowid') FROM pg_index x JOIN "
+                                       "pg_class i ON i.oid = x.indexrelid LEFT JOIN %1 k ON "
+                                       "k.tbl = $1 AND k.kind = 'I' AND k.key = i.relname WHERE "
+                                       "x.indrelid = $2 ORDER BY i.oid")
                             .arg(cat),
                         {row[1], qlonglong(oid)});
         for (const QVector<QVariant> &x : std::as_const(ix.rows)) {
@@ -860,7 +862,13 @@ std::shared_ptr<TableInfo> PgSession::table(const QString &schema, const QString
                 const qsizetype dollar = ii.sqliteName.indexOf(QLatin1Char('$'));
                 ii.name = dollar > 0 ? ii.sqliteName.mid(dollar + 1) : ii.sqliteName;
             }
-            for (const QString &a : x[2].toString().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList keys = x[2].toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QString &a : keys) {
+                // The rowid closing a key that may come twice orders its equal keys, as the
+                // layer reads them: not one of the index's fields.
+                if (&a == &keys.last() && !ii.columns.isEmpty() && x[4].isValid() &&
+                    a.toInt() == x[4].toInt())
+                    break;
                 const int col = attnums.value(a.toInt(), -1);
                 if (col < 0) { // an expression or the rowid: not an index the layer seeks on
                     ii.columns.clear();

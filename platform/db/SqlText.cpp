@@ -551,6 +551,40 @@ QString serverColumns(const QString &text)
     return out.join(QLatin1Char(' '));
 }
 
+// The key of a server index in the order the layer reads a table by it (Null first, then by
+// rowid among equal keys: a walk's and a Seek's ORDER BY), so the server reads those rows
+// straight from the index instead of sorting the table: each column NULLS FIRST, and the rowid
+// last where a key may come twice. A key that names a direction or an expression stays as
+// written.
+QString serverIndexKey(const QString &text, bool unique)
+{
+    QStringList columns;
+    QString column;
+    for (const Token &t : tokenize(text)) {
+        if (t.kind == Token::End)
+            break;
+        if (t.is("ASC") || t.is("DESC") || t.isPunct('(') || t.isPunct(')'))
+            return serverColumns(text);
+        if (t.isPunct(',')) {
+            columns << column;
+            column.clear();
+            continue;
+        }
+        if (!t.isName() || !column.isEmpty())
+            return serverColumns(text);
+        column = serverName(t.text);
+    }
+    columns << column;
+    for (QString &c : columns) {
+        if (c.isEmpty())
+            return serverColumns(text);
+        c += QStringLiteral(" NULLS FIRST");
+    }
+    if (!unique)
+        columns << QStringLiteral("rowid");
+    return columns.join(QStringLiteral(", "));
+}
+
 // The declared type the layer keeps for a column (the one SQLite's definition carries), so a
 // field reads the same type and width on both engines.
 QString declaredType(const ColumnDefinition &c)
@@ -649,7 +683,7 @@ QStringList serverIndex(const QString &schema, const QString &table, const Index
     return {QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)%6")
                 .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(),
                      ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), quoteName(name),
-                     serverQualified(schema, table), serverColumns(ix.columns), where),
+                     serverQualified(schema, table), serverIndexKey(ix.columns, ix.unique), where),
             catalogueRow(schema, table, 'I', name, ix.name, QString())};
 }
 

@@ -54,6 +54,31 @@ protected:
         return codes;
     }
 
+    // Documents 100 to 699 (five authors, nine dates, titles "t<code>"), in one transaction.
+    void addDocuments()
+    {
+        Workspace ws = DBEngine::Workspaces(0);
+        ws.BeginTrans();
+        for (int i = 100; i < 700; ++i)
+            d_.Execute(QStringLiteral("INSERT INTO Tdocumenti VALUES (?, ?, ?, ?)"),
+                       {i, i % 5, QStringLiteral("2024%1").arg(i % 9, 4, 10, QLatin1Char('0')),
+                        QStringLiteral("t%1").arg(i)},
+                       dbFailOnError);
+        ws.CommitTrans();
+    }
+
+    // The codes of every document in the order of Index2, read by a query.
+    QList<int> index2Order()
+    {
+        QList<int> order;
+        Recordset q = d_.OpenRecordset(QStringLiteral("SELECT coddocumento FROM Tdocumenti ORDER "
+                                                      "BY cdautore, dtcreazione, rowid"),
+                                       dbOpenSnapshot);
+        for (; !q.EOF_(); q.MoveNext())
+            order << q(0).Value().toInt();
+        return order;
+    }
+
     QString file_;
     Database d_;
 };
@@ -183,14 +208,7 @@ TEST_P(Seek, AWalkReadAheadInPagesKeepsTheIndexOrderAndSeesChangesMadeMeanwhile)
                    {i, i % 7, QStringLiteral("2024%1").arg(i % 3, 4, 10, QLatin1Char('0'))},
                    dbFailOnError);
     ws.CommitTrans();
-    QList<int> expected;
-    {
-        Recordset q = d_.OpenRecordset(QStringLiteral("SELECT coddocumento FROM Tdocumenti ORDER "
-                                                      "BY cdautore, dtcreazione, rowid"),
-                                       dbOpenSnapshot);
-        for (; !q.EOF_(); q.MoveNext())
-            expected << q(0).Value().toInt();
-    }
+    const QList<int> expected = index2Order();
     Recordset rs = d_.OpenRecordset(QStringLiteral("Tdocumenti"));
     rs.setIndex(QStringLiteral("Index2"));
     rs.MoveFirst();
@@ -222,23 +240,10 @@ TEST_P(Seek, AWalkReadAheadInPagesKeepsTheIndexOrderAndSeesChangesMadeMeanwhile)
 TEST_P(Seek, AWalkPastTheRowsReadAheadGoesOnThroughItsOwnEdits)
 {
     Workspace ws = DBEngine::Workspaces(0);
-    ws.BeginTrans();
-    for (int i = 100; i < 700; ++i)
-        d_.Execute(QStringLiteral("INSERT INTO Tdocumenti VALUES (?, ?, ?, ?)"),
-                   {i, i % 5, QStringLiteral("2024%1").arg(i % 9, 4, 10, QLatin1Char('0')),
-                    QStringLiteral("t%1").arg(i)},
-                   dbFailOnError);
-    ws.CommitTrans();
+    addDocuments();
     for (const bool inTransaction : {false, true}) {
         SCOPED_TRACE(inTransaction ? "inside a transaction" : "outside a transaction");
-        QList<int> order;
-        {
-            Recordset q = d_.OpenRecordset(QStringLiteral("SELECT coddocumento FROM Tdocumenti "
-                                                          "ORDER BY cdautore, dtcreazione, rowid"),
-                                           dbOpenSnapshot);
-            for (; !q.EOF_(); q.MoveNext())
-                order << q(0).Value().toInt();
-        }
+        QList<int> order = index2Order();
         const int added = inTransaction ? 9001 : 9000;
         order << added; // its author comes after every other
         if (inTransaction)
@@ -374,22 +379,8 @@ TEST_P(Seek, RepeatedSeeksReadTheFieldsInUseAndTheOthersWhenAsked)
 // transaction still finds another program's change to a field the walk left out.
 TEST_P(Seek, ALongWalkReadsTheFieldsInUseAndTheOthersWhenAsked)
 {
-    Workspace ws = DBEngine::Workspaces(0);
-    ws.BeginTrans();
-    for (int i = 100; i < 700; ++i)
-        d_.Execute(QStringLiteral("INSERT INTO Tdocumenti VALUES (?, ?, ?, ?)"),
-                   {i, i % 5, QStringLiteral("2024%1").arg(i % 9, 4, 10, QLatin1Char('0')),
-                    QStringLiteral("t%1").arg(i)},
-                   dbFailOnError);
-    ws.CommitTrans();
-    QList<int> order;
-    {
-        Recordset q = d_.OpenRecordset(QStringLiteral("SELECT coddocumento FROM Tdocumenti ORDER "
-                                                      "BY cdautore, dtcreazione, rowid"),
-                                       dbOpenSnapshot);
-        for (; !q.EOF_(); q.MoveNext())
-            order << q(0).Value().toInt();
-    }
+    addDocuments();
+    const QList<int> order = index2Order();
     auto title = [](int code) {
         static const QStringList first = {"c", "a", "b", "d", "e", "f"};
         return code < 100 ? first[code - 1] : QStringLiteral("t%1").arg(code);
