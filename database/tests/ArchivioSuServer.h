@@ -149,21 +149,21 @@ inline std::string nomeMotore(const ::testing::TestParamInfo<Motore> &info)
 // Runs every test of `Fixture` (derived from ArchivioSuMotore) on a folder archive and on a
 // server archive.
 #define ARCHIVIO_SU_ENTRAMBI(Fixture)                                                              \
-    INSTANTIATE_TEST_SUITE_P(, Fixture,                                                            \
-                             ::testing::Values(archivio_test::Motore::Cartella,                    \
-                                               archivio_test::Motore::Server),                     \
-                             archivio_test::nomeMotore)
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        , Fixture,                                                                                 \
+        ::testing::Values(archivio_test::Motore::Cartella, archivio_test::Motore::Server),         \
+        archivio_test::nomeMotore)
 
 // Runs every test of `Fixture` on a folder archive alone: their subject is what only a folder
 // archive has (say which beside the fixture).
 #define ARCHIVIO_SOLO_CARTELLA(Fixture)                                                            \
-    INSTANTIATE_TEST_SUITE_P(, Fixture, ::testing::Values(archivio_test::Motore::Cartella),      \
+    INSTANTIATE_TEST_SUITE_P(, Fixture, ::testing::Values(archivio_test::Motore::Cartella),        \
                              archivio_test::nomeMotore)
 
 // Runs every test of `Fixture` on a server archive alone: their subject is what only a server
 // archive has.
 #define ARCHIVIO_SOLO_SERVER(Fixture)                                                              \
-    INSTANTIATE_TEST_SUITE_P(, Fixture, ::testing::Values(archivio_test::Motore::Server),        \
+    INSTANTIATE_TEST_SUITE_P(, Fixture, ::testing::Values(archivio_test::Motore::Server),          \
                              archivio_test::nomeMotore)
 
 // Puts the test's archive on the cluster (database `nome`); skips when it cannot run here.
