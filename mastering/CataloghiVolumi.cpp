@@ -142,8 +142,8 @@ public:
             esegui(QStringLiteral("INSERT INTO %1") + tabella + lista + QLatin1Char(' ') + select);
             return;
         }
-        db::Recordset rs = MainDb::DbAppoggio.OpenRecordset(select, QVariantList{},
-                                                            db::dbOpenSnapshot);
+        db::Recordset rs =
+            MainDb::DbAppoggio.OpenRecordset(select, QVariantList{}, db::dbOpenSnapshot);
         QStringList nomi;
         for (const db::Field &f : rs.Fields())
             nomi << f.Name();

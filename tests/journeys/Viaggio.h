@@ -21,17 +21,17 @@
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/StatoModuli.h"
+#include "database/ArchivioServer.h"
 #include "database/CartellaPrivata.h"
 #include "database/MainDb.h"
 #include "platform/automation/VistoroBus.h"
 #include "platform/automation/VistoroClient.h"
 #include "platform/db/Db.h"
+#include "platform/db/Servers.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Forms.h"
 #include "shell/MdiMain.h"
 #include "shell/ImmagineToolbar.h"
-#include "database/ArchivioServer.h"
-#include "platform/db/Servers.h"
 #include "tests/support/PgCluster.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -91,7 +91,10 @@ inline std::string nomeLingua(const ::testing::TestParamInfo<Lingua> &info)
 {
     return nomeParametro(info.param);
 }
-inline void PrintTo(const Lingua &l, std::ostream *os) { *os << nomeParametro(l); }
+inline void PrintTo(const Lingua &l, std::ostream *os)
+{
+    *os << nomeParametro(l);
+}
 
 // Every journey's instances: each language on each engine.
 inline auto lingueEMotori()
@@ -167,10 +170,8 @@ protected:
         ASSERT_TRUE(file_.isValid());
         ASSERT_TRUE(bus_.ok()) << "dbus-daemon cannot be started";
         if (suServer()) {
-            QString perche;
-            pg_ = velmora::test::pgServer(&perche);
-            if (!pg_)
-                GTEST_SKIP() << qPrintable(perche);
+            VELMORA_REQUIRE_PG(pg);
+            pg_ = pg;
         }
         // The journey's desktop: its session bus, a display the desktop's opener believes in and
         // a recorder as the program of every outside type the journeys open.
@@ -233,16 +234,16 @@ protected:
     QString serverDelViaggio() const
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        QString nome = QStringLiteral("%1_%2").arg(QString::fromLatin1(info->test_suite_name()),
-                                                   QString::fromLatin1(info->name()))
+        QString nome = QStringLiteral("%1_%2")
+                           .arg(QString::fromLatin1(info->test_suite_name()),
+                                QString::fromLatin1(info->name()))
                            .toLower();
         for (QChar &c : nome)
             if (!(c.isLetterOrNumber() && c.unicode() < 128))
                 c = QLatin1Char('_');
         // The server's names are 63 bytes at most: a long one is cut and keeps a hash of the whole.
         if (nome.size() > 50)
-            nome = nome.left(40) + QLatin1Char('_') +
-                   QString::number(qHash(nome), 16).left(8);
+            nome = nome.left(40) + QLatin1Char('_') + QString::number(qHash(nome), 16).left(8);
         return MainDb::NomeServer(pg_->socketDir, pg_->port, QStringLiteral("vj_") + nome,
                                   pg_->user);
     }
