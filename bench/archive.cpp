@@ -30,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -223,14 +224,18 @@ QString sposta(const QString &server)
     return QString();
 }
 
-// Answers Yes to every question (the lock question: run the unit again) and counts them.
+// Answers Yes to every question (the lock question: run the unit again), counts them and says
+// each on the error stream, with the writer's number, so a run that lost a document shows why.
 class RispondeSi : public banco::SenzaDialoghi
 {
 public:
+    int scrittore = 0;
     int domande = 0;
-    int messageBox(const ui::MsgBoxRequest &) override
+    int messageBox(const ui::MsgBoxRequest &r) override
     {
         ++domande;
+        std::fprintf(stderr, "writer %d was told: %s\n", scrittore,
+                     qPrintable(r.prompt.simplified()));
         return ui::vbYes;
     }
 };
@@ -244,6 +249,7 @@ constexpr int kPerScrittore = 1000;
 [[noreturn]] void scrittore(int p, std::int32_t unita, int via)
 {
     RispondeSi risposte;
+    risposte.scrittore = p;
     ui::setInteraction(&risposte);
     db::DBEngine::setBusyTimeout(30000);
     MainDb::CartellaAppo = banco::percorso(QStringLiteral("appo%1").arg(p));
@@ -255,8 +261,12 @@ constexpr int kPerScrittore = 1000;
     std::mt19937 rng(p);
     int falliti = 0;
     for (int n = 0; n < kPerScrittore; ++n) {
-        const auto esito =
-            Generiche::RiprovaSeBloccato([&] { return archivia(unita, p * 100000 + n, rng); });
+        db::ErrorInfo errore;
+        const auto esito = Generiche::RiprovaSeBloccato(
+            [&] { return archivia(unita, p * 100000 + n, rng); }, &errore);
+        if (esito == Generiche::EsitoUnita::Errore)
+            std::fprintf(stderr, "writer %d, document %d failed: %d %s\n", p, n, errore.number,
+                         qPrintable(errore.description.simplified()));
         falliti += esito != Generiche::EsitoUnita::Fatto;
     }
     MainDb::ChiudiDatabase();

@@ -216,7 +216,11 @@ std::int32_t CodicePercorso(const QString &percorso)
         Generiche::Avvisa(MainApi::Testo(173), ui::vbInformation, ui::ProductName);
         return 0;
     }
-    const std::int32_t codice = creaConCodice(
+    // On a server archive another program may add the same path after the look-up above and
+    // commit before this row is saved (it waits for the counter meanwhile): its row is the path's
+    // code, and the code taken here goes back with the rolled back row.
+    bool aggiuntoDaAltri = false;
+    std::int32_t codice = creaConCodice(
         QStringLiteral("F"), &RsPercorsi,
         [&](std::int32_t c) {
             RsPercorsi.AddNew();
@@ -224,12 +228,25 @@ std::int32_t CodicePercorso(const QString &percorso)
             RsPercorsi(QStringLiteral("percorso")) = path;
             RsPercorsi.Update();
         },
-        [](const std::exception &e) {
-            Generiche::Avvisa(db::errorInfo(e).description, ui::vbOKOnly);
+        [&](const std::exception &e) {
+            if (db::errorInfo(e).number == db::err::DuplicateKey)
+                aggiuntoDaAltri = true;
+            else
+                Generiche::Avvisa(db::errorInfo(e).description, ui::vbOKOnly);
         });
     try {
+        if (aggiuntoDaAltri) {
+            RsPercorsi.Seek(QStringLiteral("="), path);
+            if (RsPercorsi.NoMatch())
+                db::raise(db::err::DuplicateKey);
+            codice = RsPercorsi.value(QStringLiteral("cdpercorso")).toInt();
+        }
         RsPercorsi.setIndex(kPrimaryKey);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        if (Generiche::ConflittoDellUnita(e))
+            throw;
+        if (aggiuntoDaAltri)
+            mostraErrore(e);
     }
     return codice;
 }

@@ -56,16 +56,31 @@ std::int32_t codiceOAggiungi(const QString &parola)
     std::int32_t codice = codiceParola(parola);
     if (codice != 0)
         return codice;
-    codice = ProssimoProgressivo(QStringLiteral("P"));
-    if (codice == 0) {
-        Generiche::Avvisa(MainApi::Testo(479), ui::vbOKOnly, ui::ProductName);
-        return 0;
+    // On a server archive another program may add the same word after the look-up above and
+    // commit before this row is saved (it waits for the counter meanwhile): its row is the
+    // word's code, and the code taken here goes back with the savepoint.
+    try {
+        db::Transaction t(SpazioLavoro);
+        codice = ProssimoProgressivo(QStringLiteral("P"));
+        if (codice == 0) {
+            Generiche::Avvisa(MainApi::Testo(479), ui::vbOKOnly, ui::ProductName);
+            return 0;
+        }
+        RsParole.AddNew();
+        RsParole(QStringLiteral("codParola")) = codice;
+        RsParole(QStringLiteral("parola")) = parola;
+        RsParole.Update();
+        t.commit();
+        return codice;
+    } catch (const db::Error &e) {
+        if (e.Number() != db::err::DuplicateKey)
+            throw;
+        annullaModifica(RsParole);
+        codice = codiceParola(parola);
+        if (codice == 0)
+            throw;
+        return codice;
     }
-    RsParole.AddNew();
-    RsParole(QStringLiteral("codParola")) = codice;
-    RsParole(QStringLiteral("parola")) = parola;
-    RsParole.Update();
-    return codice;
 }
 
 // Links a word to a document unless the link is there.

@@ -29,7 +29,11 @@ enum class Altro {
     ScriveEFinisce, // locks the row a moment, then commits with its own new row
     LeggeETiene,    // keeps a read of the row open in a transaction until told
     ScriveETiene,   // locks the row until told, then commits with its own new row
+    AggiungeEFinisce, // locks the row, adds the row of kAltroAggiunge, commits a moment later
 };
+
+// The row the other program adds in AggiungeEFinisce: an INSERT statement.
+const char *kAltroAggiunge = "VELMORA_ALTRO_AGGIUNGE";
 
 // The other program, run as this test program again; it works on the row "table|column|condition".
 class AltroServer : public due_programmi::AltroProcesso
@@ -85,6 +89,11 @@ TEST(AltroServer, Lavora)
         db::Recordset rs = d.OpenRecordset(
             QStringLiteral("SELECT * FROM %1 WHERE %2").arg(tabella, dove), db::dbOpenSnapshot);
         ASSERT_FALSE(rs.EOF_());
+    } else if (modo == Altro::AggiungeEFinisce) {
+        d.Execute(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %3").arg(tabella, colonna, dove),
+                  db::dbFailOnError);
+        ASSERT_EQ(d.RecordsAffected(), 1) << dove.toStdString();
+        d.Execute(qEnvironmentVariable(kAltroAggiunge), db::dbFailOnError);
     } else {
         d.Execute(QStringLiteral("INSERT INTO TAutori (cdautore, descrizione) VALUES (?, ?)"),
                   {codice, QStringLiteral("ALTRO %1").arg(codice)}, db::dbFailOnError);
@@ -96,6 +105,8 @@ TEST(AltroServer, Lavora)
     std::cout << "pronto" << std::endl;
     if (modo == Altro::ScriveEFinisce) {
         QThread::msleep(kAttesa / 4);
+    } else if (modo == Altro::AggiungeEFinisce) {
+        QThread::msleep(kAttesa); // this program looks the row up meanwhile
     } else {
         std::string comando;
         std::getline(std::cin, comando);
@@ -312,5 +323,60 @@ TEST_P(DueProgrammiServer, TheLockTableGivesTheFolderArchivesAnswersAndNothingCo
             }
             EXPECT_EQ(MainDb::SpazioLavoro.TransactionLevel(), 0);
         }
+    }
+}
+
+// Another program adds the path or the word that this one is about to add: this one looks it up
+// before the other commits (not there yet), then waits for the counter the other holds, and saves
+// its row after the other's commit. A folder archive would have made it wait before the look-up
+// and find the row; here too the other's row is used: no message, no document refused, and the
+// code taken meanwhile goes back to the counter.
+TEST_P(DueProgrammiServer, APathOrWordAddedByAnotherMeanwhileIsUsed)
+{
+    apri();
+    const std::int32_t documento = archivia(file(QStringLiteral("docs/Primo.txt")),
+                                            QStringLiteral("Primo"), QStringLiteral("commento"));
+    ASSERT_NE(documento, 0); // the counters of paths and words have their rows
+    db::DBEngine::setBusyTimeout(4000);
+    const struct {
+        const char *nome, *contatore, *aggiunge;
+        std::function<std::int32_t()> aggiungi; // this program's unit: the code it got
+    } casi[] = {
+        {"path", "F",
+         "INSERT INTO Tpercorsi (cdpercorso, percorso) VALUES (95001, 'condivisa/alfa/')",
+         [] { return MainDb::CodicePercorso(QStringLiteral("condivisa/alfa/")); }},
+        // The index keeps the word without its final vowel.
+        {"word", "P", "INSERT INTO Tparole (codParola, parola) VALUES (95001, 'CONDIVIS')",
+         [&] {
+             return MainDb::IndicizzaTesto(documento, QStringLiteral("condivisa"),
+                                           QStringLiteral("T"), false, false)
+                        ? conta(QStringLiteral("SELECT codparola FROM Tcollegamenti WHERE "
+                                               "coddocumento = ? AND codparola = 95001"),
+                                {documento})
+                        : 0;
+         }},
+    };
+    for (const auto &caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        const QString contatore =
+            QStringLiteral("SELECT progressivo FROM tprogressivi WHERE tipo = '%1'")
+                .arg(QLatin1String(caso.contatore));
+        const int prima = conta(contatore);
+        Interazione interazione;
+        ui::setInteraction(&interazione);
+        qputenv(kAltroAggiunge, caso.aggiunge);
+        AltroServer altro(Altro::AggiungeEFinisce, dati + QStringLiteral("/velmora32.mdb"), 0,
+                          bloccaContatore(caso.contatore));
+        qunsetenv(kAltroAggiunge);
+        ASSERT_TRUE(altro.pronto());
+        std::int32_t codice = 0;
+        const auto esito = Generiche::RiprovaSeBloccato([&] { return (codice = caso.aggiungi()); });
+        ui::setInteraction(&script());
+        EXPECT_TRUE(altro.finito());
+        EXPECT_EQ(esito, Generiche::EsitoUnita::Fatto);
+        EXPECT_EQ(codice, 95001);
+        EXPECT_TRUE(interazione.messaggi.isEmpty()) << interazione.messaggi.value(0).toStdString();
+        EXPECT_EQ(conta(contatore), prima);
+        EXPECT_EQ(MainDb::SpazioLavoro.TransactionLevel(), 0);
     }
 }
