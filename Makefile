@@ -2,10 +2,15 @@
 #   make run   installs what is missing, builds the two programs and their resources (not the
 #              tests), and starts velmora32 on the default archive
 #   make test  installs what is missing, builds, and runs every test
+#   make install [PREFIX=DIR]
+#              builds the programs and installs them, with the desktop entry, the icons and the
+#              viewer's D-Bus service file, under PREFIX (default ~/.local); the layout is told
+#              in cmake/Install.cmake
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= $(HOME)/.local
 
-.PHONY: deps configure build run test bench format clean
+.PHONY: deps configure build run install test bench format clean
 
 deps:
 	./scripts/install-deps
@@ -19,6 +24,10 @@ build: configure
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target velmora_program
 	$(BUILD)/bin/velmora32
+
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target velmora_program velmora_desktop_icons
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # A test that reaches its time limit runs once more: a scanning test has hung now and then under
 # heavy load before printing anything, and the cause is still being looked for. A failure that

@@ -1,12 +1,58 @@
 // Vistoro: the document viewer that velmora32 drives.
+#include "common/CommandLine.h"
 #include "viewer/CVistoroApp.h"
 
 #include <QApplication>
 
+namespace
+{
+
+const char kUsage[] =
+    "Usage: Vistoro [/Embedding | /Automation] [--help]\n"
+    "\n"
+    "Vistoro, Velmora's document viewer: shows the documents velmora32 opens for viewing, with\n"
+    "the full-text hits marked. velmora32 starts it on demand over the session D-Bus (service\n"
+    "Vistoro.Document); it is not started by hand.\n"
+    "\n"
+    "Options:\n"
+    "  /Embedding, /Automation   run as the automation server on the session bus (also written\n"
+    "                            -Embedding, -Automation)\n"
+    "  -h, --help                print this text and end\n"
+    "  Without a switch it registers itself (writes its D-Bus service file) and ends.\n"
+    "  Qt's own options (-platform, -style ...) are accepted as well.\n"
+    "\n"
+    "Where things live:\n"
+    "  settings      $VELMORA_CONFIG_HOME, default ~/.config/Velmora: the sections Vistoro of\n"
+    "                Velmora.conf (window position, recent files)\n"
+    "  service file  $XDG_DATA_HOME/dbus-1/services/Vistoro.Document.service, default\n"
+    "                ~/.local/share/dbus-1/services\n"
+    "  program folder  the folder of the executable (VSLANG.DLL, when present, the translation)\n"
+    "\n"
+    "Environment:\n"
+    "  VELMORA_CONFIG_HOME, XDG_DATA_HOME   as above\n"
+    "  VELMORA_PROGRAM_DIR   another program folder in place of the executable's own\n"
+    "  VELMORA_IMAGE_DEBUG   when set, the image coders report their work on stderr\n";
+
+// A switch is written /Name or -Name; any other argument is left to the viewer as it stands.
+bool accepted(const QString &arg)
+{
+    if (vistoro::CVistoroApp::isServeSwitch(arg))
+        return true;
+    const bool slashSwitch = arg.startsWith(QLatin1Char('/')) && arg.count(QLatin1Char('/')) == 1;
+    return !arg.startsWith(QLatin1Char('-')) && !slashSwitch;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (const auto code = common::helpRequested(argc, argv, QString::fromUtf8(kUsage)))
+        return *code;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vistoro"));
+    if (const auto code =
+            common::refusedArguments(QStringLiteral("Vistoro"), app.arguments().mid(1), accepted))
+        return *code;
     QApplication::setQuitOnLastWindowClosed(false);
     vistoro::CVistoroApp theApp;
     if (!theApp.InitInstance(app.arguments().mid(1))) {
