@@ -274,7 +274,7 @@ std::int32_t prossimoNumero()
 }
 
 void riempi(const Piano &piano, const QString &cartella,
-            const std::function<void(std::int32_t)> &avanzamento, Esito &esito)
+            const Avanzamento &avanzamento, Esito &esito)
 {
     const QString radiceFile = cartella + QStringLiteral("/files");
     QDir().mkpath(radiceFile);
@@ -323,7 +323,7 @@ void riempi(const Piano &piano, const QString &cartella,
             codici[indici.at(i)] = e.codici.at(i);
         fatti += e.archiviati;
         if (avanzamento)
-            avanzamento(fatti);
+            avanzamento("archived", fatti);
     }
 
     // The other documents: linked copies of the files' documents, in groups of a transaction.
@@ -344,7 +344,7 @@ void riempi(const Piano &piano, const QString &cartella,
         t.commit();
         fatti = fine;
         if (avanzamento)
-            avanzamento(fatti);
+            avanzamento("archived", fatti);
     }
     contatori.reset();
 
@@ -363,6 +363,8 @@ void riempi(const Piano &piano, const QString &cartella,
                 segnalibro(codici.at(d), d);
         }
         t.commit();
+        if (avanzamento)
+            avanzamento("catalogued", fine);
     }
 
     // The text files' documents in the full-text index.
@@ -370,7 +372,12 @@ void riempi(const Piano &piano, const QString &cartella,
     for (std::int32_t f = 0; f < piano.file; ++f)
         if (!immagine(f))
             voci << explorer::VoceSelezione{QStringLiteral("D%1").arg(codici.at(f)), QString()};
-    const explorer::EsitoIndicizzazione fx = explorer::IndicizzaFullText(voci);
+    explorer::ControlloIndicizzazione controllo;
+    if (avanzamento)
+        controllo.avanzamento = [&](std::int32_t i, std::int32_t) {
+            avanzamento("in the full-text index", i);
+        };
+    const explorer::EsitoIndicizzazione fx = explorer::IndicizzaFullText(voci, controllo);
     if (!fx.eseguito || fx.indicizzati.size() != voci.size())
         throw std::runtime_error("the full-text index did not take every text file");
     esito.indicizzati = std::int32_t(fx.indicizzati.size());
@@ -398,7 +405,7 @@ Piano PianoPer(std::int32_t documenti, std::int32_t fileMassimi)
 }
 
 Esito Genera(std::int32_t documenti, const QString &cartella,
-             const std::function<void(std::int32_t)> &avanzamento, std::int32_t fileMassimi)
+             const Avanzamento &avanzamento, std::int32_t fileMassimi)
 {
     Esito esito;
     esito.piano = PianoPer(documenti, fileMassimi);

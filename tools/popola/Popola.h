@@ -45,12 +45,15 @@ struct Esito {
     std::int32_t indicizzati = 0; // files in the full-text index
 };
 
+// The progress of a run: the step ("archived", "catalogued", "in the full-text index") and the
+// documents through it so far.
+using Avanzamento = std::function<void(const char *passo, std::int32_t fatti)>;
+
 // Makes `cartella` (a folder that does not exist or is empty) an archive and fills it with
-// `documenti` documents. The archive is left closed. `avanzamento` is called now and then with
-// the documents made so far. Needs the program's roads and settings loaded (the program folder
+// `documenti` documents. The archive is left closed. `avanzamento` is called now and then. Needs the program's roads and settings loaded (the program folder
 // from VELMORA_PROGRAM_DIR) and an interaction that answers every question.
 Esito Genera(std::int32_t documenti, const QString &cartella,
-             const std::function<void(std::int32_t fatti)> &avanzamento = {},
+             const Avanzamento &avanzamento = {},
              std::int32_t fileMassimi = kFileMassimi);
 
 } // namespace popola

@@ -86,9 +86,18 @@ int main(int argc, char **argv)
 
     QElapsedTimer orologio;
     orologio.start();
-    const auto avanzamento = [&](std::int32_t fatti) {
-        const double secondi = std::max(0.001, orologio.elapsed() / 1000.0);
-        std::fprintf(stderr, "\r%d/%lld documents, %.0f documents/s   ", fatti, n,
+    // One line per step, rewritten in place: done/N and the step's rate.
+    QByteArray passoCorrente;
+    QElapsedTimer orologioPasso;
+    const auto avanzamento = [&](const char *passo, std::int32_t fatti) {
+        if (passoCorrente != passo) {
+            if (!passoCorrente.isEmpty())
+                std::fprintf(stderr, "\n");
+            passoCorrente = passo;
+            orologioPasso.start();
+        }
+        const double secondi = std::max(0.001, orologioPasso.elapsed() / 1000.0);
+        std::fprintf(stderr, "\r%s: %d/%lld documents, %.0f documents/s   ", passo, fatti, n,
                      fatti / secondi);
         std::fflush(stderr);
     };

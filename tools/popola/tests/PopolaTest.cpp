@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -50,10 +52,14 @@ protected:
 // 200 documents over 60 files: 140 of them linked copies.
 TEST_F(Popola, TheArchiveHoldsWhatThePlanPromisesAndEveryDocumentReachesItsFile)
 {
-    std::int32_t ultimo = 0;
-    const popola::Esito e = popola::Genera(200, cartella, [&](std::int32_t n) { ultimo = n; }, 60);
+    std::map<QString, std::int32_t> ultimo;
+    const popola::Esito e = popola::Genera(
+        200, cartella, [&](const char *passo, std::int32_t n) { ultimo[QString::fromLatin1(passo)] = n; },
+        60);
     ASSERT_TRUE(e.ok) << qPrintable(e.errore);
-    EXPECT_EQ(ultimo, 200);
+    EXPECT_EQ(ultimo["archived"], 200);
+    EXPECT_EQ(ultimo["catalogued"], 200);
+    EXPECT_EQ(ultimo["in the full-text index"], 54);
     const popola::Piano &p = e.piano;
     EXPECT_EQ(e.indicizzati, 54); // the 60 files less their 6 images
 
