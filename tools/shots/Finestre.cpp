@@ -81,6 +81,7 @@
 #include "shell/MdiMain.h"
 #include "shell/frmAbout.h"
 #include "shell/frmLingua.h"
+#include "shell/frmPostit.h"
 #include "shell/frminfo.h"
 #include "tools/shots/Finestre.h"
 #include "tools/shots/Pictures.h"
@@ -390,6 +391,15 @@ const Window kWindows[] = {
          return ui::Forms::instance<FrmImpostazioni>();
      },
      "server"},
+    {"frmPostit",
+     [] {
+         // The note the settings' archive list shows on an archive.
+         return frmPostit::Mostra(QStringLiteral("Ufficio"),
+                                  MainApi::Testo(231) + QStringLiteral(" Ufficio\n\n") +
+                                      MainApi::Testo(470) + QLatin1Char(' ') +
+                                      MainDb::CartellaDati,
+                                  QPoint(200, 200));
+     }},
     {"FrmArchivioServer",
      [] {
          auto *f = ui::Forms::instance<FrmArchivioServer>();
@@ -940,7 +950,7 @@ const QStringList &archiveData()
         QStringLiteral("Approvazione del bilancio"), QStringLiteral("CLIENTE UNO"),
         QStringLiteral("CLIENTE 1"), QStringLiteral("lettere/offerta 2024.pdf"),
         QStringLiteral("libro giornale"), QStringLiteral("shots-viewer.tif"),
-        QStringLiteral("shots-preview.png")};
+        QStringLiteral("shots-preview.png"), QStringLiteral("Ufficio")};
     return data;
 }
 
