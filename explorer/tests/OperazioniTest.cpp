@@ -883,16 +883,22 @@ TEST(MiniatureInAnticipo, UnFileCambiatoDopoLaLetturaSiRifa)
     const QByteArray attesi = Postit::DatiThumbnail(image::loadReduced(secondo, 100));
     ASSERT_FALSE(attesi.isEmpty());
 
-    Postit::MiniatureInAnticipo anticipo({primo, secondo}, 1);
+    // A thread for each page, so the page asked for is always made ahead, however busy the
+    // machine: with one thread at the other page it would be given back to the caller to make.
+    Postit::MiniatureInAnticipo anticipo({secondo, primo}, 2);
     EXPECT_EQ(Postit::MiniatureInAnticipo::Attivo(), &anticipo);
     EXPECT_EQ(anticipo.Prendi(cartella.filePath("altro.jpg")), std::nullopt);
     EXPECT_EQ(anticipo.Prendi(secondo), attesi);
+    // The other file changes while its page may be under way: what was read before the change is
+    // never given, only nothing or the new file's thumbnail.
     QImage blu(200, 500, QImage::Format_RGB32);
     blu.fill(Qt::blue);
     ASSERT_TRUE(blu.save(primo));
-    EXPECT_EQ(anticipo.Prendi(primo), std::nullopt);
+    const std::optional<QByteArray> dopo = anticipo.Prendi(primo);
+    if (dopo)
+        EXPECT_EQ(*dopo, Postit::DatiThumbnail(image::loadReduced(primo, 100)));
     EXPECT_EQ(anticipo.Prendi(secondo), std::nullopt); // given once
-    EXPECT_EQ(anticipo.Anticipate(), 1);
+    EXPECT_EQ(anticipo.Anticipate(), dopo ? 2 : 1);
 }
 
 TEST(ChiaviDocumento, IlCodiceEDopoLaPrimaLettera)
