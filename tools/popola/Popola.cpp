@@ -278,7 +278,9 @@ void riempi(const Piano &piano, const QString &cartella,
 {
     const QString radiceFile = cartella + QStringLiteral("/files");
     QDir().mkpath(radiceFile);
-    // The register on, numbering the whole archive with one counter.
+    // The register on, numbering the whole archive with one counter, in the current year (the
+    // settings of the archive as its opening in the program loads them).
+    ModDatiAgg::CaricaImpostazioniProtocollo();
     ModDatiAgg::ProtocolloAttivo = true;
     ModDatiAgg::ProtocolloAutomatico = false;
     ModDatiAgg::TipoNumerazione = 0;

@@ -81,6 +81,7 @@ TEST_F(Popola, TheArchiveHoldsWhatThePlanPromisesAndEveryDocumentReachesItsFile)
         {"SELECT COUNT(DISTINCT tipodocumento) FROM Tdocumenti", p.tipi},
         {"SELECT COUNT(*) FROM Protocolli", p.protocollati},
         {"SELECT COUNT(DISTINCT Protocollo) FROM Protocolli", p.protocollati},
+        {"SELECT COUNT(*) FROM Protocolli WHERE Anno = strftime('%Y', 'now')", p.protocollati},
         {"SELECT COUNT(*) FROM bookm", p.segnalibri},
         {"SELECT COUNT(*) FROM Tdocumenti d JOIN Tnomi n ON n.cdprop = d.cdprop AND n.tipo = "
          "d.tipoprop WHERE n.descrizione = 'Corrispondenza'",
