@@ -83,7 +83,8 @@ QString valore(const QListWidget *scelti)
 FrmOpzVis::FrmOpzVis() : ui::Form(ui::FormKind::Dialog)
 {
     setObjectName(QStringLiteral("FrmOpzVis"));
-    setFixedSize(ui::toPixels(5355), ui::toPixels(5745) - ui::toPixels(400));
+    // Tall enough for the OK and Cancel buttons at the foot (5025 + 375) and a margin under them.
+    setFixedSize(ui::toPixels(5355), ui::toPixels(5025 + 375 + 120));
     QPalette blu = palette();
     blu.setColor(QPalette::Text, Qt::blue);
     auto pannello = [this](const char *nome, int x, int y) {

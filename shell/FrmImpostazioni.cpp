@@ -445,6 +445,7 @@ void FrmImpostazioni::caricaElenco()
         auto *voce = new QTreeWidgetItem(ListView1, {QStringLiteral("DEFAULT")});
         voce->setData(0, kChiave, QStringLiteral("D0"));
         voce->setIcon(0, style()->standardIcon(QStyle::SP_DriveHDIcon));
+        ListView1->resizeColumnToContents(0);
     }
     riempiendo_ = false;
 }
@@ -454,9 +455,10 @@ void FrmImpostazioni::aggiungiVoce(int slot, const QString &descrizione, bool co
     riempiendo_ = true;
     auto *voce = new QTreeWidgetItem(ListView1, {descrizione});
     voce->setData(0, kChiave, QStringLiteral("D%1").arg(slot));
-    mostraDove(voce, MainDb::ElencoPathArchivi[slot]);
     voce->setFlags(voce->flags() | Qt::ItemIsEditable);
+    // The icon before the columns are measured, so that the name beside it is not cut.
     voce->setIcon(0, style()->standardIcon(corrente ? QStyle::SP_DriveHDIcon : QStyle::SP_DirIcon));
+    mostraDove(voce, MainDb::ElencoPathArchivi[slot]);
     riempiendo_ = false;
 }
 
