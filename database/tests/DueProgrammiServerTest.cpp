@@ -48,15 +48,15 @@ public:
     }
 };
 
-enum class Risposta { Nessuna, Si, SiDopoLaFine, No };
+using due_programmi::Risposta;
 
-struct Caso {
+struct CasoServer {
     const char *nome;
     Altro altro;
     Risposta risposta;
 };
 
-const Caso kCasi[] = {
+const CasoServer kCasi[] = {
     {"the other commits while this one waits", Altro::ScriveEFinisce, Risposta::Nessuna},
     {"the other keeps a read open", Altro::LeggeETiene, Risposta::Nessuna},
     {"the other writes: Yes", Altro::ScriveETiene, Risposta::Si},
@@ -119,121 +119,8 @@ TEST(AltroServer, Lavora)
     ws.Close();
 }
 
-namespace
+class DueProgrammiServer : public due_programmi::Banco
 {
-
-// One change of this program as a unit of work, the row the other program takes from it
-// ("table|column|condition") and whether the change is in the archive.
-struct Operazione {
-    const char *nome;
-    std::function<bool()> esegui;
-    std::function<QString()> blocca;
-    std::function<bool()> fatta;
-};
-
-} // namespace
-
-class DueProgrammiServer : public ArchivioSuMotore
-{
-protected:
-    std::int32_t documento = 0, sottocartella = 0;
-    QString percorso, suffisso;
-    int avvii = 0;
-
-    bool acquisisci(const QString &relativo, const QString &titolo)
-    {
-        const auto esito = Generiche::RiprovaSeBloccato([&] {
-            ++avvii;
-            const QFileInfo info(relativo);
-            std::int32_t cdpercorso = MainDb::CodicePercorso(info.path() + QLatin1Char('/'));
-            QString nome = info.fileName();
-            const std::int32_t cod =
-                MainDb::InserisciDocumento(QStringLiteral("0"), QStringLiteral("F"), 0, relativo, 0,
-                                           0, titolo, QDate(2024, 3, 5), QDate(2024, 6, 7), unita(),
-                                           QStringLiteral("ESTER"), cdpercorso, nome);
-            return cod != 0 &&
-                   MainDb::IndicizzaTesto(cod, titolo, QStringLiteral("T"), false, false);
-        });
-        return esito == Generiche::EsitoUnita::Fatto;
-    }
-
-    QString bloccaDocumento() const
-    {
-        return QStringLiteral("Tdocumenti|titolo|coddocumento = %1").arg(documento);
-    }
-    static QString bloccaContatore(const char *lettera)
-    {
-        return QStringLiteral("tprogressivi|progressivo|tipo = '%1'").arg(QLatin1String(lettera));
-    }
-
-    QList<Operazione> operazioni()
-    {
-        return {
-            {"update",
-             [this] {
-                 return MainDb::AggiornaDocumento(documento, QStringLiteral("Titolo nuovo"),
-                                                  QStringLiteral("commento nuovo"), QString(),
-                                                  QString(), 0, QString(), 0);
-             },
-             [this] { return bloccaDocumento(); },
-             [this] {
-                 return conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE coddocumento "
-                                             "= ? AND titolo = 'Titolo nuovo'"),
-                              {documento}) == 1 &&
-                        conta(QStringLiteral("SELECT COUNT(*) FROM Tcommenti WHERE coddocumento "
-                                             "= ?"),
-                              {documento}) == 1;
-             }},
-            {"add",
-             [this] { return MainDb::NuovoAutore(QStringLiteral("Autore ") + suffisso) != 0; },
-             [] { return bloccaContatore("A"); },
-             [this] {
-                 return conta(QStringLiteral("SELECT COUNT(*) FROM TAutori WHERE descrizione = ?"),
-                              {QStringLiteral("Autore ") + suffisso}) == 1;
-             }},
-            {"edit",
-             [this] {
-                 return MainDb::RinominaSottoCartella(
-                     sottocartella, QStringLiteral("Rinominata") + suffisso, true);
-             },
-             [this] {
-                 return QStringLiteral("TSottoCartella|descrizione|scartella = %1")
-                     .arg(sottocartella);
-             },
-             [this] {
-                 return conta(QStringLiteral("SELECT COUNT(*) FROM TSottoCartella WHERE scartella "
-                                             "= ? AND descrizione = ?"),
-                              {sottocartella, QStringLiteral("Rinominata") + suffisso}) == 1;
-             }},
-            {"delete",
-             [this] {
-                 bool cancellaFile = true;
-                 return MainDb::EliminaDocumento(documento, cancellaFile, false);
-             },
-             [this] { return bloccaDocumento(); },
-             [this] {
-                 return conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE coddocumento "
-                                             "= ?"),
-                              {documento}) == 0 &&
-                        !QFileInfo::exists(percorso);
-             }},
-            {"intake",
-             [this] {
-                 return acquisisci(file(QStringLiteral("nuovi/E%1.txt").arg(suffisso)),
-                                   QStringLiteral("Entrato") + suffisso);
-             },
-             [] { return bloccaContatore("D"); },
-             [this] {
-                 const QString titolo = QStringLiteral("Entrato") + suffisso;
-                 return conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE titolo = ?"),
-                              {titolo}) == 1 &&
-                        conta(QStringLiteral("SELECT COUNT(*) FROM TPathDocumenti p JOIN "
-                                             "Tdocumenti d ON d.coddocumento = p.coddocumento "
-                                             "WHERE d.titolo = ?"),
-                              {titolo}) == 1;
-             }},
-        };
-    }
 };
 
 ARCHIVIO_SOLO_SERVER(DueProgrammiServer);
@@ -243,87 +130,16 @@ TEST_P(DueProgrammiServer, TheLockTableGivesTheFolderArchivesAnswersAndNothingCo
     apri();
     // Every counter the operations take has its row before the other program locks it.
     ASSERT_NE(MainDb::NuovoAutore(QStringLiteral("Primo autore")), 0);
-    int altroCodice = 90000;
-    for (const Caso &caso : kCasi) {
-        for (const Operazione &op : operazioni()) {
-            SCOPED_TRACE(std::string(op.nome) + ": " + caso.nome);
-            const int attesa = caso.risposta == Risposta::Nessuna ? 4000
-                               : caso.risposta == Risposta::Si    ? 1500
-                                                                  : kAttesa;
-            db::DBEngine::setBusyTimeout(attesa);
-            suffisso = QString::number(altroCodice);
-            const QString nome = QStringLiteral("Doc%1.txt").arg(altroCodice);
-            documento = archivia(file(QStringLiteral("docs/") + nome, "x"), nome, QString());
-            percorso = home + QStringLiteral("/docs/") + nome;
-            sottocartella = MainDb::NuovaSottoCartella(
-                QStringLiteral("Sotto") + suffisso, QStringLiteral("F"), QStringLiteral("1"), true);
-            ASSERT_TRUE(documento && sottocartella);
-            avvii = 0;
-            const int codice = ++altroCodice;
-
-            Interazione interazione;
-            ui::setInteraction(&interazione);
-            AltroServer altro(caso.altro, dati + QStringLiteral("/velmora32.mdb"), codice,
-                              op.blocca());
-            ASSERT_TRUE(altro.pronto());
-            QElapsedTimer tempo;
-            tempo.start();
-            qint64 domandaDopo = -1;
-            interazione.prima = [&] {
-                domandaDopo = tempo.elapsed();
-                if (caso.risposta == Risposta::Si) {
-                    altro.comanda("dopo"); // it lets go while the unit's rerun waits
-                } else if (caso.risposta == Risposta::SiDopoLaFine) {
-                    altro.comanda("fine");
-                    EXPECT_TRUE(altro.finito());
-                }
-            };
-            if (caso.risposta == Risposta::No)
-                interazione.answerMsgBox(ui::vbNo);
-            else if (caso.risposta != Risposta::Nessuna)
-                interazione.answerMsgBox(ui::vbYes);
-            const bool riuscita = op.esegui();
-            ui::setInteraction(&script());
-            interazione.verify();
-            if (caso.risposta == Risposta::No || caso.altro == Altro::LeggeETiene)
-                altro.comanda("fine");
-            if (caso.risposta != Risposta::SiDopoLaFine) {
-                EXPECT_TRUE(altro.finito());
-            }
-
-            if (caso.risposta == Risposta::Nessuna) {
-                EXPECT_EQ(interazione.domande, 0);
-                EXPECT_TRUE(interazione.messaggi.isEmpty())
-                    << interazione.messaggi.value(0).toStdString();
-                EXPECT_TRUE(riuscita);
-                EXPECT_TRUE(op.fatta());
-            } else {
-                EXPECT_EQ(interazione.domande, 1);
-                EXPECT_GE(domandaDopo, attesa - 50);
-                if (caso.risposta == Risposta::No) {
-                    EXPECT_FALSE(riuscita);
-                    EXPECT_FALSE(op.fatta());
-                    EXPECT_LE(interazione.messaggi.size(), 2);
-                    if (std::string(op.nome) == "delete") {
-                        EXPECT_TRUE(QFileInfo::exists(percorso));
-                    }
-                } else {
-                    EXPECT_EQ(interazione.messaggi.size(), 1);
-                    EXPECT_TRUE(riuscita);
-                    EXPECT_TRUE(op.fatta());
-                    if (std::string(op.nome) == "intake") {
-                        EXPECT_EQ(avvii, 2);
-                    }
-                }
-            }
-            if (caso.altro != Altro::LeggeETiene) {
-                EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TAutori WHERE cdautore = ?"),
-                                {codice}),
-                          1);
-            }
-            EXPECT_EQ(MainDb::SpazioLavoro.TransactionLevel(), 0);
-        }
-    }
+    QList<due_programmi::Caso> casi;
+    for (const CasoServer &c : kCasi)
+        casi.append({c.nome, c.risposta, c.altro != Altro::ScriveEFinisce,
+                     c.altro != Altro::LeggeETiene});
+    provaOgniCaso(casi, kAttesa,
+                  [this](int c, const due_programmi::Operazione &op, int codice) {
+                      return std::make_unique<AltroServer>(
+                          kCasi[c].altro, dati + QStringLiteral("/velmora32.mdb"), codice,
+                          op.blocca());
+                  });
 }
 
 // Another program adds the path or the word that this one is about to add: this one looks it up

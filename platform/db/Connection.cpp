@@ -1010,14 +1010,14 @@ qsizetype characterCount(QStringView s)
     return n;
 }
 
-// A number from a text as the program types it: blanks around it, '.' or the locale's decimal
-// separator.
+// A number from a text as the program types it: blanks around it, '.' or the desktop locale's
+// decimal separator.
 double parseNumber(const QString &text, bool &ok)
 {
     const QString t = text.trimmed();
     double v = t.toDouble(&ok);
     if (!ok)
-        v = QLocale().toDouble(t, &ok);
+        v = QLocale::system().toDouble(t, &ok);
     return v;
 }
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QHeaderView>
@@ -29,6 +30,31 @@
 
 namespace ui
 {
+
+namespace
+{
+
+// The file dialogs' "Type" column in Qt's language: Qt names a folder's type in a context that
+// its Italian translation lacks, while the file dialog's own context has the word.
+class TipiInLingua : public QFileIconProvider
+{
+public:
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isDir() && !info.isRoot())
+            return QCoreApplication::translate("QFileDialog", "Folder");
+        return QFileIconProvider::type(info);
+    }
+};
+
+QFileIconProvider &tipiInLingua()
+{
+    // Kept to the end of the process: the dialogs of a closing program may still ask it.
+    static auto *provider = new TipiInLingua;
+    return *provider;
+}
+
+} // namespace
 
 namespace
 {
@@ -203,8 +229,13 @@ public:
 
     QString browseForFolder(const FolderRequest &request) override
     {
-        return QFileDialog::getExistingDirectory(dialogOwner(), request.title, request.initDir,
-                                                 QFileDialog::ShowDirsOnly);
+        QFileDialog dialog(dialogOwner(), request.title, request.initDir);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setIconProvider(&tipiInLingua());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
     }
 
     void showModal(FormBase &form) override
@@ -270,6 +301,7 @@ int answerOf(const QAbstractButton *button)
 std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest &request, QWidget *parent)
 {
     auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setIconProvider(&tipiInLingua());
     if (!request.title.isEmpty())
         dialog->setWindowTitle(request.title);
     const QStringList filters = qtNameFilters(request.filter);

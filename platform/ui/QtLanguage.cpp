@@ -35,6 +35,10 @@ bool setQtLanguage(const QString &language)
     }
     const QLocale locale(language);
     i.language = locale.language() == QLocale::C ? QStringLiteral("en") : language;
+    // What Qt writes from the locale speaks the language too: the file dialog's dates, sizes and
+    // file types. The program's own dates and numbers keep the desktop's formats
+    // (QLocale::system()).
+    QLocale::setDefault(locale.language() == QLocale::C ? QLocale(QLocale::English) : locale);
     if (locale.language() == QLocale::English || locale.language() == QLocale::C)
         return true;
     auto t = std::make_unique<QTranslator>();

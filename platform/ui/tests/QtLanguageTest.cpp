@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
@@ -62,12 +63,15 @@ TEST(QtLanguage, StandardButtonsAndTheFileDialogFollowTheLanguageSet)
             << text << " in " << italianDialog.join('|').toStdString();
     EXPECT_TRUE(italianDialog.contains(QStringLiteral("Cerca in:")))
         << italianDialog.join('|').toStdString();
+    // The file dialog's months and file types come from the default locale.
+    EXPECT_EQ(QLocale().monthName(12, QLocale::ShortFormat), QStringLiteral("dic"));
 
     // Switching back: English, Qt's own, with nothing to load.
     EXPECT_TRUE(ui::setQtLanguage(QStringLiteral("en")));
     EXPECT_EQ(buttonTexts(ui::makeMessageBox(question, nullptr)->buttons()),
               (QStringList{"&No", "&Yes", "Cancel"}));
     EXPECT_EQ(fileDialogTexts(), englishDialog);
+    EXPECT_EQ(QLocale().monthName(12, QLocale::ShortFormat), QStringLiteral("Dec"));
 }
 
 TEST(QtLanguage, ALanguageQtHasNoTranslationForLeavesItsTextsEnglish)
