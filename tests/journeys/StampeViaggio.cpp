@@ -76,8 +76,7 @@ TEST_P(Stampe, APrintArchiveImportedAndAPrintoutShownAndFoundIn)
     EXPECT_EQ(script().last().text, testo(276));
     passo("close the explorer", [&] { explorer_->outerWindow()->close(); });
     explorer_ = nullptr;
-    if (!grande() || descrizioneUnita(datiFile).isEmpty())
-        script().answerInput(QStringLiteral("Disco stampe")); // the new unit's name
+    script().answerInput(QStringLiteral("Disco stampe")); // the new unit's name
     clicca(importa->CmdOk, QStringLiteral("import OK"));
     script().verify();
     EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE provenienza = 'PRAXO'")).toInt(), 2);

@@ -320,10 +320,12 @@ private:
     {
         const QString origine = archivioGrande();
         const QString copia = archivioIniziale();
-        const QStringList file = MainDb::FileArchivio(origine);
+        QStringList file;
+        for (const QString &f : MainDb::FileArchivio(origine))
+            file << QFileInfo(f).fileName();
         ASSERT_TRUE(file.contains(QStringLiteral("velmora32.mdb"), Qt::CaseInsensitive))
             << "VELMORA_JOURNEY_ARCHIVE: no archive in " << origine.toStdString();
-        for (const QString &nome : file) {
+        for (const QString &nome : std::as_const(file)) {
             const QString da = origine + QLatin1Char('/') + nome;
             if (QFileInfo(da).isDir()) {
                 QDir().mkpath(copia + QLatin1Char('/') + nome);
@@ -375,9 +377,10 @@ private:
                    << e.Description().toStdString();
         }
         for (const QString &file : MainDb::FileDatabaseArchivio())
-            if (QFileInfo::exists(cartella + QLatin1Char('/') + file))
+            if (QFileInfo::exists(cartella + QLatin1Char('/') + file)) {
                 ASSERT_TRUE(db::IsServerLink(cartella + QLatin1Char('/') + file))
                     << file.toStdString();
+            }
     }
 
     // The user leaves by File > Exit and answers Yes; the program ends there, as its process
