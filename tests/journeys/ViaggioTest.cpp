@@ -102,13 +102,17 @@ protected:
         qputenv("VELMORA_DATA_HOME", dati);
         qputenv("VELMORA_CONFIG_HOME", impostazioni);
         ASSERT_TRUE(e.ok) << e.errore.toStdString();
+        grandePrima_ = qgetenv("VELMORA_JOURNEY_ARCHIVE");
         qputenv("VELMORA_JOURNEY_ARCHIVE", QFile::encodeName(archivio_));
         Viaggio::SetUp();
     }
     void TearDown() override
     {
         Viaggio::TearDown();
-        qunsetenv("VELMORA_JOURNEY_ARCHIVE");
+        if (grandePrima_.isEmpty())
+            qunsetenv("VELMORA_JOURNEY_ARCHIVE");
+        else
+            qputenv("VELMORA_JOURNEY_ARCHIVE", grandePrima_);
     }
 
     // Every file of the made archive's folder, by name and content.
@@ -132,6 +136,7 @@ protected:
 
     QTemporaryDir fatto_;
     QString archivio_;
+    QByteArray grandePrima_; // the large archive of the run, when there is one
 };
 
 } // namespace
