@@ -2,6 +2,11 @@
 #   make run   installs what is missing, builds the two programs and their resources (not the
 #              tests), and starts velmora32 on the default archive
 #   make test  installs what is missing, builds, and runs every test
+#   make journeys-large
+#              builds, makes an archive of 10,000 documents with tools/make-archive once (kept in
+#              $(BUILD)/journeys-large/archivio, made again when missing or made by another
+#              make-archive: the mark archivio.fatto beside it holds the fingerprint of the
+#              sources that made it), and runs the journeys on their own copies of it
 #   make install [PREFIX=DIR]
 #              builds the programs and installs them, with the desktop entry, the icons and the
 #              viewer's D-Bus service file, under PREFIX (default ~/.local); the layout is told
@@ -10,7 +15,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= $(HOME)/.local
 
-.PHONY: deps configure build run install test bench format clean
+.PHONY: deps configure build run install test journeys-large bench format clean
 
 deps:
 	./scripts/install-deps
@@ -34,6 +39,24 @@ install: configure
 # is not a time limit is never run again.
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen dbus-run-session -- ctest -j $(JOBS) --output-on-failure --timeout 600 --repeat after-timeout:2
+
+# The archive's fingerprint: what decides its content (the make-archive program and the schema of
+# a new archive).
+LARGE = $(BUILD)/journeys-large
+LARGE_SOURCES = tools/make-archive tools/popola/Popola.h tools/popola/Popola.cpp \
+	tools/popola/main.cpp database/Schema.cpp
+
+journeys-large: build
+	@mkdir -p $(LARGE)
+	@impronta=$$(cat $(LARGE_SOURCES) | sha256sum | cut -c1-16); \
+	if [ "$$(cat $(LARGE)/archivio.fatto 2>/dev/null)" != "$$impronta" ]; then \
+	  rm -rf $(LARGE)/archivio $(LARGE)/archivio.fatto && \
+	  VELMORA_PROGRAM_DIR=$(abspath $(BUILD))/bin $(BUILD)/tools/popola/make-archive 10000 \
+	    $(LARGE)/archivio && \
+	  echo "$$impronta" > $(LARGE)/archivio.fatto; \
+	fi
+	cd $(BUILD) && VELMORA_JOURNEY_ARCHIVE=$(abspath $(LARGE))/archivio QT_QPA_PLATFORM=offscreen \
+	  dbus-run-session -- ctest -j $(JOBS) -L journeys -E '_Server$$' --output-on-failure --timeout 600
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=ON

@@ -54,6 +54,7 @@ TEST_P(Apertura, EachKindOpensInItsWindowFromTheExplorerAndFromTheResultGrid)
     avvia();
     ASSERT_NE(explorer(), nullptr);
     nuovaCartella(QStringLiteral("Ufficio"));
+    const int documentiPrima = campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt();
     archivia(QStringLiteral("Ufficio"), {pdf, appunti, odt, tiff}, QStringLiteral("Disco locale"));
     dettagli();
     ASSERT_EQ(explorer_->ListView1->topLevelItemCount(), 4);
@@ -137,13 +138,15 @@ TEST_P(Apertura, EachKindOpensInItsWindowFromTheExplorerAndFromTheResultGrid)
     menu("MnuvisTutti");
     auto *griglia = dynamic_cast<FrmGrid *>(main_->ActiveForm());
     ASSERT_NE(griglia, nullptr) << "the result grid is not the active window";
-    EXPECT_EQ(griglia->Righe(), 4);
+    EXPECT_EQ(griglia->Righe(), documentiPrima + 4);
     auto riga = [&](const QString &titolo) {
         QTableView *g = griglia->GridTrovati;
         for (int r = 0; r < g->model()->rowCount(); ++r)
             for (int c = 0; c < g->model()->columnCount(); ++c)
-                if (g->model()->index(r, c).data().toString().trimmed() == titolo)
+                if (g->model()->index(r, c).data().toString().trimmed() == titolo) {
+                    g->scrollTo(g->model()->index(r, c));
                     return g->visualRect(g->model()->index(r, c)).center();
+                }
         ADD_FAILURE() << "no row " << titolo.toStdString();
         return QPoint();
     };

@@ -1,5 +1,6 @@
-// First start on a new machine and the archives: the program makes its default archive, the user
-// makes a second one in the settings form, makes it current, then goes back to the first.
+// First start on a new machine and the archives: the program makes its default archive (or opens
+// the one the installer registered), the user makes a second one in the settings form, makes it
+// current, then goes back to the first.
 #include "tests/journeys/Viaggio.h"
 
 #include "explorer/FrmExplorer.h"
@@ -37,6 +38,9 @@ TEST_P(Archivi, FirstStartMakesTheDefaultArchiveThenASecondOneComesAndGoes)
 {
     const QString predefinito = qEnvironmentVariable("VELMORA_DATA_HOME") + QStringLiteral("/DATABASE");
     ASSERT_FALSE(QFile::exists(predefinito));
+    // The first start's archive: the default one it makes; on the large archive the one the
+    // installer registered, and no default archive is made.
+    const QString primo = archivioIniziale();
 
     // --- First start: the default archive, the explorer in front, the main window in the
     // installer's language.
@@ -44,8 +48,9 @@ TEST_P(Archivi, FirstStartMakesTheDefaultArchiveThenASecondOneComesAndGoes)
     ASSERT_NE(main_, nullptr);
     EXPECT_TRUE(main_->isVisible());
     EXPECT_EQ(main_->windowTitle(), testo(161));
-    EXPECT_TRUE(QFile::exists(predefinito + QStringLiteral("/velmora32.mdb")));
-    EXPECT_EQ(QDir(master()).canonicalPath(), QDir(predefinito).canonicalPath());
+    EXPECT_TRUE(QFile::exists(primo + QStringLiteral("/velmora32.mdb")));
+    EXPECT_EQ(QFile::exists(predefinito + QStringLiteral("/velmora32.mdb")), !grande());
+    EXPECT_EQ(QDir(master()).canonicalPath(), QDir(primo).canonicalPath());
     EXPECT_FALSE(registry::getSetting(QStringLiteral("Opzioni"), QStringLiteral("Rel.")).isEmpty())
         << "the first-run key is written at the first start";
     auto *explorer = forma<FrmExplorer>();
@@ -76,7 +81,7 @@ TEST_P(Archivi, FirstStartMakesTheDefaultArchiveThenASecondOneComesAndGoes)
     ASSERT_EQ(f->ListView1->topLevelItemCount(), 2);
     EXPECT_EQ(f->ListView1->topLevelItem(1)->text(0), QStringLiteral("Secondo archivio"));
     EXPECT_TRUE(QFile::exists(secondo + QStringLiteral("/velmora32.mdb")));
-    EXPECT_EQ(QDir(master()).canonicalPath(), QDir(predefinito).canonicalPath());
+    EXPECT_EQ(QDir(master()).canonicalPath(), QDir(primo).canonicalPath());
 
     // --- Made current: the archive reopens on the new folder. Other windows must be closed
     // first, the explorer too: the program says so, and the user closes it.
@@ -87,7 +92,7 @@ TEST_P(Archivi, FirstStartMakesTheDefaultArchiveThenASecondOneComesAndGoes)
     scelto("mnuImpDatabasecorr");
     script().verify();
     EXPECT_EQ(script().last().text, testo(276));
-    EXPECT_EQ(QDir(master()).canonicalPath(), QDir(predefinito).canonicalPath());
+    EXPECT_EQ(QDir(master()).canonicalPath(), QDir(primo).canonicalPath());
     passo("close the explorer", [&] { explorer->outerWindow()->close(); });
     EXPECT_EQ(forma<FrmExplorer>(), nullptr);
     passo("back to the settings", [&] { f->SetFocus(); });
@@ -106,7 +111,7 @@ TEST_P(Archivi, FirstStartMakesTheDefaultArchiveThenASecondOneComesAndGoes)
     premi(f, 0, Qt::RightButton);
     scelto("mnuImpDatabasecorr");
     script().verify();
-    EXPECT_EQ(QDir(master()).canonicalPath(), QDir(predefinito).canonicalPath());
+    EXPECT_EQ(QDir(master()).canonicalPath(), QDir(primo).canonicalPath());
     EXPECT_FALSE(MainDb::DbArchivio.isNothing());
 
     // OK stores the settings and closes the form; both archives stay listed.

@@ -39,6 +39,10 @@ TEST_P(Archiviazione, ABatchWithProtocolNumbersThenViewsFindAndTheOperations)
 
     // --- The protocol register, on for the whole archive with automatic numbering.
     registroAcceso([this] { pulsante(10); });
+    // What the archive held before: the counts below are of the journey's own documents.
+    const int documentiPrima = campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt();
+    const QVariantList ultimo{
+        campo(QStringLiteral("SELECT COALESCE(MAX(coddocumento), 0) FROM Tdocumenti")).toInt()};
 
     // --- Two folders from the tree's pop-up.
     nuovaCartella(QStringLiteral("Contratti"));
@@ -54,7 +58,7 @@ TEST_P(Archiviazione, ABatchWithProtocolNumbersThenViewsFindAndTheOperations)
         n.CmdConferma->click();
     });
     // The files' owner is a new author, which the program offers to make; their unit is new.
-    script().answerMsgBox(ui::vbYes).answerInput(QStringLiteral("Disco locale"));
+    domandePrimoArchivio(file.first(), QStringLiteral("Disco locale"));
     premi("NUOVO");
     script().verify();
     EXPECT_EQ(proposto, 1);
@@ -63,10 +67,14 @@ TEST_P(Archiviazione, ABatchWithProtocolNumbersThenViewsFindAndTheOperations)
                                 QStringLiteral("relazione"), QStringLiteral("scansione"),
                                 QStringLiteral("schema")};
     EXPECT_EQ(titoli(), attesi);
-    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt(), 7);
+    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt(), documentiPrima + 7);
     EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Protocolli WHERE Anno = 2024")).toInt(), 7);
-    EXPECT_EQ(campo(QStringLiteral("SELECT MIN(Protocollo) || '-' || MAX(Protocollo) FROM Protocolli")).toString(),
-              QStringLiteral("1-7"));
+    EXPECT_EQ(campo(QStringLiteral("SELECT MIN(Protocollo) || '-' || MAX(Protocollo) || '/' || "
+                                   "MIN(Anno) || '-' || MAX(Anno) FROM Protocolli WHERE "
+                                   "Coddocumento > ?"),
+                    ultimo)
+                  .toString(),
+              QStringLiteral("1-7/2024-2024"));
     // The numbers follow the files' order in the dialog: the TIFF is the fifth.
     EXPECT_EQ(campo(QStringLiteral("SELECT p.Protocollo FROM Protocolli p INNER JOIN Tdocumenti d ON "
                                    "d.coddocumento = p.Coddocumento WHERE d.titolo = 'scansione'"))

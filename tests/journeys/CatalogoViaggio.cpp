@@ -161,7 +161,8 @@ TEST_P(Tabelle, FoldersSubfoldersAuthorsTypesUnitsAndABookmark)
     clic(albero->viewport(), punto(albero, sotto), Qt::LeftButton,
          QStringLiteral("subfolder 2023"));
     // The file's owner is a new author: the program offers to make it.
-    script().answerOpen({documento}).answerMsgBox(ui::vbYes).answerInput(QStringLiteral("Disco di prova"));
+    script().answerOpen({documento});
+    const QString disco = domandePrimoArchivio(documento, QStringLiteral("Disco di prova"));
     scegli("MnuNuovoDocumento");
     clic(albero->viewport(), punto(albero, sotto), Qt::RightButton,
          QStringLiteral("subfolder 2023, pop-up"));
@@ -178,7 +179,7 @@ TEST_P(Tabelle, FoldersSubfoldersAuthorsTypesUnitsAndABookmark)
     });
     menu("MnuDevice");
     script().verify();
-    EXPECT_TRUE(unita.contains(QStringLiteral("Disco di prova"))) << unita.join(u',').toStdString();
+    EXPECT_TRUE(unita.contains(disco)) << unita.join(u',').toStdString();
 
     // --- A bookmark on the document: click it in the list, then the bookmark window.
     QTreeWidgetItem *voce = explorer->ListView1->topLevelItem(0);
@@ -186,6 +187,7 @@ TEST_P(Tabelle, FoldersSubfoldersAuthorsTypesUnitsAndABookmark)
     clic(explorer->ListView1->viewport(), punto(explorer->ListView1, voce),
          Qt::LeftButton, QStringLiteral("document nota"));
     ASSERT_NE(Generiche::CodDocumentoCorrente, 0);
+    const int segnalibriPrima = conta(QStringLiteral("SELECT COUNT(*) FROM bookm"));
     int segnalibri = 0;
     modale<FrmBookMark>("FrmBookMark", [&](FrmBookMark &b) {
         b.TxtBookMark->setText(QStringLiteral("Da pagare"));
@@ -195,8 +197,8 @@ TEST_P(Tabelle, FoldersSubfoldersAuthorsTypesUnitsAndABookmark)
     });
     menu("MnuSegnalibro");
     script().verify();
-    EXPECT_EQ(segnalibri, 1);
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM bookm")), 1);
+    EXPECT_EQ(segnalibri, segnalibriPrima + 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM bookm")), segnalibriPrima + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lingue, Tabelle, lingueEMotori(), nomeLingua);

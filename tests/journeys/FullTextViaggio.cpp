@@ -81,8 +81,8 @@ TEST_P(FullText, WordsFoundInTheDialogAndTheWizardShownInAGridAndATree)
     const QString luce = cartella + QStringLiteral("luce.pdf");
     const QString acqua = cartella + QStringLiteral("acqua.txt");
     const QString verbale = cartella + QStringLiteral("verbale.txt");
-    ASSERT_TRUE(creaPdf(luce, QStringLiteral("Fattura della luce per il condominio")));
-    ASSERT_TRUE(creaTesto(acqua, "Fattura fattura: fornitura di acqua per il condominio\n"));
+    ASSERT_TRUE(creaPdf(luce, QStringLiteral("Bolletta della luce per il condominio")));
+    ASSERT_TRUE(creaTesto(acqua, "Bolletta bolletta: fornitura di acqua per il condominio\n"));
     ASSERT_TRUE(creaTesto(verbale, "Verbale di assemblea del condominio sulla fornitura\n"));
     avvia();
     ASSERT_NE(explorer(), nullptr);
@@ -122,15 +122,15 @@ TEST_P(FullText, WordsFoundInTheDialogAndTheWizardShownInAGridAndATree)
     EXPECT_TRUE(MainDb::CampiGriglia.endsWith(QStringLiteral(",13")))
         << MainDb::CampiGriglia.toStdString();
 
-    // --- One word in the simple full-text boxes: the two invoices, with their hits.
+    // --- One word in the simple full-text boxes: the two bills, with their hits.
     auto *g = dynamic_cast<FrmGrid *>(
-        cerca([](FrmRicDoc &r) { r.TxtfullText[0]->setText(QStringLiteral("fattura")); }));
+        cerca([](FrmRicDoc &r) { r.TxtfullText[0]->setText(QStringLiteral("bolletta")); }));
     ASSERT_NE(g, nullptr);
     const QMap<QString, QString> hits = colonna(g, "Hits");
     EXPECT_EQ(hits.keys(), (QStringList{QStringLiteral("acqua"), QStringLiteral("luce")}));
     EXPECT_EQ(hits.value(QStringLiteral("acqua")), QStringLiteral("2"));
     EXPECT_EQ(hits.value(QStringLiteral("luce")), QStringLiteral("1"));
-    EXPECT_EQ(Generiche::CriterioFullText, QStringLiteral("\"fattura\""));
+    EXPECT_EQ(Generiche::CriterioFullText, QStringLiteral("\"bolletta\""));
 
     // --- The wizard, from the advanced button: a phrase whose words may stand apart, inserted,
     // then OK; the search finds the one document where "fornitura" comes shortly before "acqua"

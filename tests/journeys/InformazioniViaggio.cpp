@@ -78,6 +78,7 @@ TEST_P(Informazioni, TheDialogFromTheListAndTheGridFindsAMovedFileAgain)
     script().verify();
 
     nuovaCartella(QStringLiteral("Clienti"));
+    const int documentiPrima = campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt();
     archivia(QStringLiteral("Clienti"), {offerta, contratto}, QStringLiteral("Disco locale"));
     dettagli();
     ASSERT_EQ(titoli(), (QStringList{QStringLiteral("contratto"), QStringLiteral("offerta")}));
@@ -142,7 +143,7 @@ TEST_P(Informazioni, TheDialogFromTheListAndTheGridFindsAMovedFileAgain)
     menu("MnuvisTutti");
     auto *g = dynamic_cast<FrmGrid *>(main_->ActiveForm());
     ASSERT_NE(g, nullptr) << "no result grid";
-    EXPECT_EQ(g->Righe(), 2);
+    EXPECT_EQ(g->Righe(), documentiPrima + 2);
     passo("grid: the contract's row",
           [&] { EXPECT_TRUE(rigaDi(g->GridTrovati, QStringLiteral("contratto"))); });
 

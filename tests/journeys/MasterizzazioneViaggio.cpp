@@ -20,8 +20,9 @@ namespace
 class Masterizzazione : public ViaggioExplorer
 {
 protected:
-    // The result tree now active, expanded, and its first document node.
-    QTreeWidgetItem *primoDocumento(FrmQueryTv *&a)
+    // The result tree now active, expanded, and its first document node (the first titled
+    // `titolo` when one is given).
+    QTreeWidgetItem *primoDocumento(FrmQueryTv *&a, const QString &titolo = QString())
     {
         a = dynamic_cast<FrmQueryTv *>(main_->ActiveForm());
         EXPECT_NE(a, nullptr) << "no result tree";
@@ -29,7 +30,8 @@ protected:
             return nullptr;
         passo(QStringLiteral("tree expanded"), [&] { a->Tree->expandAll(); });
         for (QTreeWidgetItemIterator it(a->Tree); *it; ++it)
-            if (FrmQueryTv::Chiave(*it).startsWith(QLatin1Char('D')))
+            if (FrmQueryTv::Chiave(*it).startsWith(QLatin1Char('D')) &&
+                (titolo.isEmpty() || (*it)->text(0).trimmed() == titolo))
                 return *it;
         return nullptr;
     }
@@ -58,7 +60,7 @@ protected:
                  QStringLiteral("Disco locale"));
         pulsante(9);
         menu("MnuvisTutti");
-        QTreeWidgetItem *n = primoDocumento(a);
+        QTreeWidgetItem *n = primoDocumento(a, QFileInfo(file.at(0)).completeBaseName());
         EXPECT_NE(n, nullptr);
         if (!n)
             return QString();

@@ -64,7 +64,7 @@ TEST_P(Protezione, AnEncryptedDocumentOpensWithTheRightPasswordOnly)
     nuovaCartella(QStringLiteral("Riservati"));
     clicNodo(QStringLiteral("Riservati"));
     script().answerMsgBox(ui::vbOK).answerOpen({pdf});
-    script().answerMsgBox(ui::vbYes).answerInput(QStringLiteral("Disco locale")); // author, unit
+    domandePrimoArchivio(pdf, QStringLiteral("Disco locale"));
     script().answerMsgBox(ui::vbYes).showCustom(QStringLiteral("PassWord"));
     password(QStringLiteral("segreto"));
     premi("NUOVO");

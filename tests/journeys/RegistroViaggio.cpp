@@ -57,6 +57,10 @@ TEST_P(Registro, NumberedOneByOneAndByTheRunThenListedAndTheNextBatchGoesOn)
     ASSERT_NE(explorer(), nullptr);
     registroAcceso([this] { pulsante(10); });
     nuovaCartella(QStringLiteral("Posta"));
+    // What the archive held before: the counts below are of the journey's own documents.
+    const int documentiPrima = campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt();
+    const QVariantList ultimo{
+        campo(QStringLiteral("SELECT COALESCE(MAX(coddocumento), 0) FROM Tdocumenti")).toInt()};
 
     // --- Three letters archived, the starting number cancelled: no numbers.
     clicNodo(QStringLiteral("Posta"));
@@ -65,11 +69,15 @@ TEST_P(Registro, NumberedOneByOneAndByTheRunThenListedAndTheNextBatchGoesOn)
         EXPECT_EQ(n.MskNrProtocollo->text(), QStringLiteral("1"));
         n.CmdAnnulla->click();
     });
-    script().answerMsgBox(ui::vbYes).answerInput(QStringLiteral("Disco locale"));
+    domandePrimoArchivio(file.first(), QStringLiteral("Disco locale"));
     premi("NUOVO");
     script().verify();
-    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt(), 3);
-    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Protocolli")).toInt(), 0);
+    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt(), documentiPrima + 3);
+    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Protocolli WHERE Coddocumento > ? OR "
+                                   "Anno = 2024"),
+                    ultimo)
+                  .toInt(),
+              0);
 
     // --- The register window on the three, from the explorer's tool bar.
     dettagli();
@@ -107,10 +115,12 @@ TEST_P(Registro, NumberedOneByOneAndByTheRunThenListedAndTheNextBatchGoesOn)
     clicca(f->ChkValorizza, QStringLiteral("number them"));
     EXPECT_EQ(f->MskProtocollo->text(), QStringLiteral("2"));
     clicca(f->CmdOk, QStringLiteral("run"));
-    EXPECT_EQ(campo(QStringLiteral("SELECT GROUP_CONCAT(Protocollo) FROM (SELECT Protocollo FROM "
-                                   "Protocolli ORDER BY Protocollo)"))
+    EXPECT_EQ(campo(QStringLiteral("SELECT GROUP_CONCAT(Protocollo || '/' || Anno) FROM (SELECT "
+                                   "Protocollo, Anno FROM Protocolli WHERE Coddocumento > ? OR "
+                                   "Anno = 2024 ORDER BY Protocollo)"),
+                    ultimo)
                   .toString(),
-              QStringLiteral("1,2,3"));
+              QStringLiteral("1/2024,2/2024,3/2024"));
 
     // --- Tab 2: the protocols of the selection, in the text viewer.
     scheda(f, 2);

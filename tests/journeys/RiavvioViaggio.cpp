@@ -32,7 +32,7 @@ protected:
             "SELECT COUNT(*) FROM Tdocumenti", "SELECT COUNT(*) FROM Tparole",
             "SELECT COUNT(*) FROM Tcollegamenti", "SELECT COUNT(*) FROM bookm",
             "SELECT COUNT(*) FROM Protocolli", "SELECT COUNT(*) FROM Tnomi",
-            "SELECT MAX(Protocollo) FROM Protocolli"};
+            "SELECT MAX(Protocollo) FROM Protocolli WHERE Anno = 2024"};
         QStringList c;
         for (const char *sql : conteggi)
             c << QString::fromLatin1(sql) + QStringLiteral(" = ") +
@@ -70,6 +70,7 @@ TEST_P(Riavvio, EverythingIsThereAfterExitAndANewStart)
     ASSERT_EQ(explorer_->ListView1->topLevelItemCount(), 3);
 
     // --- A bookmark on "appunti" from the main tool bar.
+    const int segnalibriPrima = campo(QStringLiteral("SELECT COUNT(*) FROM bookm")).toInt();
     clicDocumento(QStringLiteral("appunti"));
     modale<FrmTBookM>("FrmTBookM", [](FrmTBookM &b) {
         b.TxtBookMark->setText(QStringLiteral("Da rileggere"));
@@ -129,7 +130,7 @@ TEST_P(Riavvio, EverythingIsThereAfterExitAndANewStart)
     });
     menu("MnuSegnalibro");
     script().verify();
-    EXPECT_EQ(segnalibri, 1);
+    EXPECT_EQ(segnalibri, segnalibriPrima + 1);
 
     // The recent documents list the PDF.
     QStringList recenti;
@@ -144,7 +145,7 @@ TEST_P(Riavvio, EverythingIsThereAfterExitAndANewStart)
 
     // A new batch goes on with the protocol numbers.
     archivia(QStringLiteral("Pratiche"), {file.at(2)}, QString(), true);
-    EXPECT_EQ(campo(QStringLiteral("SELECT MAX(Protocollo) FROM Protocolli")).toInt(), 4);
+    EXPECT_EQ(campo(QStringLiteral("SELECT MAX(Protocollo) FROM Protocolli WHERE Anno = 2024")).toInt(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lingue, Riavvio, lingueEMotori(), nomeLingua);

@@ -75,10 +75,13 @@ TEST_P(Ricerca, ByCatalogueFieldsKeywordAndProtocolThenTheGridItsSortAndCommands
 
     nuovaCartella(QStringLiteral("Clienti"));
     nuovaCartella(QStringLiteral("Fornitori"));
+    // What the archive held before: the counts below are of the journey's own documents.
+    const int documentiPrima = campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt();
+    const int protocolliPrima = campo(QStringLiteral("SELECT COUNT(*) FROM Protocolli")).toInt();
     // Numbers 1 and 2 into Clienti, 3 and 4 into Fornitori.
     archivia(QStringLiteral("Clienti"), {file.at(0), file.at(1)}, QStringLiteral("Disco locale"), true);
     archivia(QStringLiteral("Fornitori"), {file.at(2), file.at(3)}, QString(), true);
-    ASSERT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Protocolli")).toInt(), 4);
+    ASSERT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Protocolli")).toInt(), protocolliPrima + 4);
 
     // --- By catalogue field: the folder's name typed in the search dialog.
     FrmGrid *g = cerca([](FrmRicDoc &r) {
@@ -135,7 +138,7 @@ TEST_P(Ricerca, ByCatalogueFieldsKeywordAndProtocolThenTheGridItsSortAndCommands
     clicca(g->CmdCancella, QStringLiteral("grid: delete"));
     script().verify();
     EXPECT_EQ(g->Righe(), prima - 1);
-    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt(), 3);
+    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt(), documentiPrima + 3);
 
     // OK closes the grid.
     clicca(g->CmdOk, QStringLiteral("grid: OK"));

@@ -92,9 +92,8 @@ TEST_P(Scansione, TwoPagesFromTheWizardArchivedIntoTheSelectedFolder)
         .answerInput(QStringLiteral("bolletta luce"))
         .answerMsgBox(ui::vbYes)
         .answerInput(QStringLiteral("bolletta gas"))
-        .answerMsgBox(ui::vbNo)
-        .answerMsgBox(ui::vbYes)
-        .answerInput(QStringLiteral("Disco scansioni"));
+        .answerMsgBox(ui::vbNo);
+    domandePrimoArchivio(cartella, QStringLiteral("Disco scansioni"));
     clicca(w->cmdFine, QStringLiteral("Fine"));
     script().verify();
     EXPECT_EQ(forma<WizardScanner>(), nullptr);

@@ -15,6 +15,14 @@
 // program runs on a bus of the test's own (the session bus of the journey's desktop); the
 // desktop's program for outside files is a recorder (a desktop entry and mimeapps.list of the
 // test's own), so nothing of the developer's desktop is used.
+//
+// On a large archive: with VELMORA_JOURNEY_ARCHIVE naming an archive made by tools/make-archive
+// (never changed), the installer's other choice is that archive. Each journey makes its own copy
+// of the archive's database files and full-text index in its data root, registers the copy as
+// the one archive of the settings' archive list and makes it current, as a user does with an
+// archive found on disk: the first start opens it instead of making the default archive. The
+// documents' files stay where the made archive keeps them (its documents name them by their
+// place) and are only read. Only the folder-archive instances run then; the server ones skip.
 #pragma once
 
 #include "common/FinestraSegnaposto.h"
@@ -23,7 +31,10 @@
 #include "common/StatoModuli.h"
 #include "database/ArchivioServer.h"
 #include "database/CartellaPrivata.h"
+#include "database/GestioneArchivi.h"
 #include "database/MainDb.h"
+#include "explorer/Archiviazione.h"
+#include "intake/EsameFile.h"
 #include "platform/automation/VistoroBus.h"
 #include "platform/automation/VistoroClient.h"
 #include "platform/db/Db.h"
@@ -41,6 +52,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -167,6 +179,10 @@ class Viaggio : public ::testing::TestWithParam<Lingua>
 protected:
     void SetUp() override
     {
+        if (grande() && suServer()) {
+            saltato_ = true;
+            GTEST_SKIP() << "the large archive is a folder archive";
+        }
         ASSERT_TRUE(file_.isValid());
         ASSERT_TRUE(bus_.ok()) << "dbus-daemon cannot be started";
         if (suServer()) {
@@ -189,10 +205,14 @@ protected:
         // The installer's one choice: the language.
         ASSERT_TRUE(registry::saveSetting(QStringLiteral("Opzioni"), QStringLiteral("Lingua"),
                                           QString::number(lingua())));
+        if (grande())
+            preparaArchivioGrande();
     }
 
     void TearDown() override
     {
+        if (saltato_)
+            return;
         qApp->removeEventFilter(&sentinella_);
         ui::Forms::reset();
         MainDb::ChiudiDatabase();
@@ -202,6 +222,18 @@ protected:
         bus_.ownOwnerOf(QString::fromLatin1(automation::kService),
                         automation::viewerBus());
         automation::setViewerBus(QDBusConnection(QString()));
+    }
+
+    // The large-archive mode: the made archive the journeys start on, empty when they start on
+    // a new machine.
+    static QString archivioGrande() { return qEnvironmentVariable("VELMORA_JOURNEY_ARCHIVE"); }
+    static bool grande() { return !archivioGrande().isEmpty(); }
+    // The folder of the archive the first start opens: the journey's copy of the large archive,
+    // or the default archive the first start makes.
+    static QString archivioIniziale()
+    {
+        return qEnvironmentVariable("VELMORA_DATA_HOME") +
+               (grande() ? QStringLiteral("/Archivio grande") : QStringLiteral("/DATABASE"));
     }
 
     int lingua() const { return GetParam().base; }
@@ -248,7 +280,78 @@ protected:
                                   pg_->user);
     }
 
+    // The description of the unit `file` lies on, as the archive knows it; empty when the unit
+    // is not registered.
+    static QString descrizioneUnita(const QString &file)
+    {
+        const intake::LuogoFile l = intake::EsaminaFile(file);
+        db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
+            QStringLiteral("SELECT descrizione FROM Tdevice WHERE provenienza = 'A' AND unita = ? "
+                           "AND label = ?"),
+            {l.unita, l.etichetta}, db::dbOpenSnapshot);
+        return rs.EOF_() ? QString() : rs.value(0).toString().trimmed();
+    }
+
+    // The first archiving of `file` into the archive: its owner is a new author, which the
+    // program offers to make (Yes), and its unit is new (named `unita`). On the large archive the
+    // user's name is an author already and the file's unit may be known: only the questions that
+    // come there are answered. The unit's description once the file is archived.
+    QString domandePrimoArchivio(const QString &file, const QString &unita)
+    {
+        if (grande()) {
+            db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
+                QStringLiteral("SELECT COUNT(*) FROM TAutori WHERE descrizione = ?"),
+                {explorer::NomeUtente()}, db::dbOpenSnapshot);
+            if (rs.value(0).toInt() == 0)
+                script().answerMsgBox(ui::vbYes);
+            if (const QString nota = descrizioneUnita(file); !nota.isEmpty())
+                return nota;
+        } else {
+            script().answerMsgBox(ui::vbYes);
+        }
+        script().answerInput(unita);
+        return unita;
+    }
+
 private:
+    // The journey's copy of the large archive, the one archive of the list and the current one
+    // (its work folder too, as for the default archive).
+    void preparaArchivioGrande()
+    {
+        const QString origine = archivioGrande();
+        const QString copia = archivioIniziale();
+        QStringList file;
+        for (const QString &f : MainDb::FileArchivio(origine))
+            file << QFileInfo(f).fileName();
+        ASSERT_TRUE(file.contains(QStringLiteral("velmora32.mdb"), Qt::CaseInsensitive))
+            << "VELMORA_JOURNEY_ARCHIVE: no archive in " << origine.toStdString();
+        for (const QString &nome : std::as_const(file)) {
+            const QString da = origine + QLatin1Char('/') + nome;
+            if (QFileInfo(da).isDir()) {
+                QDir().mkpath(copia + QLatin1Char('/') + nome);
+                QDirIterator it(da, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                QDirIterator::Subdirectories);
+                while (it.hasNext()) {
+                    const QString f = it.next();
+                    const QString a = copia + QLatin1Char('/') + nome + f.mid(da.size());
+                    if (it.fileInfo().isDir())
+                        QDir().mkpath(a);
+                    else
+                        ASSERT_TRUE(QFile::copy(f, a)) << a.toStdString();
+                }
+            } else {
+                QDir().mkpath(copia);
+                ASSERT_TRUE(QFile::copy(da, copia + QLatin1Char('/') + nome)) << nome.toStdString();
+            }
+        }
+        const QString sezione = QStringLiteral("Database");
+        for (const auto &[chiave, valore] :
+             {std::pair{"DbDesc001", QStringLiteral("Archivio grande")},
+              std::pair{"DbPath001", copia}, std::pair{"DbKey001", QStringLiteral("1")},
+              std::pair{"Master", copia}, std::pair{"Appo", copia}})
+            ASSERT_TRUE(registry::saveSetting(sezione, QString::fromLatin1(chiave), valore));
+    }
+
     MdiMain *avviaUnaVolta()
     {
         passo("start-up", [&] {
@@ -274,9 +377,10 @@ private:
                    << e.Description().toStdString();
         }
         for (const QString &file : MainDb::FileDatabaseArchivio())
-            if (QFileInfo::exists(cartella + QLatin1Char('/') + file))
+            if (QFileInfo::exists(cartella + QLatin1Char('/') + file)) {
                 ASSERT_TRUE(db::IsServerLink(cartella + QLatin1Char('/') + file))
                     << file.toStdString();
+            }
     }
 
     // The user leaves by File > Exit and answers Yes; the program ends there, as its process
@@ -639,6 +743,7 @@ private:
     bool sceltaFatta_ = false;
     int ricerchePopup_ = 0;
     bool sulServer_ = false; // the archive of a journey on the server is there
+    bool saltato_ = false;   // a server instance in the large-archive mode
 };
 
 } // namespace viaggi

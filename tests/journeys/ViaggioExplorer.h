@@ -128,7 +128,8 @@ protected:
         ASSERT_NE(f, nullptr);
         passo("register on", [&] {
             f->TabOpzioni->setCurrentIndex(6);
-            f->ChkAttivaProtocollo->click();
+            if (!f->ChkAttivaProtocollo->isChecked())
+                f->ChkAttivaProtocollo->click();
             f->OptNumera[0]->click();
             if (!f->ChkAutoProtocollo->isChecked())
                 f->ChkAutoProtocollo->click();
@@ -186,7 +187,7 @@ protected:
         // The first batch: the files' owner is a new author, which the program offers to make,
         // and their unit is new.
         if (!unita.isEmpty())
-            script().answerMsgBox(ui::vbYes).answerInput(unita);
+            domandePrimoArchivio(file.value(0), unita);
         premi("NUOVO");
         script().verify();
     }

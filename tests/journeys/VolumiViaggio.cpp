@@ -89,6 +89,8 @@ TEST_P(Volumi, AVolumeImportedAndAnotherAlignedFromTheMasteringMenu)
     Accesso::strade().ShellExecute = [](const QString &, const QString &) { return 42; };
     Accesso::strade().Avvia = [](const QString &, const QStringList &) { return true; };
     ASSERT_NE(main_, nullptr);
+    // The archive's documents before: the aligned volume holds the journey's own.
+    const QVariantList ultimo{conta(QStringLiteral("SELECT COALESCE(MAX(coddocumento), 0) FROM Tdocumenti"))};
 
     // Another archive's volume: its two documents join this archive, on the CD.
     const QString altro = catalogo(QStringLiteral("VOL001"), QStringLiteral("/altro/archivio"),
@@ -111,8 +113,9 @@ TEST_P(Volumi, AVolumeImportedAndAnotherAlignedFromTheMasteringMenu)
     QList<QPair<std::int32_t, QString>> nostri;
     {
         db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
-            QStringLiteral("SELECT coddocumento, path FROM Tdocumenti ORDER BY coddocumento"), {},
-            db::dbOpenSnapshot);
+            QStringLiteral("SELECT coddocumento, path FROM Tdocumenti WHERE coddocumento > ? "
+                           "ORDER BY coddocumento"),
+            ultimo, db::dbOpenSnapshot);
         for (; !rs.EOF_(); rs.MoveNext())
             nostri.append({rs.value(0).toInt(), rs.value(1).toString()});
     }
