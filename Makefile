@@ -1,7 +1,8 @@
 # The two commands of the README:
 #   make run   installs what is missing, builds the two programs and their resources (not the
 #              tests), and starts velmora32 on the default archive
-#   make test  installs what is missing, builds, and runs every test
+#   make test  installs what is missing, builds, and runs every test, the journeys once more on
+#              an archive of 10,000 documents among them (as make journeys-large)
 #   make journeys-large
 #              builds, makes an archive of 10,000 documents with tools/make-archive once (kept in
 #              $(BUILD)/journeys-large/archivio, made again when missing or made by another
@@ -15,7 +16,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= $(HOME)/.local
 
-.PHONY: deps configure build run install test journeys-large bench format clean
+.PHONY: deps configure build run install test journeys-large journeys-large-run bench format clean
 
 deps:
 	./scripts/install-deps
@@ -39,6 +40,7 @@ install: configure
 # is not a time limit is never run again.
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen dbus-run-session -- ctest -j $(JOBS) --output-on-failure --timeout 600 --repeat after-timeout:2
+	$(MAKE) --no-print-directory journeys-large-run
 
 # The archive's fingerprint: what decides its content (the make-archive program and the schema of
 # a new archive).
@@ -47,6 +49,9 @@ LARGE_SOURCES = tools/make-archive tools/popola/Popola.h tools/popola/Popola.cpp
 	tools/popola/main.cpp database/Schema.cpp
 
 journeys-large: build
+	$(MAKE) --no-print-directory journeys-large-run
+
+journeys-large-run:
 	@mkdir -p $(LARGE)
 	@impronta=$$(cat $(LARGE_SOURCES) | sha256sum | cut -c1-16); \
 	if [ "$$(cat $(LARGE)/archivio.fatto 2>/dev/null)" != "$$impronta" ]; then \
