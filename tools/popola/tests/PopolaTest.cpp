@@ -59,6 +59,7 @@ TEST_F(Popola, TheArchiveHoldsWhatThePlanPromisesAndEveryDocumentReachesItsFile)
     ASSERT_TRUE(e.ok) << qPrintable(e.errore);
     EXPECT_EQ(ultimo["archived"], 200);
     EXPECT_EQ(ultimo["catalogued"], 200);
+    EXPECT_EQ(ultimo["on the pre-mastering list"], 60);
     EXPECT_EQ(ultimo["in the full-text index"], 54);
     const popola::Piano &p = e.piano;
     EXPECT_EQ(e.indicizzati, 54); // the 60 files less their 6 images
@@ -91,6 +92,17 @@ TEST_F(Popola, TheArchiveHoldsWhatThePlanPromisesAndEveryDocumentReachesItsFile)
         EXPECT_EQ(conta(QString::fromLatin1(c.sql)), c.atteso) << c.sql;
     EXPECT_EQ(p.protocollati, 40);
     EXPECT_EQ(p.nellaGrande, 40);
+    EXPECT_EQ(p.daMasterizzare, 60);
+
+    // The pre-mastering list holds the 60 files' documents, each once, no linked copy.
+    db::Recordset lista = MainDb::DbAppoggio.OpenRecordset(
+        QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT e.coddocumento), SUM(d.provenienza LIKE "
+                       "'L%') FROM EXPORT e JOIN TDocumenti d ON d.coddocumento = e.coddocumento"),
+        {}, db::dbOpenSnapshot);
+    EXPECT_EQ(lista.value(0).toInt(), 60);
+    EXPECT_EQ(lista.value(1).toInt(), 60);
+    EXPECT_EQ(lista.value(2).toInt(), 0);
+    lista.Close();
 
     // Each file's document reaches its file in the archive's files folder; the files on disk
     // are the 60 and no more.
