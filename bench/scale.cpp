@@ -60,6 +60,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTreeWidget>
 
