@@ -220,7 +220,9 @@ void EsploraProgramma(benchmark::State &state)
             // gone), the explorer shown anew on its tree.
             state.PauseTiming();
             ui::Forms::unload(f);
-            ui::DoEvents();
+            // Gone as the program's event loop would delete it: no list of an earlier window
+            // stays in the resident size.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             MainDb::ChiudiDatabase();
             MainDb::ApriDatabase();
             ModDatiAgg::CaricaImpostazioniProtocollo();
@@ -484,9 +486,11 @@ try {
     for (; !rs.EOF_(); rs.MoveNext()) {
         auto *voce = new QTreeWidgetItem(&elenco);
         voce->setData(0, Qt::UserRole, QStringLiteral("D%1").arg(rs.value(0).toInt()));
-        voce->setSelected(true);
     }
     rs.Close();
+    elenco.setSelectionMode(QAbstractItemView::ExtendedSelection); // as the explorer's list
+    elenco.selectAll(); // as its select-all key does: one range
+
     int righe = 0;
     for (auto _ : state) {
         ModDatiAgg::ApriDatiAggiuntivi(&elenco, QStringLiteral("F"), gCartellaGrande, 0);

@@ -2,10 +2,10 @@
 
 #include "database/MainDb.h"
 #include "platform/ui/Forms.h"
-#include "platform/ui/Screen.h"
 #include "search/FrmQueryTv.h"
 #include "search/ModQuery.h"
 
+#include <QCoreApplication>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
@@ -30,7 +30,7 @@ int nodiEChiudi(FrmQueryTv *albero, QString &query)
     for (QTreeWidgetItemIterator it(albero->Tree); *it; ++it)
         ++nodi;
     albero->Unload();
-    ui::DoEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return nodi;
 }
 

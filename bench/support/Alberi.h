@@ -17,7 +17,7 @@ namespace banco
 // filled as a search's result opens it.
 FrmQueryTv *apriAlbero(int totale);
 
-// The nodes of `albero`, its grouped query kept in `query`; the window is closed.
+// The nodes of `albero`, its grouped query kept in `query`; the window is closed and deleted.
 int nodiEChiudi(FrmQueryTv *albero, QString &query);
 
 // The benchmark's loop over the tree query `query` on the work database: every column of every
