@@ -20,10 +20,10 @@
 //   FullText/Motore/f       the engine alone: the same criterion, every hit walked
 //   Albero/Programma        the result tree of every document (FrmQueryTv)
 //   Albero/Sql              the tree's own query, every column of every row read
-//   Premaster/Programma     the pre-mastering list (10,000 documents, put there by make-archive
-//                           through the result tree's command) opened from the menu, as the menu
-//                           command does it: the wait box, the result tree on the list, its
-//                           nodes filled
+//   Premaster/Programma     the pre-mastering list of 10,000 documents (the run's set-up puts the
+//                           first 10,000 that are no linked copy on it, through the adding the
+//                           result tree's command does) opened as its menu command does it: the
+//                           wait box, the result tree on the list, its nodes filled
 //   Premaster/Sql           the list's own tree query, every column of every row read
 //   Registro/Programma      the register window opened on the year's 20,000 numbered documents
 //                           (as the explorer hands them over, every one selected), then its
@@ -42,6 +42,7 @@
 #include "database/MainDb.h"
 #include "explorer/Archiviazione.h"
 #include "explorer/FrmExplorer.h"
+#include "mastering/Master.h"
 #include "platform/db/Transaction.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "platform/ui/Forms.h"
@@ -74,6 +75,7 @@ namespace
 
 constexpr int kDocumenti = 100000;
 constexpr int kPrimeRighe = 30;
+constexpr int kDaMasterizzare = 10000;
 
 QString gCartellaGrande; // the large folder's code
 QString gQueryAlbero;
@@ -154,7 +156,20 @@ bool prepara()
     if (rs.EOF_())
         return false;
     gCartellaGrande = rs.value(0).toString();
-    return true;
+    rs.Close();
+    // The pre-mastering list, on the run's copy.
+    QList<std::int32_t> codici;
+    db::Recordset originali = MainDb::DbArchivio.OpenRecordset(
+        QStringLiteral("SELECT coddocumento FROM Tdocumenti WHERE provenienza NOT LIKE 'L%' "
+                       "ORDER BY coddocumento LIMIT ?"),
+        {kDaMasterizzare}, db::dbOpenSnapshot);
+    for (; !originali.EOF_(); originali.MoveNext())
+        codici << originali.value(0).toInt();
+    originali.Close();
+    db::Transaction t(MainDb::SpazioLavoro);
+    Master::AggiungiAllaLista(codici);
+    t.commit();
+    return ModQuery::ContaRecord(QStringLiteral("EXPORT")) == kDaMasterizzare;
 }
 
 // --- Opening ---
@@ -437,10 +452,6 @@ void PremasterProgramma(benchmark::State &state)
 {
     MainDb::CampiAlbero = MainDb::CampiAlberoPredefiniti;
     const std::int32_t lista = ModQuery::ContaRecord(QStringLiteral("EXPORT"));
-    if (lista != popola::PianoPer(kDocumenti).daMasterizzare) {
-        state.SkipWithError("the pre-mastering list is not the one make-archive makes");
-        return;
-    }
     int nodi = 0;
     for (auto _ : state) {
         // As the menu command does: the wait box, the result tree in the list's mode.

@@ -9,7 +9,6 @@
 #include "explorer/IndiceSelezione.h"
 #include "explorer/Trascinamento.h"
 #include "intake/EsameFile.h"
-#include "mastering/Master.h"
 #include "platform/db/Transaction.h"
 #include "protocol/ModDatiAgg.h"
 
@@ -370,19 +369,6 @@ void riempi(const Piano &piano, const QString &cartella,
             avanzamento("catalogued", fine);
     }
 
-    // The pre-mastering list: the first files' documents, added as the result tree's command adds
-    // them.
-    for (std::int32_t inizio = 0; inizio < piano.daMasterizzare; inizio += kGruppo) {
-        db::Transaction t(MainDb::SpazioLavoro);
-        const std::int32_t fine = std::min(piano.daMasterizzare, inizio + kGruppo);
-        Master::AggiungiAllaLista(codici.mid(inizio, fine - inizio), [](const QString &) {
-            throw std::runtime_error("a file's document is taken for a linked copy");
-        });
-        t.commit();
-        if (avanzamento)
-            avanzamento("on the pre-mastering list", fine);
-    }
-
     // The text files' documents in the full-text index.
     QList<explorer::VoceSelezione> voci;
     for (std::int32_t f = 0; f < piano.file; ++f)
@@ -406,13 +392,13 @@ Piano PianoPer(std::int32_t documenti, std::int32_t fileMassimi)
 {
     Piano p;
     p.documenti = documenti;
-    p.file = std::min(documenti, std::max(1, fileMassimi));
+    p.file = std::min(documenti,
+                      std::max(std::max(1, fileMassimi), std::min(kFileGrandi, documenti / 10)));
     p.cartelle = 1 + kCartelleMinori;
     p.sottoCartelle = kCartelleMinori * kSottoPerCartella;
     p.autori = 40;
     p.tipi = 8;
     p.cartellaGrande = QStringLiteral("Corrispondenza");
-    p.daMasterizzare = std::min(p.file, kDaMasterizzareMassimi);
     for (std::int32_t d = 0; d < documenti; ++d) {
         p.protocollati += protocollato(d);
         p.segnalibri += conSegnalibro(d);

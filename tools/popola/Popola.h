@@ -1,9 +1,9 @@
 // A large archive to try the program on and to measure it: a new archive made from the program
 // folder's templates and filled through the program's own services (batch archiving, linked
-// copies, the catalogue, keyword indexing, the protocol register's numbering, bookmarks, the
-// pre-mastering list and full-text indexing). Up to ten thousand distinct small files (text and
-// images) lie in the archive's "files" folder; the other documents are linked copies of them, so
-// the disk stays small.
+// copies, the catalogue, keyword indexing, the protocol register's numbering, bookmarks and
+// full-text indexing). A few thousand distinct small files (text and images; one document in ten
+// of a large archive, up to ten thousand) lie in the archive's "files" folder; the other
+// documents are linked copies of them, so the disk stays small.
 #pragma once
 
 #include <QString>
@@ -24,18 +24,18 @@ struct Piano {
     std::int32_t tipi = 0;
     std::int32_t protocollati = 0; // documents with a protocol entry of the current year
     std::int32_t segnalibri = 0;
-    std::int32_t nellaGrande = 0;    // documents in the large folder
-    std::int32_t daMasterizzare = 0; // files' documents on the pre-mastering list (no copy can be)
-    QString cartellaGrande;          // its name
+    std::int32_t nellaGrande = 0; // documents in the large folder
+    QString cartellaGrande;       // its name
 };
 
-// At most this many distinct files; the documents beyond them are linked copies. As many as the
-// pre-mastering list takes, since a linked copy is never burnt.
-inline constexpr std::int32_t kFileMassimi = 10000;
-// At most this many documents on the pre-mastering list.
-inline constexpr std::int32_t kDaMasterizzareMassimi = 10000;
+// The distinct files: this many, or one document in ten up to kFileGrandi when that is more (a
+// linked copy cannot go on the pre-mastering list: a large archive keeps 10,000 documents that
+// can); the documents beyond them are linked copies.
+inline constexpr std::int32_t kFileMassimi = 3000;
+inline constexpr std::int32_t kFileGrandi = 10000;
 
-// The plan for `documenti` documents (at least 1) over at most `fileMassimi` distinct files.
+// The plan for `documenti` documents (at least 1) over `fileMassimi` distinct files (or one in ten,
+// up to kFileGrandi, when that is more; never more than the documents).
 Piano PianoPer(std::int32_t documenti, std::int32_t fileMassimi = kFileMassimi);
 
 // The word every text file holds in a phrase, and that phrase (the full-text searches' probes).
@@ -50,8 +50,8 @@ struct Esito {
     std::int32_t indicizzati = 0; // files in the full-text index
 };
 
-// The progress of a run: the step ("archived", "catalogued", "on the pre-mastering list", "in the
-// full-text index") and the documents through it so far.
+// The progress of a run: the step ("archived", "catalogued", "in the full-text index") and the
+// documents through it so far.
 using Avanzamento = std::function<void(const char *passo, std::int32_t fatti)>;
 
 // Makes `cartella` (a folder that does not exist or is empty) an archive and fills it with

@@ -59,7 +59,6 @@ TEST_F(Popola, TheArchiveHoldsWhatThePlanPromisesAndEveryDocumentReachesItsFile)
     ASSERT_TRUE(e.ok) << qPrintable(e.errore);
     EXPECT_EQ(ultimo["archived"], 200);
     EXPECT_EQ(ultimo["catalogued"], 200);
-    EXPECT_EQ(ultimo["on the pre-mastering list"], 60);
     EXPECT_EQ(ultimo["in the full-text index"], 54);
     const popola::Piano &p = e.piano;
     EXPECT_EQ(e.indicizzati, 54); // the 60 files less their 6 images
@@ -92,17 +91,6 @@ TEST_F(Popola, TheArchiveHoldsWhatThePlanPromisesAndEveryDocumentReachesItsFile)
         EXPECT_EQ(conta(QString::fromLatin1(c.sql)), c.atteso) << c.sql;
     EXPECT_EQ(p.protocollati, 40);
     EXPECT_EQ(p.nellaGrande, 40);
-    EXPECT_EQ(p.daMasterizzare, 60);
-
-    // The pre-mastering list holds the 60 files' documents, each once, no linked copy.
-    db::Recordset lista = MainDb::DbAppoggio.OpenRecordset(
-        QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT e.coddocumento), SUM(d.provenienza LIKE "
-                       "'L%') FROM EXPORT e JOIN TDocumenti d ON d.coddocumento = e.coddocumento"),
-        {}, db::dbOpenSnapshot);
-    EXPECT_EQ(lista.value(0).toInt(), 60);
-    EXPECT_EQ(lista.value(1).toInt(), 60);
-    EXPECT_EQ(lista.value(2).toInt(), 0);
-    lista.Close();
 
     // Each file's document reaches its file in the archive's files folder; the files on disk
     // are the 60 and no more.
@@ -141,6 +129,25 @@ TEST_F(Popola, TheArchiveHoldsWhatThePlanPromisesAndEveryDocumentReachesItsFile)
     }
     motore.ChiudiIndice();
     motore.Rilascia();
+}
+
+// A few thousand distinct files; a large archive one document in ten, up to 10,000 (so that
+// 10,000 of its documents can go on the pre-mastering list); never more than the documents.
+TEST(PianoPopola, TheDistinctFilesFollowTheArchivesSize)
+{
+    const struct {
+        std::int32_t documenti, fileMassimi, file;
+    } casi[] = {
+        {200, 60, 60},
+        {20, 8, 8},
+        {1, popola::kFileMassimi, 1},
+        {10000, popola::kFileMassimi, 3000},
+        {50000, popola::kFileMassimi, 5000},
+        {100000, popola::kFileMassimi, 10000},
+        {1000000, popola::kFileMassimi, 10000},
+    };
+    for (const auto &c : casi)
+        EXPECT_EQ(popola::PianoPer(c.documenti, c.fileMassimi).file, c.file) << c.documenti;
 }
 
 TEST_F(Popola, AFolderInUseOrABadCountIsRefusedAndNothingIsMade)
