@@ -162,7 +162,7 @@ bool prepara()
     db::Recordset originali = MainDb::DbArchivio.OpenRecordset(
         QStringLiteral("SELECT coddocumento FROM Tdocumenti WHERE provenienza NOT LIKE 'L%' "
                        "ORDER BY coddocumento LIMIT ?"),
-        {kDaMasterizzare}, db::dbOpenSnapshot);
+        QVariantList{kDaMasterizzare}, db::dbOpenSnapshot);
     for (; !originali.EOF_(); originali.MoveNext())
         codici << originali.value(0).toInt();
     originali.Close();
