@@ -3,7 +3,8 @@
 // program beside the plain SQL (or the plain full-text engine) doing the same work on the same
 // rows, in one run. The run works on a copy of the archive's database files and index, so the
 // kept archive never changes. A made archive is marked by the file "archivio100k.fatto" beside
-// it; without it (a run killed while making it) the archive is made again.
+// it, holding the plan's number of distinct files; without it (a run killed while making it) or
+// with another number (an archive of an earlier plan) the archive is made again.
 //   Apertura/Programma      opening and closing the archive (MainDb::ApriDatabase)
 //   Apertura/Sql            the archive file opened by sqlite, its documents counted, closed
 //   Esplora/Programma/m/1   the first click on the largest folder (20,000 documents) as a user
@@ -118,7 +119,13 @@ bool copiaAlbero(const QString &da, const QString &a)
 bool prepara()
 {
     const QString tenuto = archivioTenuto();
-    if (!QFile::exists(tenuto + QStringLiteral(".fatto"))) {
+    // The mark holds the plan's number of distinct files: an archive made by an earlier plan is
+    // made again.
+    const QByteArray piano = QByteArray::number(popola::PianoPer(kDocumenti).file);
+    QFile segno(tenuto + QStringLiteral(".fatto"));
+    const bool fatto = segno.open(QIODevice::ReadOnly) && segno.readAll().trimmed() == piano;
+    segno.close();
+    if (!fatto) {
         std::fprintf(stderr, "making the archive of %d documents in %s\n", kDocumenti,
                      qPrintable(tenuto));
         QDir(tenuto).removeRecursively();
@@ -130,8 +137,9 @@ bool prepara()
             std::fprintf(stderr, "%s\n", qPrintable(e.errore));
             return false;
         }
-        QFile segno(tenuto + QStringLiteral(".fatto"));
-        segno.open(QIODevice::WriteOnly);
+        if (segno.open(QIODevice::WriteOnly))
+            segno.write(piano);
+        segno.close();
     }
     // The run's copy: the database files and the index; the files stay where they are.
     const QString copia = banco::percorso(QStringLiteral("archivio"));
