@@ -30,17 +30,6 @@ namespace
 
 constexpr int kFile = 2000;
 
-// Every question printed, and answered no.
-class RispondeNo : public banco::SenzaDialoghi
-{
-public:
-    int messageBox(const ui::MsgBoxRequest &r) override
-    {
-        banco::SenzaDialoghi::messageBox(r);
-        return ui::vbNo;
-    }
-};
-
 QString volume()
 {
     return banco::percorso(QStringLiteral("vol"));
@@ -48,19 +37,8 @@ QString volume()
 
 QStringList files()
 {
-    static const QStringList elenco = [] {
-        QStringList out;
-        for (int i = 0; i < kFile; ++i) {
-            const QString cartella = volume() + QStringLiteral("/pratiche/%1").arg(i % 20);
-            QDir().mkpath(cartella);
-            const QString f = cartella + QStringLiteral("/verbale_%1.txt").arg(i);
-            QFile file(f);
-            if (file.open(QIODevice::WriteOnly))
-                file.write("verbale di prova\n");
-            out << f;
-        }
-        return out;
-    }();
+    static const QStringList elenco =
+        banco::verbali(volume() + QStringLiteral("/pratiche"), kFile, 20);
     return elenco;
 }
 
@@ -195,7 +173,8 @@ BENCHMARK(SqlDiretto2000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseReal
 
 int main(int argc, char **argv)
 {
-    static RispondeNo rispondeNo;
+    // Every question printed, and answered no.
+    static popola::SenzaDomande rispondeNo(ui::vbNo);
     return banco::esegui(argc, argv, [] {
         ui::setInteraction(&rispondeNo);
         banco::volumeFisso(volume(), QStringLiteral("BENCH"));

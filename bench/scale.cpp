@@ -3,11 +3,16 @@
 // program beside the plain SQL (or the plain full-text engine) doing the same work on the same
 // rows, in one run. The run works on a copy of the archive's database files and index, so the
 // kept archive never changes. A made archive is marked by the file "archivio100k.fatto" beside
-// it; without it (a run killed while making it) the archive is made again.
+// it, holding the plan's number of distinct files; without it (a run killed while making it) or
+// with another number (an archive of an earlier plan) the archive is made again.
 //   Apertura/Programma      opening and closing the archive (MainDb::ApriDatabase)
 //   Apertura/Sql            the archive file opened by sqlite, its documents counted, closed
-//   Esplora/Programma/3,99  a click on the largest folder (20,000 documents), details and
-//                           thumbnail mode; the counter "rss_mb" is the resident size then
+//   Esplora/Programma/m/1   the first click on the largest folder (20,000 documents) as a user
+//                           makes it: the archive just opened and the explorer just shown on its
+//                           folder tree (both done untimed before each click); m is the mode, 3
+//                           details and 99 thumbnails; the counter "rss_mb" is the resident size
+//                           then
+//   Esplora/Programma/m/0   a repeated click on that folder while its list shows
 //   Esplora/Sql             the list's query on that folder, every column of every row read
 //   Catalogo/Programma      a search by a folder name prefix, to the grid's first rows
 //   Catalogo/Sql            the same selection as one query, its first rows read
@@ -16,25 +21,36 @@
 //   FullText/Motore/f       the engine alone: the same criterion, every hit walked
 //   Albero/Programma        the result tree of every document (FrmQueryTv)
 //   Albero/Sql              the tree's own query, every column of every row read
+//   Premaster/Programma     the pre-mastering list of 10,000 documents (the run's set-up puts the
+//                           first 10,000 that are no linked copy on it, through the adding the
+//                           result tree's command does) opened as its menu command does it: the
+//                           wait box, the result tree on the list, its nodes filled
+//   Premaster/Sql           the list's own tree query, every column of every row read
 //   Registro/Programma      the register window opened on the year's 20,000 numbered documents
-//                           (as the explorer hands them over), its list filled
+//                           (as the explorer hands them over, every one selected), then its
+//                           option of the numbered documents chosen: its list filled with the
+//                           20,000 entries
 //   Registro/Sql            the year's entries with their documents, every row read
 //   Lotto/Programma         2,000 new text files archived by the batch into the largest folder
 //   Lotto/Sql               the same documents' rows (path, document, path row, two keyword
 //                           links) written by plain statements in one transaction
 // Files per second are the items per second of Lotto.
+#include "bench/support/Alberi.h"
 #include "bench/support/Banco.h"
 #include "common/Generiche.h"
+#include "common/MainApi.h"
 #include "common/MainDbOpzioni.h"
 #include "database/MainDb.h"
+#include "explorer/Archiviazione.h"
 #include "explorer/FrmExplorer.h"
+#include "mastering/Master.h"
+#include "platform/db/Transaction.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Screen.h"
 #include "protocol/FrmDatiAggiuntivi.h"
 #include "protocol/ModDatiAgg.h"
-#include "explorer/Archiviazione.h"
-#include "platform/db/Transaction.h"
-#include "platform/ui/Screen.h"
+#include "search/Attesa.h"
 #include "search/FrmGrid.h"
 #include "search/FrmQueryTv.h"
 #include "search/ModQuery.h"
@@ -45,6 +61,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -58,6 +76,7 @@ namespace
 
 constexpr int kDocumenti = 100000;
 constexpr int kPrimeRighe = 30;
+constexpr int kDaMasterizzare = 10000;
 
 QString gCartellaGrande; // the large folder's code
 QString gQueryAlbero;
@@ -100,7 +119,13 @@ bool copiaAlbero(const QString &da, const QString &a)
 bool prepara()
 {
     const QString tenuto = archivioTenuto();
-    if (!QFile::exists(tenuto + QStringLiteral(".fatto"))) {
+    // The mark holds the plan's number of distinct files: an archive made by an earlier plan is
+    // made again.
+    const QByteArray piano = QByteArray::number(popola::PianoPer(kDocumenti).file);
+    QFile segno(tenuto + QStringLiteral(".fatto"));
+    const bool fatto = segno.open(QIODevice::ReadOnly) && segno.readAll().trimmed() == piano;
+    segno.close();
+    if (!fatto) {
         std::fprintf(stderr, "making the archive of %d documents in %s\n", kDocumenti,
                      qPrintable(tenuto));
         QDir(tenuto).removeRecursively();
@@ -112,8 +137,9 @@ bool prepara()
             std::fprintf(stderr, "%s\n", qPrintable(e.errore));
             return false;
         }
-        QFile segno(tenuto + QStringLiteral(".fatto"));
-        segno.open(QIODevice::WriteOnly);
+        if (segno.open(QIODevice::WriteOnly))
+            segno.write(piano);
+        segno.close();
     }
     // The run's copy: the database files and the index; the files stay where they are.
     const QString copia = banco::percorso(QStringLiteral("archivio"));
@@ -138,7 +164,20 @@ bool prepara()
     if (rs.EOF_())
         return false;
     gCartellaGrande = rs.value(0).toString();
-    return true;
+    rs.Close();
+    // The pre-mastering list, on the run's copy.
+    QList<std::int32_t> codici;
+    db::Recordset originali = MainDb::DbArchivio.OpenRecordset(
+        QStringLiteral("SELECT coddocumento FROM Tdocumenti WHERE provenienza NOT LIKE 'L%' "
+                       "ORDER BY coddocumento LIMIT ?"),
+        QVariantList{kDaMasterizzare}, db::dbOpenSnapshot);
+    for (; !originali.EOF_(); originali.MoveNext())
+        codici << originali.value(0).toInt();
+    originali.Close();
+    db::Transaction t(MainDb::SpazioLavoro);
+    Master::AggiungiAllaLista(codici);
+    t.commit();
+    return ModQuery::ContaRecord(QStringLiteral("EXPORT")) == kDaMasterizzare;
 }
 
 // --- Opening ---
@@ -177,25 +216,55 @@ BENCHMARK(AperturaSql)->Name("Apertura/Sql")->Unit(benchmark::kMillisecond)->Use
 
 // --- The explorer on the largest folder ---
 
-void EsploraProgramma(benchmark::State &state)
+// The explorer shown on the archive's folder tree, in mode `modo`, and the large folder's node.
+QTreeWidgetItem *esploraCartella(int modo)
 {
     FrmExplorer *f = ui::Forms::instance<FrmExplorer>();
     f->resize(900, 600);
     f->show();
-    f->CambiaVista(int(state.range(0)));
-    QTreeWidgetItem *nodo = f->TrovaNodo(QStringLiteral("CF") + gCartellaGrande);
+    f->CambiaVista(modo);
+    ui::DoEvents();
+    return f->TrovaNodo(QStringLiteral("CF") + gCartellaGrande);
+}
+
+void EsploraProgramma(benchmark::State &state)
+{
+    const int modo = int(state.range(0));
+    const bool primo = state.range(1) != 0;
+    QTreeWidgetItem *nodo = esploraCartella(modo);
     if (!nodo) {
         state.SkipWithError("the large folder is not in the tree");
         return;
     }
+    FrmExplorer *f = ui::Forms::instance<FrmExplorer>();
     for (auto _ : state) {
+        if (primo) {
+            // A fresh start: the window closed, the archive closed and opened again (its caches
+            // gone), the explorer shown anew on its tree.
+            state.PauseTiming();
+            ui::Forms::unload(f);
+            // Gone as the program's event loop would delete it: no list of an earlier window
+            // stays in the resident size.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            MainDb::ChiudiDatabase();
+            MainDb::ApriDatabase();
+            ModDatiAgg::CaricaImpostazioniProtocollo();
+            nodo = esploraCartella(modo);
+            f = ui::Forms::instance<FrmExplorer>();
+            state.ResumeTiming();
+        }
         f->TreeView1_NodeClick(nodo);
+        ui::DoEvents();
         benchmark::DoNotOptimize(f->ListView1->topLevelItemCount());
     }
     state.counters["documenti"] = f->ListView1->topLevelItemCount();
     state.counters["rss_mb"] = rssMb();
 }
-BENCHMARK(EsploraProgramma)->Name("Esplora/Programma")->Arg(3)->Arg(99)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EsploraProgramma)
+    ->Name("Esplora/Programma")
+    ->ArgsProduct({{3, 99}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void EsploraSql(benchmark::State &state)
 {
@@ -368,18 +437,9 @@ void AlberoProgramma(benchmark::State &state)
     }
     int nodi = 0;
     for (auto _ : state) {
-        auto *albero = ui::Forms::create<FrmQueryTv>();
-        albero->numero = QString::number(ModQuery::NumTempCorrente);
-        albero->temp = ModQuery::TempCorrente;
-        albero->TotRec = kDocumenti;
-        albero->AttivaForm();
+        FrmQueryTv *albero = banco::apriAlbero(kDocumenti);
         state.PauseTiming();
-        gQueryAlbero = albero->Query();
-        nodi = 0;
-        for (QTreeWidgetItemIterator it(albero->Tree); *it; ++it)
-            ++nodi;
-        albero->Unload();
-        ui::DoEvents();
+        nodi = banco::nodiEChiudi(albero, gQueryAlbero);
         state.ResumeTiming();
     }
     state.counters["nodi"] = nodi;
@@ -388,18 +448,51 @@ BENCHMARK(AlberoProgramma)->Name("Albero/Programma")->Unit(benchmark::kMilliseco
 
 void AlberoSql(benchmark::State &state)
 {
-    int righe = 0;
-    for (auto _ : state) {
-        db::Recordset rs = MainDb::DbAppoggio.OpenRecordset(gQueryAlbero, db::dbOpenForwardOnly);
-        const int colonne = rs.Fields().Count();
-        righe = 0;
-        for (; !rs.EOF_(); rs.MoveNext(), ++righe)
-            for (int c = 0; c < colonne; ++c)
-                benchmark::DoNotOptimize(rs.value(c).toString());
-    }
-    state.counters["righe"] = righe;
+    banco::leggiQuery(state, gQueryAlbero);
 }
 BENCHMARK(AlberoSql)->Name("Albero/Sql")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- The pre-mastering list ---
+
+QString gQueryPremaster;
+
+void PremasterProgramma(benchmark::State &state)
+{
+    MainDb::CampiAlbero = MainDb::CampiAlberoPredefiniti;
+    const std::int32_t lista = ModQuery::ContaRecord(QStringLiteral("EXPORT"));
+    int nodi = 0;
+    for (auto _ : state) {
+        // As the menu command does: the wait box, the result tree in the list's mode.
+        Attesa *attesa = ui::Forms::instance<Attesa>();
+        attesa->setCaption(MainApi::Testo(521));
+        attesa->LblDescrizione->setText(MainApi::Testo(523));
+        attesa->Show();
+        ui::DoEvents();
+        const std::int16_t modo = Generiche::ModoRisultati;
+        Generiche::ModoRisultati = 3;
+        ModQuery::MostraTutti();
+        Generiche::ModoRisultati = modo;
+        ui::Forms::unload<Attesa>();
+        state.PauseTiming();
+        const QList<ui::FormBase *> alberi = ui::Forms::findAll(QStringLiteral("FrmQueryTv"));
+        auto *albero = alberi.isEmpty() ? nullptr : dynamic_cast<FrmQueryTv *>(alberi.last());
+        if (!albero) {
+            state.SkipWithError("the pre-mastering list's window does not open");
+            return;
+        }
+        nodi = banco::nodiEChiudi(albero, gQueryPremaster);
+        state.ResumeTiming();
+    }
+    state.counters["documenti"] = lista;
+    state.counters["nodi"] = nodi;
+}
+BENCHMARK(PremasterProgramma)->Name("Premaster/Programma")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void PremasterSql(benchmark::State &state)
+{
+    banco::leggiQuery(state, gQueryPremaster);
+}
+BENCHMARK(PremasterSql)->Name("Premaster/Sql")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- The register window on a year ---
 
@@ -412,9 +505,11 @@ try {
     for (; !rs.EOF_(); rs.MoveNext()) {
         auto *voce = new QTreeWidgetItem(&elenco);
         voce->setData(0, Qt::UserRole, QStringLiteral("D%1").arg(rs.value(0).toInt()));
-        voce->setSelected(true);
     }
     rs.Close();
+    elenco.setSelectionMode(QAbstractItemView::ExtendedSelection); // as the explorer's list
+    elenco.selectAll(); // as its select-all key does: one range
+
     int righe = 0;
     for (auto _ : state) {
         ModDatiAgg::ApriDatiAggiuntivi(&elenco, QStringLiteral("F"), gCartellaGrande, 0);
@@ -423,6 +518,9 @@ try {
             state.SkipWithError("the register window does not open");
             return;
         }
+        // It opens on the documents without a number (none here): the user asks for the
+        // numbered ones.
+        f->OptOpzioni[1]->setChecked(true);
         state.PauseTiming();
         righe = f->ListView1->topLevelItemCount() + f->Lista->topLevelItemCount();
         ui::Forms::unload(f);
@@ -463,17 +561,8 @@ constexpr int kLotto = 2000;
 // The batch's files, new at each iteration (a file already archived is refused).
 QStringList fileLotto(int giro)
 {
-    QStringList out;
-    const QString cartella = MainDb::CartellaDati + QStringLiteral("/files/lotto%1").arg(giro);
-    QDir().mkpath(cartella);
-    for (int i = 0; i < kLotto; ++i) {
-        const QString f = cartella + QStringLiteral("/verbale_%1.txt").arg(i);
-        QFile file(f);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("verbale di prova\n");
-        out << f;
-    }
-    return out;
+    return banco::verbali(MainDb::CartellaDati + QStringLiteral("/files/lotto%1").arg(giro),
+                          kLotto);
 }
 
 void LottoProgramma(benchmark::State &state)

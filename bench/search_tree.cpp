@@ -3,19 +3,18 @@
 // row in the same run:
 //   Albero/Finestra   a new FrmQueryTv and its AttivaForm, with the progress window on show
 //   Albero/Query      the tree's own query, every column of every row read
+#include "bench/support/Alberi.h"
 #include "bench/support/Banco.h"
 #include "common/Generiche.h"
 #include "common/MainDbOpzioni.h"
 #include "database/MainDb.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Forms.h"
-#include "platform/ui/Screen.h"
 #include "search/FrmQueryTv.h"
 #include "search/ModQuery.h"
 #include "shell/StradeProgramma.h"
 
 #include <QDate>
-#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -78,18 +77,9 @@ void Finestra(benchmark::State &state)
 {
     int nodi = 0;
     for (auto _ : state) {
-        auto *albero = ui::Forms::create<FrmQueryTv>();
-        albero->numero = QString::number(ModQuery::NumTempCorrente);
-        albero->temp = ModQuery::TempCorrente;
-        albero->TotRec = kDocumenti;
-        albero->AttivaForm();
+        FrmQueryTv *albero = banco::apriAlbero(kDocumenti);
         state.PauseTiming();
-        gQuery = albero->Query();
-        nodi = 0;
-        for (QTreeWidgetItemIterator it(albero->Tree); *it; ++it)
-            ++nodi;
-        albero->Unload();
-        ui::DoEvents();
+        nodi = banco::nodiEChiudi(albero, gQuery);
         state.ResumeTiming();
     }
     state.counters["nodi"] = nodi;
@@ -97,16 +87,7 @@ void Finestra(benchmark::State &state)
 
 void Query(benchmark::State &state)
 {
-    int righe = 0;
-    for (auto _ : state) {
-        db::Recordset rs = MainDb::DbAppoggio.OpenRecordset(gQuery, db::dbOpenForwardOnly);
-        const int colonne = rs.Fields().Count();
-        righe = 0;
-        for (; !rs.EOF_(); rs.MoveNext(), ++righe)
-            for (int c = 0; c < colonne; ++c)
-                benchmark::DoNotOptimize(rs.value(c).toString());
-    }
-    state.counters["righe"] = righe;
+    banco::leggiQuery(state, gQuery);
 }
 
 BENCHMARK(Finestra)->Name("Albero/Finestra")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -97,6 +97,31 @@ void togliMasterizzati()
 namespace Master
 {
 
+void AggiungiAllaLista(const QList<std::int32_t> &codici,
+                       const std::function<void(const QString &titolo)> &rifiutato)
+{
+    for (const std::int32_t codice : codici) {
+        QString provenienza;
+        if (MainDb::DocumentoCollegato(codice, provenienza)) {
+            if (rifiutato)
+                rifiutato(MainDb::RsDocumenti.value(QStringLiteral("titolo")).toString().trimmed());
+            continue;
+        }
+        // A document already in the list is not added twice.
+        db::Transaction transazione(MainDb::SpazioLavoro);
+        db::Recordset presente = MainDb::DbAppoggio.OpenRecordset(
+            QStringLiteral("SELECT COUNT(*) FROM EXPORT WHERE coddocumento = ?"),
+            QVariantList{codice}, db::dbOpenSnapshot);
+        const bool gia = presente.value(0).toInt() > 0;
+        presente.Close();
+        if (!gia)
+            MainDb::DbAppoggio.Execute(
+                QStringLiteral("INSERT INTO EXPORT (coddocumento) VALUES (?)"),
+                QVariantList{codice}, db::dbFailOnError);
+        transazione.commit();
+    }
+}
+
 void AggiungiDaMasterizzare()
 {
     if (Generiche::FaseMasterizzazioneAperta) {
@@ -111,31 +136,13 @@ void AggiungiDaMasterizzare()
         try {
             if (!rifiuti.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 throw std::runtime_error(rifiuti.errorString().toStdString());
-            const QList<std::int32_t> codici =
-                documentiSotto(alberoAttivo(), Generiche::NodoRisultatoCorrente);
-            for (const std::int32_t codice : codici) {
-                QString provenienza;
-                if (MainDb::DocumentoCollegato(codice, provenienza)) {
-                    const QString titolo =
-                        MainDb::RsDocumenti.value(QStringLiteral("titolo")).toString().trimmed();
+            AggiungiAllaLista(
+                documentiSotto(alberoAttivo(), Generiche::NodoRisultatoCorrente),
+                [&](const QString &titolo) {
                     rifiuti.write((titolo + QLatin1Char(' ') + testo(1050) + QStringLiteral("\r\n"))
                                       .toUtf8());
                     rifiutato = true;
-                    continue;
-                }
-                // A document already in the list is not added twice.
-                db::Transaction transazione(MainDb::SpazioLavoro);
-                db::Recordset presente = MainDb::DbAppoggio.OpenRecordset(
-                    QStringLiteral("SELECT COUNT(*) FROM EXPORT WHERE coddocumento = ?"),
-                    QVariantList{codice}, db::dbOpenSnapshot);
-                const bool gia = presente.value(0).toInt() > 0;
-                presente.Close();
-                if (!gia)
-                    MainDb::DbAppoggio.Execute(
-                        QStringLiteral("INSERT INTO EXPORT (coddocumento) VALUES (?)"),
-                        QVariantList{codice}, db::dbFailOnError);
-                transazione.commit();
-            }
+                });
         } catch (const std::exception &e) {
             rifiuti.close();
             ui::WaitCursor normale(ui::vbDefault);

@@ -1,6 +1,12 @@
 // Master: the CD-mastering services the main window starts.
 #pragma once
 
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
 namespace Master
 {
 
@@ -14,6 +20,11 @@ void AvviaWizardMasterizzazione();
 // private temporary folder, offered afterwards; burnt documents leave the list at the end. With
 // a mastering phase open nothing is added (809).
 void AggiungiDaMasterizzare();
+// What it does for each document of `codici`, in their order: adds it to EXPORT in a transaction
+// of its own unless it is there already; a linked copy is not added and its trimmed title goes
+// to `rifiutato` (when given). Throws what the database throws; the documents before stay added.
+void AggiungiAllaLista(const QList<std::int32_t> &codici,
+                       const std::function<void(const QString &titolo)> &rifiutato = {});
 // After confirmation, clears the burnt flag of every document and closes the mastering phase.
 void AnnullaFlagMasterizzati();
 // Deletes, after confirmation, every burnt document with every row the single-document delete

@@ -31,6 +31,8 @@ void ApriDatiAggiuntivi(const QTreeWidget *Lista, const QString &TipoCartella,
                          .arg(tabella),
                      db::dbFailOnError);
         if (Lista) {
+            // The selection's rows in one transaction: one write of the table, not one per row.
+            db::Transaction transazione(MainDb::SpazioLavoro);
             const QString sql =
                 QStringLiteral("INSERT INTO %1 (coddocumento) VALUES (?)").arg(tabella);
             for (int i = 0; i < Lista->topLevelItemCount(); ++i) {
@@ -39,6 +41,7 @@ void ApriDatiAggiuntivi(const QTreeWidget *Lista, const QString &TipoCartella,
                     appo.Execute(sql, {voce->data(0, Qt::UserRole).toString().mid(1).toInt()},
                                  db::dbFailOnError);
             }
+            transazione.commit();
         }
         auto *finestra = ui::Forms::instance<FrmDatiAggiuntivi>();
         finestra->NomeTemp = tabella;

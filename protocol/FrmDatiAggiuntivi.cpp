@@ -639,11 +639,13 @@ QString FrmDatiAggiuntivi::CostruisciSelect() const
     // The table's name is the program's own; anything else lists nothing.
     if (filtro < 0 || !nomeTabella().match(NomeTemp).hasMatch())
         return QString();
+    // The selection leads the joins (a cross join keeps that order): its documents are looked
+    // up by their codes, never every document of the archive read to find them.
     QString sql =
         QStringLiteral("SELECT Tdocumenti.Titolo, Protocolli.Protocollo, Protocolli.Anno, "
-                       "Tdocumenti.coddocumento, Protocolli.Serie FROM (Tdocumenti LEFT JOIN "
-                       "Protocolli ON Tdocumenti.coddocumento = Protocolli.Coddocumento) INNER "
-                       "JOIN %1 ON Tdocumenti.coddocumento = %1.coddocumento")
+                       "Tdocumenti.coddocumento, Protocolli.Serie FROM (%1 CROSS JOIN "
+                       "Tdocumenti ON Tdocumenti.coddocumento = %1.coddocumento) LEFT JOIN "
+                       "Protocolli ON Tdocumenti.coddocumento = Protocolli.Coddocumento")
             .arg(NomeTemp);
     if (filtro == 0)
         sql +=

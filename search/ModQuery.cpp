@@ -333,13 +333,15 @@ std::int32_t esegui(const CriteriRicerca &c, const QString &ristretta)
         return -1;
 
     // The shown table: the documents that exist, without linked copies unless asked for, each
-    // with its full-text hits when that stage stored some.
+    // with its full-text hits when that stage stored some. The stages' documents lead the join
+    // (a cross join keeps that order): each is looked up by its code, never every document of
+    // the archive read to find them.
     const bool conHits = !fullText.tabella.isEmpty();
     QString sql = QStringLiteral("SELECT r.coddocumento AS coddocumento");
     if (conHits)
         sql += QStringLiteral(", f.Hits AS Hits");
     sql += QStringLiteral(" FROM (") + risultato +
-           QStringLiteral(") AS r JOIN Tdocumenti AS d ON d.coddocumento = r.coddocumento");
+           QStringLiteral(") AS r CROSS JOIN Tdocumenti AS d ON d.coddocumento = r.coddocumento");
     if (conHits)
         sql += QStringLiteral(" LEFT JOIN ") + fullText.tabella +
                QStringLiteral(" AS f ON f.coddocumento = r.coddocumento");

@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace banco
@@ -82,16 +83,22 @@ bool archivioPerLotti(const QString &cartella, const QString &etichetta, const Q
     return true;
 }
 
-int SenzaDialoghi::messageBox(const ui::MsgBoxRequest &r)
+QStringList verbali(const QString &cartella, int quanti, int sottoCartelle)
 {
-    std::fprintf(stderr, "message: %s\n", qPrintable(r.prompt));
-    return ui::vbCancel;
-}
-
-std::optional<QString> SenzaDialoghi::inputBox(const ui::InputBoxRequest &r)
-{
-    std::fprintf(stderr, "question: %s\n", qPrintable(r.prompt));
-    return std::nullopt;
+    QStringList out;
+    for (int i = 0; i < quanti; ++i) {
+        const QString dove = sottoCartelle > 0
+                                 ? cartella + QLatin1Char('/') + QString::number(i % sottoCartelle)
+                                 : cartella;
+        if (i < std::max(sottoCartelle, 1))
+            QDir().mkpath(dove);
+        const QString f = dove + QStringLiteral("/verbale_%1.txt").arg(i);
+        QFile file(f);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("verbale di prova\n");
+        out << f;
+    }
+    return out;
 }
 
 int esegui(int argc, char **argv, const std::function<bool()> &prima,

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/ui/Constants.h"
-#include "platform/ui/Interaction.h"
+#include "tools/popola/SenzaDomande.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,20 +31,16 @@ void volumeFisso(const QString &cartella, const QString &etichetta);
 // types `tipi` and the folder "Pratiche" (kind F, code 7). False when the archive does not open.
 bool archivioPerLotti(const QString &cartella, const QString &etichetta, const QStringList &tipi);
 
+// `quanti` small text files "verbale_<i>.txt" of a line each, written afresh in `cartella`, or,
+// with `sottoCartelle` above 0, in its subfolders "0" to "<sottoCartelle - 1>" by i (folders made
+// when missing); their paths, in the order of i.
+QStringList verbali(const QString &cartella, int quanti, int sottoCartelle = 0);
+
 // Every question is printed and answered as cancelled.
-class SenzaDialoghi : public ui::Interaction
+class SenzaDialoghi : public popola::SenzaDomande
 {
 public:
-    int messageBox(const ui::MsgBoxRequest &r) override;
-    std::optional<QString> inputBox(const ui::InputBoxRequest &r) override;
-    ui::FileDialogAnswer fileDialog(const ui::FileDialogRequest &) override { return {}; }
-    ui::PrinterAnswer printerDialog(const ui::PrinterRequest &) override { return {}; }
-    ui::ColorAnswer colorDialog(const ui::ColorRequest &) override { return {}; }
-    ui::FontAnswer fontDialog(const ui::FontRequest &) override { return {}; }
-    void help(const ui::HelpRequest &) override {}
-    QString browseForFolder(const ui::FolderRequest &) override { return {}; }
-    void showModal(ui::FormBase &) override {}
-    QVariant custom(const ui::CustomRequest &) override { return {}; }
+    SenzaDialoghi() : popola::SenzaDomande(ui::vbCancel) {}
 };
 
 // Runs the program's benchmarks: the offscreen platform unless another is set, a private root

@@ -392,7 +392,8 @@ Piano PianoPer(std::int32_t documenti, std::int32_t fileMassimi)
 {
     Piano p;
     p.documenti = documenti;
-    p.file = std::min(documenti, std::max(1, fileMassimi));
+    p.file = std::min(documenti,
+                      std::max(std::max(1, fileMassimi), std::min(kFileGrandi, documenti / 10)));
     p.cartelle = 1 + kCartelleMinori;
     p.sottoCartelle = kCartelleMinori * kSottoPerCartella;
     p.autori = 40;

@@ -3,10 +3,10 @@
 // data folders are never touched: the run keeps its own, removed at the end. A run that is killed
 // leaves DIR half filled: run again into a new DIR.
 #include "tools/popola/Popola.h"
+#include "tools/popola/SenzaDomande.h"
 
 #include "common/MainApi.h"
 #include "platform/ui/Constants.h"
-#include "platform/ui/Interaction.h"
 #include "shell/Generiche.h"
 #include "shell/StradeProgramma.h"
 
@@ -18,31 +18,6 @@
 
 namespace
 {
-
-// No one is asked anything: each question is printed and answered no (cancel where there is
-// no no).
-class SenzaDomande : public ui::Interaction
-{
-public:
-    int messageBox(const ui::MsgBoxRequest &r) override
-    {
-        std::fprintf(stderr, "\nmessage: %s\n", qPrintable(r.prompt));
-        return ui::vbNo;
-    }
-    std::optional<QString> inputBox(const ui::InputBoxRequest &r) override
-    {
-        std::fprintf(stderr, "\nquestion: %s\n", qPrintable(r.prompt));
-        return std::nullopt;
-    }
-    ui::FileDialogAnswer fileDialog(const ui::FileDialogRequest &) override { return {}; }
-    ui::PrinterAnswer printerDialog(const ui::PrinterRequest &) override { return {}; }
-    ui::ColorAnswer colorDialog(const ui::ColorRequest &) override { return {}; }
-    ui::FontAnswer fontDialog(const ui::FontRequest &) override { return {}; }
-    void help(const ui::HelpRequest &) override {}
-    QString browseForFolder(const ui::FolderRequest &) override { return {}; }
-    void showModal(ui::FormBase &) override {}
-    QVariant custom(const ui::CustomRequest &) override { return {}; }
-};
 
 int uso(const char *motivo)
 {
@@ -76,7 +51,9 @@ int main(int argc, char **argv)
     qputenv("VELMORA_CONFIG_HOME", privata.filePath(QStringLiteral("config")).toUtf8());
     QApplication app(argc, argv);
     const QString cartella = QString::fromLocal8Bit(argv[2]);
-    SenzaDomande senzaDomande;
+    // No one is asked anything: each question is printed and answered no (cancel where there
+    // is no no).
+    popola::SenzaDomande senzaDomande(ui::vbNo, true);
     ui::setInteraction(&senzaDomande);
     if (qEnvironmentVariableIsEmpty("VELMORA_PROGRAM_DIR"))
         qputenv("VELMORA_PROGRAM_DIR", QCoreApplication::applicationDirPath().toUtf8());

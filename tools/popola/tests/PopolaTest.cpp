@@ -131,6 +131,25 @@ TEST_F(Popola, TheArchiveHoldsWhatThePlanPromisesAndEveryDocumentReachesItsFile)
     motore.Rilascia();
 }
 
+// A few thousand distinct files; a large archive one document in ten, up to 10,000 (so that
+// 10,000 of its documents can go on the pre-mastering list); never more than the documents.
+TEST(PianoPopola, TheDistinctFilesFollowTheArchivesSize)
+{
+    const struct {
+        std::int32_t documenti, fileMassimi, file;
+    } casi[] = {
+        {200, 60, 60},
+        {20, 8, 8},
+        {1, popola::kFileMassimi, 1},
+        {10000, popola::kFileMassimi, 3000},
+        {50000, popola::kFileMassimi, 5000},
+        {100000, popola::kFileMassimi, 10000},
+        {1000000, popola::kFileMassimi, 10000},
+    };
+    for (const auto &c : casi)
+        EXPECT_EQ(popola::PianoPer(c.documenti, c.fileMassimi).file, c.file) << c.documenti;
+}
+
 TEST_F(Popola, AFolderInUseOrABadCountIsRefusedAndNothingIsMade)
 {
     QDir().mkpath(cartella);
