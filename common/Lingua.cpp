@@ -1,7 +1,9 @@
 #include "common/Lingua.h"
 
 #include "common/MainApi.h"
+#include "common/StatoModuli.h"
 #include "common/VbNumbers.h"
+#include "platform/db/Error.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/QtLanguage.h"
 
@@ -13,6 +15,21 @@ namespace
 
 constexpr int kItaliano = 0;
 constexpr int kInglese = 5000;
+
+// The database layer's texts of a server archive, which it cannot take from the string table:
+// its error number and the text's id.
+constexpr struct {
+    int numero;
+    int testo;
+} kTestiServer[] = {{db::err::ServerUnreachable, 728},
+                    {db::err::CommitUnknown, 729},
+                    {db::err::InsecureLogin, 731},
+                    {db::err::ServerNotAccepted, 732}};
+
+const bool registrato = StatoModuli::registra([] {
+    for (const auto &t : kTestiServer)
+        db::setErrorText(t.numero, QString());
+});
 
 } // namespace
 
@@ -49,6 +66,8 @@ void setLanguage(int offset)
 {
     MainApi::BaseLingua = offset;
     ui::setQtLanguage(offset == kItaliano ? QStringLiteral("it") : QStringLiteral("en"));
+    for (const auto &t : kTestiServer)
+        db::setErrorText(t.numero, MainApi::Testo(t.testo));
 }
 
 } // namespace common

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSysInfo>
+#include <QCryptographicHash>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -186,17 +187,6 @@ void portaBloccato(const QString &cartella, const QString &server,
     scambia(cartella);
 }
 
-QString soloLettere(const QString &testo)
-{
-    QString out = testo.toLower();
-    for (QChar &c : out) {
-        const char16_t u = c.unicode();
-        if (!((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_'))
-            c = QLatin1Char('_');
-    }
-    return out;
-}
-
 // Drops every table and link of the database `file`, through the layer.
 void svuota(const QString &file)
 {
@@ -360,9 +350,15 @@ void SpostaCartellaSuServer(const QString &cartella, const QString &server,
 
 void CreaLavoroServer(const QString &appo, const QString &serverArchivio, const QString &modello)
 {
-    const QString schema = QStringLiteral("appo_%1_%2")
-                               .arg(soloLettere(QSysInfo::machineHostName()),
-                                    soloLettere(QFileInfo(appo).absoluteDir().dirName()));
+    // This program's own schema, named by a hash of the computer and the private folder: the
+    // same for the same program, and telling no other user of the archive either of them.
+    const QByteArray chi = (QSysInfo::machineHostName() + QLatin1Char('\n') +
+                            QFileInfo(appo).absoluteDir().dirName())
+                               .toUtf8();
+    const QString schema =
+        QStringLiteral("appo_") +
+        QString::fromLatin1(
+            QCryptographicHash::hash(chi, QCryptographicHash::Sha256).toHex().left(20));
     db::WriteServerLink(appo, serverArchivio + QStringLiteral(";SCHEMA=") + schema);
     svuota(appo);
     db::CopyDatabase(modello, appo);

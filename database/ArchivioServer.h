@@ -22,6 +22,11 @@
 
 #include <functional>
 
+namespace db
+{
+struct ServerTrust;
+}
+
 namespace MainDb
 {
 
@@ -36,6 +41,34 @@ QString DescriviServer(const QString &server);
 // The server name of its parts, as a link holds it; throws db::Error (3044) for a name without a
 // host or a database, or with a bad port.
 QString NomeServer(const QString &host, int porta, const QString &database, const QString &utente);
+
+// --- The servers this user accepts (ControlloServer.cpp) ---
+//
+// The program connects to a server only once this user has accepted it, and asks again, before
+// anything is sent, when an archive's links name another server than before; the answers are
+// kept in the user's own settings, never in the archive's folder.
+
+// A server's identity as the user accepts it: "host:port/database" (empty for a bad name).
+QString IdentitaServer(const QString &server);
+// The database layer's check before a connection to `server` (reached through the link file
+// `link`, or given outright when empty): accepted when this user accepted it (for this archive's
+// folder, when the link is one of an archive's files); otherwise the user is asked, with the
+// server the archive named before when it named another. The root certificate of the user's
+// settings comes with the answer.
+db::ServerTrust ControllaServer(const QString &server, const QString &link);
+// Installs ControllaServer in the database layer; the start-up calls it before any archive opens.
+void AttivaControlloServer();
+// Asks first (before any connection) whether this user accepts `server` for the archive in
+// `cartella`, unless it was accepted before; remembers the answer Yes. True when accepted.
+bool AccettaServer(const QString &server, const QString &cartella);
+// Remembers `server` as accepted for the archive in `cartella` (empty: for no archive), as a
+// Yes to AccettaServer would.
+void RicordaServer(const QString &server, const QString &cartella);
+// The settings form's command on a server archive: asks the server role of the user to add and
+// grants it the archive's group role, so that user may open the archive; says so, or shows the
+// server's refusal. An archive kept in its folder has no such users: says that. False when
+// nothing changed.
+bool AggiungiUtenteServer(const QString &cartella);
 
 // Progress of a long copy to a server, 0 to 100; false stops it (then 3059 is thrown).
 using AvanzamentoServer = std::function<bool(int percento)>;
@@ -73,8 +106,9 @@ extern std::function<void(const QString &passo)> PassoServer;
 extern std::function<void(const QString &link, const QString &server)> PreparaCopiaServer;
 
 // The work database of a program on a server archive: the link `appo` (APPO.MDB in the private
-// folder) to the schema "appo_<computer>_<private folder>" of the archive's server, emptied and
-// made afresh from the template `modello`. Throws db::Error.
+// folder) to the schema "appo_<hash>" of the archive's server, where the hash stands for the
+// computer and the private folder without telling them (every user of the archive sees the
+// schemas' names), emptied and made afresh from the template `modello`. Throws db::Error.
 void CreaLavoroServer(const QString &appo, const QString &serverArchivio, const QString &modello);
 // Empties the work schema a dead program's APPO.MDB links to (drops its tables through the layer);
 // nothing for a work database kept in a file. Never throws.

@@ -271,6 +271,9 @@ int CreaNuovoArchivioServer(const QString &cartella, const QString &server)
         ui::MsgBox(testo(445), ui::vbExclamation, kTitolo);
         return 0;
     }
+    // The server is confirmed before anything is sent to it.
+    if (!AccettaServer(server, senzaBarra(cartella)))
+        return 0;
     return chiediCreaRegistra(senzaBarra(cartella), [&](QString &dove, bool chiavi) {
         return CreaArchivioServer(dove, server, chiavi);
     });

@@ -255,6 +255,9 @@ bool SpostaArchivioSuServer(const QString &server, const AvanzamentoServer &avan
         ui::MsgBox(testo(942), ui::vbInformation, kTitolo);
         return false;
     }
+    // The server is confirmed before anything is sent to it.
+    if (!AccettaServer(server, cartella))
+        return false;
     if (!chiedi({1068, 252, 560}))
         return false;
     if (!Generiche::SoloFinestreBase()) {

@@ -8,12 +8,14 @@
 #include "database/MainDb.h"
 #include "imaging/LEAD.h"
 #include "platform/crypt/Velmora32.h"
+#include "platform/db/Error.h"
 #include "platform/db/Transaction.h"
 #include "platform/image/ImageFormats.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Interaction.h"
 #include "protocol/ModDatiAgg.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <optional>
@@ -261,7 +263,13 @@ EsitoAcquisizione Acquisisci(DatiIntake &dati, StatoIntake &stato, std::int32_t 
             return esito;
         transazione.commit();
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly);
+        // A commit whose outcome the server could not tell: the document is named, so the user
+        // looks for it before archiving it again (archiving it again finds it archived).
+        const db::ErrorInfo errore = db::errorInfo(e);
+        ui::MsgBox(errore.number == db::err::CommitUnknown
+                       ? MainApi::Testo(734).arg(QDir::toNativeSeparators(dati.Percorso.trimmed()))
+                       : errore.description,
+                   ui::vbOKOnly);
         db::DBEngine::Idle(db::dbFreeLocks);
         return 0;
     }

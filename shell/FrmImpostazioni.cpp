@@ -492,6 +492,14 @@ int FrmImpostazioni::slotEvidenziato() const
     return evidenziato_ ? evidenziato_->data(0, kChiave).toString().mid(1).toInt() : 0;
 }
 
+QString FrmImpostazioni::cartellaEvidenziata() const
+{
+    const int slot = slotEvidenziato();
+    return slot ? registry::getSetting(kDatabase, QStringLiteral("DbPath") + MainApi2::Slot(slot),
+                                       QString())
+                : QString();
+}
+
 void FrmImpostazioni::ListView1_AfterLabelEdit(QTreeWidgetItem *voce)
 {
     if (riempiendo_)
@@ -525,7 +533,8 @@ void FrmImpostazioni::ListView1_MouseDown(Qt::MouseButton button, const QPoint &
     if (button != Qt::RightButton)
         return;
     if (FinestraPrincipale *p = finestraPrincipale()) {
-        for (const char *voce : {"mnuEliminaDatabase", "mnuImpDatabasecorr", "mnuInfoDatabase"})
+        for (const char *voce : {"mnuEliminaDatabase", "mnuImpDatabasecorr", "mnuInfoDatabase",
+                                  "mnuUtenteDatabaseServer"})
             p->MostraMenu(QLatin1String(voce), completo);
         p->MostraMenu(QStringLiteral("mnuCreadatabase"), true);
         p->MostraMenu(QStringLiteral("mnuCreaDatabaseServer"), true);
@@ -605,6 +614,13 @@ void FrmImpostazioni::ImpostaArchivioCorrente()
         return;
     chkSiKey->setChecked(Generiche::IndicizzaChiavi);
     segnaCorrente(voce);
+}
+
+void FrmImpostazioni::AggiungiUtenteServer()
+{
+    const QString cartella = cartellaEvidenziata();
+    if (!cartella.isEmpty())
+        MainDb::AggiungiUtenteServer(cartella);
 }
 
 void FrmImpostazioni::InfoArchivio()

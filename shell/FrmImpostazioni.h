@@ -95,6 +95,8 @@ public:
     void CercaArchivio();
     void ImpostaArchivioCorrente();
     void InfoArchivio();
+    // On a server archive: lets another user of the server open it (MainDb::AggiungiUtenteServer).
+    void AggiungiUtenteServer();
     // The entry under the last mouse press (nullptr: none), and how a press picks it.
     QTreeWidgetItem *Evidenziato() const { return evidenziato_; }
     void ListView1_MouseDown(Qt::MouseButton button, const QPoint &pos);
@@ -122,6 +124,8 @@ private:
     void AbilitaProtocollo(bool Abilita);
     void MostraNumerazione();
     int slotEvidenziato() const;
+    // The folder of the entry under the last mouse press (empty: none).
+    QString cartellaEvidenziata() const;
     bool salva();
 
     QString cartellaCaricata_;

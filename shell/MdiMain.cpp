@@ -20,6 +20,7 @@
 #include "shell/StradeProgramma.h"
 
 #include "access/Generiche.h"
+#include "database/ArchivioServer.h"
 #include "database/EventiArchivio.h"
 #include "database/MainDb.h"
 #include "explorer/FrmExplorer.h"
@@ -201,6 +202,7 @@ const Voce kMenu[] = {
     {0, "mnupopup5", 0, "mnupopup5", nullptr, Nascosta},
     {1, "mnuCreadatabase", 749, "Nuovo Database", nullptr, 0},
     {1, "mnuCreaDatabaseServer", 1067, "Nuovo Database su server", nullptr, 0},
+    {1, "mnuUtenteDatabaseServer", 735, "Aggiungi un utente all'archivio su server...", nullptr, 0},
     {1, "mnuEliminaDatabase", 750, "Elimina Database", nullptr, 0},
     {1, "mnuCercaDatabase", 752, "Cerca Database", nullptr, 0},
     {1, "mnuImpDatabasecorr", 751, "Imposta Database corrente", nullptr, 0},
@@ -523,6 +525,7 @@ void MdiMain::collegaComandi()
         {"mnuPaste", &MdiMain::mnuPaste_Click},
         {"mnuCreadatabase", &MdiMain::mnuCreaDatabase_Click},
         {"mnuCreaDatabaseServer", &MdiMain::mnuCreaDatabaseServer_Click},
+        {"mnuUtenteDatabaseServer", &MdiMain::mnuUtenteDatabaseServer_Click},
         {"mnuEliminaDatabase", &MdiMain::mnuEliminaDatabase_Click},
         {"mnuCercaDatabase", &MdiMain::mnucercadatabase_Click},
         {"mnuImpDatabasecorr", &MdiMain::mnuImpDatabasecorr_Click},
@@ -673,8 +676,10 @@ void MdiMain::MDIForm_Load()
     }
     ui::DoEvents();
 
-    // Every road between the subsystems is in place before the archive opens.
+    // Every road between the subsystems is in place before the archive opens, and the check
+    // that reaches only the servers this user accepted.
     StradeProgramma::Installa();
+    MainDb::AttivaControlloServer();
     Generiche::CaricaImpostazioni();
     FrmLogo::Avanzamento(20);
     for (int i = 0; i < Toolbar0.size(); ++i)

@@ -186,6 +186,7 @@ public:
     void mnuPaste_Click();
     void mnuCreaDatabase_Click();
     void mnuCreaDatabaseServer_Click();
+    void mnuUtenteDatabaseServer_Click();
     void mnuEliminaDatabase_Click();
     void mnucercadatabase_Click();
     void mnuImpDatabasecorr_Click();

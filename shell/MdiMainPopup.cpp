@@ -374,6 +374,11 @@ void MdiMain::mnuCreaDatabaseServer_Click()
     suImpostazioni(&FrmImpostazioni::CreaArchivioServer);
 }
 
+void MdiMain::mnuUtenteDatabaseServer_Click()
+{
+    suImpostazioni(&FrmImpostazioni::AggiungiUtenteServer);
+}
+
 void MdiMain::mnuEliminaDatabase_Click()
 {
     suImpostazioni(&FrmImpostazioni::EliminaArchivio);

@@ -1085,6 +1085,11 @@ std::vector<Passo> passiArchivi()
          }},
         {"mnuCercaDatabase", Dove::Impostazioni, su(0), [](Camminata &) { modale("FrmLDir"); },
          [](Camminata &) { mostrata("FrmLDir"); }},
+        // The walk's archive is kept in its folder: the command says it has no server users
+        // (the server journey adds one to a server archive).
+        {"mnuUtenteDatabaseServer", Dove::Impostazioni, su(0),
+         [](Camminata &) { script().answerMsgBox(ui::vbOK); },
+         [](Camminata &) { EXPECT_EQ(script().last().text, MainApi::Testo(758)); }},
         {"mnuCreaDatabaseServer", Dove::Impostazioni, su(0),
          [](Camminata &) { modale("FrmArchivioServer"); },
          [](Camminata &) {

@@ -11,6 +11,7 @@
 #include "imaging/LEAD.h"
 #include "imaging/Viewer.h"
 #include "imaging/tests/ImmaginiProva.h"
+#include "platform/db/Servers.h"
 #include "platform/system/Volumes.h"
 #include "printouts/VistaTesto.h"
 #include "printouts/frmBigFoot.h"
@@ -123,6 +124,11 @@ TEST_F(Strade, AfterStartUpEveryRoadIsInstalledAndOnlyTheTableEndsInAStandIn)
                              "Generiche::DialogoPassword", "Ricerca::ApriAvanzamento",
                              "Ricerca::Informazioni"})
         EXPECT_EQ(nomi.count(QString::fromLatin1(nome)), 1) << nome;
+    // The database layer reaches only the servers this user accepted: the program's check is
+    // in place.
+    const db::ServerCheck controllo = db::SetServerCheck({});
+    EXPECT_TRUE(bool(controllo));
+    db::SetServerCheck(controllo);
 }
 
 TEST_F(Strade, ARoadLeftUninstalledIsAnErrorTheUserSees)

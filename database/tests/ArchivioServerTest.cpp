@@ -12,6 +12,8 @@
 #include "tests/support/PgCluster.h"
 #include "tests/support/ServerLinks.h"
 
+#include <QSysInfo>
+
 #include <csignal>
 #include <sys/wait.h>
 #include <tuple>
@@ -298,7 +300,13 @@ TEST_F(Spostamento, OnAServerTheArchiveOpensWithEveryRowAndAWorkSchemaOfItsOwn)
     ASSERT_TRUE(MainDb::ApriDatabase());
     EXPECT_EQ(contaTutto(), righe_);
     // The work database: a link to this program's own schema, made afresh at each opening.
-    EXPECT_TRUE(db::ServerOf(MainDb::PathAppo).contains(QStringLiteral(";SCHEMA=appo_")));
+    // Its name tells no other user of the server this computer's name or its private folder.
+    const QString lavoro = db::ServerOf(MainDb::PathAppo);
+    EXPECT_TRUE(lavoro.contains(QStringLiteral(";SCHEMA=appo_")));
+    EXPECT_FALSE(lavoro.contains(QSysInfo::machineHostName().toLower().left(6)))
+        << lavoro.toStdString();
+    EXPECT_FALSE(lavoro.contains(QFileInfo(MainDb::PathAppo).absoluteDir().dirName().toLower()))
+        << lavoro.toStdString();
     MainDb::DbAppoggio.Execute(QStringLiteral("CREATE TABLE Temp1 (a LONG)"), db::dbFailOnError);
     ASSERT_TRUE(MainDb::ApriDatabase());
     EXPECT_FALSE(MainDb::DbAppoggio.TableDefs().Exists(QStringLiteral("Temp1")));

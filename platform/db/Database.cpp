@@ -418,6 +418,7 @@ void Database::setScratch()
 {
     DatabaseImpl &d = impl();
     d.checkOpen();
+    d.scratch = true;
     if (d.readOnly || !d.att) // a server keeps its own flushes
         return;
     d.conn->exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(quoteName(d.att->alias)));

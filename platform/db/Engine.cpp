@@ -433,7 +433,9 @@ void DBEngine::CompactDatabase(const QString &source, const QString &target, con
     if (ServerName server; serverNameOf(source, &server)) {
         if (!resolveExisting(target).isEmpty())
             raise(err::DatabaseExists);
-        pgCompact(server);
+        pgCompact(server, source.startsWith(QLatin1String("PGSQL;"), Qt::CaseInsensitive)
+                              ? QString()
+                              : QFileInfo(source).absoluteFilePath());
         // The target is a link to the same schema, so a caller that puts the "copy" in place
         // keeps the file.
         if (!source.startsWith(QLatin1String("PGSQL;"), Qt::CaseInsensitive)) {

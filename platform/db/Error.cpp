@@ -33,11 +33,39 @@ void ErrorCollection::record(const Error &e)
     items_.append(e);
 }
 
+namespace
+{
+
+QHash<int, QString> &givenTexts()
+{
+    static QHash<int, QString> texts;
+    return texts;
+}
+
+} // namespace
+
+void setErrorText(int number, const QString &text)
+{
+    if (text.isEmpty())
+        givenTexts().remove(number);
+    else
+        givenTexts().insert(number, text);
+}
+
 QString errorText(int number, const QString &arg)
 {
+    if (const auto given = givenTexts().constFind(number); given != givenTexts().cend())
+        return given->contains(QLatin1String("%1")) ? given->arg(arg) : *given;
     static const QHash<int, const char *> texts = {
         {err::ObjectNotSet, "Object variable or With block variable not set"},
         {err::InvalidArgument, "Invalid argument."},
+        {err::InsecureLogin, "The server %1 asked for the password in clear over a connection "
+                             "that is not encrypted: the password was not sent."},
+        {err::ServerNotAccepted, "The server %1 was not confirmed: nothing was sent to it."},
+        {err::CommitUnknown, "The server %1 did not confirm whether the last changes were "
+                             "saved."},
+        {err::ServerUnreachable, "The archive's server %1 cannot be reached; what was being "
+                                 "done was not saved."},
         {err::TableExists, "Table '%1' already exists."},
         {err::ObjectNotFound, "The database engine could not find the object '%1'."},
         {err::NoCurrentIndex, "Operation invalid without a current index."},

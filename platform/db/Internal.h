@@ -280,7 +280,9 @@ struct WorkspaceImpl : std::enable_shared_from_this<WorkspaceImpl> {
     // The server engine: one session per server, shared by every database of the workspace on
     // it, so one transaction spans them.
     std::vector<std::unique_ptr<PgSession, ClosePgSession>> servers;
-    PgSession &serverSession(const ServerName &server);
+    // The session on `server`, made (after the program's check of the server, asked for the
+    // link file `link` or for a server name given outright) when the workspace has none.
+    PgSession &serverSession(const ServerName &server, const QString &link = QString());
     void dropServerIfUnused(PgSession *s);
     void dropUnusedServers();
     int level = 0;
@@ -338,6 +340,7 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     bool exclusive = false;
     bool readOnly = false;
     bool closed = false;
+    bool scratch = false; // made afresh at every opening: holds nothing to keep
     int recordsAffected = 0;
     QList<Link> links;
     QHash<QString, Attachment *> explicitAttachments; // AttachDatabase, by lower-case alias

@@ -17,39 +17,38 @@ namespace
 {
 
 // The advisory lock that stands for a file of a server archive being open: shared by every
-// workstation that has it open, exclusive for one that reopened it for itself alone.
-const QString kLockKey = QStringLiteral("hashtext('velmora'), hashtext($1)");
+// workstation that has it open, exclusive for one that reopened it for itself alone. Only the
+// archive's roles can connect to its database, so no other role can take it first.
+constexpr char kOpenLock[] = "velmora";
 
 // Takes the open lock of file `schema`: shared, as every ordinary opening (and every link to the
 // file) holds it, or exclusive, for a workstation that has the file for itself alone. False when
 // another workstation's lock is in the way.
 bool takeOpenLock(PgSession &s, const QString &schema, bool exclusive)
 {
-    const QString take = exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(%1)")
-                                   : QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)");
-    const PgRows got = s.run(take.arg(kLockKey), {schema});
-    return !got.rows.isEmpty() && got.rows[0][0].toInt() != 0;
+    return s.takeLock(kOpenLock, schema, exclusive);
 }
 
 void dropOpenLock(PgSession &s, const QString &schema, bool exclusive)
 {
-    KeepErrors keep;
-    try {
-        const QString drop = exclusive ? QStringLiteral("SELECT pg_advisory_unlock(%1)")
-                                       : QStringLiteral("SELECT pg_advisory_unlock_shared(%1)");
-        s.run(drop.arg(kLockKey), {schema});
-    } catch (const Error &) {
-    }
+    s.dropLock(kOpenLock, schema, exclusive);
 }
 
 } // namespace
 
-PgSession &WorkspaceImpl::serverSession(const ServerName &server)
+PgSession &WorkspaceImpl::serverSession(const ServerName &server, const QString &link)
 {
     for (const auto &s : servers)
         if (s->sameServer(server))
             return *s;
-    servers.emplace_back(new PgSession(this, server));
+    // A server this user did not accept is sent nothing.
+    const ServerTrust trust = checkServer(server, link);
+    if (!trust.accepted)
+        raise(err::ServerNotAccepted, QStringLiteral("%1:%2/%3")
+                                          .arg(server.host)
+                                          .arg(server.port)
+                                          .arg(server.database));
+    servers.emplace_back(new PgSession(this, server, trust));
     return *servers.back();
 }
 
@@ -73,6 +72,16 @@ void WorkspaceImpl::dropUnusedServers()
         dropServerIfUnused(s);
 }
 
+// A file's schema on the server and the layer's catalogue in it, at once.
+void makeFileSchema(PgSession &s, const QString &schema)
+{
+    s.run(QStringLiteral("CREATE SCHEMA %1").arg(quoteName(schema)));
+    s.run(QStringLiteral("CREATE TABLE %1 (tbl text COLLATE \"C\" NOT NULL, kind char(1) "
+                         "NOT NULL, key text COLLATE \"C\" NOT NULL, name text NOT NULL, "
+                         "decl text, PRIMARY KEY (tbl, kind, key))")
+              .arg(serverCatalogueTable(schema)));
+}
+
 bool serverNameOf(const QString &path, ServerName *out)
 {
     if (path.startsWith(QLatin1String("PGSQL;"), Qt::CaseInsensitive))
@@ -93,7 +102,10 @@ std::shared_ptr<DatabaseImpl> openServerDatabase(WorkspaceImpl &ws,
                                                  const ServerName &server, const QString &path,
                                                  bool exclusive, bool readOnly, bool create)
 {
-    PgSession &s = ws.serverSession(server);
+    PgSession &s = ws.serverSession(server, path.startsWith(QLatin1String("PGSQL;"),
+                                                             Qt::CaseInsensitive)
+                                                ? QString()
+                                                : QFileInfo(path).absoluteFilePath());
     auto dropSession = qScopeGuard([&] { ws.dropServerIfUnused(&s); });
     const QString schema = server.schema();
     const bool exists =
@@ -102,13 +114,8 @@ std::shared_ptr<DatabaseImpl> openServerDatabase(WorkspaceImpl &ws,
     if (create) {
         if (exists)
             raise(err::DatabaseExists);
-        // The schema and the layer's catalogue in it, at once.
         s.sync();
-        s.run(QStringLiteral("CREATE SCHEMA %1").arg(quoteName(schema)));
-        s.run(QStringLiteral("CREATE TABLE %1 (tbl text COLLATE \"C\" NOT NULL, kind char(1) "
-                             "NOT NULL, key text COLLATE \"C\" NOT NULL, name text NOT NULL, "
-                             "decl text, PRIMARY KEY (tbl, kind, key))")
-                  .arg(serverCatalogueTable(schema)));
+        makeFileSchema(s, schema);
     } else if (!exists) {
         raise(err::FileNotFound, path);
     }
@@ -239,6 +246,7 @@ QString pgCallerStatement(const QString &sql)
 // Runs `statements` as one: all of them or none.
 void runAsOne(PgSession &s, const std::function<void()> &body)
 {
+    s.ensureConnected();
     const bool outside = PQtransactionStatus(s.conn) == PQTRANS_IDLE;
     s.control(outside ? "BEGIN" : "SAVEPOINT vm_several");
     try {
@@ -525,6 +533,14 @@ void makeLinkView(DatabaseImpl &d, Link &l, const TableInfo &source)
     s.addLinkView(l.name, l.schema, source.name);
 }
 
+void writeLinkRow(DatabaseImpl &d, const Link &l)
+{
+    d.pg->run(QStringLiteral("INSERT INTO %1 (tbl, kind, key, name, decl) VALUES ($4, 'L', $2, "
+                             "$1, $3)")
+                  .arg(serverCatalogueTable(d.schema)),
+              {l.name, l.source, l.connect, serverIdentifier(l.name)});
+}
+
 QString catalogueOf(DatabaseImpl &d)
 {
     const QString cat = serverCatalogueTable(d.schema);
@@ -606,10 +622,7 @@ void pgAppendLink(DatabaseImpl &d, const QString &name, const QString &connect,
     l.holdsSource = true;
     auto unlock = qScopeGuard([&] { dropOpenLock(s, l.schema, false); });
     runAsOne(s, [&] {
-        s.run(QStringLiteral("INSERT INTO %1 (tbl, kind, key, name, decl) VALUES ($4, 'L', $2, "
-                             "$1, $3)")
-                  .arg(serverCatalogueTable(d.schema)),
-              {name, source, connect, serverIdentifier(name)});
+        writeLinkRow(d, l);
         makeLinkView(d, l, *info);
     });
     unlock.dismiss();
@@ -640,7 +653,7 @@ void pgRemoveLink(DatabaseImpl &d, const QString &name)
 void pgDropLinkViews(DatabaseImpl &d)
 {
     PgSession *s = d.pg;
-    if (!s || !s->conn)
+    if (!s)
         return;
     KeepErrors keep;
     // A view another open database of the session keeps a link of the same name in stays.
@@ -659,11 +672,36 @@ void pgDropLinkViews(DatabaseImpl &d)
             dropOpenLock(*s, l.schema, false);
         if (l.schema.isEmpty() || sharedElsewhere(l.name))
             continue;
-        try {
-            s->run(QStringLiteral("DROP VIEW IF EXISTS pg_temp.%1").arg(serverName(l.name)));
-        } catch (const Error &) {
+        // A temporary view goes with its connection: one lost has nothing to drop.
+        if (!s->lost()) {
+            try {
+                s->run(QStringLiteral("DROP VIEW IF EXISTS pg_temp.%1").arg(serverName(l.name)));
+            } catch (const Error &) {
+            }
         }
         s->removeLinkView(l.name);
+    }
+}
+
+void pgRemakeLostSchemas(PgSession &s)
+{
+    if (!s.ws)
+        return;
+    for (const auto &w : std::as_const(s.ws->databases)) {
+        auto d = w.lock();
+        if (!d || d->closed || d->pg != &s || !d->scratch)
+            continue;
+        if (!s.read(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = $1"), {d->schema})
+                 .rows.isEmpty())
+            continue;
+        // Made afresh at every opening, it held nothing to keep: made again, with its links
+        // (their views are made again with the session's).
+        runAsOne(s, [&] {
+            makeFileSchema(s, d->schema);
+            for (const Link &l : std::as_const(d->links))
+                if (!l.schema.isEmpty())
+                    writeLinkRow(*d, l);
+        });
     }
 }
 
@@ -679,11 +717,11 @@ TableRef pgLinkedTable(DatabaseImpl &d, const Link &l)
     return ref;
 }
 
-void pgCompact(const ServerName &server)
+void pgCompact(const ServerName &server, const QString &link)
 {
     // The server's own maintenance: the file's tables vacuumed and their statistics renewed.
     auto ws = std::make_shared<WorkspaceImpl>();
-    PgSession &s = ws->serverSession(server);
+    PgSession &s = ws->serverSession(server, link);
     const QString schema = server.schema();
     if (!takeOpenLock(s, schema, true))
         raise(err::FileInUse, server.toString());
@@ -704,25 +742,105 @@ void CreateServerDatabase(const QString &server)
 {
     detail::ServerName n;
     if (!detail::parseServerName(server, &n))
-        raise(err::InvalidPath, server);
+        raise(err::InvalidPath, detail::safeServerText(server));
     n.file.clear();
     n.schema_.clear();
+    // One check for both connections: the maintenance database is on the same server.
+    const ServerTrust trust = detail::checkServer(n, QString());
+    if (!trust.accepted)
+        raise(err::ServerNotAccepted,
+              QStringLiteral("%1:%2/%3").arg(n.host).arg(n.port).arg(n.database));
+    const QString group = ServerGroupRole(n.database);
+    bool mayGrant = false;
     {
-        // The server's maintenance database tells whether the archive's database is there.
+        // The server's maintenance database tells whether the archive's database is there; the
+        // database, and its group role, are made there.
         detail::ServerName admin = n;
         admin.database = QStringLiteral("postgres");
         auto ws = std::make_shared<detail::WorkspaceImpl>();
-        detail::PgSession &s = ws->serverSession(admin);
-        if (s.run(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"), {n.database})
-                .rows.isEmpty())
+        ws->servers.emplace_back(new detail::PgSession(ws.get(), admin, trust, false));
+        detail::PgSession &s = *ws->servers.back();
+        const bool created =
+            s.run(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"), {n.database})
+                .rows.isEmpty();
+        // A database made now gets its group, made first: a user who may not make it makes no
+        // database either. One made before without a group (an archive of an earlier version,
+        // or a database its administrator made by hand) stays as it was, unless the
+        // administrator made the group: its objects belong to their makers, whom a session
+        // acting as the group could no longer reach.
+        bool grouped = !s.run(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1"), {group})
+                            .rows.isEmpty();
+        if (created && !grouped) {
+            s.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(detail::quoteName(group)));
+            grouped = true;
+        }
+        if (created)
             s.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'")
                        .arg(detail::quoteName(n.database)));
+        // The database's owner (or a superuser) keeps the kit; only they may close the database.
+        mayGrant = !s.run(QStringLiteral("SELECT 1 FROM pg_database d WHERE d.datname = $1 AND "
+                                         "(pg_has_role(current_user, d.datdba, 'USAGE') OR "
+                                         "(SELECT rolsuper FROM pg_roles WHERE rolname = "
+                                         "current_user))"),
+                          {n.database})
+                        .rows.isEmpty();
+        if (grouped) {
+            // The user making the archive acts as its group (a superuser may already).
+            if (s.run(QStringLiteral("SELECT 1 FROM pg_roles r WHERE r.rolname = $1 AND "
+                                     "pg_has_role(current_user, r.oid, 'MEMBER')"),
+                      {group})
+                    .rows.isEmpty())
+                s.exec(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(detail::quoteName(group)));
+            // The database closed to every role but the group's.
+            if (mayGrant) {
+                s.exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC")
+                           .arg(detail::quoteName(n.database)));
+                s.exec(QStringLiteral("GRANT CONNECT, TEMPORARY, CREATE ON DATABASE %1 TO %2")
+                           .arg(detail::quoteName(n.database), detail::quoteName(group)));
+            }
+        }
         ws->close();
     }
+    // The kit, by the database's owner (it owns the kit's functions): another user of the
+    // archive finds it made.
+    if (mayGrant) {
+        auto ws = std::make_shared<detail::WorkspaceImpl>();
+        ws->servers.emplace_back(new detail::PgSession(ws.get(), n, trust, false));
+        detail::PgSession &s = *ws->servers.back();
+        for (const QString &statement : detail::pgServerKit())
+            s.exec(statement);
+        ws->close();
+    }
+}
+
+void AddServerUser(const QString &server, const QString &user)
+{
+    detail::ServerName n;
+    if (!detail::parseServerName(server, &n))
+        raise(err::InvalidPath, detail::safeServerText(server));
+    const QString role = user.trimmed();
+    if (role.isEmpty())
+        raise(err::InvalidPath, user);
+    n.file.clear();
+    n.schema_.clear();
+    const ServerTrust trust = detail::checkServer(n, QString());
+    if (!trust.accepted)
+        raise(err::ServerNotAccepted,
+              QStringLiteral("%1:%2/%3").arg(n.host).arg(n.port).arg(n.database));
+    // A grant of a role is the server's, not the database's: made from the maintenance database,
+    // as this user itself (not as the group).
+    detail::ServerName admin = n;
+    admin.database = QStringLiteral("postgres");
     auto ws = std::make_shared<detail::WorkspaceImpl>();
-    detail::PgSession &s = ws->serverSession(n);
-    for (const QString &statement : detail::pgServerKit())
-        s.exec(statement);
+    try {
+        ws->servers.emplace_back(new detail::PgSession(ws.get(), admin, trust, false));
+        ws->servers.back()->exec(QStringLiteral("GRANT %1 TO %2")
+                                     .arg(detail::quoteName(ServerGroupRole(n.database)),
+                                          detail::quoteName(role)));
+    } catch (...) {
+        ws->close();
+        throw;
+    }
     ws->close();
 }
 

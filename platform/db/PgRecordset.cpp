@@ -245,12 +245,7 @@ void pgLockTable(RecordsetImpl &r, bool deny)
 {
     // Denying others the writing of the table: an advisory lock every workstation's opening of
     // the table for writing tests at once.
-    const PgRows got =
-        r.pg->run(QStringLiteral("SELECT %1(hashtext('velmora-table'), hashtext($1))")
-                      .arg(deny ? QStringLiteral("pg_try_advisory_lock")
-                                : QStringLiteral("pg_try_advisory_lock_shared")),
-                  {r.table.qualified});
-    if (got.rows[0][0].toInt() == 0)
+    if (!r.pg->takeLock("velmora-table", r.table.qualified, deny))
         raise(err::TableLocked, r.table.info->name);
     (deny ? r.tableLockExclusive : r.tableLockShared) = true;
 }
@@ -259,14 +254,7 @@ void pgUnlockTable(RecordsetImpl &r)
 {
     if (!r.tableLockShared && !r.tableLockExclusive)
         return;
-    KeepErrors keep;
-    try {
-        r.pg->run(QStringLiteral("SELECT %1(hashtext('velmora-table'), hashtext($1))")
-                      .arg(r.tableLockExclusive ? QStringLiteral("pg_advisory_unlock")
-                                                : QStringLiteral("pg_advisory_unlock_shared")),
-                  {r.table.qualified});
-    } catch (const Error &) {
-    }
+    r.pg->dropLock("velmora-table", r.table.qualified, r.tableLockExclusive);
     r.tableLockShared = r.tableLockExclusive = false;
 }
 

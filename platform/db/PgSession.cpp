@@ -4,11 +4,16 @@
 #include "platform/db/SqlText.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QScopeGuard>
 
 #include <climits>
 #include <cmath>
 
 #include <libpq-fe.h>
+
+#include <poll.h>
 
 namespace db::detail
 {
@@ -56,14 +61,33 @@ QString messageOf(PGconn *c, const PGresult *r)
     return QString::fromUtf8(m).trimmed();
 }
 
+// True when a failure means the connection is gone: libpq found it closed, or the server ended
+// the session (an administrator's command, a crash, a shutdown).
+bool connectionGone(PGconn *c, const PGresult *r)
+{
+    if (!c || PQstatus(c) != CONNECTION_OK)
+        return true;
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state && (qstrncmp(state, "57P0", 4) == 0 || qstrncmp(state, "08", 2) == 0);
+}
+
+QString shownServer(const ServerName &n)
+{
+    return QStringLiteral("%1:%2/%3").arg(n.host).arg(n.port).arg(n.database);
+}
+
+[[noreturn]] void raiseUnreachable(const ServerName &n, const QString &why = QString())
+{
+    const QString text = errorText(err::ServerUnreachable, shownServer(n));
+    raiseText(err::ServerUnreachable, why.isEmpty() ? text : text + QStringLiteral(" (%1)").arg(why));
+}
+
 [[noreturn]] void raiseServer(PGconn *c, const PGresult *r, ServerSite site, const QString &context)
 {
     const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const QByteArray s = state ? QByteArray(state) : QByteArray("08006");
     const QString msg = messageOf(c, r);
-    int number = errorForSqlState(s, site);
-    if (number == err::DiskError && PQstatus(c) == CONNECTION_BAD)
-        number = err::DiskError;
+    const int number = errorForSqlState(s, site);
     if (number == err::TableExists && msg.contains(QLatin1Char('$'))) {
         // An index of the table ("<table>$<index>") already there.
         const QString name = msg.section(QLatin1Char('"'), 1, 1);
@@ -272,27 +296,152 @@ QVariant pgValue(const char *text, int len, unsigned typeOid)
 
 // --- The session ---
 
-PgSession::PgSession(WorkspaceImpl *w, const ServerName &n) : ws(w), server(n)
+PgSession::PgSession(WorkspaceImpl *w, const ServerName &n, const ServerTrust &trust,
+                     bool asGroup)
+    : ws(w), server(n), trust_(trust), asGroup_(asGroup)
 {
-    const auto params = n.connectionParameters();
-    QVector<const char *> keys, values;
-    for (const auto &p : params) {
-        keys << p.first.constData();
-        values << p.second.constData();
-    }
-    keys << nullptr;
-    values << nullptr;
-    conn = PQconnectdbParams(keys.constData(), values.constData(), 0);
-    if (PQstatus(conn) != CONNECTION_OK) {
-        const QString msg = messageOf(conn, nullptr);
+    connect(0);
+    liveSessions().append(this);
+}
+
+void PgSession::connect(int waitMs)
+{
+    conn = connectServer(server, trust_, waitMs);
+    // The lock wait, and the archive's group role where the database has one and this user is
+    // granted it (everything the session makes then belongs to the group), in one round trip.
+    const QByteArray wait = QByteArray::number(qMax(1, currentBusyTimeout()));
+    const QByteArray group = ServerGroupRole(server.database).toUtf8();
+    const char *values[] = {wait.constData(), group.constData()};
+    ResultPtr r(PQexecParams(
+        conn,
+        asGroup_ ? "SELECT set_config('lock_timeout', $1, false), (SELECT set_config('role', "
+                   "r.rolname, false) FROM pg_roles r WHERE r.rolname = $2 AND "
+                   "pg_has_role(r.oid, 'MEMBER'))"
+                 : "SELECT set_config('lock_timeout', $1, false), $2::text",
+        2, nullptr, values, nullptr, nullptr, 0));
+    if (PQresultStatus(r.r) != PGRES_TUPLES_OK) {
+        const QString msg = messageOf(conn, r.r);
         PQfinish(conn);
         conn = nullptr;
-        // No password, a wrong one, or no such database: the server's message says which.
-        raiseText(err::CannotOpen, errorText(err::CannotOpen, n.toString()) +
-                                       QStringLiteral(" (%1)").arg(msg));
+        raiseUnreachable(server, msg);
     }
-    liveSessions().append(this);
-    setLockTimeout(currentBusyTimeout());
+    lost_ = false;
+}
+
+bool PgSession::lost() const
+{
+    return lost_ || !conn || PQstatus(conn) != CONNECTION_OK;
+}
+
+void PgSession::ensureConnected()
+{
+    if (reconnecting_)
+        return;
+    if (inTransaction()) {
+        // The transaction died with its connection: it fails, and its rollback ends it here.
+        if (lost()) {
+            lost_ = true;
+            raiseUnreachable(server);
+        }
+        return;
+    }
+    if (!lost()) {
+        // An idle connection has nothing to read unless the server said goodbye or closed it
+        // (a restart, a terminated session): one look at the socket, no round trip.
+        pollfd p{PQsocket(conn), POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0)
+            return;
+        if (PQconsumeInput(conn) && PQstatus(conn) == CONNECTION_OK) {
+            // A notice or a parameter's news: nothing to do. A goodbye's message followed by
+            // the end of the connection is read at the next look.
+            while (PGnotify *n = PQnotifies(conn))
+                PQfreemem(n);
+            if (::poll(&p, 1, 0) <= 0 || (PQconsumeInput(conn) && PQstatus(conn) == CONNECTION_OK))
+                return;
+        }
+    }
+    reconnect();
+}
+
+void PgSession::reconnect()
+{
+    lost_ = true;
+    if (conn) {
+        PQfinish(conn);
+        conn = nullptr;
+    }
+    // What the old connection had on the server is gone with it: the prepared statements (none
+    // to deallocate), the catalogue's oids are read again.
+    prepared_.clear();
+    preparedCount_ = 0;
+    invalidate();
+    unused_.clear();
+    connect(currentBusyTimeout());
+    reconnecting_ = true;
+    auto done = qScopeGuard([this] { reconnecting_ = false; });
+    try {
+        applySearchPath();
+        for (const HeldLock &l : std::as_const(locks_)) {
+            const QString take = l.exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(%1)")
+                                             : QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)");
+            for (int i = 0; i < l.count; ++i) {
+                const PgRows got =
+                    read(take.arg(QStringLiteral("hashtext($1), hashtext($2)")),
+                         {QString::fromLatin1(l.space), l.key});
+                if (got.rows.isEmpty() || got.rows[0][0].toInt() == 0)
+                    // Another workstation took the file (or the table) for itself meanwhile.
+                    raise(l.exclusive ? err::FileInUse : err::CannotOpen, l.key);
+            }
+        }
+        pgRemakeLostSchemas(*this);
+        for (auto it = linkViews_.cbegin(); it != linkViews_.cend(); ++it)
+            read(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT *, xmin FROM %2.%3")
+                     .arg(quoteName(it.key()), quoteName(it->schema), serverName(it->source)));
+    } catch (...) {
+        PQfinish(conn);
+        conn = nullptr;
+        lost_ = true;
+        throw;
+    }
+    invalidate();
+}
+
+bool PgSession::takeLock(const char *space, const QString &key, bool exclusive)
+{
+    const QString take = exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(%1)")
+                                   : QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)");
+    const PgRows got =
+        run(take.arg(QStringLiteral("hashtext($1), hashtext($2)")), {QString::fromLatin1(space), key});
+    if (got.rows.isEmpty() || got.rows[0][0].toInt() == 0)
+        return false;
+    for (HeldLock &l : locks_)
+        if (l.space == space && l.key == key && l.exclusive == exclusive) {
+            ++l.count;
+            return true;
+        }
+    locks_.append({QByteArray(space), key, exclusive, 1});
+    return true;
+}
+
+void PgSession::dropLock(const char *space, const QString &key, bool exclusive)
+{
+    for (qsizetype i = 0; i < locks_.size(); ++i) {
+        HeldLock &l = locks_[i];
+        if (l.space != space || l.key != key || l.exclusive != exclusive)
+            continue;
+        if (--l.count == 0)
+            locks_.removeAt(i);
+        break;
+    }
+    if (lost())
+        return; // gone with the connection
+    KeepErrors keep;
+    try {
+        const QString drop = exclusive ? QStringLiteral("SELECT pg_advisory_unlock(%1)")
+                                       : QStringLiteral("SELECT pg_advisory_unlock_shared(%1)");
+        run(drop.arg(QStringLiteral("hashtext($1), hashtext($2)")), {QString::fromLatin1(space), key});
+    } catch (const Error &) {
+    }
 }
 
 void ClosePgSession::operator()(PgSession *s) const
@@ -313,14 +462,25 @@ bool PgSession::sameServer(const ServerName &n) const
            n.user == server.user;
 }
 
-void PgSession::fail(const QString &context) const
+void PgSession::fail(const QString &context)
 {
-    raiseServer(conn, nullptr, ServerSite::Statement, context);
+    failWith(nullptr, ServerSite::Statement, context);
+}
+
+void PgSession::failWith(const PGresult *r, ServerSite site, const QString &context)
+{
+    if (connectionGone(conn, r)) {
+        lost_ = true;
+        raiseUnreachable(server, messageOf(conn, r));
+    }
+    raiseServer(conn, r, site, context);
 }
 
 void PgSession::setLockTimeout(int ms)
 {
     // The wait for another workstation's lock, as the busy timeout is on SQLite.
+    if (lost())
+        return; // set again with the connection
     ResultPtr r(PQexec(conn, QStringLiteral("SET lock_timeout = %1").arg(qMax(1, ms)).toUtf8()));
 }
 
@@ -514,6 +674,7 @@ PGresult *PgSession::send(const QByteArray &text, const QByteArray &name, bool p
 PgRows PgSession::runGuarded(const QString &sql, const QVariantList &params, ServerSite site,
                              const QString &context, bool guard)
 {
+    ensureConnected();
     const QByteArray text = sql.toUtf8();
     const int n = int(params.size());
     QVector<QByteArray> buffers(n);
@@ -608,7 +769,7 @@ PgRows PgSession::runGuarded(const QString &sql, const QVariantList &params, Ser
     const ExecStatusType st = PQresultStatus(res);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
         undo();
-        raiseServer(conn, res, site, context.isEmpty() ? sql : context);
+        failWith(res, site, context.isEmpty() ? sql : context);
     }
     PgRows out = describedColumns(res);
     const int cols = int(out.names.size());
@@ -634,6 +795,7 @@ PgRows PgSession::describe(const QString &sql, int paramCount)
 {
     // The statement prepared unnamed and described, under a savepoint inside a transaction, in
     // one round trip.
+    ensureConnected();
     const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
     const QByteArray text = sql.toUtf8();
     PipelineResults got;
@@ -656,8 +818,7 @@ PgRows PgSession::describe(const QString &sql, int paramCount)
             if (guarded) {
                 ResultPtr u(PQexec(conn, "ROLLBACK TO vm_statement; RELEASE vm_statement"));
             }
-            raiseServer(conn, i < sent ? got.results[size_t(i)] : nullptr,
-                        ServerSite::Statement, sql);
+            failWith(i < sent ? got.results[size_t(i)] : nullptr, ServerSite::Statement, sql);
         }
     return describedColumns(got.results[guarded ? 2 : 1]);
 }
@@ -666,9 +827,10 @@ PgRows PgSession::describe(const QString &sql, int paramCount)
 
 void PgSession::control(const char *sql)
 {
+    ensureConnected();
     ResultPtr r(PQexec(conn, sql));
     if (PQresultStatus(r.r) != PGRES_COMMAND_OK)
-        raiseServer(conn, r.r, ServerSite::Statement, QString::fromUtf8(sql));
+        failWith(r.r, ServerSite::Statement, QString::fromUtf8(sql));
 }
 
 void PgSession::sync()
@@ -688,7 +850,7 @@ void PgSession::commitLevel(int level)
     if (applied != level)
         return;
     if (level == 1 && !editLock) {
-        control("COMMIT");
+        commitTop();
         applied = 0;
         return;
     }
@@ -702,12 +864,19 @@ void PgSession::rollbackLevel(int level)
 {
     if (applied != level)
         return;
+    // A transaction whose connection is gone ended on the server with it: nothing to send.
+    const bool gone = lost();
     if (level == 1 && !editLock) {
-        ResultPtr r(PQexec(conn, "ROLLBACK"));
+        if (!gone) {
+            ResultPtr r(PQexec(conn, "ROLLBACK"));
+        }
         applied = 0;
         return;
     }
-    ResultPtr r(PQexec(conn, QStringLiteral("ROLLBACK TO vm%1; RELEASE vm%1").arg(level).toUtf8()));
+    if (!gone) {
+        ResultPtr r(
+            PQexec(conn, QStringLiteral("ROLLBACK TO vm%1; RELEASE vm%1").arg(level).toUtf8()));
+    }
     applied = level - 1;
     if (applied == 0 && editLock && editLockUsers == 0)
         endEditLock();
@@ -723,10 +892,67 @@ void PgSession::endEditLock()
 {
     if (!editLock || applied > 0 || editLockUsers > 0)
         return;
+    if (lost()) {
+        editLock = false; // ended on the server with its connection
+        return;
+    }
+    commitTop();
     editLock = false;
+}
+
+void PgSession::commitTop()
+{
+    // Inside the transaction: a connection already gone took the transaction with it (3151).
+    ensureConnected();
+    // The transaction's id, when it changed anything: the server's record of it tells the
+    // outcome of a commit whose reply is lost.
+    qint64 xid = 0;
+    {
+        ResultPtr r(PQexec(conn, "SELECT txid_current_if_assigned()"));
+        if (PQresultStatus(r.r) != PGRES_TUPLES_OK)
+            failWith(r.r, ServerSite::SaveRow, QString());
+        if (PQntuples(r.r) == 1 && !PQgetisnull(r.r, 0, 0))
+            xid = QByteArray(PQgetvalue(r.r, 0, 0)).toLongLong();
+    }
     ResultPtr r(PQexec(conn, "COMMIT"));
-    if (PQresultStatus(r.r) != PGRES_COMMAND_OK)
-        raiseServer(conn, r.r, ServerSite::SaveRow, QString());
+    if (PQresultStatus(r.r) == PGRES_COMMAND_OK)
+        return;
+    if (!connectionGone(conn, r.r))
+        failWith(r.r, ServerSite::SaveRow, QString());
+    lost_ = true;
+    // The transaction is over on the server, one way or the other.
+    applied = 0;
+    editLock = false;
+    if (xid)
+        settle(xid);
+    // A transaction that changed nothing has nothing to lose.
+}
+
+void PgSession::settle(qint64 xid)
+{
+    // Connected again (within the lock wait), the server's record of the transaction says what
+    // became of it; a transaction still in progress (its old session not yet ended) is asked
+    // again until the wait is over.
+    const QString shown = shownServer(server);
+    const QDeadlineTimer until(qMax(currentBusyTimeout(), 1000));
+    QString status;
+    try {
+        reconnect();
+        for (;;) {
+            const PgRows got = read(QStringLiteral("SELECT txid_status($1)"), {xid});
+            status = got.rows.isEmpty() ? QString() : got.rows[0][0].toString();
+            if (status != QLatin1String("in progress") || until.hasExpired())
+                break;
+            QThread::msleep(50);
+        }
+    } catch (const Error &) {
+        status.clear();
+    }
+    if (status == QLatin1String("committed"))
+        return;
+    if (status == QLatin1String("aborted"))
+        raiseUnreachable(server);
+    raise(err::CommitUnknown, shown);
 }
 
 // --- Schemas ---
@@ -742,7 +968,7 @@ void PgSession::removeSchema(const QString &schema)
     const qsizetype i = schemas_.indexOf(schema);
     if (i >= 0)
         schemas_.removeAt(i);
-    if (conn && PQstatus(conn) == CONNECTION_OK)
+    if (!lost())
         applySearchPath();
 }
 

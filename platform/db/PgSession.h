@@ -5,6 +5,7 @@
 
 #include "platform/db/Internal.h"
 #include "platform/db/ServerName.h"
+#include "platform/db/Servers.h"
 
 #include <QHash>
 #include <QString>
@@ -31,10 +32,22 @@ struct PgRows {
     qint64 affected = 0;        // rows written by an INSERT, UPDATE or DELETE
 };
 
+// Connects to `server` as `trust` says (TLS, the root certificate), refusing a server that asks
+// for the password in clear over a connection without TLS before libpq can answer it (3029).
+// Waits at most `waitMs` for the server (0: one try). Throws 3151 when the server cannot be
+// reached (or is starting or stopping), 3051 with the server's message when it refuses the
+// connection (no such role or database, a wrong or missing password, no CONNECT).
+PGconn *connectServer(const ServerName &server, const ServerTrust &trust, int waitMs);
+// The check the program installed, asked for `server` reached through `link`.
+ServerTrust checkServer(const ServerName &server, const QString &link);
+
 class PgSession
 {
 public:
-    PgSession(WorkspaceImpl *ws, const ServerName &server);
+    // `asGroup`: the session acts as the archive's group role, when the database has one and
+    // the user is granted it, so what it makes belongs to every user of the archive.
+    PgSession(WorkspaceImpl *ws, const ServerName &server, const ServerTrust &trust,
+              bool asGroup = true);
     ~PgSession();
     PgSession(const PgSession &) = delete;
     PgSession &operator=(const PgSession &) = delete;
@@ -67,6 +80,23 @@ public:
 
     void setLockTimeout(int ms);
 
+    // A connection the server dropped is made again here, outside a transaction (waiting at
+    // most the lock wait for the server), with everything the session had: the lock wait, the
+    // group role, the schemas open, the advisory locks it held, the links' views, and a lost
+    // work schema of a database made afresh at every opening. Inside a transaction a dropped
+    // connection fails the statement (3151); the transaction is gone with it, and the next
+    // statement after its rollback connects again. Every statement calls it first: outside a
+    // transaction it costs one look at the socket.
+    void ensureConnected();
+    // True once the connection is known to be gone (until it is made again).
+    bool lost() const;
+
+    // Advisory locks of the session (a file open, a table denied to writers), by a space and a
+    // key: taken now (false when another session's lock is in the way), counted, and taken
+    // again after the connection is made again.
+    bool takeLock(const char *space, const QString &key, bool exclusive);
+    void dropLock(const char *space, const QString &key, bool exclusive);
+
     // The catalogue of schema `schema`.
     std::shared_ptr<TableInfo> table(const QString &schema, const QString &name);
     QStringList tableNames(const QString &schema);
@@ -95,7 +125,9 @@ public:
         return linkViews_.contains(serverIdentifier(name));
     }
 
-    [[noreturn]] void fail(const QString &context = QString()) const;
+    [[noreturn]] void fail(const QString &context = QString());
+    // Raises the layer's error for a failed result, marking the connection lost when it is.
+    [[noreturn]] void failWith(const PGresult *r, ServerSite site, const QString &context);
 
     WorkspaceImpl *ws = nullptr;
     ServerName server;
@@ -106,6 +138,23 @@ public:
     quint64 changes = 0; // counts the statements that wrote (a table-type row is read again)
 
 private:
+    ServerTrust trust_;
+    bool asGroup_ = true;
+    bool lost_ = false;
+    bool reconnecting_ = false;
+    void connect(int waitMs);
+    void reconnect();
+    // The commit of the outermost level: a reply lost on the way is settled by the server's
+    // record of the transaction (committed: done; aborted: 3151; not known: 3146).
+    void commitTop();
+    void settle(qint64 xid);
+    struct HeldLock {
+        QByteArray space;
+        QString key;
+        bool exclusive = false;
+        int count = 0;
+    };
+    QList<HeldLock> locks_;
     struct Known {
         QHash<QString, std::shared_ptr<TableInfo>> tables; // by lower-case name
         QString catalogue; // the schema's catalogue table, or an empty stand-in
@@ -153,6 +202,10 @@ private:
                    const int *formats, bool guarded, bool *madePrepared);
 };
 
+// After a connection was made again: each schema of a database made afresh at every opening
+// (setScratch: a work database) that the server lost is made again, empty, with its links.
+void pgRemakeLostSchemas(PgSession &s);
+
 // Values to and from the server.
 QByteArray pgText(const QVariant &v, bool *isNull, bool *binary);
 QVariant pgValue(const char *text, int len, unsigned typeOid);
@@ -166,7 +219,7 @@ std::shared_ptr<DatabaseImpl> openServerDatabase(WorkspaceImpl &ws,
                                                  bool exclusive, bool readOnly, bool create);
 void closeServerDatabase(DatabaseImpl &d);
 // Compaction of a server file: the server's own maintenance of its schema (3045 while open).
-void pgCompact(const ServerName &server);
+void pgCompact(const ServerName &server, const QString &link);
 
 // The database and recordset operations of a server database (Database.cpp and Recordset.cpp
 // call them for an object whose `pg` is set).

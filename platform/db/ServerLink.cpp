@@ -53,7 +53,7 @@ void WriteServerLink(const QString &path, const QString &server)
 {
     detail::ServerName n;
     if (!detail::parseServerName(server, &n))
-        raise(err::InvalidPath, server);
+        raise(err::InvalidPath, detail::safeServerText(server));
     n.file.clear();
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(n.toString().toUtf8() + '\n') < 0 || !f.commit())

@@ -55,11 +55,76 @@ QString ServerName::toString() const
     return s;
 }
 
+namespace
+{
+
+enum class Key { Host, Port, Database, User, File, Schema, Other };
+
+Key keyOf(QStringView key)
+{
+    static const struct {
+        const char16_t *name;
+        Key key;
+    } known[] = {{u"HOST", Key::Host}, {u"PORT", Key::Port},   {u"DATABASE", Key::Database},
+                 {u"USER", Key::User}, {u"FILE", Key::File},   {u"SCHEMA", Key::Schema}};
+    for (const auto &k : known)
+        if (key.compare(QStringView(k.name), Qt::CaseInsensitive) == 0)
+            return k.key;
+    return Key::Other;
+}
+
+// A key as a message may show it: a plain word, else nothing of it.
+QString shownKey(QStringView key)
+{
+    if (key.isEmpty() || key.size() > 32)
+        return QStringLiteral("...");
+    for (const QChar c : key)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
+            return QStringLiteral("...");
+    return key.toString();
+}
+
+} // namespace
+
+QString safeServerText(const QString &name)
+{
+    const QList<QStringView> parts = QStringView(name).split(QLatin1Char(';'));
+    QStringList shown;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QStringView part = parts[i].trimmed();
+        if (i == 0) {
+            shown << (part.compare(u"PGSQL", Qt::CaseInsensitive) == 0 ? part.toString()
+                                                                        : QStringLiteral("..."));
+            continue;
+        }
+        if (part.isEmpty())
+            continue;
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            shown << QStringLiteral("...");
+            continue;
+        }
+        const QStringView key = part.left(eq).trimmed();
+        const QStringView value = part.mid(eq + 1).trimmed();
+        bool number = false;
+        (void)value.toInt(&number);
+        if (keyOf(key) == Key::Other || value.contains(QLatin1Char('=')) ||
+            (keyOf(key) == Key::Port && !number))
+            shown << shownKey(key) + QStringLiteral("=...");
+        else
+            shown << key.toString() + QLatin1Char('=') + value.toString();
+    }
+    return shown.join(QLatin1Char(';'));
+}
+
 bool parseServerName(const QString &name, ServerName *out)
 {
     const QList<QStringView> parts = QStringView(name).split(QLatin1Char(';'));
     if (parts.isEmpty() || parts.front().trimmed().compare(u"PGSQL", Qt::CaseInsensitive) != 0)
         return false;
+    // Every refusal shows the name without the values it refuses: a password typed into a link
+    // never reaches a message.
+    const auto refuse = [&name]() { raise(err::InvalidPath, safeServerText(name)); };
     ServerName n;
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QStringView part = parts[i].trimmed();
@@ -67,34 +132,40 @@ bool parseServerName(const QString &name, ServerName *out)
             continue;
         const qsizetype eq = part.indexOf(QLatin1Char('='));
         if (eq <= 0)
-            raise(err::InvalidPath, name);
-        const QStringView key = part.left(eq).trimmed();
+            refuse();
         const QString value = part.mid(eq + 1).trimmed().toString();
-        const auto is = [&key](const char16_t *k) {
-            return key.compare(QStringView(k), Qt::CaseInsensitive) == 0;
-        };
-        if (is(u"HOST")) {
+        if (value.contains(QLatin1Char('=')))
+            refuse(); // a key of its own hidden in a value
+        switch (keyOf(part.left(eq).trimmed())) {
+        case Key::Host:
             n.host = value;
-        } else if (is(u"PORT")) {
+            break;
+        case Key::Port: {
             bool ok = false;
             n.port = value.toInt(&ok);
             if (!ok || n.port <= 0 || n.port > 65535)
-                raise(err::InvalidPath, name);
-        } else if (is(u"DATABASE")) {
+                refuse();
+            break;
+        }
+        case Key::Database:
             n.database = value;
-        } else if (is(u"USER")) {
+            break;
+        case Key::User:
             n.user = value;
-        } else if (is(u"FILE")) {
+            break;
+        case Key::File:
             n.file = value;
-        } else if (is(u"SCHEMA")) {
+            break;
+        case Key::Schema:
             n.schema_ = value;
-        } else {
+            break;
+        case Key::Other:
             // A password or any other key has no place in the name.
-            raise(err::InvalidPath, name);
+            refuse();
         }
     }
     if (n.host.isEmpty() || n.database.isEmpty())
-        raise(err::InvalidPath, name);
+        refuse();
     *out = n;
     return true;
 }

@@ -37,8 +37,15 @@ struct ServerName {
 };
 
 // True when `name` names a database on a server (it starts with "PGSQL;"): then `out` holds it.
-// Throws 3044 for a server name without a host or a database, or with a bad port.
+// Throws 3044 for a server name without a host or a database, with a bad port, with a key of
+// its own (a password among them) or with a value holding "=" (a key hidden in a value); the
+// error's text shows the name as safeServerText gives it.
 bool parseServerName(const QString &name, ServerName *out);
+
+// A server name fit for a message: the keys the layer knows with their values, and of anything
+// else (a password, an unknown key, a value holding "=") the key alone, its value left out
+// ("PGSQL;HOST=srv;DATABASE=arch;PASSWORD=..."). No text the layer shows or logs holds more.
+QString safeServerText(const QString &name);
 
 // Where a server error happened, for the lock errors that differ by it.
 enum class ServerSite {

@@ -8,6 +8,14 @@
 // with no password (libpq reads it from the user's password file). Opening a server link opens
 // that file's schema on the server; nothing above the layer needs to know which engine it has,
 // except the archive services that make a workstation's work database on the same server.
+//
+// Reaching a server safely (ENGINES.md, "Reaching the server"): before each new connection the
+// layer asks the check the program installs (SetServerCheck) whether this user accepts the
+// server, and nothing is sent to a server it refuses; TLS is asked for wherever the server
+// offers it (verify-full, the server's name proved, when the check names a root certificate);
+// a server that asks for the password in clear over a connection without TLS gets no password.
+// A server archive's database admits only the archive's roles: its group role (named after the
+// database, ServerGroupRole) and the users granted it (AddServerUser).
 #pragma once
 
 #include <QString>
@@ -16,6 +24,33 @@
 
 namespace db
 {
+
+// What this user's own settings say of a server, before the layer connects to it.
+struct ServerTrust {
+    bool accepted = true;    // false: nothing is sent to the server (3032)
+    QString rootCertificate; // a file of root certificates the server's must chain to, its name
+                             // checked (TLS verify-full); empty: TLS wherever the server offers it
+};
+
+// The check asked before each new connection to a server: `server` as ServerOf gives it (no
+// file), `link` the link file that names it, or empty for a server name given outright. It may
+// ask the user (it runs before anything is sent). An empty check accepts every server, with TLS
+// where offered: the layer's own tools and tests run so; the program installs its check at
+// start-up. Returns the check it replaces.
+using ServerCheck = std::function<ServerTrust(const QString &server, const QString &link)>;
+ServerCheck SetServerCheck(ServerCheck check);
+
+// The group role of the archive in database `database`: its name with "_users" after it (cut to
+// the server's 63 bytes, with a hash of the whole, when longer). Every role granted it may open
+// the archive; no other role may connect to its database.
+QString ServerGroupRole(const QString &database);
+
+// Lets role `user` (made on the server by its administrator, with its password) open the
+// archive on `server`: grants it the archive's group role. The connection is this user's own
+// (the server's user of `server`), which must be allowed to grant the group: the role that made
+// the archive, or a superuser. Throws db::Error: 3044 for an empty name, the server's message
+// when the role is missing or the grant is not allowed.
+void AddServerUser(const QString &server, const QString &user);
 
 // True when `path` is an existing server link file.
 bool IsServerLink(const QString &path);
@@ -30,7 +65,10 @@ QString ServerOf(const QString &path);
 void WriteServerLink(const QString &path, const QString &server);
 
 // Makes the database a server name names (without FILE) ready for archives: created when missing,
-// with the catalogue collation and the functions statements use. Throws db::Error.
+// with the catalogue collation and the functions statements use; its group role made when
+// missing and granted to this user, and the database closed to every other role (CONNECT and
+// TEMP taken from PUBLIC, given to the group). Everything an archive's session makes then
+// belongs to the group, so every user of the archive may change it. Throws db::Error.
 void CreateServerDatabase(const QString &server);
 
 // Copies every table of database `from` (its definition, named indexes and rows) into database

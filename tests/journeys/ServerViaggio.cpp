@@ -13,6 +13,8 @@
 #include "tests/support/PgCluster.h"
 #include "tests/support/ServerLinks.h"
 
+#include <libpq-fe.h>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -70,14 +72,19 @@ TEST_P(ArchivioServer, ANewArchiveOnAServerFromTheSettingsForm)
 
     // The pop-up on the list: the server, the shared folder, no keyword index of catalogue
     // names, a description.
+    // The server's first connection is confirmed (Yes) before anything is sent to it.
     const QString cartella = percorso(QStringLiteral("Condivisa/Ufficio"));
     rispondiServer(*pg, QStringLiteral("viaggio_nuovo"), cartella);
-    script().answerMsgBox(ui::vbNo).answerInput(QStringLiteral("Ufficio"));
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbNo).answerInput(QStringLiteral("Ufficio"));
+    const int mostrati = int(script().shown().size());
     scegli("mnuCreaDatabaseServer");
     clic(f->ListView1->viewport(), QPoint(5, f->ListView1->viewport()->height() - 3),
          Qt::RightButton, QStringLiteral("archive list, below the entries"));
     scelto("mnuCreaDatabaseServer");
     script().verify();
+    ASSERT_GT(script().shown().size(), mostrati + 1);
+    EXPECT_TRUE(script().shown()[mostrati + 1].text.startsWith(testo(726).left(20)))
+        << script().shown()[mostrati + 1].text.toStdString();
 
     ASSERT_EQ(f->ListView1->topLevelItemCount(), prima + 1);
     QTreeWidgetItem *voce = f->ListView1->topLevelItem(prima);
@@ -101,6 +108,45 @@ TEST_P(ArchivioServer, ANewArchiveOnAServerFromTheSettingsForm)
     scelto("mnuImpDatabasecorr");
     EXPECT_FALSE(MainDb::DbArchivio.isNothing());
     EXPECT_EQ(MainDb::ServerArchivio(MainDb::CartellaDati), MainDb::ServerArchivio(cartella));
+
+    // Another user of the office: a role its administrator made on the server, added from the
+    // list's pop-up on the server archive, then opens the archive; a role not added cannot
+    // connect to it at all.
+    for (const char *ruolo : {"viaggio_collega", "viaggio_estraneo"}) {
+        PGconn *c = PQconnectdb(pg->conninfo().toUtf8().constData());
+        PQclear(PQexec(c, QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE "
+                                         "rolname = '%1') THEN CREATE ROLE %1 LOGIN; END IF; "
+                                         "END$$")
+                              .arg(QLatin1String(ruolo))
+                              .toUtf8()
+                              .constData()));
+        PQfinish(c);
+    }
+    script().answerInput(QStringLiteral("viaggio_collega")).answerMsgBox(ui::vbOK);
+    scegli("mnuUtenteDatabaseServer");
+    clic(f->ListView1->viewport(), punto(f->ListView1, voce), Qt::RightButton,
+         QStringLiteral("archive list, the server archive"));
+    scelto("mnuUtenteDatabaseServer");
+    script().verify();
+    const auto entra = [&](const char *ruolo) {
+        PGconn *c = PQconnectdb(QStringLiteral("host='%1' port=%2 dbname=viaggio_nuovo user=%3")
+                                    .arg(pg->socketDir)
+                                    .arg(pg->port)
+                                    .arg(QLatin1String(ruolo))
+                                    .toUtf8()
+                                    .constData());
+        bool dentro = PQstatus(c) == CONNECTION_OK;
+        if (dentro) {
+            PGresult *r = PQexec(c, "SET ROLE viaggio_nuovo_users");
+            dentro = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+        }
+        PQfinish(c);
+        return dentro;
+    };
+    EXPECT_TRUE(entra("viaggio_collega"));
+    EXPECT_FALSE(entra("viaggio_estraneo"));
+
     clicca(f->CmdOk, QStringLiteral("settings OK"));
     menu("MnuExplorer");
     ASSERT_NE(forma<FrmExplorer>(), nullptr);
@@ -119,9 +165,10 @@ TEST_P(ArchivioServer, TheFolderArchiveMovesToAServerFromTheUtilityMenu)
         passo("close the explorer", [&] { explorer->outerWindow()->close(); });
     ASSERT_EQ(forma<FrmExplorer>(), nullptr);
 
-    // The server, then Yes to the question; the progress runs to its end.
+    // The server, confirmed at its first connection, then Yes to the question; the progress
+    // runs to its end.
     rispondiServer(*pg, QStringLiteral("viaggio_sposta"));
-    script().answerMsgBox(ui::vbYes);
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbYes);
     menu("MnuSpostaServer");
     script().verify();
 

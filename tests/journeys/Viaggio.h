@@ -369,6 +369,9 @@ private:
             registry::getSetting(QStringLiteral("Database"), QStringLiteral("Master"));
         ASSERT_FALSE(cartella.isEmpty());
         const QString server = serverDelViaggio();
+        // This user accepted the journey's server before (its first connection is the server
+        // journeys' own matter).
+        MainDb::RicordaServer(server, cartella);
         try {
             db::CreateServerDatabase(server);
             MainDb::SpostaCartellaSuServer(cartella, server, {});

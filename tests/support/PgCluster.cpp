@@ -135,21 +135,34 @@ public:
 
     void stop()
     {
+        halt(QStringLiteral("fast"));
+        dir_.reset();
+    }
+
+    // Stops the server (pg_ctl's mode), keeping its files, port and folder.
+    void halt(const QString &mode)
+    {
         if (!postmaster_)
             return;
         QProcess ctl;
         prepare(ctl, false);
         ctl.start(bin_ + QStringLiteral("/pg_ctl"),
                   {QStringLiteral("stop"), QStringLiteral("-D"), dataDir(), QStringLiteral("-m"),
-                   QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("-t"),
-                   QStringLiteral("30")});
+                   mode, QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("30")});
         ctl.waitForFinished(40000);
         if (!postmaster_->waitForFinished(10000)) {
             postmaster_->kill();
             postmaster_->waitForFinished(5000);
         }
         postmaster_.reset();
-        dir_.reset();
+    }
+
+    // Starts the server stopped by halt again, on the same port.
+    bool resume(QString *why)
+    {
+        if (postmaster_)
+            return true;
+        return launch(why, server_.port);
     }
 
     const PgServer &server() const { return server_; }
@@ -227,9 +240,9 @@ private:
         p.setWorkingDirectory(dir_->path());
     }
 
-    bool launch(QString *why)
+    bool launch(QString *why, int port = 0)
     {
-        server_.port = freePort();
+        server_.port = port ? port : freePort();
         postmaster_ = std::make_unique<QProcess>();
         prepare(*postmaster_, true);
         postmaster_->setStandardOutputFile(dir_->filePath(QStringLiteral("server.log")));
@@ -304,6 +317,25 @@ const PgServer *pgServer(QString *whyNot)
         return nullptr;
     }
     return &s.cluster->server();
+}
+
+bool pausePgServer(const QString &mode)
+{
+    State &s = state();
+    if (!s.cluster)
+        return false;
+    s.cluster->halt(mode);
+    return true;
+}
+
+bool resumePgServer(QString *whyNot)
+{
+    State &s = state();
+    QString why;
+    const bool ok = s.cluster && s.cluster->resume(&why);
+    if (!ok && whyNot)
+        *whyNot = why;
+    return ok;
 }
 
 void stopPgServer()

@@ -23,6 +23,12 @@ struct PgServer {
 // reason in `whyNot`.
 const PgServer *pgServer(QString *whyNot = nullptr);
 
+// Stops the running cluster as pg_ctl's `mode` ("fast", "immediate") stops it, keeping its files,
+// and starts it again on the same port: a server that restarts under the tests. False when
+// there is no cluster, or it did not start again (with the reason).
+bool pausePgServer(const QString &mode);
+bool resumePgServer(QString *whyNot = nullptr);
+
 // Stops the cluster and removes its folder; the test main calls it after the last test.
 void stopPgServer();
 

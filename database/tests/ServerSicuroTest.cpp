@@ -1,0 +1,222 @@
+// A server archive an office can trust: the program reaches only the servers this user accepted
+// (asking first, before anything is sent, and again when the archive's links name another), and a
+// server stopped and started while documents are archived costs nothing: every document reported
+// archived is there once, every one reported failed is absent, and the open archive goes on.
+#include "database/tests/ArchivioSuServer.h"
+
+#include "database/ArchivioServer.h"
+#include "platform/db/Error.h"
+#include "platform/db/Servers.h"
+#include "platform/db/Transaction.h"
+#include "platform/registry/Registry.h"
+#include "tests/support/PgWire.h"
+
+#include <QDir>
+
+#include <cstdio>
+
+#include <atomic>
+#include <thread>
+
+using archivio_test::Archivio;
+using velmora::test::script;
+
+namespace
+{
+
+class ServerAccettati : public Archivio
+{
+protected:
+    void SetUp() override
+    {
+        Archivio::SetUp();
+        MainDb::AttivaControlloServer();
+    }
+    void TearDown() override
+    {
+        db::SetServerCheck({});
+        Archivio::TearDown();
+    }
+
+    // The archive's database files made links to the (fake) server on `porta`.
+    QString collegaA(int porta)
+    {
+        const QString server =
+            QStringLiteral("PGSQL;HOST=127.0.0.1;PORT=%1;DATABASE=ufficio;USER=anna").arg(porta);
+        for (const QString &f : MainDb::FileDatabaseArchivio()) {
+            QFile::remove(QDir(dati).filePath(f));
+            db::WriteServerLink(QDir(dati).filePath(f), server);
+        }
+        return server;
+    }
+
+    // The texts of the message boxes shown since `da`.
+    QStringList messaggiDa(int da) const
+    {
+        QStringList out;
+        for (int i = da; i < script().shown().size(); ++i)
+            out << script().shown()[i].text;
+        return out;
+    }
+};
+
+TEST_F(ServerAccettati, TheFirstConnectionIsAskedAndAnotherServerLaterAsksAgainShowingBoth)
+{
+    velmora::test::FakeCleartextServer primo, altro;
+    const QString server = collegaA(primo.port());
+
+    // A first connection: asked, with the server and the archive's folder; No sends nothing.
+    script().answerMsgBox(ui::vbNo).answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainDb::ApriDatabase());
+    script().verify();
+    ASSERT_GE(script().shown().size(), 2);
+    const QString domanda = script().shown()[0].text;
+    EXPECT_TRUE(domanda.contains(MainDb::IdentitaServer(server))) << domanda.toStdString();
+    EXPECT_TRUE(domanda.contains(QDir::toNativeSeparators(dati))) << domanda.toStdString();
+    EXPECT_EQ(primo.connections(), 0);
+
+    // Yes: the server is reached (this fake one asks for the password in clear and gets none),
+    // and remembered in the user's own settings.
+    int da = int(script().shown().size());
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainDb::ApriDatabase());
+    script().verify();
+    EXPECT_GE(primo.startups(), 1);
+    EXPECT_TRUE(primo.afterRequest().isEmpty() || !primo.afterRequest().startsWith('p'));
+    EXPECT_EQ(registry::getSetting(QStringLiteral("ServerArchivi"), QDir::cleanPath(dati)),
+              MainDb::IdentitaServer(server));
+
+    // Accepted once, never asked again for that folder.
+    da = int(script().shown().size());
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainDb::ApriDatabase());
+    script().verify();
+    EXPECT_EQ(messaggiDa(da).size(), 1); // the failure alone
+
+    // A link file changed to name another server: asked before any connection, with the old and
+    // the new server; No sends nothing to it.
+    const QString nuovo = collegaA(altro.port());
+    da = int(script().shown().size());
+    script().answerMsgBox(ui::vbNo).answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainDb::ApriDatabase());
+    script().verify();
+    const QString cambio = messaggiDa(da).value(0);
+    EXPECT_TRUE(cambio.contains(MainDb::IdentitaServer(server))) << cambio.toStdString();
+    EXPECT_TRUE(cambio.contains(MainDb::IdentitaServer(nuovo))) << cambio.toStdString();
+    EXPECT_EQ(altro.connections(), 0);
+    // Nothing of it is kept in the archive's folder: only the links that were there.
+    EXPECT_EQ(QDir(dati).entryList({QStringLiteral("*.conf"), QStringLiteral("*.ini")},
+                                   QDir::Files | QDir::Hidden),
+              QStringList());
+}
+
+TEST_F(ServerAccettati, TheDialogsServerIsConfirmedBeforeAnythingIsMade)
+{
+    velmora::test::FakeCleartextServer server;
+    const QString nome =
+        QStringLiteral("PGSQL;HOST=127.0.0.1;PORT=%1;DATABASE=nuovo").arg(server.port());
+    const QString cartella = home + QStringLiteral("/Condivisa");
+    script().answerMsgBox(ui::vbNo);
+    EXPECT_EQ(MainDb::CreaNuovoArchivioServer(cartella, nome), 0);
+    script().verify();
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_FALSE(QDir(cartella).exists());
+    // Accepted before for that folder: not asked again.
+    MainDb::RicordaServer(nome, cartella);
+    EXPECT_TRUE(MainDb::AccettaServer(nome, cartella));
+    EXPECT_EQ(server.connections(), 0);
+}
+
+// A server archive whose server is stopped and started while 100 documents are archived.
+class ServerCheRiparte : public archivio_test::ArchivioSuMotore
+{
+};
+
+ARCHIVIO_SOLO_SERVER(ServerCheRiparte);
+
+TEST_P(ServerCheRiparte, EveryDocumentReportedArchivedIsThereOnceAndTheArchiveGoesOn)
+{
+    // Every commit waits for its record on disk, so a stop without warning loses none the
+    // server confirmed (the test cluster otherwise trades that for speed).
+    {
+        const velmora::test::PgServer *pg = velmora::test::pgServer();
+        PGconn *c = PQconnectdb(pg->conninfo().toUtf8().constData());
+        const QString database =
+            server.section(QStringLiteral("DATABASE="), 1).section(QLatin1Char(';'), 0, 0);
+        PQclear(PQexec(c, QStringLiteral("ALTER DATABASE \"%1\" SET synchronous_commit = on")
+                              .arg(database)
+                              .toUtf8()
+                              .constData()));
+        PQfinish(c);
+    }
+    apri();
+    db::DBEngine::setBusyTimeout(30000); // the wait for the server to come back
+    enum Esito { Archiviato, Fallito, Ignoto };
+    QList<Esito> esiti;
+    QStringList titoli;
+    for (int i = 0; i < 100; ++i)
+        titoli << QStringLiteral("Documento %1").arg(i);
+    const std::int32_t cdunita = unita();
+    for (int i = 0; i < 100; ++i)
+        file(QStringLiteral("riavvio/d%1.txt").arg(i));
+    // The documents are archived by another thread (the archive is this test's alone meanwhile),
+    // while this one, which owns the cluster's processes, stops the server and starts it again.
+    std::atomic<int> fatti{0};
+    std::thread archiviazione([&] {
+        for (int i = 0; i < 100; ++i) {
+            try {
+                db::Transaction t(MainDb::SpazioLavoro);
+                const QString relativo = QStringLiteral("riavvio/d%1.txt").arg(i);
+                std::int32_t cdpercorso = MainDb::CodicePercorso(QStringLiteral("riavvio/"));
+                QString nome = QFileInfo(relativo).fileName();
+                const std::int32_t cod = MainDb::InserisciDocumento(
+                    QStringLiteral("0"), QStringLiteral("F"), 0, relativo, 0, 0, titoli[i],
+                    QDate(2024, 3, 5), QDate(2024, 6, 7), cdunita, QStringLiteral("ESTER"),
+                    cdpercorso, nome);
+                if (cod == 0 ||
+                    !MainDb::IndicizzaTesto(cod, titoli[i], QStringLiteral("T"), false, false))
+                    throw db::Error(0, QStringLiteral("not archived"));
+                t.commit();
+                esiti << Archiviato;
+            } catch (const db::Error &e) {
+                esiti << (e.Number() == db::err::CommitUnknown ? Ignoto : Fallito);
+            }
+            ++fatti;
+            // The restart falls among the documents, not after them.
+            while (i == 50 && fatti < 1000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    while (fatti < 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const bool fermato = velmora::test::pausePgServer(QStringLiteral("immediate"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    QString perche;
+    const bool ripartito = velmora::test::resumePgServer(&perche);
+    fatti += 1000;
+    archiviazione.join();
+    ASSERT_TRUE(fermato);
+    ASSERT_TRUE(ripartito) << perche.toStdString();
+    ASSERT_EQ(esiti.size(), 100);
+    int archiviati = 0, falliti = 0;
+    for (int i = 0; i < 100; ++i) {
+        const int righe =
+            conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE Titolo = ?"), {titoli[i]});
+        EXPECT_LE(righe, 1) << titoli[i].toStdString();
+        if (esiti[i] == Archiviato) {
+            ++archiviati;
+            EXPECT_EQ(righe, 1) << titoli[i].toStdString();
+        } else if (esiti[i] == Fallito) {
+            ++falliti;
+            EXPECT_EQ(righe, 0) << titoli[i].toStdString();
+        }
+    }
+    // The archive, never opened again, went on: every document after the restart is there.
+    for (int i = 60; i < 100; ++i)
+        EXPECT_EQ(esiti[i], Archiviato) << i;
+    EXPECT_GE(archiviati, 60);
+    std::fprintf(stderr, "archived %d, failed %d, unknown %d\n", archiviati, falliti,
+                 100 - archiviati - falliti);
+}
+
+} // namespace

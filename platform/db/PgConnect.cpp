@@ -1,0 +1,297 @@
+// Reaching a server: the program's check of the server, the connection with TLS asked for, and
+// the password kept from a server that would read it in clear.
+//
+// libpq answers whatever authentication the server asks for; libpq 16 can be told which it may
+// answer (require_auth), the libpq this program is built on (15) cannot. So the connection is
+// made step by step (PQconnectStartParams, PQconnectPoll), and while it waits for the server's
+// authentication request on a connection without TLS or GSS encryption the layer reads what the
+// server sent before libpq does (MSG_PEEK: the bytes stay for libpq): a request for the password
+// in clear ends the connection there, and libpq never reads it, so nothing is sent. Over TLS
+// the request cannot be seen, and the password travels encrypted; with a root certificate
+// (verify-full) the server has proved its name first. The check reads every message that has
+// arrived whole before libpq reads on; a server that has libpq read more than was looked at must
+// send it in the instant between the look and libpq's read, which libpq 16's require_auth closes.
+// Where the library has require_auth, it is set as well, to refuse the password in clear unless
+// the server's name is proved.
+#include "platform/db/PgSession.h"
+
+#include "platform/db/SqlText.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <libpq-fe.h>
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace db
+{
+
+namespace
+{
+
+ServerCheck &installedCheck()
+{
+    static ServerCheck check;
+    return check;
+}
+
+} // namespace
+
+ServerCheck SetServerCheck(ServerCheck check)
+{
+    ServerCheck previous = std::move(installedCheck());
+    installedCheck() = std::move(check);
+    return previous;
+}
+
+QString ServerGroupRole(const QString &database)
+{
+    // Kept as the database is spelled (two databases differing in case get two groups); a name
+    // longer than the server's 63 bytes is cut between characters and ends with a hash of the
+    // whole.
+    const QString name = database + QStringLiteral("_users");
+    const QByteArray utf8 = name.toUtf8();
+    constexpr qsizetype kMost = 63;
+    if (utf8.size() <= kMost)
+        return name;
+    const QByteArray hash =
+        QCryptographicHash::hash(utf8, QCryptographicHash::Sha1).toHex().left(8);
+    const QByteArray tail = "_" + hash + "_users";
+    qsizetype keep = kMost - tail.size();
+    while (keep > 0 && (uchar(utf8[keep]) & 0xC0) == 0x80)
+        --keep;
+    return QString::fromUtf8(utf8.left(keep) + tail);
+}
+
+} // namespace db
+
+namespace db::detail
+{
+
+ServerTrust checkServer(const ServerName &server, const QString &link)
+{
+    const ServerCheck &check = installedCheck();
+    if (!check)
+        return {};
+    ServerName plain = server;
+    plain.file.clear();
+    plain.schema_.clear();
+    return check(plain.toString(), link);
+}
+
+namespace
+{
+
+constexpr int kAuthCleartext = 3;          // AuthenticationCleartextPassword
+constexpr qsizetype kMostLookedAt = 65536; // a startup message longer than this is not read
+
+quint32 be32(const unsigned char *p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+// What the server has sent so far on a connection waiting for its authentication request.
+struct LookedAt {
+    bool cleartext = false;  // it asks for the password in clear
+    bool incomplete = false; // its last message has not arrived whole
+    QByteArray sqlState;     // an error's code
+};
+
+LookedAt lookAt(const unsigned char *bytes, qsizetype n)
+{
+    LookedAt out;
+    qsizetype at = 0;
+    while (at < n) {
+        if (n - at < 5) {
+            out.incomplete = true;
+            break;
+        }
+        const char type = char(bytes[at]);
+        const quint32 length = be32(bytes + at + 1);
+        if (length < 4 || length > quint32(kMostLookedAt))
+            break; // not a message the startup sends: libpq tells what is wrong
+        if (n - at < qsizetype(length) + 1) {
+            out.incomplete = true;
+            break;
+        }
+        if (type == 'R' && length >= 8 && be32(bytes + at + 5) == kAuthCleartext)
+            out.cleartext = true;
+        if (type == 'E') {
+            // Fields: a code byte and a text ended by a zero, until a zero.
+            qsizetype f = at + 5;
+            const qsizetype end = at + 1 + qsizetype(length);
+            while (f < end && bytes[f] != 0) {
+                const char code = char(bytes[f++]);
+                const qsizetype start = f;
+                while (f < end && bytes[f] != 0)
+                    ++f;
+                if (code == 'C')
+                    out.sqlState = QByteArray(reinterpret_cast<const char *>(bytes + start),
+                                              f - start);
+                ++f;
+            }
+        }
+        at += qsizetype(length) + 1;
+    }
+    return out;
+}
+
+// Waits until `fd` is ready for `events` or the deadline passes; false when it passed.
+bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const qint64 left = deadline.remainingTime();
+        const int r = ::poll(&p, 1, left < 0 ? -1 : int(qMin<qint64>(left, 60000)));
+        if (r > 0)
+            return true;
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r == 0 && (left < 0 || deadline.hasExpired()))
+            return false;
+        if (r < 0)
+            return true; // let libpq meet the socket's error
+    }
+}
+
+bool libraryHasRequireAuth()
+{
+    static const bool has = [] {
+        PQconninfoOption *options = PQconndefaults();
+        bool found = false;
+        for (PQconninfoOption *o = options; o && o->keyword; ++o)
+            if (qstrcmp(o->keyword, "require_auth") == 0)
+                found = true;
+        PQconninfoFree(options);
+        return found;
+    }();
+    return has;
+}
+
+// A failure to connect: why, in the server's words or libpq's.
+struct Failure {
+    enum Kind { Unreachable, Refused, Insecure } kind = Unreachable;
+    QString message;
+};
+
+// One attempt. The connection, or null and `failure`.
+PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadlineTimer &deadline,
+                Failure *failure)
+{
+    QList<QPair<QByteArray, QByteArray>> params = server.connectionParameters();
+    if (trust.rootCertificate.isEmpty()) {
+        params.append(qMakePair(QByteArray("sslmode"), QByteArray("prefer")));
+        if (libraryHasRequireAuth())
+            params.append(qMakePair(QByteArray("require_auth"), QByteArray("!password")));
+    } else {
+        params.append(qMakePair(QByteArray("sslmode"), QByteArray("verify-full")));
+        params.append(qMakePair(QByteArray("sslrootcert"), trust.rootCertificate.toLocal8Bit()));
+    }
+    QVector<const char *> keys, values;
+    for (const auto &p : std::as_const(params)) {
+        keys << p.first.constData();
+        values << p.second.constData();
+    }
+    keys << nullptr;
+    values << nullptr;
+    PGconn *c = PQconnectStartParams(keys.constData(), values.constData(), 0);
+    if (!c) {
+        failure->message = QStringLiteral("out of memory");
+        return nullptr;
+    }
+    auto fail = [&](Failure::Kind kind, const QString &message) -> PGconn * {
+        failure->kind = kind;
+        failure->message = message.isEmpty() ? QString::fromUtf8(PQerrorMessage(c)).trimmed()
+                                             : message;
+        PQfinish(c);
+        return nullptr;
+    };
+    if (PQstatus(c) == CONNECTION_BAD)
+        return fail(Failure::Unreachable, QString());
+    bool answered = false; // the server took the startup message: a failure is its refusal
+    QByteArray sqlState;   // the code of an error the server sent, where it could be read
+    PostgresPollingStatusType st = PGRES_POLLING_WRITING;
+    QByteArray look(kMostLookedAt, Qt::Uninitialized);
+    for (;;) {
+        if (st == PGRES_POLLING_OK)
+            return c;
+        if (st == PGRES_POLLING_FAILED) {
+            // Refused by a server that answered, unless it is starting or stopping (57P03) or
+            // has too many connections (53300): then it is out of reach for now.
+            const bool busy = sqlState == "57P03" || sqlState == "53300";
+            return fail(answered && !busy ? Failure::Refused : Failure::Unreachable, QString());
+        }
+        const int fd = PQsocket(c);
+        if (fd < 0)
+            return fail(Failure::Unreachable, QString());
+        if (!waitFor(fd, st == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline))
+            return fail(Failure::Unreachable, QStringLiteral("timeout expired"));
+        if (st == PGRES_POLLING_READING && PQstatus(c) == CONNECTION_AWAITING_RESPONSE) {
+            answered = true;
+            if (!PQsslInUse(c) && !PQgssEncInUse(c)) {
+                // The server's reply read before libpq reads it, whole messages only.
+                for (;;) {
+                    const ssize_t n = ::recv(fd, look.data(), size_t(look.size()),
+                                             MSG_PEEK | MSG_DONTWAIT);
+                    if (n <= 0)
+                        break; // closed or an error: libpq meets it
+                    const LookedAt seen =
+                        lookAt(reinterpret_cast<const unsigned char *>(look.constData()), n);
+                    if (!seen.sqlState.isEmpty())
+                        sqlState = seen.sqlState;
+                    if (seen.cleartext)
+                        return fail(Failure::Insecure,
+                                    QStringLiteral("password in clear refused"));
+                    if (!seen.incomplete || n >= look.size())
+                        break;
+                    if (!waitFor(fd, POLLIN, deadline))
+                        return fail(Failure::Unreachable, QStringLiteral("timeout expired"));
+                }
+            }
+        }
+        st = PQconnectPoll(c);
+    }
+}
+
+} // namespace
+
+PGconn *connectServer(const ServerName &server, const ServerTrust &trust, int waitMs)
+{
+    // The server's name as a message may show it: no password can be in it (the name refuses
+    // one), and libpq's messages never hold the password.
+    const QString shown = QStringLiteral("%1:%2/%3").arg(server.host).arg(server.port).arg(
+        server.database);
+    // Each attempt may take 10 s for a slow network; a server out of reach (stopped,
+    // restarting, refusing while it starts) is tried again until the wait is over.
+    constexpr qint64 kAttempt = 10000;
+    const QDeadlineTimer until(qMax(waitMs, 0));
+    Failure failure;
+    for (;;) {
+        const QDeadlineTimer deadline(qMax(kAttempt, until.remainingTime()));
+        if (PGconn *c = attempt(server, trust, deadline, &failure))
+            return c;
+        if (failure.kind == Failure::Insecure || until.hasExpired())
+            break;
+        QThread::msleep(quint64(qMin<qint64>(200, qMax<qint64>(1, until.remainingTime()))));
+    }
+    switch (failure.kind) {
+    case Failure::Insecure:
+        raise(err::InsecureLogin, shown);
+    case Failure::Refused:
+        // No password, a wrong one, no such database or role, no right to connect: the
+        // server's message says which.
+        raiseText(err::CannotOpen, errorText(err::CannotOpen, server.toString()) +
+                                       QStringLiteral(" (%1)").arg(failure.message));
+    case Failure::Unreachable:
+        break;
+    }
+    raiseText(err::ServerUnreachable, errorText(err::ServerUnreachable, shown) +
+                                          QStringLiteral(" (%1)").arg(failure.message));
+}
+
+} // namespace db::detail

@@ -1,0 +1,425 @@
+// Reaching a server safely, and again: no password in any message, none for a server that asks
+// for it in clear, no connection for a role outside the archive, the user's check before any
+// connection, a session that connects again after its server restarted, and a commit whose reply
+// was lost settled by the server's record of it.
+#include "platform/db/tests/DbFixture.h"
+
+#include "platform/db/Error.h"
+#include "platform/db/Transaction.h"
+#include "tests/support/PgWire.h"
+
+#include <QScopeGuard>
+
+#include <libpq-fe.h>
+
+using namespace db;
+
+namespace
+{
+
+const QString kSecret = QStringLiteral("s3cr3tPw");
+
+class ServerReach : public DbTest
+{
+protected:
+    void TearDown() override
+    {
+        SetServerCheck({});
+        DbTest::TearDown();
+    }
+
+    // Runs `sql` as the cluster's superuser on `database` (the maintenance one when empty).
+    void asAdmin(const QString &sql, const QString &database = QString())
+    {
+        const velmora::test::PgServer *pg = velmora::test::pgServer();
+        PGconn *c = PQconnectdb(pg->conninfo(database).toUtf8().constData());
+        ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+        PGresult *r = PQexec(c, sql.toUtf8().constData());
+        EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
+            << sql.toStdString() << ": " << PQerrorMessage(c);
+        PQclear(r);
+        PQfinish(c);
+    }
+
+    QString database() const
+    {
+        return server_.section(QStringLiteral("DATABASE="), 1).section(QLatin1Char(';'), 0, 0);
+    }
+
+    // The test's server reached as `user` over TCP at `port` (the cluster's own when 0).
+    QString serverAs(const QString &user, int port = 0) const
+    {
+        const velmora::test::PgServer *pg = velmora::test::pgServer();
+        return QStringLiteral("PGSQL;HOST=127.0.0.1;PORT=%1;DATABASE=%2;USER=%3")
+            .arg(port ? port : pg->port)
+            .arg(database(), user);
+    }
+
+    // A link in the test's folder to `server`'s file `file`.
+    QString linkTo(const QString &server, const QString &name)
+    {
+        const QString p = dir_.filePath(name);
+        WriteServerLink(p, server);
+        return p;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerReach, ::testing::Values(DbEngine::Server), engineName);
+
+// Every message, and every line the program logs meanwhile.
+struct Messages {
+    QStringList texts;
+    static Messages *current;
+    QtMessageHandler previous = nullptr;
+    Messages()
+    {
+        current = this;
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+            current->texts << m;
+        });
+    }
+    ~Messages()
+    {
+        qInstallMessageHandler(previous);
+        current = nullptr;
+    }
+    void add(const std::function<void()> &f)
+    {
+        try {
+            f();
+        } catch (const Error &e) {
+            texts << e.Description() << QString::fromUtf8(e.what()) << e.Source();
+            const ErrorCollection &all = DBEngine::Errors();
+            for (int i = 0; i < all.Count(); ++i)
+                texts << all[i].Description();
+        }
+    }
+};
+Messages *Messages::current = nullptr;
+
+TEST(ServerSecrets, NoMessageOfTheLayerHoldsAPasswordOfTheLink)
+{
+    QTemporaryDir dir;
+    const QString sqlite = dir.filePath(QStringLiteral("plain.mdb"));
+    {
+        Workspace ws = DBEngine::CreateWorkspace();
+        ws.CreateDatabase(sqlite).Execute(QStringLiteral("CREATE TABLE t (a LONG)"));
+        ws.Close();
+    }
+    const QString names[] = {
+        QStringLiteral("PGSQL;HOST=h;DATABASE=d;PASSWORD=%1"),
+        QStringLiteral("pgsql; host=h ; database=d ; password = %1 ;user=u"),
+        QStringLiteral("PGSQL;HOST=h;DATABASE=d;USER=u password=%1"),
+        QStringLiteral("PGSQL;HOST=h password=%1;DATABASE=d"),
+        QStringLiteral("PGSQL;HOST=h;DATABASE=d;%1"),
+        QStringLiteral("PGSQL;HOST=h;DATABASE=d;sslpassword=%1;PORT=0"),
+        QStringLiteral("PGSQL;HOST=h;DATABASE=d;PORT=%1"),
+    };
+    Messages seen;
+    for (const QString &form : names) {
+        const QString name = form.arg(kSecret);
+        const QString link = dir.filePath(QStringLiteral("velmora32.mdb"));
+        QFile f(link);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(name.toUtf8());
+        f.close();
+        const int before = int(seen.texts.size());
+        seen.add([&] { ServerOf(link); });
+        seen.add([&] { DBEngine::OpenDatabase(link); });
+        seen.add([&] { DBEngine::OpenDatabase(name); });
+        seen.add([&] { DBEngine::CreateDatabase(name); });
+        seen.add([&] { WriteServerLink(dir.filePath(QStringLiteral("other.mdb")), name); });
+        seen.add([&] { CreateServerDatabase(name); });
+        seen.add([&] { AddServerUser(name, QStringLiteral("anna")); });
+        seen.add([&] { CopyDatabase(sqlite, link); });
+        seen.add([&] { DBEngine::CompactDatabase(link, dir.filePath(QStringLiteral("c.mdb"))); });
+        // Each of them failed, and said so.
+        EXPECT_GE(seen.texts.size() - before, 9 * 2) << name.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("other.mdb"))));
+    }
+    for (const QString &t : std::as_const(seen.texts))
+        EXPECT_FALSE(t.contains(kSecret)) << t.toStdString();
+    // The refusal still says what was wrong: the key, without its value.
+    EXPECT_TRUE(std::any_of(seen.texts.cbegin(), seen.texts.cend(), [](const QString &t) {
+        return t.contains(QStringLiteral("PASSWORD=..."));
+    }));
+}
+
+TEST_P(ServerReach, AServerAskingForThePasswordInClearGetsNone)
+{
+    // A password file that gives the password to any server, as a careless one does.
+    const QString passfile = dir_.filePath(QStringLiteral("pgpass"));
+    {
+        QFile f(passfile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("*:*:*:*:" + kSecret + "\n").toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QByteArray before = qgetenv("PGPASSFILE");
+    qputenv("PGPASSFILE", passfile.toUtf8());
+    auto restore = qScopeGuard([&] {
+        if (before.isEmpty())
+            qunsetenv("PGPASSFILE");
+        else
+            qputenv("PGPASSFILE", before);
+    });
+
+    // The fake server catches the password of a client that answers it.
+    {
+        velmora::test::FakeCleartextServer fake;
+        PGconn *c = PQconnectdb(QStringLiteral("host=127.0.0.1 port=%1 dbname=d user=u "
+                                               "sslmode=disable connect_timeout=5")
+                                    .arg(fake.port())
+                                    .toUtf8()
+                                    .constData());
+        PQfinish(c);
+        ASSERT_TRUE(fake.afterRequest().contains(kSecret.toUtf8()))
+            << "the fake server does not catch a password";
+    }
+
+    // The layer's connection sends it nothing, and says why.
+    velmora::test::FakeCleartextServer fake;
+    const QString link = linkTo(serverAs(QStringLiteral("u"), fake.port()),
+                                QStringLiteral("velmora32.mdb"));
+    Error refused(0, QString());
+    try {
+        DBEngine::OpenDatabase(link);
+    } catch (const Error &e) {
+        refused = e;
+    }
+    EXPECT_EQ(refused.Number(), err::InsecureLogin);
+    EXPECT_TRUE(refused.Description().contains(QStringLiteral("127.0.0.1:%1").arg(fake.port())))
+        << refused.Description().toStdString();
+    EXPECT_EQ(fake.startups(), 1);
+    EXPECT_FALSE(fake.afterRequest().contains(kSecret.toUtf8()));
+    EXPECT_FALSE(fake.afterRequest().startsWith('p')) << fake.afterRequest().toHex().toStdString();
+
+    // With a root certificate the server must prove its name first: one without TLS is not even
+    // sent the startup.
+    const QString ca = dir_.filePath(QStringLiteral("root.crt"));
+    QFile(ca).open(QIODevice::WriteOnly);
+    SetServerCheck([&](const QString &, const QString &) {
+        ServerTrust t;
+        t.rootCertificate = ca;
+        return t;
+    });
+    velmora::test::FakeCleartextServer strict;
+    const QString strictLink =
+        linkTo(serverAs(QStringLiteral("u"), strict.port()), QStringLiteral("Service.mdb"));
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(strictLink); }), err::CannotOpen);
+    EXPECT_EQ(strict.connections(), 1);
+    EXPECT_EQ(strict.startups(), 0);
+}
+
+TEST_P(ServerReach, TheUsersCheckComesBeforeAnythingIsSent)
+{
+    velmora::test::FakeCleartextServer fake;
+    const QString link =
+        linkTo(serverAs(QStringLiteral("u"), fake.port()), QStringLiteral("velmora32.mdb"));
+    QStringList asked;
+    SetServerCheck([&](const QString &server, const QString &from) {
+        asked << server + QLatin1Char('|') + from;
+        ServerTrust t;
+        t.accepted = false;
+        return t;
+    });
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(link); }), err::ServerNotAccepted);
+    EXPECT_EQ(errorOf([&] { CreateServerDatabase(serverAs(QStringLiteral("u"), fake.port())); }),
+              err::ServerNotAccepted);
+    EXPECT_EQ(fake.connections(), 0);
+    ASSERT_EQ(asked.size(), 2);
+    // The server without its file, and the link that led there.
+    EXPECT_EQ(asked[0], serverAs(QStringLiteral("u"), fake.port()) + QLatin1Char('|') +
+                            QFileInfo(link).absoluteFilePath());
+    EXPECT_TRUE(asked[1].endsWith(QLatin1Char('|')));
+    // A server out of reach is told as such, at once.
+    SetServerCheck({});
+    int closed = 0;
+    {
+        velmora::test::FakeCleartextServer gone;
+        closed = gone.port();
+    }
+    EXPECT_EQ(errorOf([&] {
+                  DBEngine::OpenDatabase(serverAs(QStringLiteral("u"), closed) +
+                                         QStringLiteral(";FILE=x.mdb"));
+              }),
+              err::ServerUnreachable);
+}
+
+TEST_P(ServerReach, OnlyTheArchivesRolesConnect)
+{
+    const QString file = makeDatabase(QStringLiteral("velmora32.mdb"),
+                                      {QStringLiteral("CREATE TABLE TDocumenti (Codice LONG)")});
+    Q_UNUSED(file);
+    for (const char *role : {"vm_outsider", "vm_colleague", "vm_second"})
+        asAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname "
+                               "= '%1') THEN CREATE ROLE %1 LOGIN; END IF; END$$")
+                    .arg(QLatin1String(role)));
+
+    // A role granted nothing cannot even connect: it takes no lock, lists no schema.
+    PGconn *c = PQconnectdb(QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=vm_outsider")
+                                .arg(velmora::test::pgServer()->port)
+                                .arg(database())
+                                .toUtf8()
+                                .constData());
+    EXPECT_NE(PQstatus(c), CONNECTION_OK);
+    PQfinish(c);
+    const QString outsider =
+        linkTo(serverAs(QStringLiteral("vm_outsider")) + QStringLiteral(";SCHEMA=velmora32"),
+               QStringLiteral("outsider.mdb"));
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(outsider); }), err::CannotOpen);
+
+    // Granted the archive's group, a role opens the archive, reads, writes and makes tables that
+    // another of the archive's roles may change.
+    AddServerUser(server_, QStringLiteral("vm_colleague"));
+    AddServerUser(server_, QStringLiteral("vm_second"));
+    const QString colleague =
+        linkTo(serverAs(QStringLiteral("vm_colleague")) + QStringLiteral(";SCHEMA=velmora32"),
+               QStringLiteral("colleague.mdb"));
+    {
+        Workspace ws = DBEngine::CreateWorkspace();
+        Database d = ws.OpenDatabase(colleague);
+        d.Execute(QStringLiteral("INSERT INTO TDocumenti (Codice) VALUES (7)"), dbFailOnError);
+        d.Execute(QStringLiteral("CREATE TABLE TNuova (Codice LONG)"), dbFailOnError);
+        ws.Close();
+    }
+    const QString second =
+        linkTo(serverAs(QStringLiteral("vm_second")) + QStringLiteral(";SCHEMA=velmora32"),
+               QStringLiteral("second.mdb"));
+    {
+        Workspace ws = DBEngine::CreateWorkspace();
+        Database d = ws.OpenDatabase(second);
+        EXPECT_EQ(
+            d.OpenRecordset(QStringLiteral("SELECT Codice FROM TDocumenti")).Fields()[0].Value().toInt(),
+            7);
+        d.Execute(QStringLiteral("ALTER TABLE TNuova ADD COLUMN Nota TEXT(10)"), dbFailOnError);
+        d.Execute(QStringLiteral("DROP TABLE TNuova"), dbFailOnError);
+        ws.Close();
+    }
+    // A role the server does not have, or a name that would be a statement, is the server's
+    // refusal, not a grant.
+    EXPECT_NE(errorOf([&] { AddServerUser(server_, QStringLiteral("vm_nobody")); }), 0);
+    EXPECT_NE(errorOf([&] {
+                  AddServerUser(server_, QStringLiteral("vm_second; DROP ROLE vm_colleague"));
+              }),
+              0);
+    EXPECT_EQ(errorOf([&] { AddServerUser(server_, QStringLiteral("  ")); }), err::InvalidPath);
+    c = PQconnectdb(QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=vm_colleague")
+                        .arg(velmora::test::pgServer()->port)
+                        .arg(database())
+                        .toUtf8()
+                        .constData());
+    EXPECT_EQ(PQstatus(c), CONNECTION_OK);
+    PQfinish(c);
+}
+
+// The rows of table `table` of `d`.
+int countOf(Database &d, const QString &table)
+{
+    return d.OpenRecordset(QStringLiteral("SELECT count(*) FROM ") + table, QVariantList{},
+                           dbOpenSnapshot)
+        .Fields()[0]
+        .Value()
+        .toInt();
+}
+
+TEST_P(ServerReach, AfterTheServerRestartsTheNextStatementConnectsAgainWithWhatTheSessionHad)
+{
+    DBEngine::setBusyTimeout(30000); // the wait for the server to come back
+    const QString archive = makeDatabase(QStringLiteral("velmora32.mdb"),
+                                         {QStringLiteral("CREATE TABLE TDocumenti (Codice LONG)")});
+    // A work database made afresh at every opening, linking the archive's table.
+    const QString work = linkTo(server_ + QStringLiteral(";SCHEMA=appo_prova"),
+                                QStringLiteral("APPO.MDB"));
+    Workspace ws = DBEngine::Workspaces(0);
+    Database a = ws.OpenDatabase(archive, true); // this workstation's alone
+    Database w = ws.CreateDatabase(work);
+    w.setScratch();
+    w.TableDefs().Append(w.CreateTableDef(QStringLiteral("TDocumenti"),
+                                          QStringLiteral(";Database=") + archive,
+                                          QStringLiteral("TDocumenti")));
+    w.Execute(QStringLiteral("INSERT INTO TDocumenti (Codice) VALUES (1)"), dbFailOnError);
+
+    // Restarted between two statements: the next one goes on, through the link's view.
+    ASSERT_TRUE(velmora::test::pausePgServer(QStringLiteral("fast")));
+    ASSERT_TRUE(velmora::test::resumePgServer());
+    w.Execute(QStringLiteral("INSERT INTO TDocumenti (Codice) VALUES (2)"), dbFailOnError);
+    EXPECT_EQ(countOf(w, QStringLiteral("TDocumenti")), 2);
+    // ... still holding the archive for itself alone.
+    {
+        Workspace other = DBEngine::CreateWorkspace();
+        EXPECT_EQ(errorOf([&] { other.OpenDatabase(archive); }), err::CannotOpen);
+        other.Close();
+    }
+
+    // Restarted inside a transaction: the transaction fails, saying the server cannot be
+    // reached, and nothing of it stays; the next statement after the rollback goes on.
+    ws.BeginTrans();
+    a.Execute(QStringLiteral("INSERT INTO TDocumenti (Codice) VALUES (3)"), dbFailOnError);
+    ASSERT_TRUE(velmora::test::pausePgServer(QStringLiteral("immediate")));
+    ASSERT_TRUE(velmora::test::resumePgServer());
+    Error lost(0, QString());
+    try {
+        a.Execute(QStringLiteral("INSERT INTO TDocumenti (Codice) VALUES (4)"), dbFailOnError);
+    } catch (const Error &e) {
+        lost = e;
+    }
+    EXPECT_EQ(lost.Number(), err::ServerUnreachable);
+    EXPECT_EQ(errorOf([&] { ws.CommitTrans(); }), err::ServerUnreachable);
+    ws.Rollback();
+    EXPECT_EQ(countOf(a, QStringLiteral("TDocumenti")), 2);
+
+    // The work schema the server lost is made again, empty, with its links.
+    {
+        const velmora::test::PgServer *pg = velmora::test::pgServer();
+        PGconn *c = PQconnectdb(pg->conninfo(database()).toUtf8().constData());
+        PQclear(PQexec(c, "DROP SCHEMA appo_prova CASCADE"));
+        PQclear(PQexec(c, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                          "application_name = 'Velmora'"));
+        PQfinish(c);
+    }
+    w.Execute(QStringLiteral("CREATE TABLE Temp1 (Codice LONG)"), dbFailOnError);
+    EXPECT_EQ(countOf(w, QStringLiteral("TDocumenti")), 2);
+    w.Close();
+    a.Close();
+}
+
+TEST_P(ServerReach, ACommitWhoseReplyIsLostIsSettledByTheServersRecordOfIt)
+{
+    DBEngine::setBusyTimeout(10000);
+    makeDatabase(QStringLiteral("velmora32.mdb"),
+                 {QStringLiteral("CREATE TABLE TDocumenti (Codice LONG)")});
+    velmora::test::CommitRelay relay(velmora::test::pgServer()->port);
+    const QString link = linkTo(serverAs(velmora::test::pgServer()->user, relay.port()) +
+                                    QStringLiteral(";SCHEMA=velmora32"),
+                                QStringLiteral("relayed.mdb"));
+    Workspace ws = DBEngine::Workspaces(0);
+    Database d = ws.OpenDatabase(link);
+    const auto add = [&](int code, velmora::test::CommitRelay::Cut cut) {
+        return errorOf([&] {
+            Transaction t(ws);
+            d.Execute(QStringLiteral("INSERT INTO TDocumenti (Codice) VALUES (?)"),
+                      QVariantList{code}, dbFailOnError);
+            relay.cutNextCommit(cut);
+            t.commit();
+        });
+    };
+    using Cut = velmora::test::CommitRelay::Cut;
+    // Committed, its reply lost: a success, the row there once.
+    EXPECT_EQ(add(1, Cut::AfterCommit), 0);
+    // The commit never reached the server: the failure it is, the row absent.
+    EXPECT_EQ(add(2, Cut::BeforeCommit), err::ServerUnreachable);
+    EXPECT_EQ(add(3, Cut::None), 0);
+    EXPECT_EQ(relay.cuts(), 2);
+    QStringList rows;
+    Recordset rs = d.OpenRecordset(QStringLiteral("SELECT Codice FROM TDocumenti ORDER BY 1"),
+                                   QVariantList{}, dbOpenSnapshot);
+    for (; !rs.EOF_(); rs.MoveNext())
+        rows << rs.Fields()[0].Value().toString();
+    EXPECT_EQ(rows, QStringList({QStringLiteral("1"), QStringLiteral("3")}));
+    rs.Close();
+    d.Close();
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+#include "tests/support/PgWire.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+namespace velmora::test
+{
+
+namespace
+{
+
+constexpr quint32 kSslRequest = 80877103;
+constexpr quint32 kGssRequest = 80877104;
+
+quint32 be32(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
+}
+
+void putBe32(QByteArray &out, quint32 v)
+{
+    out += char(v >> 24);
+    out += char(v >> 16);
+    out += char(v >> 8);
+    out += char(v);
+}
+
+// A listening socket on a free port of 127.0.0.1.
+int listenLocal(int *port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+        ::listen(fd, 16) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    *port = ntohs(addr.sin_port);
+    return fd;
+}
+
+// Waits for `fd` to be readable, checking `stop` every 50 ms; false when stopped.
+bool readable(int fd, const std::atomic<bool> &stop, int timeoutMs = -1)
+{
+    for (int waited = 0; !stop; waited += 50) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) > 0)
+            return true;
+        if (timeoutMs >= 0 && waited >= timeoutMs)
+            return false;
+    }
+    return false;
+}
+
+bool readExactly(int fd, char *buf, size_t n, const std::atomic<bool> &stop)
+{
+    size_t got = 0;
+    while (got < n) {
+        if (!readable(fd, stop, 5000))
+            return false;
+        const ssize_t r = ::recv(fd, buf + got, n - got, 0);
+        if (r <= 0)
+            return false;
+        got += size_t(r);
+    }
+    return true;
+}
+
+bool sendAll(int fd, const char *data, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::send(fd, data, n, MSG_NOSIGNAL);
+        if (w <= 0)
+            return false;
+        data += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// One untyped startup packet (length, then the rest); empty on failure.
+QByteArray readStartupPacket(int fd, const std::atomic<bool> &stop)
+{
+    char head[4];
+    if (!readExactly(fd, head, 4, stop))
+        return {};
+    const quint32 len = be32(head);
+    if (len < 8 || len > 10000)
+        return {};
+    QByteArray packet(int(len), Qt::Uninitialized);
+    std::memcpy(packet.data(), head, 4);
+    if (!readExactly(fd, packet.data() + 4, len - 4, stop))
+        return {};
+    return packet;
+}
+
+} // namespace
+
+// --- The fake server ---
+
+FakeCleartextServer::FakeCleartextServer()
+{
+    listener_ = listenLocal(&port_);
+    thread_ = std::thread([this] { serve(); });
+}
+
+FakeCleartextServer::~FakeCleartextServer()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (listener_ >= 0)
+        ::close(listener_);
+}
+
+QByteArray FakeCleartextServer::afterRequest() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return after_;
+}
+
+void FakeCleartextServer::serve()
+{
+    while (!stop_ && listener_ >= 0) {
+        if (!readable(listener_, stop_))
+            return;
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ++connections_;
+        QByteArray packet = readStartupPacket(fd, stop_);
+        while (packet.size() == 8 &&
+               (be32(packet.constData() + 4) == kSslRequest ||
+                be32(packet.constData() + 4) == kGssRequest)) {
+            sendAll(fd, "N", 1);
+            packet = readStartupPacket(fd, stop_);
+        }
+        if (!packet.isEmpty()) {
+            ++startups_;
+            QByteArray request("R");
+            putBe32(request, 8);
+            putBe32(request, 3); // the password in clear, please
+            sendAll(fd, request.constData(), size_t(request.size()));
+            // Whatever comes now, until the client closes or is silent for 2 s.
+            char buf[4096];
+            while (readable(fd, stop_, 2000)) {
+                const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
+                if (r <= 0)
+                    break;
+                std::lock_guard<std::mutex> lock(mutex_);
+                after_.append(buf, int(r));
+            }
+        }
+        ::close(fd);
+    }
+}
+
+// --- The relay ---
+
+struct CommitRelay::Link {
+    int client = -1;
+    int server = -1;
+    bool started = false; // the startup message has gone: typed messages follow
+    QByteArray fromClient; // bytes of a message not yet whole
+};
+
+CommitRelay::CommitRelay(int targetPort) : target_(targetPort)
+{
+    listener_ = listenLocal(&port_);
+    thread_ = std::thread([this] { serve(); });
+}
+
+CommitRelay::~CommitRelay()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (listener_ >= 0)
+        ::close(listener_);
+}
+
+void CommitRelay::serve()
+{
+    std::vector<Link> links;
+    auto closeLink = [](Link &l) {
+        if (l.client >= 0)
+            ::close(l.client);
+        if (l.server >= 0)
+            ::close(l.server);
+        l.client = l.server = -1;
+    };
+    while (!stop_ && listener_ >= 0) {
+        std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+        for (const Link &l : links) {
+            fds.push_back({l.client, POLLIN, 0});
+            fds.push_back({l.server, POLLIN, 0});
+        }
+        if (::poll(fds.data(), nfds_t(fds.size()), 50) <= 0)
+            continue;
+        if (fds[0].revents & POLLIN) {
+            const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int s = c < 0 ? -1 : ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            addr.sin_port = htons(quint16(target_));
+            if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) {
+                links.push_back({c, s, false, {}});
+            } else {
+                if (c >= 0)
+                    ::close(c);
+                if (s >= 0)
+                    ::close(s);
+            }
+            continue; // the list of sockets changed
+        }
+        for (size_t i = 0; i < links.size(); ++i) {
+            Link &l = links[i];
+            const short fromClient = fds[1 + 2 * i].revents;
+            const short fromServer = fds[2 + 2 * i].revents;
+            char buf[16384];
+            if (fromServer) {
+                const ssize_t r = ::recv(l.server, buf, sizeof buf, 0);
+                if (r <= 0 || !sendAll(l.client, buf, size_t(r))) {
+                    closeLink(l);
+                    continue;
+                }
+            }
+            if (!fromClient)
+                continue;
+            const ssize_t r = ::recv(l.client, buf, sizeof buf, 0);
+            if (r <= 0) {
+                closeLink(l);
+                continue;
+            }
+            l.fromClient.append(buf, int(r));
+            // Whole messages are handed on one by one, each "COMMIT" looked at first.
+            for (;;) {
+                QByteArray &b = l.fromClient;
+                qsizetype whole = 0;
+                if (!l.started) {
+                    if (b.size() < 8 || b.size() < qsizetype(be32(b.constData())))
+                        break;
+                    whole = be32(b.constData());
+                    const quint32 code = be32(b.constData() + 4);
+                    if (code != kSslRequest && code != kGssRequest)
+                        l.started = true;
+                } else {
+                    if (b.size() < 5 || b.size() < qsizetype(be32(b.constData() + 1)) + 1)
+                        break;
+                    whole = qsizetype(be32(b.constData() + 1)) + 1;
+                    const Cut cut = cut_;
+                    const bool commit =
+                        b[0] == 'Q' && QByteArray(b.constData() + 5, int(whole - 5))
+                                               .trimmed()
+                                               .replace('\0', "")
+                                               .trimmed()
+                                               .compare("COMMIT", Qt::CaseInsensitive) == 0;
+                    if (commit && cut != Cut::None) {
+                        cut_ = Cut::None;
+                        ++cuts_;
+                        if (cut == Cut::AfterCommit) {
+                            // Handed on, and its whole reply awaited (up to ReadyForQuery), so
+                            // the server has committed before the connection goes.
+                            sendAll(l.server, b.constData(), size_t(whole));
+                            QByteArray reply;
+                            while (!reply.contains('Z') && readable(l.server, stop_, 5000)) {
+                                const ssize_t got = ::recv(l.server, buf, sizeof buf, 0);
+                                if (got <= 0)
+                                    break;
+                                reply.append(buf, int(got));
+                            }
+                        }
+                        closeLink(l);
+                        break;
+                    }
+                }
+                if (!sendAll(l.server, b.constData(), size_t(whole))) {
+                    closeLink(l);
+                    break;
+                }
+                b.remove(0, whole);
+            }
+        }
+        std::erase_if(links, [](const Link &l) { return l.client < 0; });
+    }
+    for (Link &l : links)
+        closeLink(l);
+}
+
+} // namespace velmora::test

@@ -1,0 +1,77 @@
+// Small servers speaking just enough of the PostgreSQL protocol for the tests of how the program
+// reaches a server: a fake server that asks for the password in clear and keeps what comes back,
+// and a relay to the test cluster that can lose the reply to a commit. Each listens on a free
+// port of 127.0.0.1 and serves in a thread of its own until it is destroyed.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace velmora::test
+{
+
+// Answers "no TLS" to a TLS request, reads the startup message and asks for the password in
+// clear (AuthenticationCleartextPassword); keeps every byte the client sends after that (where
+// a password would come) until the client closes.
+class FakeCleartextServer
+{
+public:
+    FakeCleartextServer();
+    ~FakeCleartextServer();
+    FakeCleartextServer(const FakeCleartextServer &) = delete;
+    FakeCleartextServer &operator=(const FakeCleartextServer &) = delete;
+
+    int port() const { return port_; }
+    int connections() const { return connections_; }
+    int startups() const { return startups_; }
+    // What clients sent after the request, all connections together.
+    QByteArray afterRequest() const;
+
+private:
+    void serve();
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::atomic<int> startups_{0};
+    mutable std::mutex mutex_;
+    QByteArray after_;
+    std::thread thread_;
+};
+
+// Relays connections to a server on 127.0.0.1:`targetPort`, reading the messages clients send.
+// Told to, it loses the next commit's reply: the client's next "COMMIT" is withheld and the
+// connection cut (the transaction aborts), or handed on, its whole reply awaited and thrown
+// away, and the connection cut (the transaction is committed, the client never hears it).
+class CommitRelay
+{
+public:
+    enum class Cut { None, BeforeCommit, AfterCommit };
+    explicit CommitRelay(int targetPort);
+    ~CommitRelay();
+    CommitRelay(const CommitRelay &) = delete;
+    CommitRelay &operator=(const CommitRelay &) = delete;
+
+    int port() const { return port_; }
+    void cutNextCommit(Cut cut) { cut_ = cut; }
+    // How many commits were cut.
+    int cuts() const { return cuts_; }
+
+private:
+    struct Link;
+    void serve();
+    int listener_ = -1;
+    int port_ = 0;
+    int target_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<Cut> cut_{Cut::None};
+    std::atomic<int> cuts_{0};
+    std::thread thread_;
+};
+
+} // namespace velmora::test
