@@ -8,6 +8,9 @@
 //               program reads, here its key, so the direct side reads the key too
 //   Read        find a document and read four of its fields
 //   Add         add one document row (inside a transaction)
+//   Commit      add one document row in a transaction of its own: the commit's own cost (on a
+//               server the reading of the transaction's id before the commit, that settles a
+//               commit whose reply is lost, is part of it)
 //   Update      find a document, read a field and store it changed (inside a transaction)
 //   Walk        the next row in key order (layer: MoveNext; direct: stepping one cursor)
 //   WalkQuery   the next row of a query (layer: MoveNext on a snapshot; direct: stepping it)
@@ -512,6 +515,35 @@ void Add_Server(benchmark::State &state)
     Add_On(state, true);
 }
 BENCHMARK(Add_Server)->Iterations(50000)->UseRealTime();
+
+void Commit_On(benchmark::State &state, bool server)
+{
+    if (serverMissing(state, server))
+        return;
+    const QString file = freshDatabase(server, QStringLiteral("commit-layer.mdb"));
+    db::Workspace ws = db::DBEngine::CreateWorkspace();
+    db::Database d = ws.CreateDatabase(file);
+    d.Execute(kTable, db::dbFailOnError);
+    for (const QString &s : kIndexes)
+        d.Execute(s, db::dbFailOnError);
+    db::Recordset rs = d.OpenRecordset(QStringLiteral("Tdocumenti"));
+    int code = 0;
+    for (auto _ : state) {
+        ws.BeginTrans();
+        layerAdd(rs, makeDoc(++code));
+        ws.CommitTrans();
+    }
+}
+void Commit_Layer(benchmark::State &state)
+{
+    Commit_On(state, false);
+}
+BENCHMARK(Commit_Layer)->Iterations(2000);
+void Commit_Server(benchmark::State &state)
+{
+    Commit_On(state, true);
+}
+BENCHMARK(Commit_Server)->Iterations(2000)->UseRealTime();
 
 void Add_Direct(benchmark::State &state)
 {

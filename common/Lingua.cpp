@@ -3,7 +3,7 @@
 #include "common/MainApi.h"
 #include "common/StatoModuli.h"
 #include "common/VbNumbers.h"
-#include "platform/db/Error.h"
+#include "platform/db/Servers.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/QtLanguage.h"
 

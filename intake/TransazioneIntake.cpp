@@ -9,6 +9,7 @@
 #include "imaging/LEAD.h"
 #include "platform/crypt/Velmora32.h"
 #include "platform/db/Error.h"
+#include "platform/db/Servers.h"
 #include "platform/db/Transaction.h"
 #include "platform/image/ImageFormats.h"
 #include "platform/ui/Dialogs.h"

@@ -55,6 +55,10 @@ inline void eliminaDatabaseDiProva(const QString &server)
     if (PQstatus(c) == CONNECTION_OK) {
         const QByteArray sql = "DROP DATABASE IF EXISTS \"" + database.toUtf8() + "\" WITH (FORCE)";
         PQclear(PQexec(c, sql.constData()));
+        // ... and its group role, which no other database uses.
+        const QByteArray gruppo =
+            "DROP ROLE IF EXISTS \"" + db::ServerGroupRole(database).toUtf8() + "\"";
+        PQclear(PQexec(c, gruppo.constData()));
     }
     PQfinish(c);
 }

@@ -1,5 +1,7 @@
 #include "platform/db/Error.h"
 
+#include "platform/db/Servers.h"
+
 #include <QHash>
 
 namespace db

@@ -20,8 +20,6 @@ namespace err
 {
 constexpr int ObjectNotSet = 91;          // object variable not set
 constexpr int InvalidArgument = 3001;     // invalid argument
-constexpr int InsecureLogin = 3029;       // a server asked for the password in clear without TLS
-constexpr int ServerNotAccepted = 3032;   // the user did not accept the server: nothing was sent
 constexpr int TableExists = 3010;         // table already exists
 constexpr int ObjectNotFound = 3011;      // linked table: source object not found
 constexpr int NoCurrentIndex = 3019;      // Seek without an index
@@ -39,10 +37,6 @@ constexpr int FileInUse = 3045;           // could not use the file: already in 
 constexpr int Corrupt = 3049;             // cannot open database: may be corrupt
 constexpr int CannotOpen = 3051;          // cannot open the file (opened exclusively, permission)
 constexpr int CannotExecuteSelect = 3065; // Execute on a select query
-constexpr int CommitUnknown = 3146;       // the server's reply to a commit was lost, and its
-                                          // record of the transaction could not be read
-constexpr int ServerUnreachable = 3151;   // the server cannot be reached (the work under way
-                                          // was not saved)
 constexpr int SyntaxError = 3075;         // syntax error in an expression or statement
 constexpr int TooFewParameters = 3061;    // unknown name or missing parameter
 constexpr int ExtraCharacters = 3142;     // characters after the end of the statement
@@ -104,10 +98,6 @@ private:
 
 // The standard description of an error number (Jet's wording), with %1 filled by `arg`.
 QString errorText(int number, const QString &arg = QString());
-// The text of one of the layer's own numbers (the server's: 3029, 3032, 3146, 3151) in the
-// program's language, in place of the built-in English one; "%1" stands for the server. An
-// empty text gives the built-in one back. The program sets them once it knows its language.
-void setErrorText(int number, const QString &text);
 
 // Records the error in DBEngine::Errors() and throws it.
 [[noreturn]] void raise(int number, const QString &arg = QString(),

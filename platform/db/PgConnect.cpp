@@ -213,7 +213,7 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
     };
     if (PQstatus(c) == CONNECTION_BAD)
         return fail(Failure::Unreachable, QString());
-    bool answered = false; // the server took the startup message: a failure is its refusal
+    bool answered = false; // the server took the connection: a failure is its refusal
     QByteArray sqlState;   // the code of an error the server sent, where it could be read
     PostgresPollingStatusType st = PGRES_POLLING_WRITING;
     QByteArray look(kMostLookedAt, Qt::Uninitialized);
@@ -232,7 +232,6 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
         if (!waitFor(fd, st == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline))
             return fail(Failure::Unreachable, QStringLiteral("timeout expired"));
         if (st == PGRES_POLLING_READING && PQstatus(c) == CONNECTION_AWAITING_RESPONSE) {
-            answered = true;
             if (!PQsslInUse(c) && !PQgssEncInUse(c)) {
                 // The server's reply read before libpq reads it, whole messages only.
                 for (;;) {
@@ -255,6 +254,9 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
             }
         }
         st = PQconnectPoll(c);
+        const ConnStatusType now = PQstatus(c);
+        if (now != CONNECTION_STARTED && now != CONNECTION_BAD && now != CONNECTION_NEEDED)
+            answered = true;
     }
 }
 

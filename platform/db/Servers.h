@@ -25,6 +25,22 @@
 namespace db
 {
 
+// The layer's numbers of a server archive's own failures (beside Error.h's).
+namespace err
+{
+constexpr int InsecureLogin = 3029;     // a server asked for the password in clear without TLS
+constexpr int ServerNotAccepted = 3032; // the user did not accept the server: nothing was sent
+constexpr int CommitUnknown = 3146;     // the server's reply to a commit was lost, and its record
+                                        // of the transaction could not be read
+constexpr int ServerUnreachable = 3151; // the server cannot be reached (the work under way was
+                                        // not saved)
+} // namespace err
+
+// The text of one of those numbers in the program's language, in place of the built-in English
+// one; "%1" stands for the server. An empty text gives the built-in one back. The program sets
+// them once it knows its language.
+void setErrorText(int number, const QString &text);
+
 // What this user's own settings say of a server, before the layer connects to it.
 struct ServerTrust {
     bool accepted = true;    // false: nothing is sent to the server (3032)

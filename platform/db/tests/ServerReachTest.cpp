@@ -10,6 +10,8 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
+
 #include <libpq-fe.h>
 
 using namespace db;
