@@ -224,7 +224,11 @@ QStringList FileDatabaseArchivio()
 QString ServerArchivio(const QString &cartella)
 {
     const QString file = detail::trovaFile(cartella, QStringLiteral("velmora32.mdb"));
-    return file.isEmpty() ? QString() : db::ServerOf(file);
+    try {
+        return file.isEmpty() ? QString() : db::ServerOf(file);
+    } catch (const db::Error &) {
+        return QString(); // a link naming no valid server: its opening says why
+    }
 }
 
 QString DescriviServer(const QString &server)

@@ -34,7 +34,8 @@ namespace MainDb
 QStringList FileDatabaseArchivio();
 
 // The server that holds the archive of `cartella` ("PGSQL;HOST=...", no password), or an empty
-// text for an archive kept in its folder.
+// text for an archive kept in its folder (and for a link that names no valid server, whose
+// opening tells why).
 QString ServerArchivio(const QString &cartella);
 // A server name as the archive list shows it: "user@host:port/database".
 QString DescriviServer(const QString &server);

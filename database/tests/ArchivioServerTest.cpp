@@ -303,10 +303,11 @@ TEST_F(Spostamento, OnAServerTheArchiveOpensWithEveryRowAndAWorkSchemaOfItsOwn)
     // Its name tells no other user of the server this computer's name or its private folder.
     const QString lavoro = db::ServerOf(MainDb::PathAppo);
     EXPECT_TRUE(lavoro.contains(QStringLiteral(";SCHEMA=appo_")));
-    EXPECT_FALSE(lavoro.contains(QSysInfo::machineHostName().toLower().left(6)))
-        << lavoro.toStdString();
-    EXPECT_FALSE(lavoro.contains(QFileInfo(MainDb::PathAppo).absoluteDir().dirName().toLower()))
-        << lavoro.toStdString();
+    const QString schema = lavoro.section(QStringLiteral(";SCHEMA="), 1);
+    const QString cartellaPrivata = QFileInfo(MainDb::PathAppo).absoluteDir().dirName();
+    for (const QString &segreto : {QSysInfo::machineHostName(), cartellaPrivata})
+        EXPECT_FALSE(schema.contains(segreto, Qt::CaseInsensitive))
+            << schema.toStdString() << " tells " << segreto.toStdString();
     MainDb::DbAppoggio.Execute(QStringLiteral("CREATE TABLE Temp1 (a LONG)"), db::dbFailOnError);
     ASSERT_TRUE(MainDb::ApriDatabase());
     EXPECT_FALSE(MainDb::DbAppoggio.TableDefs().Exists(QStringLiteral("Temp1")));

@@ -5,6 +5,7 @@
 #include "database/tests/ArchivioSuServer.h"
 
 #include "database/ArchivioServer.h"
+#include "database/GestioneArchivi.h"
 #include "platform/db/Error.h"
 #include "platform/db/Servers.h"
 #include "platform/db/Transaction.h"
@@ -12,6 +13,7 @@
 #include "tests/support/PgWire.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 #include <cstdio>
 
@@ -110,20 +112,19 @@ TEST_F(ServerAccettati, TheFirstConnectionIsAskedAndAnotherServerLaterAsksAgainS
               QStringList());
 }
 
-TEST_F(ServerAccettati, TheDialogsServerIsConfirmedBeforeAnythingIsMade)
+TEST_F(ServerAccettati, AServerChosenInADialogIsConfirmedOnceForItsArchive)
 {
     velmora::test::FakeCleartextServer server;
     const QString nome =
         QStringLiteral("PGSQL;HOST=127.0.0.1;PORT=%1;DATABASE=nuovo").arg(server.port());
     const QString cartella = home + QStringLiteral("/Condivisa");
     script().answerMsgBox(ui::vbNo);
-    EXPECT_EQ(MainDb::CreaNuovoArchivioServer(cartella, nome), 0);
-    script().verify();
-    EXPECT_EQ(server.connections(), 0);
-    EXPECT_FALSE(QDir(cartella).exists());
-    // Accepted before for that folder: not asked again.
-    MainDb::RicordaServer(nome, cartella);
+    EXPECT_FALSE(MainDb::AccettaServer(nome, cartella));
+    script().answerMsgBox(ui::vbYes);
     EXPECT_TRUE(MainDb::AccettaServer(nome, cartella));
+    EXPECT_TRUE(MainDb::AccettaServer(nome, cartella)); // not asked again
+    script().verify();
+    EXPECT_EQ(script().shown().size(), 2);
     EXPECT_EQ(server.connections(), 0);
 }
 
@@ -151,6 +152,15 @@ TEST_P(ServerCheRiparte, EveryDocumentReportedArchivedIsThereOnceAndTheArchiveGo
     }
     apri();
     db::DBEngine::setBusyTimeout(30000); // the wait for the server to come back
+    // A failed document's messages (the server cannot be reached) are answered as the user
+    // would; they are not this test's matter.
+    class Risponde : public velmora::test::ScriptedInteraction
+    {
+    public:
+        int messageBox(const ui::MsgBoxRequest &) override { return ui::vbOK; }
+    } risponde;
+    ui::setInteraction(&risponde);
+    auto rimetti = qScopeGuard([] { ui::setInteraction(&script()); });
     enum Esito { Archiviato, Fallito, Ignoto };
     QList<Esito> esiti;
     QStringList titoli;

@@ -304,9 +304,24 @@ PgSession::PgSession(WorkspaceImpl *w, const ServerName &n, const ServerTrust &t
     liveSessions().append(this);
 }
 
+namespace
+{
+
+// The server's messages outside a result: a FATAL one is its goodbye (a restart, an
+// administrator's command), after which the connection ends; the others are of no use here.
+void noticeReceived(void *session, const PGresult *notice)
+{
+    const char *severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (severity && (qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0))
+        static_cast<PgSession *>(session)->saidGoodbye();
+}
+
+} // namespace
+
 void PgSession::connect(int waitMs)
 {
     conn = connectServer(server, trust_, waitMs);
+    PQsetNoticeReceiver(conn, &noticeReceived, this);
     // The lock wait, and the archive's group role where the database has one and this user is
     // granted it (everything the session makes then belongs to the group), in one round trip.
     const QByteArray wait = QByteArray::number(qMax(1, currentBusyTimeout()));
@@ -351,13 +366,14 @@ void PgSession::ensureConnected()
         pollfd p{PQsocket(conn), POLLIN, 0};
         if (::poll(&p, 1, 0) <= 0)
             return;
-        if (PQconsumeInput(conn) && PQstatus(conn) == CONNECTION_OK) {
-            // A notice or a parameter's news: nothing to do. A goodbye's message followed by
-            // the end of the connection is read at the next look.
+        // A notice or a parameter's news leaves it as it was; the server's goodbye (a FATAL
+        // message, then the end of the connection) does not. What was read is parsed (PQisBusy
+        // hands a goodbye to the notice receiver).
+        if (PQconsumeInput(conn) && !PQisBusy(conn) && PQstatus(conn) == CONNECTION_OK &&
+            !lost_) {
             while (PGnotify *n = PQnotifies(conn))
                 PQfreemem(n);
-            if (::poll(&p, 1, 0) <= 0 || (PQconsumeInput(conn) && PQstatus(conn) == CONNECTION_OK))
-                return;
+            return;
         }
     }
     reconnect();
@@ -469,7 +485,14 @@ void PgSession::fail(const QString &context)
 
 void PgSession::failWith(const PGresult *r, ServerSite site, const QString &context)
 {
-    if (connectionGone(conn, r)) {
+    bool gone = lost_ || connectionGone(conn, r);
+    if (!gone && (!r || !PQresultErrorField(r, PG_DIAG_SQLSTATE))) {
+        // A failure libpq found itself (a write refused by a closed socket): what the server
+        // sent last tells whether the connection is gone.
+        PQconsumeInput(conn);
+        gone = lost_ || PQstatus(conn) != CONNECTION_OK;
+    }
+    if (gone) {
         lost_ = true;
         raiseUnreachable(server, messageOf(conn, r));
     }

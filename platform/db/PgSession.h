@@ -90,6 +90,8 @@ public:
     void ensureConnected();
     // True once the connection is known to be gone (until it is made again).
     bool lost() const;
+    // The server said it ends the connection (a FATAL message outside a result).
+    void saidGoodbye() { lost_ = true; }
 
     // Advisory locks of the session (a file open, a table denied to writers), by a space and a
     // key: taken now (false when another session's lock is in the way), counted, and taken

@@ -55,12 +55,18 @@ TEST(ServerName, ParametersReachTheServerAsTheyStand)
 {
     ServerName n;
     ASSERT_TRUE(db::detail::parseServerName(
-        QStringLiteral("PGSQL;HOST=h;DATABASE=a' host='evil;USER=u"), &n));
+        QStringLiteral("PGSQL;HOST=h;DATABASE=a' dbname 'evil;USER=u"), &n));
     const auto p = n.connectionParameters();
     const auto dbname =
         std::find_if(p.begin(), p.end(), [](const auto &kv) { return kv.first == "dbname"; });
     ASSERT_NE(dbname, p.end());
-    EXPECT_EQ(dbname->second, QByteArray("a' host='evil"));
+    EXPECT_EQ(dbname->second, QByteArray("a' dbname 'evil"));
+    // A value holding "=" (a key of its own hidden in it) is refused outright.
+    EXPECT_EQ(errorOf([&] {
+                  db::detail::parseServerName(
+                      QStringLiteral("PGSQL;HOST=h;DATABASE=a' host='evil;USER=u"), &n);
+              }),
+              db::err::InvalidPath);
     EXPECT_EQ(std::count_if(p.begin(), p.end(), [](const auto &kv) { return kv.first == "host"; }),
               1);
 }

@@ -9,6 +9,7 @@
 #include "tests/support/PgWire.h"
 
 #include <QScopeGuard>
+#include <QThread>
 
 #include <algorithm>
 
@@ -329,6 +330,9 @@ int countOf(Database &d, const QString &table)
 TEST_P(ServerReach, AfterTheServerRestartsTheNextStatementConnectsAgainWithWhatTheSessionHad)
 {
     DBEngine::setBusyTimeout(30000); // the wait for the server to come back
+    // A commit the server confirmed survives its stop without warning (the test cluster
+    // otherwise trades that for speed).
+    asAdmin(QStringLiteral("ALTER DATABASE %1 SET synchronous_commit = on").arg(database()));
     const QString archive = makeDatabase(QStringLiteral("velmora32.mdb"),
                                          {QStringLiteral("CREATE TABLE TDocumenti (Codice LONG)")});
     // A work database made afresh at every opening, linking the archive's table.
@@ -376,9 +380,21 @@ TEST_P(ServerReach, AfterTheServerRestartsTheNextStatementConnectsAgainWithWhatT
     {
         const velmora::test::PgServer *pg = velmora::test::pgServer();
         PGconn *c = PQconnectdb(pg->conninfo(database()).toUtf8().constData());
+        PQclear(PQexec(c, "SET client_min_messages = warning"));
         PQclear(PQexec(c, "DROP SCHEMA appo_prova CASCADE"));
         PQclear(PQexec(c, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
                           "application_name = 'Velmora'"));
+        // Ended, not only told to end: a statement sent meanwhile would meet the end itself.
+        for (int i = 0; i < 100; ++i) {
+            PGresult *r = PQexec(c, "SELECT count(*) FROM pg_stat_activity WHERE "
+                                    "application_name = 'Velmora'");
+            const bool ended = QByteArray(PQgetvalue(r, 0, 0)) == "0";
+            PQclear(r);
+            if (ended)
+                break;
+            QThread::msleep(50);
+        }
+        QThread::msleep(100);
         PQfinish(c);
     }
     w.Execute(QStringLiteral("CREATE TABLE Temp1 (Codice LONG)"), dbFailOnError);
