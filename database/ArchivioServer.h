@@ -51,6 +51,10 @@ QString NomeServer(const QString &host, int porta, const QString &database, cons
 
 // A server's identity as the user accepts it: "host:port/database" (empty for a bad name).
 QString IdentitaServer(const QString &server);
+// The question before a connection to the server `identita` for the archive in `cartella`:
+// its first connection, or (`prima` not empty) another server than the one named before.
+QString DomandaServer(const QString &identita, const QString &cartella,
+                      const QString &prima = QString());
 // The database layer's check before a connection to `server` (reached through the link file
 // `link`, or given outright when empty): accepted when this user accepted it (for this archive's
 // folder, when the link is one of an archive's files); otherwise the user is asked, with the

@@ -74,20 +74,21 @@ void ricorda(const QString &identita, const QString &cartella)
 // Asks the user; `prima` the server the archive in `cartella` named before (empty: none).
 bool chiedi(const QString &identita, const QString &cartella, const QString &prima)
 {
-    QString domanda;
-    if (prima.isEmpty()) {
-        domanda = testo(726).arg(identita, cartella.isEmpty()
-                                               ? QString()
-                                               : testo(470) + QLatin1Char(' ') +
-                                                     QDir::toNativeSeparators(cartella));
-    } else {
-        domanda = testo(727).arg(QDir::toNativeSeparators(cartella), prima, identita);
-    }
-    return ui::MsgBox(domanda, ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2,
+    return ui::MsgBox(DomandaServer(identita, cartella, prima),
+                      ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2,
                       ui::ProductName) == ui::vbYes;
 }
 
 } // namespace
+
+QString DomandaServer(const QString &identita, const QString &cartella, const QString &prima)
+{
+    if (!prima.isEmpty())
+        return testo(727).arg(QDir::toNativeSeparators(cartella), prima, identita);
+    return testo(726).arg(identita, cartella.isEmpty() ? QString()
+                                                       : testo(470) + QLatin1Char(' ') +
+                                                             QDir::toNativeSeparators(cartella));
+}
 
 QString IdentitaServer(const QString &server)
 {

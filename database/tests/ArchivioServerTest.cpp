@@ -242,9 +242,15 @@ TEST_F(Spostamento, TheCommandAsksMovesAndOpensTheArchiveAgain)
 {
     MainDb::PreparaCopiaServer = [](const QString &, const QString &) {};
     apri();
+    // The server refused at its first connection: nothing else is asked, nothing moves.
     script().answerMsgBox(ui::vbNo);
     EXPECT_FALSE(MainDb::SpostaArchivioSuServer(kServerFinto, {}));
+    EXPECT_TRUE(script().last().text.contains(MainDb::IdentitaServer(kServerFinto)));
+    // The server confirmed, the move refused.
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbNo);
+    EXPECT_FALSE(MainDb::SpostaArchivioSuServer(kServerFinto, {}));
     EXPECT_EQ(copieAccanto(), 0);
+    // Confirmed once, the server is not asked again.
     script().answerMsgBox(ui::vbYes);
     EXPECT_TRUE(MainDb::SpostaArchivioSuServer(kServerFinto, {}));
     script().verify();

@@ -185,7 +185,10 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
 {
     QList<QPair<QByteArray, QByteArray>> params = server.connectionParameters();
     if (trust.rootCertificate.isEmpty()) {
-        params.append(qMakePair(QByteArray("sslmode"), QByteArray("prefer")));
+        // TLS where the server offers it, unless the user's environment asks for more.
+        const QByteArray asked = qgetenv("PGSSLMODE");
+        if (asked != "require" && asked != "verify-ca" && asked != "verify-full")
+            params.append(qMakePair(QByteArray("sslmode"), QByteArray("prefer")));
         if (libraryHasRequireAuth())
             params.append(qMakePair(QByteArray("require_auth"), QByteArray("!password")));
     } else {

@@ -122,6 +122,8 @@ TEST_P(ArchivioServer, ANewArchiveOnAServerFromTheSettingsForm)
                               .constData()));
         PQfinish(c);
     }
+    clic(f->ListView1->viewport(), punto(f->ListView1, voce), Qt::LeftButton,
+         QStringLiteral("archive list, the server archive selected"));
     script().answerInput(QStringLiteral("viaggio_collega")).answerMsgBox(ui::vbOK);
     scegli("mnuUtenteDatabaseServer");
     clic(f->ListView1->viewport(), punto(f->ListView1, voce), Qt::RightButton,

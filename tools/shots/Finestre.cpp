@@ -23,6 +23,7 @@
 #include "common/Folders.h"
 #include "common/MainApi.h"
 #include "database/ElencoArchivi.h"
+#include "database/ArchivioServer.h"
 #include "database/MainDb.h"
 #include "platform/db/Servers.h"
 #include "explorer/FrmCerca.h"
@@ -860,6 +861,25 @@ const std::vector<QtDialog> &qtDialogs()
              return std::unique_ptr<QDialog>(ui::makeMessageBox(
                  {MainApi::Testo(657), ui::vbQuestion + ui::vbYesNo + ui::vbDefaultButton1,
                   ui::ProductName, {}, 0},
+                 nullptr));
+         }},
+        {"QMessageBox.server",
+         [] {
+             // The first connection to a server, asked before anything is sent to it.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {MainDb::DomandaServer(QStringLiteral("db.ufficio.lan:5432/archivio"),
+                                        QStringLiteral("/srv/condivisa/archivio")),
+                  ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, ui::ProductName, {}, 0},
+                 nullptr));
+         }},
+        {"QMessageBox.altroserver",
+         [] {
+             // The archive's links name another server than before.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {MainDb::DomandaServer(QStringLiteral("db2.altrove.net:5432/archivio"),
+                                        QStringLiteral("/srv/condivisa/archivio"),
+                                        QStringLiteral("db.ufficio.lan:5432/archivio")),
+                  ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, ui::ProductName, {}, 0},
                  nullptr));
          }},
         {"QFileDialog",
