@@ -488,11 +488,14 @@ void Read_Direct(benchmark::State &state)
 }
 BENCHMARK(Read_Direct)->Iterations(30000)->Arg(0)->Arg(1);
 
-void Add_On(benchmark::State &state, bool server)
+// Document rows added: all in one transaction, or (`ownTransaction`) each in a transaction of its
+// own, which then measures the commit.
+void Add_On(benchmark::State &state, bool server, bool ownTransaction = false)
 {
     if (serverMissing(state, server))
         return;
-    const QString file = freshDatabase(server, QStringLiteral("add-layer.mdb"));
+    const QString file = freshDatabase(server, ownTransaction ? QStringLiteral("commit-layer.mdb")
+                                                              : QStringLiteral("add-layer.mdb"));
     db::Workspace ws = db::DBEngine::CreateWorkspace();
     db::Database d = ws.CreateDatabase(file);
     d.Execute(kTable, db::dbFailOnError);
@@ -500,10 +503,17 @@ void Add_On(benchmark::State &state, bool server)
         d.Execute(s, db::dbFailOnError);
     db::Recordset rs = d.OpenRecordset(QStringLiteral("Tdocumenti"));
     int code = 0;
-    ws.BeginTrans();
-    for (auto _ : state)
+    if (!ownTransaction)
+        ws.BeginTrans();
+    for (auto _ : state) {
+        if (ownTransaction)
+            ws.BeginTrans();
         layerAdd(rs, makeDoc(++code));
-    ws.CommitTrans();
+        if (ownTransaction)
+            ws.CommitTrans();
+    }
+    if (!ownTransaction)
+        ws.CommitTrans();
 }
 void Add_Layer(benchmark::State &state)
 {
@@ -515,33 +525,14 @@ void Add_Server(benchmark::State &state)
     Add_On(state, true);
 }
 BENCHMARK(Add_Server)->Iterations(50000)->UseRealTime();
-
-void Commit_On(benchmark::State &state, bool server)
-{
-    if (serverMissing(state, server))
-        return;
-    const QString file = freshDatabase(server, QStringLiteral("commit-layer.mdb"));
-    db::Workspace ws = db::DBEngine::CreateWorkspace();
-    db::Database d = ws.CreateDatabase(file);
-    d.Execute(kTable, db::dbFailOnError);
-    for (const QString &s : kIndexes)
-        d.Execute(s, db::dbFailOnError);
-    db::Recordset rs = d.OpenRecordset(QStringLiteral("Tdocumenti"));
-    int code = 0;
-    for (auto _ : state) {
-        ws.BeginTrans();
-        layerAdd(rs, makeDoc(++code));
-        ws.CommitTrans();
-    }
-}
 void Commit_Layer(benchmark::State &state)
 {
-    Commit_On(state, false);
+    Add_On(state, false, true);
 }
 BENCHMARK(Commit_Layer)->Iterations(2000);
 void Commit_Server(benchmark::State &state)
 {
-    Commit_On(state, true);
+    Add_On(state, true, true);
 }
 BENCHMARK(Commit_Server)->Iterations(2000)->UseRealTime();
 

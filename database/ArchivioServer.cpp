@@ -231,25 +231,37 @@ QString ServerArchivio(const QString &cartella)
     }
 }
 
-QString DescriviServer(const QString &server)
+namespace detail
 {
-    QString host, database, utente, porta;
+
+PartiServer partiServer(const QString &server)
+{
+    PartiServer p;
     for (const QString &parte : server.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString chiave = parte.section(QLatin1Char('='), 0, 0).trimmed().toUpper();
         const QString valore = parte.section(QLatin1Char('='), 1).trimmed();
         if (chiave == QLatin1String("HOST"))
-            host = valore;
+            p.host = valore;
         else if (chiave == QLatin1String("PORT"))
-            porta = valore;
+            p.porta = valore;
         else if (chiave == QLatin1String("DATABASE"))
-            database = valore;
+            p.database = valore;
         else if (chiave == QLatin1String("USER"))
-            utente = valore;
+            p.utente = valore;
     }
-    if (host.isEmpty())
+    return p;
+}
+
+} // namespace detail
+
+QString DescriviServer(const QString &server)
+{
+    const detail::PartiServer p = detail::partiServer(server);
+    if (p.host.isEmpty())
         return QString();
-    return (utente.isEmpty() ? QString() : utente + QLatin1Char('@')) + host +
-           (porta.isEmpty() ? QString() : QLatin1Char(':') + porta) + QLatin1Char('/') + database;
+    return (p.utente.isEmpty() ? QString() : p.utente + QLatin1Char('@')) + p.host +
+           (p.porta.isEmpty() ? QString() : QLatin1Char(':') + p.porta) + QLatin1Char('/') +
+           p.database;
 }
 
 QString NomeServer(const QString &host, int porta, const QString &database, const QString &utente)

@@ -14,6 +14,7 @@
 
 #include "common/MainApi.h"
 #include "common/StatoModuli.h"
+#include "database/MainDbInterno.h"
 #include "platform/db/Error.h"
 #include "platform/db/Servers.h"
 #include "platform/db/Transaction.h"
@@ -92,20 +93,11 @@ QString DomandaServer(const QString &identita, const QString &cartella, const QS
 
 QString IdentitaServer(const QString &server)
 {
-    QString host, database, porta = QStringLiteral("5432");
-    for (const QString &parte : server.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString chiave = parte.section(QLatin1Char('='), 0, 0).trimmed().toUpper();
-        const QString valore = parte.section(QLatin1Char('='), 1).trimmed();
-        if (chiave == QLatin1String("HOST"))
-            host = valore;
-        else if (chiave == QLatin1String("PORT"))
-            porta = valore;
-        else if (chiave == QLatin1String("DATABASE"))
-            database = valore;
-    }
-    if (host.isEmpty())
+    const detail::PartiServer p = detail::partiServer(server);
+    if (p.host.isEmpty())
         return QString();
-    return host + QLatin1Char(':') + porta + QLatin1Char('/') + database;
+    return p.host + QLatin1Char(':') + (p.porta.isEmpty() ? QStringLiteral("5432") : p.porta) +
+           QLatin1Char('/') + p.database;
 }
 
 db::ServerTrust ControllaServer(const QString &server, const QString &link)

@@ -18,4 +18,11 @@ QString trovaFile(const QString &cartella, const QString &nome);
 // Drops a pending AddNew or Edit of the recordset, quietly.
 void annullaModifica(db::Recordset &rs);
 
+// The parts of a server name as a link holds it ("PGSQL;HOST=..;PORT=..;DATABASE=..;USER=.."),
+// read for showing (the port empty when the name has none).
+struct PartiServer {
+    QString host, porta, database, utente;
+};
+PartiServer partiServer(const QString &server);
+
 } // namespace MainDb::detail

@@ -81,7 +81,14 @@ ServerTrust checkServer(const ServerName &server, const QString &link)
     ServerName plain = server;
     plain.file.clear();
     plain.schema_.clear();
-    return check(plain.toString(), link);
+    const ServerTrust trust = check(plain.toString(), link);
+    // A server this user did not accept is sent nothing.
+    if (!trust.accepted)
+        raise(err::ServerNotAccepted, QStringLiteral("%1:%2/%3")
+                                          .arg(server.host)
+                                          .arg(server.port)
+                                          .arg(server.database));
+    return trust;
 }
 
 namespace

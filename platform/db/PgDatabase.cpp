@@ -41,14 +41,7 @@ PgSession &WorkspaceImpl::serverSession(const ServerName &server, const QString 
     for (const auto &s : servers)
         if (s->sameServer(server))
             return *s;
-    // A server this user did not accept is sent nothing.
-    const ServerTrust trust = checkServer(server, link);
-    if (!trust.accepted)
-        raise(err::ServerNotAccepted, QStringLiteral("%1:%2/%3")
-                                          .arg(server.host)
-                                          .arg(server.port)
-                                          .arg(server.database));
-    servers.emplace_back(new PgSession(this, server, trust));
+    servers.emplace_back(new PgSession(this, server, checkServer(server, link)));
     return *servers.back();
 }
 
@@ -747,9 +740,6 @@ void CreateServerDatabase(const QString &server)
     n.schema_.clear();
     // One check for both connections: the maintenance database is on the same server.
     const ServerTrust trust = detail::checkServer(n, QString());
-    if (!trust.accepted)
-        raise(err::ServerNotAccepted,
-              QStringLiteral("%1:%2/%3").arg(n.host).arg(n.port).arg(n.database));
     const QString group = ServerGroupRole(n.database);
     bool mayGrant = false;
     {
@@ -824,9 +814,6 @@ void AddServerUser(const QString &server, const QString &user)
     n.file.clear();
     n.schema_.clear();
     const ServerTrust trust = detail::checkServer(n, QString());
-    if (!trust.accepted)
-        raise(err::ServerNotAccepted,
-              QStringLiteral("%1:%2/%3").arg(n.host).arg(n.port).arg(n.database));
     // A grant of a role is the server's, not the database's: made from the maintenance database,
     // as this user itself (not as the group).
     detail::ServerName admin = n;

@@ -38,7 +38,8 @@ struct PgRows {
 // reached (or is starting or stopping), 3051 with the server's message when it refuses the
 // connection (no such role or database, a wrong or missing password, no CONNECT).
 PGconn *connectServer(const ServerName &server, const ServerTrust &trust, int waitMs);
-// The check the program installed, asked for `server` reached through `link`.
+// The check the program installed, asked for `server` reached through `link`; 3032 when it
+// refuses the server.
 ServerTrust checkServer(const ServerName &server, const QString &link);
 
 class PgSession

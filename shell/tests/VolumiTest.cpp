@@ -239,6 +239,7 @@ TEST_F(Volumi, AVolumesCatalogueOfAnArchiveOnAServerHoldsTheSame)
     const QString server =
         MainDb::NomeServer(pg->socketDir, pg->port, QStringLiteral("volumi"), pg->user);
     MainDb::ChiudiDatabase();
+    script().answerMsgBox(ui::vbYes); // the server's first connection, confirmed
     db::CreateServerDatabase(server);
     MainDb::SpostaCartellaSuServer(MainDb::CartellaDati, server, {});
     ASSERT_TRUE(MainDb::ApriDatabase());
