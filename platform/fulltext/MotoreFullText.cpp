@@ -975,8 +975,9 @@ void MotoreFullText::checkRun(size_t from)
     if (from < checked_ || from >= hits_.size()) {
         return;
     }
-    // The runs grow, so a walk that stops early reads little and a long one reads in long runs.
-    const size_t run = std::clamp<size_t>(checked_, 64, 4096);
+    // The runs grow fast, so a walk that stops early reads little and a long one (the search walks
+    // every hit) waits on few runs.
+    const size_t run = std::clamp<size_t>(checked_ * 8, 64, 16384);
     const size_t to = std::min(hits_.size(), from + run);
     checked_ = to;
     Xapian::Database *db = readHandle();
