@@ -380,34 +380,41 @@ struct QueryIndex {
     int documents = 0;
 };
 
+// Both engines' indexes of `files`, made once: ours in "<name>.in1", recoll's in "recoll-<name>".
+QueryIndex indexBoth(const QString &name, const QStringList &files)
+{
+    QueryIndex q;
+    q.documents = int(files.size());
+    q.velmora = QDir(benchRoot()).filePath(name + QStringLiteral(".in1"));
+    const QString done = q.velmora + QStringLiteral(".complete");
+    if (!QFile::exists(done) || !QFileInfo::exists(q.velmora)) {
+        QDir(q.velmora).removeRecursively();
+        indexWithEngine(q.velmora, files);
+        QFile(done).open(QIODevice::WriteOnly);
+    }
+    if (haveRecoll() && !files.isEmpty()) {
+        const QString conf = QStringLiteral("recoll-") + name;
+        q.recollConf = QDir(benchRoot()).filePath(conf);
+        if (!QFile::exists(q.recollConf + QStringLiteral(".complete"))) {
+            recollConfig(conf, QFileInfo(files.first()).absolutePath());
+            q.recoll = runRecollIndex(q.recollConf);
+            if (q.recoll) {
+                QFile(q.recollConf + QStringLiteral(".complete")).open(QIODevice::WriteOnly);
+            }
+        } else {
+            q.recoll = true;
+        }
+    }
+    return q;
+}
+
 const QueryIndex &queryIndex()
 {
     static const QueryIndex index = [] {
-        QueryIndex q;
-        q.documents = envInt("VELMORA_BENCH_QUERY_DOCS", 10000);
-        const QStringList files =
-            corpus(QStringLiteral("corpus-query-%1").arg(q.documents), q.documents, false);
-        q.velmora = QDir(benchRoot()).filePath(QStringLiteral("query.in1"));
-        const QString done = q.velmora + QStringLiteral(".complete");
-        if (!QFile::exists(done)) {
-            QDir(q.velmora).removeRecursively();
-            indexWithEngine(q.velmora, files);
-            QFile(done).open(QIODevice::WriteOnly);
-        }
-        if (haveRecoll()) {
-            q.recollConf = QDir(benchRoot()).filePath(QStringLiteral("recoll-query"));
-            if (!QFile::exists(q.recollConf + QStringLiteral(".complete"))) {
-                recollConfig(QStringLiteral("recoll-query"),
-                             QFileInfo(files.first()).absolutePath());
-                q.recoll = runRecollIndex(q.recollConf);
-                if (q.recoll) {
-                    QFile(q.recollConf + QStringLiteral(".complete")).open(QIODevice::WriteOnly);
-                }
-            } else {
-                q.recoll = true;
-            }
-        }
-        return q;
+        const int documents = envInt("VELMORA_BENCH_QUERY_DOCS", 10000);
+        return indexBoth(
+            QStringLiteral("query"),
+            corpus(QStringLiteral("corpus-query-%1").arg(documents), documents, false));
     }();
     return index;
 }
@@ -566,32 +573,7 @@ QStringList realCorpus()
 
 const QueryIndex &realIndex()
 {
-    static const QueryIndex index = [] {
-        QueryIndex q;
-        const QStringList files = realCorpus();
-        q.documents = int(files.size());
-        q.velmora = QDir(benchRoot()).filePath(QStringLiteral("real.in1"));
-        const QString done = q.velmora + QStringLiteral(".complete");
-        if (!QFile::exists(done) || !QFileInfo::exists(q.velmora)) {
-            QDir(q.velmora).removeRecursively();
-            indexWithEngine(q.velmora, files);
-            QFile(done).open(QIODevice::WriteOnly);
-        }
-        if (haveRecoll() && !files.isEmpty()) {
-            q.recollConf = QDir(benchRoot()).filePath(QStringLiteral("recoll-real"));
-            if (!QFile::exists(q.recollConf + QStringLiteral(".complete"))) {
-                recollConfig(QStringLiteral("recoll-real"),
-                             QFileInfo(files.first()).absolutePath());
-                q.recoll = runRecollIndex(q.recollConf);
-                if (q.recoll) {
-                    QFile(q.recollConf + QStringLiteral(".complete")).open(QIODevice::WriteOnly);
-                }
-            } else {
-                q.recoll = true;
-            }
-        }
-        return q;
-    }();
+    static const QueryIndex index = indexBoth(QStringLiteral("real"), realCorpus());
     return index;
 }
 
