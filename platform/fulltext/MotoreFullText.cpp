@@ -988,11 +988,12 @@ void MotoreFullText::checkRun(size_t from)
     // Each document's positions are looked up one by one, which waits on the disk's blocks: a
     // long run is shared out among readers of their own, each on its own thread, which take its
     // documents a few at a time (the documents differ widely in length, so equal shares would
-    // leave threads waiting on the slowest). A writer's changes are seen only through the
-    // writer, so then the run is read here alone.
+    // leave threads waiting on the slowest). A short run is read here alone: waking the threads
+    // would cost more than they share. A writer's changes are seen only through the writer, so
+    // then the run is read here alone too.
     constexpr size_t Share = 32;
     std::vector<Xapian::Database *> readers{db};
-    if (!writer_ && to - from >= 2 * Share) {
+    if (!writer_ && to - from >= 8 * Share) {
         readers = readersFor(db);
     }
     std::vector<QString> errors(readers.size());
