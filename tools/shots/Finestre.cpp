@@ -118,6 +118,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -881,6 +882,23 @@ const std::vector<QtDialog> &qtDialogs()
                                         QStringLiteral("db.ufficio.lan:5432/archivio")),
                   ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, ui::ProductName, {}, 0},
                  nullptr));
+         }},
+        {"QMessageBox.esitoignoto",
+         [] {
+             // A document whose commit the server did not confirm, named so it is looked for.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {MainApi::Testo(734).arg(QStringLiteral("/srv/condivisa/archivio/fatture/2024-03.pdf")),
+                  ui::vbOKOnly, ui::ProductName, {}, 0},
+                 nullptr));
+         }},
+        {"QInputDialog.utenteserver",
+         [] {
+             // The settings form's command that lets a workstation's user into a server archive,
+             // built as the program's input box builds it.
+             auto dialog = std::make_unique<QInputDialog>();
+             dialog->setWindowTitle(ui::ProductName);
+             dialog->setLabelText(MainApi::Testo(742));
+             return std::unique_ptr<QDialog>(std::move(dialog));
          }},
         {"QFileDialog",
          [] {
