@@ -853,6 +853,17 @@ bool withWindow(const Window &window, const std::function<void(ui::FormBase &)> 
     return true;
 }
 
+namespace
+{
+
+// The servers and the shared folder the server questions name: the office's, not the program's.
+const QString kServerUfficio = QStringLiteral("db.ufficio.lan:5432/archivio");
+const QString kServerAltrove = QStringLiteral("db2.altrove.net:5432/archivio");
+const QString kCartellaCondivisa = QStringLiteral("/srv/condivisa/archivio");
+const QString kDocumentoCondiviso = QStringLiteral("/srv/condivisa/archivio/fatture/2024-03.pdf");
+
+} // namespace
+
 const std::vector<QtDialog> &qtDialogs()
 {
     static const std::vector<QtDialog> all = {
@@ -868,8 +879,7 @@ const std::vector<QtDialog> &qtDialogs()
          [] {
              // The first connection to a server, asked before anything is sent to it.
              return std::unique_ptr<QDialog>(ui::makeMessageBox(
-                 {MainDb::DomandaServer(QStringLiteral("db.ufficio.lan:5432/archivio"),
-                                        QStringLiteral("/srv/condivisa/archivio")),
+                 {MainDb::DomandaServer(kServerUfficio, kCartellaCondivisa),
                   ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, ui::ProductName, {}, 0},
                  nullptr));
          }},
@@ -877,9 +887,7 @@ const std::vector<QtDialog> &qtDialogs()
          [] {
              // The archive's links name another server than before.
              return std::unique_ptr<QDialog>(ui::makeMessageBox(
-                 {MainDb::DomandaServer(QStringLiteral("db2.altrove.net:5432/archivio"),
-                                        QStringLiteral("/srv/condivisa/archivio"),
-                                        QStringLiteral("db.ufficio.lan:5432/archivio")),
+                 {MainDb::DomandaServer(kServerAltrove, kCartellaCondivisa, kServerUfficio),
                   ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, ui::ProductName, {}, 0},
                  nullptr));
          }},
@@ -887,7 +895,7 @@ const std::vector<QtDialog> &qtDialogs()
          [] {
              // A document whose commit the server did not confirm, named so it is looked for.
              return std::unique_ptr<QDialog>(ui::makeMessageBox(
-                 {MainApi::Testo(734).arg(QStringLiteral("/srv/condivisa/archivio/fatture/2024-03.pdf")),
+                 {MainApi::Testo(734).arg(kDocumentoCondiviso),
                   ui::vbOKOnly, ui::ProductName, {}, 0},
                  nullptr));
          }},
@@ -988,7 +996,8 @@ const QStringList &archiveData()
         QStringLiteral("Approvazione del bilancio"), QStringLiteral("CLIENTE UNO"),
         QStringLiteral("CLIENTE 1"), QStringLiteral("lettere/offerta 2024.pdf"),
         QStringLiteral("libro giornale"), QStringLiteral("shots-viewer.tif"),
-        QStringLiteral("shots-preview.png"), QStringLiteral("Ufficio")};
+        QStringLiteral("shots-preview.png"), QStringLiteral("Ufficio"),
+        kServerUfficio, kServerAltrove, kDocumentoCondiviso, kCartellaCondivisa};
     return data;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Interaction.h"
 #include "tools/shots/Finestre.h"
+#include "tools/shots/Pictures.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -289,8 +290,12 @@ TEST_P(LinguaFinestre, EveryWindowSpeaksTheProgramsLanguageOnlyAndShowsItsTextsW
         finestre += aperta;
     }
     for (const shots::QtDialog &d : shots::qtDialogs()) {
+        // Laid out as it is shown (a message box sizes its text when shown).
         std::unique_ptr<QDialog> dialogo = d.make();
+        dialogo->show();
+        shots::settle();
         trovati << difetti(QString::fromLatin1(d.name), testiDellaFinestra(dialogo.get()), base);
+        dialogo->hide();
     }
     shots::stop();
     EXPECT_GT(finestre, 60);
