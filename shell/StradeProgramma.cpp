@@ -31,7 +31,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <functional>
 #include <memory>
 
 namespace StradeProgramma
@@ -112,29 +111,7 @@ private:
     QPointer<FrmStatus> finestra_;
 };
 
-// --- The stand-ins, one row each ---
-
-struct Segnaposto {
-    InAttesa voce;
-    std::function<void()> installa;
-};
-
-const QList<Segnaposto> &segnaposti()
-{
-    // Every window the roads lead to is built: no road ends in a stand-in.
-    static const QList<Segnaposto> tabella = {};
-    return tabella;
-}
-
 } // namespace
-
-QList<InAttesa> Segnaposti()
-{
-    QList<InAttesa> voci;
-    for (const Segnaposto &s : segnaposti())
-        voci << s.voce;
-    return voci;
-}
 
 void Installa()
 {
@@ -198,9 +175,6 @@ void Installa()
     // A mastering run ends by opening the archive again for shared use, with the main window's
     // menus.
     Master::strade().ApriArchivio = [] { Generiche::ApriArchivio(false); };
-
-    for (const Segnaposto &s : segnaposti())
-        s.installa();
 
     // Resetting the module state between tests uninstalls every road; once the program has
     // installed them, the reset installs them again after that.
