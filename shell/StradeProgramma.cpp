@@ -6,11 +6,12 @@
 #include "common/Folders.h"
 #include "common/StatoModuli.h"
 #include "common/Utilita.h"
+#include "explorer/FrmExplorer.h"
 #include "explorer/FrmPreview.h"
 #include "explorer/Postit.h"
 #include "imaging/LEAD.h"
 #include "imaging/frmSavePicture.h"
-#include "explorer/FrmExplorer.h"
+#include "intake/Strade.h"
 #include "intake/TransazioneIntake.h"
 #include "intake/WizardScanner.h"
 #include "intake/frmMultiScan.h"
@@ -135,22 +136,23 @@ void Installa()
     accesso.MostraCollegati = &ModQuery::MostraCollegati;
 
     // The scanning wizard's files go to the explorer's batch, into its selected folder.
-    intake::InserimentoDaScanner() = [](const QStringList &file, const QStringList &commenti) {
+    intake::strade().InserimentoDaScanner = [](const QStringList &file,
+                                               const QStringList &commenti) {
         if (FrmExplorer *explorer = ui::Forms::loadedInstance<FrmExplorer>())
             explorer->InserimentoDaScanner(file, commenti);
     };
     // The scan editor's save options, and the editor opened on the file the image module chose.
-    intake::OpzioniSalvataggio() = &frmSavePicture::Chiedi;
-    LEAD::EditorScansione() = [](bool imposta, bool giaEsiste) {
+    intake::strade().OpzioniSalvataggio = &frmSavePicture::Chiedi;
+    LEAD::strade().EditorScansione = [](bool imposta, bool giaEsiste) {
         frmMultiScan *editor = ui::Forms::instance<frmMultiScan>();
         if (imposta)
             editor->GiaEsist = giaEsiste;
         editor->Show(ui::vbModal);
     };
     // Every archiving stores an image's thumbnail through the explorer's store.
-    intake::SalvaThumbnail() = &Postit::SalvaThumbnail;
+    intake::strade().SalvaThumbnail = &Postit::SalvaThumbnail;
     // A file to protect asks its password in the protection's own dialog.
-    Generiche::DialogoPassword() = &PassWord::ChiediNuova;
+    Generiche::strade().DialogoPassword = &PassWord::ChiediNuova;
     // The register's preview draws the explorer's stored thumbnails, and its batch asks the
     // batch question without its cancel button.
     ModDatiAgg::strade().Miniatura = &Postit::LeggiThumbnail;
