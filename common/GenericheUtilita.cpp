@@ -27,15 +27,18 @@ QString TogliNull(const QString &Testo)
 
 // --- Password question ---
 
+Strade &strade()
+{
+    static Strade s;
+    return s;
+}
+
 namespace
 {
-Strada<RispostaPassword()> dialogoPassword{QStringLiteral("Generiche::DialogoPassword")};
+// Made when the program starts, so the road is in StradaBase::tutte() before the shell installs
+// it.
+Strade &stradeGeneriche = strade();
 } // namespace
-
-Strada<RispostaPassword()> &DialogoPassword()
-{
-    return dialogoPassword;
-}
 
 bool ChiediPassword(QString &Password)
 {
@@ -43,7 +46,7 @@ bool ChiediPassword(QString &Password)
         // The answer passes through the interaction seam; its request carries no password.
         const QVariant answer =
             ui::AskCustom(QStringLiteral("PassWord"), MainApi::Testo(459), QString(), [] {
-                const RispostaPassword r = dialogoPassword();
+                const RispostaPassword r = strade().DialogoPassword();
                 QVariantMap m;
                 m.insert(QStringLiteral("LastCommand"),
                          r.Ok ? QStringLiteral("OK") : QStringLiteral("ANNULLA"));

@@ -23,8 +23,12 @@ struct RispostaPassword {
     QString Password;
     QString Verifica;
 };
-// The road to the access subsystem's password dialog (common/Strada.h), installed by the shell.
-Strada<RispostaPassword()> &DialogoPassword();
+// The roads out of the common layer (common/Strada.h), installed by the shell: the access
+// subsystem's password dialog.
+struct Strade {
+    Strada<RispostaPassword()> DialogoPassword{QStringLiteral("Generiche::DialogoPassword")};
+};
+Strade &strade();
 // Asks for a new password and its confirmation. An empty password, or one of blanks only, is
 // refused and asked again, as are two different entries; Cancel gives false and leaves
 // `Password` unchanged. The password goes nowhere but into `Password`.

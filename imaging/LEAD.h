@@ -227,8 +227,13 @@ void StampaImmagine();
 extern bool ScansioneSingola;
 // Chooses the file to scan into (FileScansione) and opens the multi-page scan editor on it.
 void AcquisisciInDcx();
-// The road to the scan editor (intake's frmMultiScan), installed by the shell: it loads the
-// editor, sets its GiaEsist when asked to (`Imposta`), and shows it modal.
-Strada<void(bool Imposta, bool GiaEsist)> &EditorScansione();
+
+// The roads out of imaging (common/Strada.h), installed by the shell: the scan editor (intake's
+// frmMultiScan), which it loads, sets its GiaEsist when asked to (`Imposta`), and shows modal.
+struct Strade {
+    Strada<void(bool Imposta, bool GiaEsist)> EditorScansione{
+        QStringLiteral("LEAD::EditorScansione")};
+};
+Strade &strade();
 
 } // namespace LEAD

@@ -25,8 +25,6 @@ namespace LEAD
 namespace
 {
 
-Strada<void(bool, bool)> editorScansione{QStringLiteral("LEAD::EditorScansione")};
-
 QString testo(int id)
 {
     return MainApi::Testo(id);
@@ -74,7 +72,7 @@ bool archiviato(const QString &file)
 void apriEditor(bool imposta, bool giaEsiste)
 {
     MainApi::LeggiInfoUnita(FileScansione, false);
-    editorScansione(imposta, giaEsiste);
+    strade().EditorScansione(imposta, giaEsiste);
 }
 
 // After the overwrite question: the file deleted, unless an archived document owns it.
@@ -96,10 +94,18 @@ bool sovrascrivi(const QString &file, bool diDocumento)
 
 bool ScansioneSingola = false;
 
-Strada<void(bool Imposta, bool GiaEsist)> &EditorScansione()
+Strade &strade()
 {
-    return editorScansione;
+    static Strade s;
+    return s;
 }
+
+namespace
+{
+// Made when the program starts, so the road is in StradaBase::tutte() before the shell installs
+// it.
+Strade &stradeImmagini = strade();
+} // namespace
 
 void AcquisisciInDcx()
 {

@@ -7,6 +7,7 @@
 #include "common/Utilita.h"
 #include "database/MainDb.h"
 #include "imaging/LEAD.h"
+#include "intake/Strade.h"
 #include "platform/crypt/Velmora32.h"
 #include "platform/db/Error.h"
 #include "platform/db/Servers.h"
@@ -29,9 +30,6 @@ namespace
 {
 
 const QString kPrimaryKey = QStringLiteral("PrimaryKey");
-
-Strada<bool(const QString &, std::int32_t, const QString &)> salvaThumbnail{
-    QStringLiteral("intake::SalvaThumbnail")};
 
 void primaDiDomandare(const StatoIntake &stato)
 {
@@ -75,11 +73,6 @@ void scriviProtocollo(const StatoIntake &stato, std::int32_t numero)
 }
 
 } // namespace
-
-Strada<bool(const QString &, std::int32_t, const QString &)> &SalvaThumbnail()
-{
-    return salvaThumbnail;
-}
 
 EsitoAcquisizione RegistraDocumento(DatiIntake &dati, StatoIntake &stato, std::int32_t NrProtocollo,
                                     QString &provenienza)
@@ -183,7 +176,7 @@ EsitoAcquisizione RegistraDocumento(DatiIntake &dati, StatoIntake &stato, std::i
             }
             if (provenienza == QLatin1String("SCANN") && Generiche::AutoThumb &&
                 Generiche::ThumbnailAttivi)
-                salvaThumbnail(dati.Percorso, cod, dati.Titolo);
+                strade().SalvaThumbnail(dati.Percorso, cod, dati.Titolo);
             esito = cod;
         }();
         if (esito > 0)

@@ -5,7 +5,6 @@
 // when the settings ask for it. The file is neither copied nor moved.
 #pragma once
 
-#include "common/Strada.h"
 #include "intake/ControlliIntake.h"
 
 #include <QString>
@@ -44,10 +43,5 @@ void ProteggiDopoArchiviazione(const DatiIntake &dati, const StatoIntake &stato,
 // then ProteggiDopoArchiviazione.
 EsitoAcquisizione Acquisisci(DatiIntake &dati, StatoIntake &stato, std::int32_t NrProtocollo,
                              ProtezioneAmmessa ammessa = {});
-
-// The road to the explorer's thumbnail store (common/Strada.h), installed by the shell: stores
-// an image's thumbnail from the file, the document code and the title, inside the archiving
-// transaction.
-Strada<bool(const QString &file, std::int32_t codice, const QString &titolo)> &SalvaThumbnail();
 
 } // namespace intake

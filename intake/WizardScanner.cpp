@@ -1,11 +1,12 @@
 #include "intake/WizardScanner.h"
 
 #include "common/App.h"
-#include "database/CartellaPrivata.h"
 #include "common/Folders.h"
 #include "common/MainApi.h"
 #include "common/Menu.h"
+#include "database/CartellaPrivata.h"
 #include "imaging/LEAD.h"
+#include "intake/Strade.h"
 #include "intake/frmWizardPopup.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
@@ -28,22 +29,6 @@
 #include <QSlider>
 #include <QStyle>
 #include <QVBoxLayout>
-
-namespace intake
-{
-
-namespace
-{
-Strada<void(const QStringList &, const QStringList &)> inserimentoDaScanner{
-    QStringLiteral("intake::InserimentoDaScanner")};
-} // namespace
-
-Strada<void(const QStringList &, const QStringList &)> &InserimentoDaScanner()
-{
-    return inserimentoDaScanner;
-}
-
-} // namespace intake
 
 namespace
 {
@@ -520,7 +505,7 @@ void WizardScanner::Form_Unload(int &)
             QStringList commenti = Commenti;
             while (commenti.size() < Nomifiles.size())
                 commenti << QString();
-            intake::InserimentoDaScanner()(Nomifiles, commenti);
+            intake::strade().InserimentoDaScanner(Nomifiles, commenti);
         }
     } catch (const std::exception &) {
     }

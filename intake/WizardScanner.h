@@ -10,7 +10,6 @@
 // focus.
 #pragma once
 
-#include "common/Strada.h"
 #include "intake/ControlloScanner.h"
 #include "intake/frmWizardPopup.h"
 #include "platform/ui/CommonDialog.h"
@@ -29,17 +28,6 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSlider;
-
-
-namespace intake
-{
-
-// The road to the explorer's batch archiving of the scanned files
-// (FrmExplorer::InserimentoDaScanner): the files and their comments, same indexes. The shell
-// installs it (common/Strada.h).
-Strada<void(const QStringList &Nomifiles, const QStringList &Commenti)> &InserimentoDaScanner();
-
-} // namespace intake
 
 class WizardScanner : public ui::Form
 {

@@ -8,6 +8,7 @@
 #include "imaging/Viewer.h"
 #include "intake/ControlloScanner.h"
 #include "intake/FrmAcqEsterno.h"
+#include "intake/Strade.h"
 #include "platform/image/ImageControl.h"
 #include "platform/image/ImageErrors.h"
 #include "platform/image/ImageView.h"
@@ -25,16 +26,6 @@
 
 namespace intake
 {
-
-namespace
-{
-Strada<QVariant(int, bool)> opzioniSalvataggio{QStringLiteral("intake::OpzioniSalvataggio")};
-} // namespace
-
-Strada<QVariant(int, bool)> &OpzioniSalvataggio()
-{
-    return opzioniSalvataggio;
-}
 
 namespace
 {
@@ -404,7 +395,7 @@ bool frmMultiScan::Salvaimmagine(bool Canc)
     try {
         scelta = ui::AskCustom(QStringLiteral("frmSavePicture"), MainApi::Testo(198),
                                QString::number(formato), [formato, Canc]() -> QVariant {
-                                   return intake::OpzioniSalvataggio()(formato, Canc);
+                                   return intake::strade().OpzioniSalvataggio(formato, Canc);
                                });
     } catch (const std::exception &e) {
         ui::MsgBox(QString::fromStdString(e.what()));

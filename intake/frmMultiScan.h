@@ -9,7 +9,6 @@
 // a rename only once every page is written: a failure leaves the original as it was.
 #pragma once
 
-#include "common/Strada.h"
 #include "platform/ui/Forms.h"
 
 #include <QList>
@@ -31,12 +30,6 @@ class ImageControl;
 namespace intake
 {
 class ControlloScanner;
-
-// The road to the save options dialog frmSavePicture (common/Strada.h), asked through the
-// interaction seam under that name: given the image's format code and whether it may be
-// cancelled, it answers a list of confirmed (bool), format code, bits per pixel, quality factor
-// and the multi-page flag. The shell installs it.
-Strada<QVariant(int formato, bool annullabile)> &OpzioniSalvataggio();
 
 // Rewrites a DCX file with its pages in `ordine` (page numbers from 1): into a new file beside it
 // that then replaces it by a rename. Empty text on success, else the reason (the file untouched).

@@ -14,7 +14,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 #include "shell/ArchivioPredefinito.h"
-#include "shell/ComandiInAttesa.h"
 #include "shell/FrmLogo.h"
 #include "shell/ImmagineToolbar.h"
 #include "shell/StradeProgramma.h"
@@ -294,9 +293,6 @@ MdiMain::MdiMain()
     creaBarreStato();
     collegaComandi();
     SeguiVociPulsanti();
-    // The commands still waiting for their part of the program, here and in every window.
-    shell::FermaComandi(*this);
-    shell::SeguiFinestre();
 
     LEAD1 = new image::ImageView(this);
     LEAD1->setObjectName(QStringLiteral("LEAD1"));

@@ -99,8 +99,8 @@ void MdiMain::Toolbar1_MouseMove(int Index)
 void MdiMain::SeguiVociPulsanti()
 {
     // A button is disabled, its icon greyed, whenever the menu item it stands for cannot be
-    // chosen: no archive open, or a command still waiting for its part of the program. The
-    // buttons without an item are disabled on their own (the tree mode, the page buttons).
+    // chosen (no archive open, say). The buttons without an item are disabled on their own (the
+    // tree mode, the page buttons).
     for (int i = 0; i < Toolbar1.size(); ++i) {
         ImmagineToolbar *cornice = Toolbar1[i];
         ImmagineToolbar *icona = Toolbar0[i];

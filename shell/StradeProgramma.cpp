@@ -6,11 +6,12 @@
 #include "common/Folders.h"
 #include "common/StatoModuli.h"
 #include "common/Utilita.h"
+#include "explorer/FrmExplorer.h"
 #include "explorer/FrmPreview.h"
 #include "explorer/Postit.h"
 #include "imaging/LEAD.h"
 #include "imaging/frmSavePicture.h"
-#include "explorer/FrmExplorer.h"
+#include "intake/Strade.h"
 #include "intake/TransazioneIntake.h"
 #include "intake/WizardScanner.h"
 #include "intake/frmMultiScan.h"
@@ -31,7 +32,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <functional>
 #include <memory>
 
 namespace StradeProgramma
@@ -112,29 +112,7 @@ private:
     QPointer<FrmStatus> finestra_;
 };
 
-// --- The stand-ins, one row each ---
-
-struct Segnaposto {
-    InAttesa voce;
-    std::function<void()> installa;
-};
-
-const QList<Segnaposto> &segnaposti()
-{
-    // Every window the roads lead to is built: no road ends in a stand-in.
-    static const QList<Segnaposto> tabella = {};
-    return tabella;
-}
-
 } // namespace
-
-QList<InAttesa> Segnaposti()
-{
-    QList<InAttesa> voci;
-    for (const Segnaposto &s : segnaposti())
-        voci << s.voce;
-    return voci;
-}
 
 void Installa()
 {
@@ -158,22 +136,23 @@ void Installa()
     accesso.MostraCollegati = &ModQuery::MostraCollegati;
 
     // The scanning wizard's files go to the explorer's batch, into its selected folder.
-    intake::InserimentoDaScanner() = [](const QStringList &file, const QStringList &commenti) {
+    intake::strade().InserimentoDaScanner = [](const QStringList &file,
+                                               const QStringList &commenti) {
         if (FrmExplorer *explorer = ui::Forms::loadedInstance<FrmExplorer>())
             explorer->InserimentoDaScanner(file, commenti);
     };
     // The scan editor's save options, and the editor opened on the file the image module chose.
-    intake::OpzioniSalvataggio() = &frmSavePicture::Chiedi;
-    LEAD::EditorScansione() = [](bool imposta, bool giaEsiste) {
+    intake::strade().OpzioniSalvataggio = &frmSavePicture::Chiedi;
+    LEAD::strade().EditorScansione = [](bool imposta, bool giaEsiste) {
         frmMultiScan *editor = ui::Forms::instance<frmMultiScan>();
         if (imposta)
             editor->GiaEsist = giaEsiste;
         editor->Show(ui::vbModal);
     };
     // Every archiving stores an image's thumbnail through the explorer's store.
-    intake::SalvaThumbnail() = &Postit::SalvaThumbnail;
+    intake::strade().SalvaThumbnail = &Postit::SalvaThumbnail;
     // A file to protect asks its password in the protection's own dialog.
-    Generiche::DialogoPassword() = &PassWord::ChiediNuova;
+    Generiche::strade().DialogoPassword = &PassWord::ChiediNuova;
     // The register's preview draws the explorer's stored thumbnails, and its batch asks the
     // batch question without its cancel button.
     ModDatiAgg::strade().Miniatura = &Postit::LeggiThumbnail;
@@ -198,9 +177,6 @@ void Installa()
     // A mastering run ends by opening the archive again for shared use, with the main window's
     // menus.
     Master::strade().ApriArchivio = [] { Generiche::ApriArchivio(false); };
-
-    for (const Segnaposto &s : segnaposti())
-        s.installa();
 
     // Resetting the module state between tests uninstalls every road; once the program has
     // installed them, the reset installs them again after that.

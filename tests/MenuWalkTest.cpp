@@ -1,9 +1,7 @@
 // Every entry of the main window's menus, toolbar buttons and pop-up menus, walked on a small
 // archive with a document selected in the explorer (and an image window open for the image
 // commands). Each entry a user can choose opens a real window or does its work, with the questions
-// it asks answered and no other message; no stand-in window ever appears. The entries still
-// waiting for their part of the program are one table below, each with that part's name, and are
-// disabled wherever they show; the table empties as the parts are built.
+// it asks answered and no other message.
 #include "shell/tests/FinestraPrincipaleFixture.h"
 
 #include "access/FrmGsDocum.h"
@@ -15,7 +13,6 @@
 #include "catalogue/FrmSCartella.h"
 #include "catalogue/FrmTBookM.h"
 #include "catalogue/FrmTipoDoc.h"
-#include "common/FinestraSegnaposto.h"
 #include "explorer/Archiviazione.h"
 #include "database/ArchivioServer.h"
 #include "explorer/FrmExplorer.h"
@@ -59,18 +56,6 @@ using namespace finestra_principale_test;
 
 namespace
 {
-
-// The entries and buttons still waiting for their part of the program. A window name other than
-// MdiMain is a button or box of that window; "Viewer" in the last column: waiting only while an
-// image window is the active one.
-struct InAttesa {
-    const char *finestra;
-    const char *voce;
-    const char *sottosistema;
-    const char *conAttiva = nullptr;
-};
-const std::vector<InAttesa> kInAttesa = {
-};
 
 // Entries no user reaches: hidden for good, without a command, or in a menu that is never shown.
 const char *const kMaiMostrate[] = {
@@ -356,7 +341,7 @@ public:
     }
 
     // Walks one entry: it must be reachable (visible and enabled where the user finds it), and
-    // choosing it must do its work with no unexpected message and no stand-in window.
+    // choosing it must do its work with no unexpected message.
     void cammina(const Passo &p);
 
     MdiMain *principale = nullptr;
@@ -443,12 +428,6 @@ void Camminata::cammina(const Passo &p)
     if (p.dopo)
         p.dopo(*this);
     script().verify();
-    for (ui::FormBase *f : ui::Forms::loaded())
-        EXPECT_EQ(dynamic_cast<FinestraSegnaposto *>(f), nullptr) << qPrintable(f->Name());
-    for (const velmora::test::ShownDialog &d : script().shown())
-        EXPECT_FALSE(d.kind == velmora::test::DialogKind::Modal &&
-                     dynamic_cast<FinestraSegnaposto *>(ui::Forms::find(d.name)))
-            << qPrintable(d.name);
 
     // What the entry opened is closed again, so the next one starts where this one did.
     for (ui::FormBase *f : ui::Forms::loaded()) {
@@ -1150,18 +1129,14 @@ TEST_F(Camminata, EveryEntryOfTheArchiveListDoesItsWork)
         cammina(p);
 }
 
-// Every entry of the main window and every toolbar button is walked above, waits for its part of
-// the program, or is one that no user reaches.
-TEST_F(Camminata, EveryEntryIsWalkedWaitingOrNeverShown)
+// Every entry of the main window and every toolbar button is walked above or is one that no user
+// reaches.
+TEST_F(Camminata, EveryEntryIsWalkedOrNeverShown)
 {
     std::map<QString, int> dove;
     for (const auto &passi : {passiExplorer(), passiImmagine(), passiArchivi()})
         for (const Passo &p : passi)
             ++dove[QString::fromLatin1(p.voce)];
-    // (An entry that waits only beside an image window is walked where it works.)
-    for (const InAttesa &a : kInAttesa)
-        if (QLatin1String(a.finestra) == QLatin1String("MdiMain") && !a.conAttiva)
-            ++dove[QString::fromLatin1(a.voce)];
     for (const char *v : kMaiMostrate)
         ++dove[QString::fromLatin1(v)];
 
@@ -1191,64 +1166,4 @@ TEST_F(Camminata, EveryEntryIsWalkedWaitingOrNeverShown)
             EXPECT_TRUE(nascosta) << v;
         }
     }
-}
-
-// The waiting entries are disabled wherever they show, whatever enables them later: the archive
-// menus switched on again, the explorer's pop-up prepared for a folder, its buttons enabled by a
-// selection, a result grid, the search dialog shown. Printing waits only beside an image window.
-TEST_F(Camminata, TheWaitingEntriesAreDisabledWhereverTheyShow)
-{
-    auto spenta = [this](const InAttesa &a) {
-        const QString nome = QString::fromLatin1(a.voce);
-        if (QLatin1String(a.finestra) == QLatin1String("MdiMain")) {
-            if (nome.startsWith(QLatin1String("Toolbar1("))) {
-                auto *cornice = principale->findChild<ImmagineToolbar *>(nome);
-                auto *icona = principale->findChild<ImmagineToolbar *>(
-                    QString(nome).replace(QLatin1String("Toolbar1"), QLatin1String("Toolbar0")));
-                return cornice && icona && !cornice->isEnabled() && !icona->isEnabled();
-            }
-            QAction *voce = principale->Menu(nome);
-            return voce && !voce->isEnabled();
-        }
-        ui::FormBase *f = ui::Forms::find(QString::fromLatin1(a.finestra));
-        QObject *o = f ? f->widget()->findChild<QObject *>(nome) : nullptr;
-        if (auto *azione = qobject_cast<QAction *>(o))
-            return !azione->isEnabled();
-        if (auto *w = qobject_cast<QWidget *>(o))
-            return !w->isEnabled();
-        return false;
-    };
-    auto controlla = [&](bool conImmagine) {
-        for (const InAttesa &a : kInAttesa) {
-            if (!ui::Forms::find(QString::fromLatin1(a.finestra)))
-                continue;
-            const bool attende = !a.conAttiva || conImmagine;
-            EXPECT_EQ(spenta(a), attende)
-                << a.finestra << " " << a.voce << " (" << a.sottosistema << ")";
-        }
-    };
-
-    inExplorer();
-    Generiche::AggiornaMenu(QStringLiteral("A"), principale);
-    principale->PopUpDue_Click();
-    voce("MnuvisTutti")->trigger();
-    ASSERT_EQ(ui::Forms::findAll(QStringLiteral("FrmGrid")).size(), 1);
-    auto *griglia = static_cast<FrmGrid *>(ui::Forms::findAll(QStringLiteral("FrmGrid")).first());
-    script().answerModal(QStringLiteral("FrmRicDoc"), [&](ui::FormBase &f) {
-        controlla(false);
-        static_cast<FrmRicDoc &>(f).CmdAnnulla->click();
-    });
-    voce("MnuRicDocumenti")->trigger();
-    controlla(false);
-
-    // Beside an image window printing waits too; it comes back when the window closes.
-    inImmagine();
-    controlla(true);
-    viewer->Unload();
-    viewer = nullptr;
-    QCoreApplication::processEvents();
-    controlla(false);
-    ui::Forms::unload(griglia);
-    QCoreApplication::processEvents();
-    controlla(false);
 }

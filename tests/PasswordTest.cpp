@@ -19,7 +19,7 @@ class Password : public ProgrammaAvviato
 protected:
     void TearDown() override
     {
-        Generiche::DialogoPassword().disinstalla();
+        Generiche::strade().DialogoPassword.disinstalla();
         ProgrammaAvviato::TearDown();
     }
 

@@ -750,7 +750,9 @@ TEST_F(Modifica, PrintingFitsResolutionAndCustomSizesOnAPdf)
 TEST_F(Modifica, TheScanTargetKeepsWhatCanTakePagesAndDeletesNoArchivedFile)
 {
     QList<QPair<bool, bool>> editor;
-    LEAD::EditorScansione() = [&](bool imposta, bool giaEsiste) { editor << qMakePair(imposta, giaEsiste); };
+    LEAD::strade().EditorScansione = [&](bool imposta, bool giaEsiste) {
+        editor << qMakePair(imposta, giaEsiste);
+    };
     // The multi-page command with `scelto` chosen in the save dialog, `risposta` to its question.
     auto multipagina = [&](const QString &scelto, int risposta = 0) {
         editor.clear();
@@ -834,7 +836,9 @@ TEST_F(Modifica, AnArchivedDocumentsFileIsFoundByAccessAndNeverDeleted)
                                                         QStringLiteral("Fatture")));
     ASSERT_EQ(e.archiviati, 2);
     QList<QPair<bool, bool>> editor;
-    LEAD::EditorScansione() = [&](bool imposta, bool giaEsiste) { editor << qMakePair(imposta, giaEsiste); };
+    LEAD::strade().EditorScansione = [&](bool imposta, bool giaEsiste) {
+        editor << qMakePair(imposta, giaEsiste);
+    };
 
     // The document's own file, found by document access: one page of another format, the
     // overwrite question, and a refusal instead of a deletion.

@@ -1,7 +1,6 @@
 // The roads between the subsystems in the started program: after start-up every road is
-// installed and only the shell's table of stand-ins ends in one; a document opened through
-// document access reaches the other subsystem's real window; a road left uninstalled is an error
-// the user sees.
+// installed; a document opened through document access reaches the other subsystem's real window;
+// a road left uninstalled is an error the user sees.
 #include "shell/tests/FinestraPrincipaleFixture.h"
 
 #include "access/MainApi.h"
@@ -15,7 +14,6 @@
 #include "platform/system/Volumes.h"
 #include "printouts/VistaTesto.h"
 #include "printouts/frmBigFoot.h"
-#include "shell/StradeProgramma.h"
 
 #include <QTemporaryDir>
 
@@ -100,24 +98,13 @@ TEST_F(Strade, AScannedDocumentOpenedForEditingShowsItsPagesInAnImageWindow)
     EXPECT_TRUE(script().shown().isEmpty());
 }
 
-TEST_F(Strade, AfterStartUpEveryRoadIsInstalledAndOnlyTheTableEndsInAStandIn)
+TEST_F(Strade, AfterStartUpEveryRoadIsInstalled)
 {
-    QStringList attesi;
-    for (const StradeProgramma::InAttesa &v : StradeProgramma::Segnaposti()) {
-        EXPECT_FALSE(v.Finestra.isEmpty()) << qPrintable(v.Strada);
-        EXPECT_FALSE(v.Sottosistema.isEmpty()) << qPrintable(v.Strada);
-        attesi << v.Strada;
-    }
-    QStringList nomi, segnaposti;
+    QStringList nomi;
     for (const StradaBase *s : StradaBase::tutte()) {
         nomi << s->nome();
         EXPECT_TRUE(s->installata()) << qPrintable(s->nome());
-        if (s->segnaposto())
-            segnaposti << s->nome();
     }
-    attesi.sort();
-    segnaposti.sort();
-    EXPECT_EQ(segnaposti, attesi);
     // The roads of every subsystem that calls one are there, each once.
     for (const char *nome : {"Accesso::ApriImmagine", "Accesso::Anteprima",
                              "Accesso::ApriTestoStampa", "intake::SalvaThumbnail",

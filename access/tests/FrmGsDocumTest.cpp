@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         Accesso::SetUp();
-        Generiche::DialogoPassword() = &PassWord::ChiediNuova;
+        Generiche::strade().DialogoPassword = &PassWord::ChiediNuova;
         autore = MainDb::NuovoAutore(QStringLiteral("Rossi"));
         tipo = MainDb::NuovoTipoDocumento(QStringLiteral("Fattura"));
         documento(1, Fisso, QStringLiteral("doc/uno.txt"), QStringLiteral("ESTER"), true,
@@ -51,7 +51,7 @@ protected:
 
     void TearDown() override
     {
-        Generiche::DialogoPassword().disinstalla();
+        Generiche::strade().DialogoPassword.disinstalla();
         Accesso::TearDown();
     }
 

@@ -12,6 +12,7 @@
 #include "explorer/Sorgenti.h"
 #include "explorer/Spostamento.h"
 #include "explorer/Trascinamento.h"
+#include "intake/Strade.h"
 #include "intake/TransazioneIntake.h"
 #include "platform/image/ImageControl.h"
 #include "platform/image/Reduced.h"
@@ -61,7 +62,7 @@ protected:
         velmora::system::setVolumeProvider([v] { return v; });
         apri();
         // Archiving stores thumbnails in the explorer's own store, as the program's road does.
-        intake::SalvaThumbnail() = &Postit::SalvaThumbnail;
+        intake::strade().SalvaThumbnail = &Postit::SalvaThumbnail;
         ModDatiAgg::TipoNumerazione = 3;
         // Two folders with a subfolder each.
         MainDb::DbArchivio.Execute(QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) "

@@ -5,6 +5,7 @@
 // (tests/ScansioneDaMenuTest.cpp).
 #include "intake/tests/IntakeFixture.h"
 
+#include "intake/Strade.h"
 #include "intake/WizardScanner.h"
 #include "intake/frmWizardPopup.h"
 #include "platform/image/ImageControl.h"
@@ -26,7 +27,7 @@ protected:
         FixtureIntake::SetUp();
         cartella = home + QStringLiteral("/scansioni/");
         QDir().mkpath(cartella);
-        intake::InserimentoDaScanner() = [this](const QStringList &f, const QStringList &c) {
+        intake::strade().InserimentoDaScanner = [this](const QStringList &f, const QStringList &c) {
             consegnati = f;
             commenti = c;
         };

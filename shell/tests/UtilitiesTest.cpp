@@ -106,17 +106,19 @@ TEST(PasswordQuestion, CancelIsTheWayOutAndLeavesThePasswordAlone)
     // With no password dialog installed the question fails loudly, the password untouched.
     script().clear();
     ui::setInteraction(&ui::realInteraction());
-    Generiche::DialogoPassword().disinstalla();
+    Generiche::strade().DialogoPassword.disinstalla();
     EXPECT_THROW(Generiche::ChiediPassword(password), StradaNonInstallata);
     EXPECT_EQ(password, QStringLiteral("old"));
     ui::setInteraction(&script());
 
     // The installed dialog's answer is what the question gets.
-    Generiche::DialogoPassword() = [] { return Generiche::RispostaPassword{true, "pw", "pw"}; };
+    Generiche::strade().DialogoPassword = [] {
+        return Generiche::RispostaPassword{true, "pw", "pw"};
+    };
     ui::setInteraction(&ui::realInteraction());
     EXPECT_TRUE(Generiche::ChiediPassword(password));
     ui::setInteraction(&script());
-    Generiche::DialogoPassword().disinstalla();
+    Generiche::strade().DialogoPassword.disinstalla();
     EXPECT_EQ(password, QStringLiteral("pw"));
 }
 

@@ -3,7 +3,6 @@
 // and a check after every step. A journey fails
 // - on a message box or other dialog it did not script (the scripted interaction does that);
 // - on an exception escaping a window's handler;
-// - on a stand-in window (a FinestraSegnaposto) shown at any time;
 // - on a text of the other language's string table, not of the current one's, shown in a visible
 //   window (titles, labels, buttons, menus, tooltips, tabs, column headers) or in a message box.
 //
@@ -25,7 +24,6 @@
 // place) and are only read. Only the folder-archive instances run then; the server ones skip.
 #pragma once
 
-#include "common/FinestraSegnaposto.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/StatoModuli.h"
@@ -151,12 +149,11 @@ inline QPoint punto(QTreeWidget *t, QTreeWidgetItem *v)
     return QPoint(r.left() + qMin(20, r.width() / 2), r.center().y());
 }
 
-// Watches every window shown: a stand-in is remembered the moment it shows, and a window's texts
-// are read as it shows (the splash, say, is gone before the step ends).
+// Watches every window shown: a window's texts are read as it shows (the splash, say, is gone
+// before the step ends).
 class Sentinella : public QObject
 {
 public:
-    QStringList segnaposto;
     std::function<void(QWidget *)> mostrata;
 
 protected:
@@ -165,9 +162,6 @@ protected:
         if (e->type() != QEvent::Show || !o->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(o);
-        if (o->inherits("FinestraSegnaposto"))
-            segnaposto << o->metaObject()->className() + QStringLiteral(" \"") + w->windowTitle() +
-                              QLatin1Char('"');
         if (w->isWindow() && !qobject_cast<QMenu *>(w) && mostrata)
             mostrata(w);
         return false;
@@ -538,10 +532,6 @@ protected:
 
     void controlla()
     {
-        for (const QString &s : std::as_const(sentinella_.segnaposto))
-            ADD_FAILURE() << "[" << passo_.toStdString() << "] a stand-in window showed: "
-                          << s.toStdString();
-        sentinella_.segnaposto.clear();
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->isVisible())
                 controllaTesti(w, passo_);

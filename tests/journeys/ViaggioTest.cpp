@@ -1,6 +1,6 @@
-// The harness itself: a step fails on a window that throws, on a stand-in window shown even for a
-// moment, and on a text of the other language's table; a text both tables hold is fine. On a made
-// archive the first start opens the journey's copy of it, and the made archive never changes.
+// The harness itself: a step fails on a window that throws and on a text of the other language's
+// table; a text both tables hold is fine. On a made archive the first start opens the journey's
+// copy of it, and the made archive never changes.
 #include "tests/journeys/ViaggioExplorer.h"
 
 #include "shell/StradeProgramma.h"
@@ -35,13 +35,9 @@ protected:
     }
 };
 
-class Segnaposto : public FinestraSegnaposto
-{
-};
-
 } // namespace
 
-TEST_P(Controlli, AStepFailsOnAThrowAStandInAndATextOfTheOtherLanguage)
+TEST_P(Controlli, AStepFailsOnAThrowAndATextOfTheOtherLanguage)
 {
     // The English text of an id that differs between the languages, and one both tables share.
     int id = 1;
@@ -53,15 +49,6 @@ TEST_P(Controlli, AStepFailsOnAThrowAStandInAndATextOfTheOtherLanguage)
     QStringList f = fallimenti([] { throw std::runtime_error("guasto"); });
     ASSERT_EQ(f.size(), 1);
     EXPECT_TRUE(f.at(0).contains(QStringLiteral("threw: guasto"))) << f.at(0).toStdString();
-
-    f = fallimenti([] {
-        auto *s = new Segnaposto;
-        s->show();
-        s->hide();
-        s->deleteLater();
-    });
-    ASSERT_EQ(f.size(), 1);
-    EXPECT_TRUE(f.at(0).contains(QStringLiteral("stand-in"))) << f.at(0).toStdString();
 
     QWidget finestra;
     auto *etichetta = new QLabel(&finestra);
