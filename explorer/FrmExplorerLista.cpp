@@ -401,7 +401,7 @@ void FrmExplorer::ImpostaVista(int Tipo)
         IconeView1->setViewMode(QListView::IconMode);
         IconeView1->setIconSize(QSize(32, 32));
         // One line of title under each icon, cut in the middle when it is longer.
-        IconeView1->setGridSize(QSize(150, 64));
+        IconeView1->setGridSize(QSize(180, 64));
         IconeView1->setWordWrap(false);
         IconeView1->setFlow(QListView::LeftToRight);
         IconeView1->setWrapping(true);

@@ -264,11 +264,14 @@ QTreeWidgetItem *FrmQueryTv::Nodo(const QString &chiave) const
 void FrmQueryTv::MisuraIniziale()
 {
     const int minimo = ui::toPixels(3800);
-    // The status panel on one line: its text, its frame, and the window's margins around it.
+    // The status panel on one line: its text with the indent a framed label gives it and a
+    // little room after it, its frame, and the window's margins around it.
     const QMargins margini = layout()->contentsMargins();
-    int larghezza = PnlStatus->fontMetrics().horizontalAdvance(PnlStatus->text()) +
-                    2 * PnlStatus->frameWidth() + 2 * PnlStatus->margin() +
-                    PnlStatus->fontMetrics().averageCharWidth() + margini.left() + margini.right();
+    const QFontMetrics metrica = PnlStatus->fontMetrics();
+    int larghezza = metrica.horizontalAdvance(PnlStatus->text()) +
+                    metrica.horizontalAdvance(QLatin1Char('x')) + 2 * metrica.averageCharWidth() +
+                    2 * PnlStatus->frameWidth() + 2 * PnlStatus->margin() + margini.left() +
+                    margini.right();
     if (auto *sotto = qobject_cast<QMdiSubWindow *>(parentWidget())) {
         // The sub-window's borders around the form, then its title bar.
         larghezza += std::max(0, sotto->sizeHint().width() - sizeHint().width());
