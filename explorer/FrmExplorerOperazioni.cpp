@@ -236,11 +236,6 @@ void FrmExplorer::TreeView1_DragDrop(QWidget *sorgente, const QList<std::int32_t
         }
         return;
     }
-    // A document of another window (a result tree, the archived documents) is linked here: the
-    // explorer comes to the front, so that the list it reloads shows the new linked copy, which
-    // would otherwise stay behind the window it was dragged from.
-    if (!propria)
-        SetFocus();
     PopUpAzione(propria ? QStringLiteral("S") : QStringLiteral("C"));
 }
 

@@ -187,11 +187,11 @@ TEST_P(Lettura, TheExplorerFillsTheWindowAndTreesAndReportsReadWhole)
     }
     EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM TLink WHERE cdpadre = ?"), {codice}).toInt(),
               1);
-    // Every document linked: no message, and the explorer comes to the front with the folder's
-    // list, the linked copy in it, rather than staying behind the tree.
+    // Every document linked: no message; the list reloaded on the folder takes the focus, so the
+    // explorer comes to the front with the linked copy in view.
     EXPECT_EQ(main_->ActiveForm(), explorer_);
     EXPECT_EQ(explorer_->NodoSelezionato(), nodo(QStringLiteral("Raccolta")));
-    EXPECT_NE(documento(QStringLiteral("Collegamento a 007")), nullptr);
+    EXPECT_NE(ViaggioExplorer::documento(QStringLiteral("Collegamento a 007")), nullptr);
 
     // --- The document on the pre-mastering list, then the list: as wide as its status line.
     a->Tree->scrollToItem(documento);
