@@ -323,13 +323,9 @@ int CreaNuovoArchivio()
             return 0;
         }
         const QString nome = QFileInfo(cartella).fileName();
-        const QString conferma =
-            testo(337) + QLatin1Char(' ') + kArchivio + QLatin1Char(' ') + testo(687) +
-            QStringLiteral("\r\n") +
-            (MainApi::BaseLingua == 0
-                 ? QStringLiteral("Per sostituirlo scrivere il nome della cartella (%1):")
-                 : QStringLiteral("To replace it, type the folder's name (%1):"))
-                .arg(nome);
+        const QString conferma = testo(337) + QLatin1Char(' ') + kArchivio + QLatin1Char(' ') +
+                                 testo(687) + QStringLiteral("\r\n") + testo(691) +
+                                 QStringLiteral(" (") + nome + QStringLiteral("):");
         if (ui::InputBox(conferma, kTitolo, QString()) != nome)
             return 0;
     }

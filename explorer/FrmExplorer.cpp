@@ -10,6 +10,7 @@
 #include "database/MainDb.h"
 #include "explorer/FrmPreview.h"
 #include "explorer/Postit.h"
+#include "intake/FrmStory.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 #include "protocol/ModDatiAgg.h"
@@ -23,6 +24,7 @@
 #include <QDropEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -37,6 +39,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -110,6 +113,27 @@ protected:
     }
 };
 
+// The icon views: a title too long for its cell is cut in the middle, and the pointer resting on
+// a document shows its whole title (the view's own tip shows elsewhere).
+class TitoliInteri : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent *evento, QAbstractItemView *vista,
+                   const QStyleOptionViewItem &opzione, const QModelIndex &indice) override
+    {
+        if (evento->type() == QEvent::ToolTip && indice.isValid()) {
+            const QString titolo = indice.data(Qt::DisplayRole).toString();
+            if (!titolo.isEmpty()) {
+                QToolTip::showText(evento->globalPos(), titolo, vista, opzione.rect);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(evento, vista, opzione, indice);
+    }
+};
+
 } // namespace
 
 FrmExplorer::FrmExplorer() : ui::Form(ui::FormKind::MdiChild)
@@ -179,6 +203,8 @@ FrmExplorer::FrmExplorer() : ui::Form(ui::FormKind::MdiChild)
     IconeView1->setBatchSize(500);
     IconeView1->setResizeMode(QListView::Adjust);
     IconeView1->setMovement(QListView::Static);
+    IconeView1->setTextElideMode(Qt::ElideMiddle);
+    IconeView1->setItemDelegate(new TitoliInteri(IconeView1));
     IconeView1->setAcceptDrops(true);
     PctLd = new QWidget(pila);
     PctLd->setObjectName(QStringLiteral("PctLd"));
@@ -282,6 +308,10 @@ void FrmExplorer::Form_Load()
     CambiaVista(VistaIconeGrandi);
     Pulsante(QStringLiteral("INDEXDOC"))->setVisible(!MainDb::IndiceFullTextAssente);
     Pulsante(QStringLiteral("DELINDEX"))->setVisible(!MainDb::IndiceFullTextAssente);
+    // The window of the documents archived since the start, when the settings ask for it; the
+    // explorer closes it when it closes.
+    if (MainDb::MostraListaDoc)
+        ui::Forms::instance<FrmStory>()->MostraInAlto();
     if (!Generiche::ThumbnailAttivi) {
         Pulsante(QStringLiteral("THUMB"))->setEnabled(false);
         if (FinestraPrincipale *principale = finestraPrincipale()) {
@@ -316,6 +346,9 @@ void FrmExplorer::Form_Unload(int &)
     }
     PulisciThumbnail();
     ThumbOn = false;
+    if (MainDb::MostraListaDoc)
+        if (FrmStory *storia = ui::Forms::loadedInstance<FrmStory>())
+            storia->Unload();
     Generiche::AggiornaMenu(QStringLiteral("D"), this);
     Generiche::CodDocumentoCorrente = 0;
 }

@@ -181,6 +181,9 @@ public:
     void EliminaDocumenti();
     void IndicizzaFullText();
     void RimuoviIndiceFullText();
+    // The indexing's message file in a text viewer, titled with the command and the report's
+    // name (not the private folder it lies in).
+    static void MostraRapportoIndicizzazione(const QString &file);
     // After a drop on the tree: "S" move, "C" link, "A" cancel, on the drop-highlighted node.
     void PopUpAzione(const QString &Azione);
     // Copies the selected document's file and archives the copy in the drop-highlighted node.

@@ -400,8 +400,9 @@ void FrmExplorer::ImpostaVista(int Tipo)
     case VistaIconeGrandi:
         IconeView1->setViewMode(QListView::IconMode);
         IconeView1->setIconSize(QSize(32, 32));
-        IconeView1->setGridSize(QSize(110, 80));
-        IconeView1->setWordWrap(true);
+        // One line of title under each icon, cut in the middle when it is longer.
+        IconeView1->setGridSize(QSize(180, 64));
+        IconeView1->setWordWrap(false);
         IconeView1->setFlow(QListView::LeftToRight);
         IconeView1->setWrapping(true);
         break;

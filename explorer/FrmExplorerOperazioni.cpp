@@ -17,13 +17,16 @@
 #include "explorer/Trascinamento.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Screen.h"
 #include "printouts/frmBigFoot.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QTreeWidget>
 
 #include <optional>
@@ -340,6 +343,18 @@ void FrmExplorer::IndicizzaFullText()
         if (FinestraPrincipale *principale = finestraPrincipale())
             principale->Abilita(abilita);
     };
+    // Each document examined shows in the status bar; every tenth lets the window's events run.
+    c.esame = [this](std::int32_t i, const QString &titolo) {
+        if (titolo.isNull()) {
+            Pannello1->clear();
+            return;
+        }
+        Pannello1->setText(MainApi::Testo(940) + QLatin1Char(' ') + titolo + QLatin1Char(' ') +
+                           MainApi::Testo(939));
+        if (i % 10 == 0)
+            ui::DoEvents();
+        sBar->repaint();
+    };
     c.avanzamento = [this](std::int32_t i, std::int32_t n) {
         Progresso->setMaximum(n);
         Progresso->setValue(i);
@@ -349,10 +364,16 @@ void FrmExplorer::IndicizzaFullText()
         Cancella = false;
         return stop;
     };
-    c.mostraMessaggi = &frmBigFoot::MostraLog;
+    c.mostraMessaggi = &FrmExplorer::MostraRapportoIndicizzazione;
     Cancella = false;
     explorer::IndicizzaFullText(voci, c);
     Progresso->setValue(0);
+}
+
+void FrmExplorer::MostraRapportoIndicizzazione(const QString &file)
+{
+    frmBigFoot::MostraLog(file)->setCaption(MainApi::Testo(762) + QStringLiteral(" - ") +
+                                            QFileInfo(file).fileName());
 }
 
 void FrmExplorer::RimuoviIndiceFullText()

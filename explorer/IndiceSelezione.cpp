@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace explorer
 {
@@ -88,6 +89,13 @@ EsitoIndicizzazione IndicizzaFullText(const QList<VoceSelezione> &voci,
         for (std::int32_t i = 0; i < n; ++i) {
             motore.ImpostaPosizione(i + 1);
             const VoceSelezione &v = voci.at(i);
+            if (c.esame)
+                c.esame(i + 1, v.titolo);
+            // However the document is dealt with, the examination ends with it.
+            auto esaminato = qScopeGuard([&c, i] {
+                if (c.esame)
+                    c.esame(i + 1, QString());
+            });
             const std::int32_t codice = CodiceDaChiave(v.chiave);
             if (v.chiave.startsWith(QLatin1Char('L'))) {
                 rifiuta(codice, v.titolo.trimmed() + MainApi::Testo(941));

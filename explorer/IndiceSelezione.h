@@ -22,6 +22,9 @@ struct ControlloIndicizzazione {
     std::function<void(std::int32_t codice)> deseleziona; // a document dealt with
     std::function<void(bool abilita)> abilitaFinestre; // false before the adding loop, true after
                                                        // it, on every way out
+    // The first pass: the document at position i (from 1) is being examined, its title given;
+    // then the same position with a null title once it has been dealt with.
+    std::function<void(std::int32_t i, const QString &titolo)> esame;
     std::function<void(std::int32_t i, std::int32_t n)> avanzamento;
     std::function<bool()> richiestaStop;                     // read before each document is added
     std::function<void(const QString &file)> mostraMessaggi; // on Yes to text 930

@@ -102,10 +102,27 @@ void CasellaData::mostra()
     setText(formaMostrata(valore_));
 }
 
+void CasellaData::RiprendiFuocoSelezionata()
+{
+    selezionaAlRientro_ = true;
+    setFocus();
+    // Already focused (or the window not active): the focus-in that comes later selects.
+    if (hasFocus()) {
+        selezionaAlRientro_ = false;
+        modifica();
+        selectAll();
+    }
+}
+
 void CasellaData::focusInEvent(QFocusEvent *e)
 {
     modifica();
     QLineEdit::focusInEvent(e);
+    // The masked text is in the box now: selecting it before would be undone by the reset.
+    if (selezionaAlRientro_) {
+        selezionaAlRientro_ = false;
+        selectAll();
+    }
 }
 
 void CasellaData::focusOutEvent(QFocusEvent *e)

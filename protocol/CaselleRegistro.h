@@ -37,6 +37,9 @@ public:
     void ImpostaTesto(const QString &testo);
     // The stored form of the date shown (dataDaGiornoMeseAnno).
     QString DataAAAAMMGG() const { return dataDaGiornoMeseAnno(Testo()); }
+    // Takes the focus back with the whole text selected, so that what is typed next replaces
+    // it (after a date refused and reset).
+    void RiprendiFuocoSelezionata();
 
 protected:
     void focusInEvent(QFocusEvent *e) override;
@@ -49,6 +52,7 @@ private:
     void mostra();
     QString valore_;
     bool inModifica_ = false;
+    bool selezionaAlRientro_ = false;
 };
 
 } // namespace registro

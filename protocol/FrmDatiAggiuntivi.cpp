@@ -797,8 +797,8 @@ void FrmDatiAggiuntivi::ControllaData(CasellaData *Casella)
         return;
     ui::MsgBox(testo(226), ui::vbInformation, ui::ProductName);
     Casella->ImpostaTesto(QStringLiteral("00-00-0000"));
-    Casella->selectAll();
-    QTimer::singleShot(0, Casella, [Casella] { Casella->setFocus(); });
+    // Once the focus has left, it comes back to the box with the reset text selected.
+    QTimer::singleShot(0, Casella, [Casella] { Casella->RiprendiFuocoSelezionata(); });
 }
 
 bool FrmDatiAggiuntivi::eventFilter(QObject *oggetto, QEvent *evento)

@@ -90,15 +90,18 @@ void FrmDatiAggiuntivi::CmdStampa_Click()
 
 void FrmDatiAggiuntivi::StampaProtocolliNonUsati()
 {
-    // Only the numbers of the series the header names, in every scope; years stay together.
-    QVariantList parametri{serieDiCasella(Serie_TB)};
+    // Numbering by folder (or subfolder) counts the numbers of the window's place in the series
+    // the header names; numbering over the archive counts every number, of every series. Years
+    // stay together in every scope.
+    QVariantList parametri;
     const bool perCartella = ModDatiAgg::TipoNumerazione == 1 || ModDatiAgg::TipoNumerazione == 2;
-    QString sql = QStringLiteral("SELECT DISTINCT p.Protocollo FROM Protocolli p%1 WHERE "
-                                 "p.Serie = ?")
-                      .arg(perCartella ? QStringLiteral(" INNER JOIN Tdocumenti d ON "
-                                                        "d.coddocumento = p.Coddocumento")
-                                       : QString());
-    sql += condizioniAmbito(parametri, Cartella, SottoCartella);
+    QString sql = QStringLiteral("SELECT DISTINCT p.Protocollo FROM Protocolli p");
+    if (perCartella) {
+        sql += QStringLiteral(" INNER JOIN Tdocumenti d ON d.coddocumento = p.Coddocumento "
+                              "WHERE p.Serie = ?");
+        parametri << serieDiCasella(Serie_TB);
+        sql += condizioniAmbito(parametri, Cartella, SottoCartella);
+    }
     sql += QStringLiteral(" ORDER BY p.Protocollo");
     QList<qint64> usati;
     try {

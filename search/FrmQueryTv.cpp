@@ -23,12 +23,15 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -108,14 +111,24 @@ private:
     int immagine_;
 };
 
-// A value as a node shows it: a number written again in decimal, with one leading blank when it
-// is not negative ("0012" and 12 show as " 12"); any other value without its surrounding blanks;
-// no value as the empty text.
-QString testoValore(const QVariant &v)
+// The fields whose values are numbers: the document code, the year, the page count and the hit
+// count. Every other field holds text (names, titles, dates, the protocol), shown as stored even
+// when it reads as a number: a subfolder "2023" or a title "007".
+bool campoNumerico(int campo)
+{
+    return campo == 9 || campo == 10 || campo == 11 || campo == 13;
+}
+
+// A value as a node shows it. A numeric field's value is written again in decimal, with one
+// leading blank when it is not negative ("0012" and 12 show as " 12"); a text without its
+// surrounding blanks; no value as the empty text.
+QString testoValore(const QVariant &v, bool numerico)
 {
     if (v.isNull())
         return QString();
     const QString s = v.toString();
+    if (!numerico)
+        return s.trimmed();
     // Most values begin with a letter: no number.
     const qsizetype primo = [&s] {
         qsizetype i = 0;
@@ -133,6 +146,28 @@ QString testoValore(const QVariant &v)
     const double d = s.trimmed().toDouble();
     const QString cifre = QString::number(d, 'g', 15);
     return d < 0 ? cifre : QLatin1Char(' ') + cifre;
+}
+
+// The width a sub-window of the main window needs to show `titolo` whole in its title bar: the
+// style's buttons and borders around the label, and the title in the title bar's font.
+int larghezzaTitolo(const QMdiSubWindow *sotto, const QString &titolo)
+{
+    QStyleOptionTitleBar opzioni;
+    opzioni.initFrom(sotto);
+    opzioni.subControls = QStyle::SC_All;
+    opzioni.titleBarFlags = sotto->windowFlags();
+    opzioni.titleBarState = int(sotto->windowState());
+    opzioni.text = titolo;
+    constexpr int prova = 2000;
+    opzioni.rect = QRect(0, 0, prova,
+                         sotto->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opzioni, sotto));
+    const QRect etichetta = sotto->style()->subControlRect(QStyle::CC_TitleBar, &opzioni,
+                                                           QStyle::SC_TitleBarLabel, sotto);
+    QFont carattere = QApplication::font("QMdiSubWindowTitleBar");
+    // Some styles draw the active window's title in bold.
+    carattere.setBold(true);
+    return prova - etichetta.width() + QFontMetrics(carattere).horizontalAdvance(titolo) +
+           QFontMetrics(carattere).averageCharWidth();
 }
 
 } // namespace
@@ -226,6 +261,27 @@ QTreeWidgetItem *FrmQueryTv::Nodo(const QString &chiave) const
     return nullptr;
 }
 
+void FrmQueryTv::MisuraIniziale()
+{
+    const int minimo = ui::toPixels(3800);
+    // The status panel on one line: its text with the indent a framed label gives it and a
+    // little room after it, its frame, and the window's margins around it.
+    const QMargins margini = layout()->contentsMargins();
+    const QFontMetrics metrica = PnlStatus->fontMetrics();
+    int larghezza = metrica.horizontalAdvance(PnlStatus->text()) +
+                    metrica.horizontalAdvance(QLatin1Char('x')) + 2 * metrica.averageCharWidth() +
+                    2 * PnlStatus->frameWidth() + 2 * PnlStatus->margin() + margini.left() +
+                    margini.right();
+    if (auto *sotto = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        // The sub-window's borders around the form, then its title bar.
+        larghezza += std::max(0, sotto->sizeHint().width() - sizeHint().width());
+        larghezza = std::max(larghezza, larghezzaTitolo(sotto, Caption()));
+        if (const QMdiArea *area = sotto->mdiArea())
+            larghezza = std::min(larghezza, area->viewport()->width() - sotto->x());
+    }
+    Move(Left(), Top(), ui::toTwips(std::max(larghezza, minimo)), 3800);
+}
+
 // --- The grouped query and the filling ---
 
 void FrmQueryTv::AttivaForm2(QString &SqlString, QString &Joins, QString &orderstring,
@@ -236,6 +292,7 @@ void FrmQueryTv::AttivaForm2(QString &SqlString, QString &Joins, QString &orders
     if (!numerico || k < 1 || k > MainDb::NumeroCampi)
         return;
     ++Elem;
+    campi_.append(k);
     // A level without a column of its own (the document code) reads the code, so every later
     // level keeps its column.
     const QString colonna = MainDb::CampiSelect[k].trimmed();
@@ -271,6 +328,7 @@ void FrmQueryTv::AttivaForm()
         QString joins;
         QString ordine;
         int livelli = 0;
+        campi_.clear();
         const QString gruppi = MainDb::CampiAlbero.trimmed() + QLatin1Char(',');
         for (int i = gruppi.indexOf(QLatin1Char(',')); i >= 0;
              i = gruppi.indexOf(QLatin1Char(','), i + 1))
@@ -278,8 +336,9 @@ void FrmQueryTv::AttivaForm()
                         livelli);
         if (PnlStatus->text().endsWith(QLatin1Char(';')))
             PnlStatus->setText(PnlStatus->text().chopped(1));
-        if (livelli == 0)
-            throw std::runtime_error(testo(618).toStdString());
+        // The tree holds 15 levels at most, the documents' own included.
+        if (livelli == 0 || livelli > 15)
+            throw std::runtime_error("no levels for the tree");
         // One row per document: every join is on its table's key.
         sql += QStringLiteral(", Tdocumenti.path, Tdocumenti.provenienza") +
                ModQuery::DaRisultato(temp) + joins + QStringLiteral(" ORDER BY ") + ordine +
@@ -313,7 +372,7 @@ void FrmQueryTv::AttivaForm()
             // A group that opens at one level opens new groups at every level below it.
             bool nuovo = false;
             for (int l = 1; l < livelli; ++l) {
-                const QString valore = testoValore(rs.value(l));
+                const QString valore = testoValore(rs.value(l), campoNumerico(campi_.at(l - 1)));
                 if (!nuovo && ricordati[l] && ricordati[l]->trimmed() == valore.trimmed())
                     continue;
                 nuovo = true;
@@ -327,7 +386,7 @@ void FrmQueryTv::AttivaForm()
             const QString provenienza = rs.value(colonnaPercorso + 1).toString().trimmed();
             genitori[livelli - 1]->addChild(new NodoAlbero(
                 QLatin1Char('D') + QString::number(rs.value(0).toInt()),
-                testoValore(rs.value(livelli)),
+                testoValore(rs.value(livelli), campoNumerico(campi_.at(livelli - 1))),
                 LEAD::IndiceIcona(provenienza, rs.value(colonnaPercorso).toString())));
 
             rs.MoveNext();
@@ -349,10 +408,12 @@ void FrmQueryTv::AttivaForm()
                 return;
         }
         completo = true;
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
+        // Whatever failed (the setting, the query, a row), the user is told that no tree of
+        // documents could be made; the nodes made so far stay.
         chiudiAttesa();
         avanzamento.reset();
-        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, ui::ProductName);
+        ui::MsgBox(testo(420), ui::vbInformation, ui::ProductName);
     }
 }
 

@@ -35,9 +35,13 @@ public:
     QString CriterioRisultato() const override { return Annotazione; }
 
     // Builds the tree from temp, grouped by the levels of MainDb::CampiAlbero, with the progress
-    // window on show, and closes the wait box. Any failure is shown and ends the filling: the
+    // window on show, and closes the wait box. Any failure shows text 420 and ends the filling: the
     // nodes made so far stay.
     void AttivaForm();
+
+    // The size the window opens at, once filled: 3800 twips each way at least, and wide enough
+    // for its caption and the status text on one line, as far as the main window's area allows.
+    void MisuraIniziale();
 
     // The grouped query of the last AttivaForm.
     const QString &Query() const { return query_; }
@@ -76,4 +80,5 @@ private:
                      const QString &Indice, int &Elem);
     QPoint pressione_;
     QString query_;
+    QList<int> campi_; // the field of each level, in order
 };

@@ -234,7 +234,7 @@ void MostraRisultati(std::int32_t Conteggio)
         albero->Annotazione = Generiche::CriterioFullText;
         albero->TotRec = Conteggio;
         albero->AttivaForm();
-        albero->Move(albero->Left(), albero->Top(), 3800, 3800);
+        albero->MisuraIniziale();
         albero->Show();
         break;
     }

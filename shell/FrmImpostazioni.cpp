@@ -40,6 +40,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -89,6 +90,19 @@ std::int32_t dimensioneVolume(const QString &t)
     return std::int32_t(vb::RoundHalfEven(std::abs(std::min(v, 1800.0))));
 }
 
+// A column of the archive list that is shown, never edited in place: an archive's folder and
+// server change through the commands of the list's pop-up.
+class SoloLettura : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &,
+                          const QModelIndex &) const override
+    {
+        return nullptr;
+    }
+};
+
 } // namespace
 
 FrmImpostazioni::FrmImpostazioni() : ui::Form(ui::FormKind::MdiChild)
@@ -126,8 +140,11 @@ FrmImpostazioni::FrmImpostazioni() : ui::Form(ui::FormKind::MdiChild)
         // Each archive's description, its folder and, for one on a server, the server.
         ListView1->setColumnCount(3);
         ListView1->setRootIsDecorated(false);
+        // Only the description is renamed in place.
         ListView1->setEditTriggers(QAbstractItemView::EditKeyPressed |
                                    QAbstractItemView::SelectedClicked);
+        for (int c = 1; c < 3; ++c)
+            ListView1->setItemDelegateForColumn(c, new SoloLettura(ListView1));
         ListView1->setToolTip(testo(722));
         ListView1->viewport()->installEventFilter(this);
         Command1 = crea<QPushButton>(p, QStringLiteral("Command1"), QStringLiteral("?"));
@@ -275,6 +292,13 @@ FrmImpostazioni::FrmImpostazioni() : ui::Form(ui::FormKind::MdiChild)
     connect(ChkAttivaProtocollo, &QCheckBox::toggled, this, [this](bool on) {
         FrmProtocollo->setEnabled(on);
         AbilitaProtocollo(on);
+    });
+    // The user switching the register on: a register numbers by some kind, the first when none
+    // was ever chosen.
+    connect(ChkAttivaProtocollo, &QCheckBox::clicked, this, [this](bool on) {
+        if (on && !OptNumera[0]->isChecked() && !OptNumera[1]->isChecked() &&
+            !OptNumera[2]->isChecked())
+            OptNumera[0]->setChecked(true);
     });
     connect(ChkVolumimult, &QCheckBox::toggled, this, [this](bool on) {
         TxtVolumeSize->setEnabled(on);

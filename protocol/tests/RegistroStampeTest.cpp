@@ -78,13 +78,19 @@ TEST_F(Stampe, NumbersNotUsedListTheGapsOfTheSeriesInTheScopeInBlocksOfSixty)
     EXPECT_EQ(f->Serie_TB->text(), "A");
     EXPECT_EQ(f->Anno_TB[2]->text(), "2001");
 
-    // Scope 0: every folder, still only the series named.
-    ModDatiAgg::TipoNumerazione = 0;
-    EXPECT_EQ(stampa(f, 0), (intestazioneNonUsati("A") + numeri(4, 4) + numeri(6, 6)));
-    f->Serie_TB->setText("B");
-    EXPECT_EQ(stampa(f, 0), (intestazioneNonUsati("B") + numeri(1, 3)));
+    // Numbering over the archive (scopes 0 and 3): every folder and every series counts,
+    // whichever series the box names (the header names it): only 6 is free.
+    for (const int ambito : {0, 3})
+        for (const char *serie : {"A", "B"}) {
+            SCOPED_TRACE(testing::Message() << "scope " << ambito << ", series " << serie);
+            ModDatiAgg::TipoNumerazione = ambito;
+            f->Serie_TB->setText(QString::fromLatin1(serie));
+            EXPECT_EQ(stampa(f, 0),
+                      (intestazioneNonUsati(QString::fromLatin1(serie)) + numeri(6, 6)));
+        }
 
-    // 130 numbers not used: three headers, 60, 60 and 10 numbers.
+    // Scope 1, series B: 130 numbers not used: three headers, 60, 60 and 10 numbers.
+    ModDatiAgg::TipoNumerazione = 1;
     esegui("UPDATE Protocolli SET Protocollo = 131 WHERE Serie = 'B'");
     EXPECT_EQ(stampa(f, 0), (intestazioneNonUsati("B") + numeri(1, 60) + intestazioneNonUsati("B") +
                              numeri(61, 120) + intestazioneNonUsati("B") + numeri(121, 130)));

@@ -972,6 +972,10 @@ TEST_F(AlberoRicerca, LevelsKeysAndTexts)
     documento(5, "1", "F", 10, 5, 3, "Vecchia", "19990501", cdunita);
     documento(6, "1", "F", 10, 5, 3, "Antica", "19991231", cdunita);
     documento(7, "1", "M", 0, 0, 0, "Senza data", "00000000", cdunita);
+    // Texts that read as numbers: a subfolder named after a year, a title with leading zeros.
+    esegui("INSERT INTO TSottoCartella (tipo, cartella, descrizione, scartella) VALUES "
+           "('F', '1', '2023', 11)");
+    documento(8, "1", "F", 11, 5, 3, "007", "20230101", cdunita);
     const QString ordinamento = MainApi::Testo(452);
     const struct {
         const char *campi;
@@ -1000,6 +1004,16 @@ TEST_F(AlberoRicerca, LevelsKeysAndTexts)
          {"ROOT " + MainApi::Testo(247), "  A2  0", "    D7 Senza data", "  A3  1999",
           "    D6 Antica", "    D5 Vecchia", "  A4  2023", "    D2 Manuale d'uso", "  A5  2024",
           "    D1 Fattura uno"},
+         ordinamento + " " + MainDb::CampiTitolo[10] + "; " + MainDb::CampiTitolo[5]},
+        // Texts stay as stored, even when they read as numbers; the year is a number.
+        {"02,05",
+         {1, 8},
+         {"ROOT " + MainApi::Testo(247), "  A2 2023", "    D8 007", "  A3 ACQUISTI",
+          "    D1 Fattura uno"},
+         ordinamento + " " + MainDb::CampiTitolo[2] + "; " + MainDb::CampiTitolo[5]},
+        {"10,05",
+         {8},
+         {"ROOT " + MainApi::Testo(247), "  A2  2023", "    D8 007"},
          ordinamento + " " + MainDb::CampiTitolo[10] + "; " + MainDb::CampiTitolo[5]},
         // The document code as a level: the title still labels the documents.
         {"09,05",
@@ -1042,16 +1056,28 @@ TEST_F(AlberoRicerca, CancelNothingFoundAndFailures)
     EXPECT_EQ(nodi(a->Tree), QStringList{"ROOT " + MainApi::Testo(247)});
     EXPECT_FALSE(a->Tree->topLevelItem(0)->isExpanded());
 
-    // A query that fails shows its own error, never text 420; the wait box goes either way.
-    ui::Forms::instance<Attesa>()->Show();
-    script().answerMsgBox(ui::vbOK);
-    a = ui::Forms::create<FrmQueryTv>();
-    a->temp = QStringLiteral("NonCe");
-    a->AttivaForm();
-    EXPECT_NE(script().last().text, MainApi::Testo(420));
-    EXPECT_FALSE(script().last().text.isEmpty());
-    EXPECT_EQ(ui::Forms::loadedInstance<Attesa>(), nullptr);
-    EXPECT_EQ(strade.aperte, 0);
+    // A query the database refuses, a setting without a field, more levels than the tree holds:
+    // text 420 with the information icon as well; the wait box goes either way.
+    const struct {
+        const char *tabella;
+        const char *campi;
+    } fallimenti[] = {{"NonCe", "01,02,03,05"},
+                      {nullptr, "xx"},
+                      {nullptr, "01,01,01,01,01,01,01,01,01,01,01,01,01,01,01,05"}};
+    for (const auto &f : fallimenti) {
+        SCOPED_TRACE(f.campi);
+        MainDb::CampiAlbero = QLatin1String(f.campi);
+        ui::Forms::instance<Attesa>()->Show();
+        script().answerMsgBox(ui::vbOK);
+        a = ui::Forms::create<FrmQueryTv>();
+        a->temp = f.tabella ? QLatin1String(f.tabella) : risultato(3 + int(&f - fallimenti), {1});
+        a->AttivaForm();
+        script().verify();
+        EXPECT_EQ(script().last().text, MainApi::Testo(420));
+        EXPECT_EQ(script().last().buttons & 0x70, ui::vbInformation);
+        EXPECT_EQ(ui::Forms::loadedInstance<Attesa>(), nullptr);
+        EXPECT_EQ(strade.aperte, 0);
+    }
 }
 
 TEST_F(AlberoRicerca, ClicksHelpAndClosing)

@@ -200,32 +200,15 @@ TEST_P(FullText, WordsFoundInTheDialogAndTheWizardShownInAGridAndATree)
     // delivered to the folder as the window system would, with what the tree put on the drag.
     const std::int32_t codice = FrmQueryTv::Chiave(nodoVerbale).mid(1).toInt();
     {
-        const QPoint da = punto(a->Tree, nodoVerbale);
         std::unique_ptr<QMimeData> dati;
         passo(QStringLiteral("drag verbale"), [&] {
-            QTest::mousePress(a->Tree->viewport(), Qt::LeftButton, {}, da);
-            QMouseEvent mossa(QEvent::MouseMove, da + QPoint(30, 30),
-                              a->Tree->viewport()->mapToGlobal(da + QPoint(30, 30)),
-                              Qt::NoButton, Qt::LeftButton, {});
-            QApplication::sendEvent(a->Tree->viewport(), &mossa);
-            QTest::mouseRelease(a->Tree->viewport(), Qt::LeftButton, {}, da + QPoint(30, 30));
+            premiEMuovi(a->Tree, nodoVerbale);
             dati.reset(a->DatiTrascinamento());
         });
         ASSERT_NE(dati, nullptr);
         QTreeWidgetItem *raccolta = nodo(QStringLiteral("Raccolta"));
         ASSERT_NE(raccolta, nullptr);
-        explorer_->TreeView1->scrollToItem(raccolta);
-        const QPoint verso = punto(explorer_->TreeView1, raccolta);
-        QWidget *vista = explorer_->TreeView1->viewport();
-        passo(QStringLiteral("drop verbale on Raccolta"), [&] {
-            const Qt::DropActions azioni = Qt::MoveAction | Qt::CopyAction | Qt::LinkAction;
-            QDragEnterEvent entra(verso, azioni, dati.get(), Qt::LeftButton, {});
-            QApplication::sendEvent(vista, &entra);
-            QDragMoveEvent muovi(verso, azioni, dati.get(), Qt::LeftButton, {});
-            QApplication::sendEvent(vista, &muovi);
-            QDropEvent lascia(verso, azioni, dati.get(), Qt::LeftButton, {});
-            QApplication::sendEvent(vista, &lascia);
-        });
+        passo(QStringLiteral("drop verbale on Raccolta"), [&] { lascia(*dati, raccolta); });
     }
     script().verify();
     EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM TLink WHERE cdpadre = ?"), {codice})

@@ -80,39 +80,51 @@ protected:
                  QStringLiteral("explorer button ") + QLatin1String(chiave));
     }
 
-    // Drags a document of the details view onto a node of the tree: the mouse is pressed on the
-    // document and moved past the drag distance, which starts the explorer's drag. The offscreen
-    // platform ends every drag at once, so the drop on the node is delivered as the window system
-    // would deliver it, with the documents the explorer put on the drag. Such a drop carries no
-    // source window: the explorer takes it for a drop from another window.
+    // The mouse pressed on item `v` of a tree or list view, moved past the drag distance and
+    // released: what starts a drag there. The offscreen platform ends every drag at once.
+    static void premiEMuovi(QTreeWidget *t, QTreeWidgetItem *v)
+    {
+        const QPoint da = punto(t, v);
+        QTest::mousePress(t->viewport(), Qt::LeftButton, {}, da);
+        QMouseEvent mossa(QEvent::MouseMove, da + QPoint(30, 30),
+                          t->viewport()->mapToGlobal(da + QPoint(30, 30)), Qt::NoButton,
+                          Qt::LeftButton, {});
+        QApplication::sendEvent(t->viewport(), &mossa);
+        QTest::mouseRelease(t->viewport(), Qt::LeftButton, {}, da + QPoint(30, 30));
+    }
+
+    // What a drag carries, dropped on the explorer's node `n` as the window system delivers a
+    // drop (such a drop names no source window).
+    void lascia(const QMimeData &dati, QTreeWidgetItem *n)
+    {
+        explorer_->TreeView1->scrollToItem(n);
+        const QPoint a = punto(explorer_->TreeView1, n);
+        QWidget *albero = explorer_->TreeView1->viewport();
+        const Qt::DropActions azioni = Qt::MoveAction | Qt::CopyAction | Qt::LinkAction;
+        QDragEnterEvent entra(a, azioni, &dati, Qt::LeftButton, {});
+        QApplication::sendEvent(albero, &entra);
+        QDragMoveEvent muovi(a, azioni, &dati, Qt::LeftButton, {});
+        QApplication::sendEvent(albero, &muovi);
+        QDropEvent rilascio(a, azioni, &dati, Qt::LeftButton, {});
+        QApplication::sendEvent(albero, &rilascio);
+    }
+
+    // Drags a document of the details view onto a node of the tree: the mouse starts the
+    // explorer's drag, then the drop on the node is delivered with the documents the explorer
+    // put on the drag; the explorer takes it for a drop from another window.
     void trascina(const QString &titolo, const QString &verso)
     {
         QTreeWidgetItem *v = documento(titolo);
         QTreeWidgetItem *n = nodo(verso);
         ASSERT_TRUE(v && n) << titolo.toStdString() << " -> " << verso.toStdString();
-        QTreeWidget *l = explorer_->ListView1;
-        QWidget *albero = explorer_->TreeView1->viewport();
-        const QPoint da = punto(l, v);
-        const QPoint a = punto(explorer_->TreeView1, n);
         passo(QStringLiteral("drag %1 to %2").arg(titolo, verso), [&] {
-            QTest::mousePress(l->viewport(), Qt::LeftButton, {}, da);
-            QMouseEvent mossa(QEvent::MouseMove, da + QPoint(30, 30),
-                              l->viewport()->mapToGlobal(da + QPoint(30, 30)), Qt::NoButton,
-                              Qt::LeftButton, {});
-            QApplication::sendEvent(l->viewport(), &mossa);
-            QTest::mouseRelease(l->viewport(), Qt::LeftButton, {}, da + QPoint(30, 30));
+            premiEMuovi(explorer_->ListView1, v);
             QMimeData dati;
             QByteArray codici;
             for (const std::int32_t c : explorer_->DocumentiSelezionati())
                 codici += QByteArray::number(c) + ' ';
             dati.setData(QStringLiteral("application/x-velmora-documenti"), codici.trimmed());
-            const Qt::DropActions azioni = Qt::MoveAction | Qt::CopyAction | Qt::LinkAction;
-            QDragEnterEvent entra(a, azioni, &dati, Qt::LeftButton, {});
-            QApplication::sendEvent(albero, &entra);
-            QDragMoveEvent muovi(a, azioni, &dati, Qt::LeftButton, {});
-            QApplication::sendEvent(albero, &muovi);
-            QDropEvent lascia(a, azioni, &dati, Qt::LeftButton, {});
-            QApplication::sendEvent(albero, &lascia);
+            lascia(dati, n);
             QTest::qWait(20);
         });
     }

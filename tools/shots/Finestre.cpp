@@ -21,6 +21,7 @@
 #include "catalogue/FrmgsCartella.h"
 #include "catalogue/FrmgsTipoDoc.h"
 #include "common/Folders.h"
+#include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "database/ElencoArchivi.h"
 #include "database/ArchivioServer.h"
@@ -381,6 +382,16 @@ const Window kWindows[] = {
     {"FrmImpostazioni", settingsPage(6), "6"},
     {"FrmImpostazioni",
      [] {
+         // The register just switched on by the user: a kind of numbering is chosen with it.
+         auto *f = ui::Forms::instance<FrmImpostazioni>();
+         f->TabOpzioni->setCurrentIndex(6);
+         if (!f->ChkAttivaProtocollo->isChecked())
+             f->ChkAttivaProtocollo->click();
+         return f;
+     },
+     "6-acceso"},
+    {"FrmImpostazioni",
+     [] {
          // An archive on a server in the list, beside the folder archives.
          const QString cartella = MainDb::CartellaDati + QStringLiteral("/../ufficio");
          QDir().mkpath(cartella);
@@ -494,8 +505,26 @@ const Window kWindows[] = {
          f->AttivaForm();
          f->Tree->expandAll();
          f->Move(f->Left(), 0);
+         f->MisuraIniziale();
          return f;
      }},
+    {"FrmQueryTv",
+     [] {
+         // The pre-mastering list, every document on it, as its menu entry shows it.
+         MainDb::DbAppoggio.Execute(QStringLiteral(
+             "INSERT INTO EXPORT (coddocumento) SELECT coddocumento FROM Tdocumenti WHERE "
+             "coddocumento NOT IN (SELECT coddocumento FROM EXPORT)"));
+         const auto modo = Generiche::ModoRisultati;
+         Generiche::ModoRisultati = 3;
+         ModQuery::MostraTutti();
+         Generiche::ModoRisultati = modo;
+         const QList<ui::FormBase *> alberi = ui::Forms::findAll(QStringLiteral("FrmQueryTv"));
+         auto *f = alberi.isEmpty() ? nullptr : static_cast<FrmQueryTv *>(alberi.last());
+         if (f)
+             f->Tree->expandAll();
+         return f;
+     },
+     "cd"},
     {"FrmGsDocum", documentoSuScheda(0), "0"},
     {"FrmGsDocum", documentoSuScheda(1), "1"},
     {"FrmGsDocum", documentoSuScheda(2), "2"},
@@ -764,6 +793,22 @@ const Window kWindows[] = {
                                    MainApi::Testo(644));
          return ui::Forms::loadedInstance<FrmIndexTime>();
      }},
+    {"frmBigFoot",
+     [] {
+         // The full-text indexing's report of documents it could not index.
+         const QString file = common::temporaryFolder() + QStringLiteral("/Noindicizzati");
+         QFile rapporto(file);
+         if (rapporto.open(QIODevice::WriteOnly))
+             rapporto.write((QStringLiteral("Collegamento a Contratto") + MainApi::Testo(941) +
+                             QStringLiteral("\r\nVerbale di assemblea ") + MainApi::Testo(811) +
+                             QStringLiteral("\r\n"))
+                                .toUtf8());
+         rapporto.close();
+         FrmExplorer::MostraRapportoIndicizzazione(file);
+         const QList<ui::FormBase *> visori = ui::Forms::findAll(QStringLiteral("frmBigFoot"));
+         return visori.isEmpty() ? nullptr : visori.last();
+     },
+     "indice"},
     {"frmBigFoot",
      [] {
          auto *f = ui::Forms::create<frmBigFoot>();
