@@ -42,11 +42,8 @@ install: configure
 	cmake --build $(BUILD) -j $(JOBS) --target velmora_program velmora_desktop_icons
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# A test that reaches its time limit runs once more: a scanning test has hung now and then under
-# heavy load before printing anything, and the cause is still being looked for. A failure that
-# is not a time limit is never run again.
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen dbus-run-session -- ctest -j $(JOBS) --output-on-failure --timeout 600 --repeat after-timeout:2
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen dbus-run-session -- ctest -j $(JOBS) --output-on-failure --timeout 600
 	$(MAKE) --no-print-directory journeys-large-run
 
 SANITIZE = $(BUILD)-sanitize
