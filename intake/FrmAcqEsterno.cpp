@@ -25,6 +25,22 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace intake
+{
+
+namespace
+{
+Strada<void(const QString &, std::int32_t)> ritornoExplorer{
+    QStringLiteral("intake::RitornoExplorer")};
+} // namespace
+
+Strada<void(const QString &, std::int32_t)> &RitornoExplorer()
+{
+    return ritornoExplorer;
+}
+
+} // namespace intake
+
 namespace
 {
 
@@ -422,9 +438,7 @@ void FrmAcqEsterno::CmdOk_Click()
         const std::int32_t esito = Acquisisci(TxtPercorso->text(), protocollo);
         if (esito != 0) {
             if (daExplorer) {
-                if (NomeForm)
-                    QMetaObject::invokeMethod(NomeForm, "Ritorna", Q_ARG(QString, "OK"),
-                                              Q_ARG(int, esito));
+                intake::RitornoExplorer()(QStringLiteral("OK"), esito);
                 Unload();
             }
             if (MainDb::MantieniDati) {
@@ -434,9 +448,7 @@ void FrmAcqEsterno::CmdOk_Click()
                 AzzeraTextBox();
             }
         } else if (daExplorer) {
-            if (NomeForm)
-                QMetaObject::invokeMethod(NomeForm, "Ritorna", Q_ARG(QString, "ANNULLA"),
-                                          Q_ARG(int, 0));
+            intake::RitornoExplorer()(QStringLiteral("ANNULLA"), 0);
             Unload();
         }
         if (DaScansione)

@@ -11,6 +11,7 @@
 #include "imaging/LEAD.h"
 #include "imaging/frmSavePicture.h"
 #include "explorer/FrmExplorer.h"
+#include "intake/FrmAcqEsterno.h"
 #include "intake/TransazioneIntake.h"
 #include "intake/WizardScanner.h"
 #include "intake/frmMultiScan.h"
@@ -161,6 +162,11 @@ void Installa()
     intake::InserimentoDaScanner() = [](const QStringList &file, const QStringList &commenti) {
         if (FrmExplorer *explorer = ui::Forms::loadedInstance<FrmExplorer>())
             explorer->InserimentoDaScanner(file, commenti);
+    };
+    // The archiving window's answer for a file the explorer handed to it.
+    intake::RitornoExplorer() = [](const QString &azione, std::int32_t codice) {
+        if (FrmExplorer *explorer = ui::Forms::loadedInstance<FrmExplorer>())
+            explorer->Ritorna(azione, codice);
     };
     // The scan editor's save options, and the editor opened on the file the image module chose.
     intake::OpzioniSalvataggio() = &frmSavePicture::Chiedi;
