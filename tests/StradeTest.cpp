@@ -18,7 +18,10 @@
 #include "printouts/frmBigFoot.h"
 #include "shell/StradeProgramma.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 using namespace finestra_principale_test;
 
