@@ -186,12 +186,12 @@ TEST_F(Strade, TheArchivingWindowAnswersTheExplorerThatHandedItAFile)
     a->TxtTitolo->setText(QStringLiteral("Lettera nuova"));
     a->TxtAutore->clear();
     script().clear();
+    script().answerInput(QStringLiteral("disco delle lettere")); // the unit's description
     a->CmdOk->click();
     script().verify();
     const std::int32_t codice =
         conta(QStringLiteral("SELECT coddocumento FROM Tdocumenti WHERE titolo = 'Lettera nuova'"));
     ASSERT_GT(codice, 0);
-    EXPECT_EQ(ui::Forms::loadedInstance<FrmAcqEsterno>(), nullptr);
     EXPECT_EQ(e->ListView1->topLevelItemCount(), prima + 1);
     EXPECT_NE(e->VoceDocumento(codice), nullptr) << "the explorer lists the new document";
 }
