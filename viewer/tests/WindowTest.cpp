@@ -279,4 +279,7 @@ TEST_F(WindowTest, TheMainAndChildWindowsShowTheViewersOwnIcon)
     ASSERT_FALSE(proprio.isNull()) << "icons/vistoro.png is in the program folder";
     EXPECT_EQ(main().windowIcon().pixmap(32).toImage(), proprio);
     EXPECT_EQ(doc->frame()->windowIcon().pixmap(32).toImage(), proprio);
+    // The child window's own: the icon its title bar and menu button draw is the one it had
+    // when it was made, before it lay in the main window.
+    EXPECT_TRUE(doc->frame()->testAttribute(Qt::WA_SetWindowIcon));
 }
