@@ -4,6 +4,7 @@
 #include <sane/saneopts.h>
 
 #include <QCoreApplication>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,7 @@ extern "C" int pthread_setcanceltype(int type, int *oldtype)
     using SetCancelType = int (*)(int, int *);
     static const auto real =
         reinterpret_cast<SetCancelType>(dlsym(RTLD_NEXT, "pthread_setcanceltype"));
-    return real(PTHREAD_CANCEL_DEFERRED, oldtype);
+    return real ? real(PTHREAD_CANCEL_DEFERRED, oldtype) : ENOSYS;
 }
 
 namespace scan
