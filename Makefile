@@ -8,6 +8,13 @@
 #              $(BUILD)/journeys-large/archivio, made again when missing or made by another
 #              make-archive: the mark archivio.fatto beside it holds the fingerprint of the
 #              sources that made it), and runs the journeys on their own copies of it
+#   make sanitize
+#              builds the programs and the tests with AddressSanitizer and UndefinedBehaviorSanitizer
+#              in a build folder of their own ($(BUILD)-sanitize) and runs every test there, with
+#              time limits four times as long; a report from any program of ours (a test, or a
+#              program a test starts) fails it and is printed at the end (the reports are kept in
+#              $(BUILD)-sanitize/reports). Leaks are not looked for: Qt and the libraries below it
+#              keep memory to the end on purpose.
 #   make install [PREFIX=DIR]
 #              builds the programs and installs them, with the desktop entry, the icons and the
 #              viewer's D-Bus service file, under PREFIX (default ~/.local); the layout is told
@@ -16,7 +23,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= $(HOME)/.local
 
-.PHONY: deps configure build run install test journeys-large journeys-large-run bench format clean
+.PHONY: deps configure build run install test sanitize journeys-large journeys-large-run bench format clean
 
 deps:
 	./scripts/install-deps
@@ -35,12 +42,26 @@ install: configure
 	cmake --build $(BUILD) -j $(JOBS) --target velmora_program velmora_desktop_icons
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# A test that reaches its time limit runs once more: a scanning test has hung now and then under
-# heavy load before printing anything, and the cause is still being looked for. A failure that
-# is not a time limit is never run again.
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen dbus-run-session -- ctest -j $(JOBS) --output-on-failure --timeout 600 --repeat after-timeout:2
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen dbus-run-session -- ctest -j $(JOBS) --output-on-failure --timeout 600
 	$(MAKE) --no-print-directory journeys-large-run
+
+SANITIZE = $(BUILD)-sanitize
+SANITIZE_REPORTS = $(abspath $(SANITIZE))/reports
+
+sanitize: deps
+	cmake -S . -B $(SANITIZE) -G Ninja -DVELMORA_BUILD_TESTS=ON -DVELMORA_SANITIZE=ON
+	cmake --build $(SANITIZE) -j $(JOBS)
+	@rm -rf $(SANITIZE_REPORTS) && mkdir -p $(SANITIZE_REPORTS)
+	@cd $(SANITIZE) && \
+	ASAN_OPTIONS=log_path=$(SANITIZE_REPORTS)/asan:detect_leaks=0:check_initialization_order=1 \
+	UBSAN_OPTIONS=log_path=$(SANITIZE_REPORTS)/ubsan:print_stacktrace=1:halt_on_error=1 \
+	QT_QPA_PLATFORM=offscreen dbus-run-session -- ctest -j $(JOBS) --output-on-failure --timeout 2400; \
+	status=$$?; \
+	if [ -n "$$(ls -A $(SANITIZE_REPORTS))" ]; then \
+	  for r in $(SANITIZE_REPORTS)/*; do echo "== $$r"; cat "$$r"; done; status=1; \
+	else echo "sanitize: no reports"; fi; \
+	exit $$status
 
 # The archive's fingerprint: what decides its content (the make-archive program and the schema of
 # a new archive).
@@ -71,4 +92,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize

@@ -50,6 +50,33 @@ void DialogoCatalogo::disponi(const QList<QWidget *> &righe)
     riga->addWidget(CmdAnnulla);
     riga->addWidget(CmdEsci);
     colonna->addLayout(riga);
+    // The keyboard walks the boxes in their order, then the buttons. A box the user cannot write
+    // (a locked code) is reached by the mouse alone, and the cursor starts in the first box the
+    // user types into: what is typed as the dialog opens goes there.
+    QList<QWidget *> catena;
+    auto aggiungi = [&catena](QWidget *w) {
+        if (auto *casella = qobject_cast<QLineEdit *>(w); casella && casella->isReadOnly())
+            casella->setFocusPolicy(Qt::ClickFocus);
+        if (w->focusPolicy() & Qt::TabFocus)
+            catena << w;
+    };
+    for (QWidget *w : righe) {
+        aggiungi(w);
+        for (QWidget *figlio : w->findChildren<QWidget *>())
+            aggiungi(figlio);
+        auto *casella = qobject_cast<QLineEdit *>(w);
+        if (!primaCasella_ && casella && !casella->isReadOnly())
+            primaCasella_ = casella;
+    }
+    catena << CmdOk << CmdAnnulla << CmdEsci;
+    for (qsizetype i = 1; i < catena.size(); ++i)
+        setTabOrder(catena.at(i - 1), catena.at(i));
+}
+
+void DialogoCatalogo::cursoreNellaPrimaCasella()
+{
+    if (primaCasella_)
+        primaCasella_->setFocus();
 }
 
 void DialogoCatalogo::Form_Load()
@@ -108,6 +135,7 @@ bool DialogoCatalogo::Azione(const QString &Fase_, const QVariantList &Chiave)
         }
     }
     Imposta();
+    cursoreNellaPrimaCasella();
     return true;
 }
 

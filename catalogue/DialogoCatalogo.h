@@ -49,13 +49,17 @@ public:
     // Validates and saves in one transaction; true when committed.
     bool InsVaria();
 
-    void CmdAnnulla_Click() { Imposta(); }
+    void CmdAnnulla_Click()
+    {
+        Imposta();
+        cursoreNellaPrimaCasella();
+    }
     void CmdEsci_Click() { Unload(); }
     virtual void CmdOk_Click() = 0;
 
 protected:
     explicit DialogoCatalogo(const Modello &modello);
-    // Lays the boxes out in a column above the three buttons.
+    // Lays the boxes out in a column above the three buttons, the keyboard's order the same.
     void disponi(const QList<QWidget *> &righe);
     // The values of Campi in the boxes, and the boxes filled from values (empty: cleared).
     virtual QVariantList valoriBox() const = 0;
@@ -74,7 +78,11 @@ protected:
     QVariantList chiave_;
     QVariantList letti_; // the row as read
 
+    // The cursor into the first box the user writes (where it is when the dialog opens).
+    void cursoreNellaPrimaCasella();
+
 private:
     bool leggi();
     const Modello m_;
+    QLineEdit *primaCasella_ = nullptr;
 };

@@ -72,6 +72,7 @@ void FrmgsAutori::CmdOk_Click()
     if (TxtAutore->text().size() <= 3) {
         ui::MsgBox(MainApi::Testo(396), ui::vbInformation, ui::ProductName);
         Imposta();
+        cursoreNellaPrimaCasella();
         return;
     }
     // A failed save keeps the dialog open with what was typed.

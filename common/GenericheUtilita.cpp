@@ -63,11 +63,10 @@ bool ChiediPassword(QString &Password)
             ui::MsgBox(MainApi::Testo(458), ui::vbOKOnly);
             continue;
         }
-        // A password of nothing but blanks would protect nothing: ask again.
-        if (password.trimmed().isEmpty()) {
-            ui::MsgBox(MainApi::Testo(397), ui::vbOKOnly);
-            continue;
-        }
+        // Boxes left empty (or holding blanks alone) choose no password, as the dialog's help
+        // tells: the answer is the caller's "not protected", with no message of its own.
+        if (password.trimmed().isEmpty())
+            return false;
         Password = password;
         return true;
     }

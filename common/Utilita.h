@@ -29,9 +29,9 @@ struct Strade {
     Strada<RispostaPassword()> DialogoPassword{QStringLiteral("Generiche::DialogoPassword")};
 };
 Strade &strade();
-// Asks for a new password and its confirmation. An empty password, or one of blanks only, is
-// refused and asked again, as are two different entries; Cancel gives false and leaves
-// `Password` unchanged. The password goes nowhere but into `Password`.
+// Asks for a new password and its confirmation. Two different entries are refused (text 458) and
+// asked again; Cancel, and two boxes left empty or holding blanks alone (no password chosen),
+// give false and leave `Password` unchanged. The password goes nowhere but into `Password`.
 bool ChiediPassword(QString &Password);
 // True when the text is blank or holds an even number of double quotes; otherwise message 180
 // and false. The second form reads the control's "text" property.

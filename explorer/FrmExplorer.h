@@ -178,6 +178,9 @@ public:
     // The scanning wizard's files and their comments (same indexes), archived into the selected
     // node.
     void InserimentoDaScanner(const QStringList &Nomifiles, const QStringList &Commenti);
+    // The archiving window's answer for a file handed to it (FrmAcqEsterno::AcqDaExplorer):
+    // the explorer shows again and, on "OK", lists the new document `codice`.
+    void Ritorna(const QString &Azione, std::int32_t codice);
     void EliminaDocumenti();
     void IndicizzaFullText();
     void RimuoviIndiceFullText();

@@ -184,6 +184,13 @@ void FrmExplorer::InserimentoDaScanner(const QStringList &Nomifiles, const QStri
     Progresso->setValue(0);
 }
 
+void FrmExplorer::Ritorna(const QString &Azione, std::int32_t codice)
+{
+    Show();
+    if (Azione == QLatin1String("OK"))
+        CaricaDocInLista(codice);
+}
+
 void FrmExplorer::InsertDaInternet()
 {
     QTreeWidgetItem *nodo = NodoSelezionato();

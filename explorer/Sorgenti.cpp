@@ -28,6 +28,12 @@ bool haControlli(const QString &t)
     return false;
 }
 
+// A line that names a captured file: not a remark, and a group before a ";".
+bool eVoce(const QString &riga)
+{
+    return !riga.startsWith(QLatin1Char('\'')) && riga.contains(QLatin1Char(';'));
+}
+
 } // namespace
 
 QString PercorsoLogInternet()
@@ -65,11 +71,9 @@ StatoLog LeggiLogInternet(const QString &percorso, QStringList &righe, QList<Rig
         righe.removeLast();
     for (int i = 0; i < righe.size(); ++i) {
         const QString &r = righe.at(i);
-        if (r.startsWith(QLatin1Char('\'')))
+        if (!eVoce(r))
             continue;
         const int pv = r.indexOf(QLatin1Char(';'));
-        if (pv < 0)
-            continue;
         RigaLog l{r.left(pv), r.mid(pv + 1), i};
         if (l.gruppo.size() > 30 || haControlli(l.gruppo) || haControlli(l.file) ||
             l.file.isEmpty() || MainApi::ControllaFile(l.file, false) != 0)
@@ -83,10 +87,14 @@ bool RiscriviLogInternet(const QString &percorso, const QStringList &righe,
                          const QList<int> &archiviate)
 {
     QStringList restano;
+    bool voci = false;
     for (int i = 0; i < righe.size(); ++i)
-        if (!archiviate.contains(i) && !righe.at(i).trimmed().isEmpty())
+        if (!archiviate.contains(i) && !righe.at(i).trimmed().isEmpty()) {
             restano << righe.at(i);
-    if (restano.isEmpty())
+            voci = voci || eVoce(righe.at(i));
+        }
+    // Remarks and lines without a file are read over at every run: they keep no log alive.
+    if (!voci)
         return QFile::remove(percorso) || !QFile::exists(percorso);
     QSaveFile f(percorso);
     if (!f.open(QIODevice::WriteOnly))

@@ -32,7 +32,8 @@ enum class StatoLog { Assente, NonSicuro, Letto };
 StatoLog LeggiLogInternet(const QString &percorso, QStringList &righe, QList<RigaLog> &valide);
 
 // Writes the log again with the lines not in `archiviate` (indexes into `righe`); removes it when
-// none is left. Written to a new file that then takes the log's name.
+// no line naming a file is left (remarks and lines without ";" alone do not keep it). Written to
+// a new file that then takes the log's name.
 bool RiscriviLogInternet(const QString &percorso, const QStringList &righe,
                          const QList<int> &archiviate);
 

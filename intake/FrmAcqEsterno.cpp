@@ -8,6 +8,7 @@
 #include "common/Utilita.h"
 #include "database/MainDb.h"
 #include "intake/FrmStory.h"
+#include "intake/Strade.h"
 #include "platform/crypt/Velmora32.h"
 #include "platform/db/Dao.h"
 #include "platform/ui/Dialogs.h"
@@ -422,9 +423,7 @@ void FrmAcqEsterno::CmdOk_Click()
         const std::int32_t esito = Acquisisci(TxtPercorso->text(), protocollo);
         if (esito != 0) {
             if (daExplorer) {
-                if (NomeForm)
-                    QMetaObject::invokeMethod(NomeForm, "Ritorna", Q_ARG(QString, "OK"),
-                                              Q_ARG(int, esito));
+                intake::strade().RitornoExplorer(QStringLiteral("OK"), esito);
                 Unload();
             }
             if (MainDb::MantieniDati) {
@@ -434,9 +433,7 @@ void FrmAcqEsterno::CmdOk_Click()
                 AzzeraTextBox();
             }
         } else if (daExplorer) {
-            if (NomeForm)
-                QMetaObject::invokeMethod(NomeForm, "Ritorna", Q_ARG(QString, "ANNULLA"),
-                                          Q_ARG(int, 0));
+            intake::strade().RitornoExplorer(QStringLiteral("ANNULLA"), 0);
             Unload();
         }
         if (DaScansione)

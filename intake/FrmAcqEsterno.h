@@ -1,8 +1,9 @@
 // FrmAcqEsterno: the archiving window. A child window of the main window that shows one file with
 // the catalogue data it is to be archived under; OK runs the checks (ControlliIntake.h) and the
 // intake transaction (TransazioneIntake.h), the same ones the explorer's batch runs. The scan
-// editor opens it on its file (DaScansione: it closes itself after OK); a window that hands it a
-// file through AcqDaExplorer gets the answer through its own invokable Ritorna(QString, int).
+// editor opens it on its file (DaScansione: it closes itself after OK); a file the explorer hands
+// it through AcqDaExplorer is answered through the road intake::strade().RitornoExplorer
+// (intake/Strade.h).
 //
 // The checks and the transaction examine the file in TxtPercorso themselves, so a file examined
 // elsewhere in between (another document opened) changes nothing here.
@@ -58,8 +59,8 @@ public:
     // The batch log: when set, WriteMessLog writes its line there instead of showing a box.
     std::function<void(const QString &riga)> LogNumber;
 
-    // Prepares the window for one file on behalf of `NomeForm`, which is answered through its
-    // invokable Ritorna(QString Azione, int codice) and enabled again when this window closes.
+    // Prepares the window for one file on behalf of the explorer window `NomeForm`, which is
+    // answered through the road intake::strade().RitornoExplorer and enabled again when this window closes.
     void AcqDaExplorer(QWidget *NomeForm, const QString &Filename, const QString &Cartella,
                        const QString &SCartella);
     void AzzeraTextBox();

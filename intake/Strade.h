@@ -28,6 +28,10 @@ struct Strade {
     // files and their comments, same indexes.
     Strada<void(const QStringList &Nomifiles, const QStringList &Commenti)> InserimentoDaScanner{
         QStringLiteral("intake::InserimentoDaScanner")};
+    // The archiving window's answer to the explorer that handed it a file
+    // (FrmExplorer::Ritorna): "OK" with the new document's code, or "ANNULLA".
+    Strada<void(const QString &Azione, std::int32_t codice)> RitornoExplorer{
+        QStringLiteral("intake::RitornoExplorer")};
 };
 
 // The roads in use.

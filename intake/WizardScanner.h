@@ -136,6 +136,8 @@ private:
     void NomeAutomatico(bool Multi);
     void FiltroSalva(bool Multi, QString &filtro, int &indice) const;
     // The save dialog with the filters of the image in hand; the name, empty when cancelled.
+    // The dialog's FilterIndex is left on the type the name's extension takes; a name whose
+    // extension no type offered takes is refused (text 887) and the dialog shows again.
     QString nomeDaDialogo(bool Multi);
     void FormatoDaFiltro(int indice);
     bool AltroDocumento();

@@ -27,6 +27,27 @@ namespace
 constexpr int kNonApribile = 20014;
 constexpr int kErroreTwain = 20080;
 
+// The filter (from 1) of a dialog's `filtro` whose patterns take the extension of `nome`: the
+// chosen one when it does, else the first that does; 0 when none does.
+int filtroDelNome(const QString &filtro, int scelto, const QString &nome)
+{
+    const QString estensione = QStringLiteral("*.") + QFileInfo(nome).suffix();
+    const QStringList parti = filtro.split(QLatin1Char('|'));
+    auto prende = [&](int indice) {
+        const QString modelli = parti.value(2 * indice - 1);
+        for (const QString &m : modelli.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (m.trimmed().compare(estensione, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    if (scelto >= 1 && prende(scelto))
+        return scelto;
+    for (int i = 1; 2 * i <= parti.size(); ++i)
+        if (prende(i))
+            return i;
+    return 0;
+}
+
 // A number as the popup shows it: a blank before the digits.
 QString numero(int n)
 {
@@ -164,9 +185,21 @@ QString WizardScanner::nomeDaDialogo(bool Multi)
     Cd1.Flags = ui::cdlOFNOverwritePrompt;
     Cd1.Filter = filtro;
     Cd1.FilterIndex = indice;
-    if (!Cd1.ShowSave() || Cd1.FileName.trimmed().isEmpty())
-        return QString();
-    return Cd1.FileName;
+    for (;;) {
+        if (!Cd1.ShowSave() || Cd1.FileName.trimmed().isEmpty())
+            return QString();
+        // The file's content follows its name: a typed extension that one of the types offered
+        // takes chooses that type (the chosen one first); a name without an extension is
+        // written in the chosen type; any other extension is refused and the dialog shows
+        // again, so no file is stored under the extension of another format.
+        if (QFileInfo(Cd1.FileName).suffix().isEmpty())
+            return Cd1.FileName;
+        if (const int dalNome = filtroDelNome(filtro, Cd1.FilterIndex, Cd1.FileName)) {
+            Cd1.FilterIndex = dalNome;
+            return Cd1.FileName;
+        }
+        ui::MsgBox(MainApi::Testo(887), ui::vbExclamation, ui::ProductName);
+    }
 }
 
 bool WizardScanner::AltroDocumento()

@@ -141,6 +141,11 @@ void Installa()
         if (FrmExplorer *explorer = ui::Forms::loadedInstance<FrmExplorer>())
             explorer->InserimentoDaScanner(file, commenti);
     };
+    // The archiving window's answer for a file the explorer handed to it.
+    intake::strade().RitornoExplorer = [](const QString &azione, std::int32_t codice) {
+        if (FrmExplorer *explorer = ui::Forms::loadedInstance<FrmExplorer>())
+            explorer->Ritorna(azione, codice);
+    };
     // The scan editor's save options, and the editor opened on the file the image module chose.
     intake::strade().OpzioniSalvataggio = &frmSavePicture::Chiedi;
     LEAD::strade().EditorScansione = [](bool imposta, bool giaEsiste) {

@@ -7,15 +7,20 @@
 #include "access/StatoAccesso.h"
 #include "common/FinestreAperte.h"
 #include "common/Strada.h"
+#include "explorer/FrmExplorer.h"
 #include "imaging/LEAD.h"
 #include "imaging/Viewer.h"
 #include "imaging/tests/ImmaginiProva.h"
+#include "intake/FrmAcqEsterno.h"
 #include "platform/db/Servers.h"
 #include "platform/system/Volumes.h"
 #include "printouts/VistaTesto.h"
 #include "printouts/frmBigFoot.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 using namespace finestra_principale_test;
 
@@ -109,7 +114,7 @@ TEST_F(Strade, AfterStartUpEveryRoadIsInstalled)
     for (const char *nome : {"Accesso::ApriImmagine", "Accesso::Anteprima",
                              "Accesso::ApriTestoStampa", "intake::SalvaThumbnail",
                              "Generiche::DialogoPassword", "Ricerca::ApriAvanzamento",
-                             "Ricerca::Informazioni"})
+                             "Ricerca::Informazioni", "intake::RitornoExplorer"})
         EXPECT_EQ(nomi.count(QString::fromLatin1(nome)), 1) << nome;
     // The database layer reaches only the servers this user accepted: the program's check is
     // in place.
@@ -162,3 +167,24 @@ TEST_F(Strade, APrintoutIsShownInANewTextViewer)
 }
 
 } // namespace
+
+TEST_F(Strade, TheArchivingWindowAnswersTheExplorerThatHandedItAFile)
+{
+    const QString file = scrivi(QStringLiteral("lettere/nuova.txt"), "una lettera\n");
+    FrmExplorer *e = ui::Forms::loadedInstance<FrmExplorer>();
+    ASSERT_NE(e, nullptr);
+    const int prima = e->ListView1->topLevelItemCount();
+    FrmAcqEsterno *a = ui::Forms::instance<FrmAcqEsterno>();
+    a->AcqDaExplorer(e, file, QStringLiteral("DEFAULT"), QStringLiteral("DEFAULT"));
+    a->TxtTitolo->setText(QStringLiteral("Lettera nuova"));
+    a->TxtAutore->clear();
+    script().clear();
+    script().answerInput(QStringLiteral("disco delle lettere")); // the unit's description
+    a->CmdOk->click();
+    script().verify();
+    const std::int32_t codice =
+        conta(QStringLiteral("SELECT coddocumento FROM Tdocumenti WHERE titolo = 'Lettera nuova'"));
+    ASSERT_GT(codice, 0);
+    EXPECT_EQ(e->ListView1->topLevelItemCount(), prima + 1);
+    EXPECT_NE(e->VoceDocumento(codice), nullptr) << "the explorer lists the new document";
+}

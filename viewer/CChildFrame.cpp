@@ -16,6 +16,9 @@ CChildFrame::CChildFrame(CVistoroDoc *doc, QWidget *parent) : QMdiSubWindow(pare
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Its own, not taken from the main window: a child window draws the icon it had when made,
+    // before it lies in the main window.
+    setWindowIcon(programIcon());
     // No smaller than a quarter of the screen either way.
     if (const QScreen *s = screen()) {
         setMinimumSize(s->size().width() / 4, s->size().height() / 4);

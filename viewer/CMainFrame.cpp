@@ -1,5 +1,6 @@
 #include "viewer/CMainFrame.h"
 
+#include "common/Folders.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Interaction.h"
 #include "viewer/CChildFrame.h"
@@ -56,10 +57,16 @@ QIcon pinPicture(bool pinned)
 
 } // namespace
 
+QIcon programIcon()
+{
+    return QIcon(common::programFolder() + QStringLiteral("/icons/vistoro.png"));
+}
+
 CMainFrame::CMainFrame()
 {
     setObjectName(QStringLiteral("CMainFrame"));
     setWindowTitle(testo(IDR_MAINFRAME));
+    setWindowIcon(programIcon());
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("MDIClient"));
     // Child windows outside the area can be scrolled into view.

@@ -21,6 +21,10 @@ namespace vistoro
 class CChildFrame;
 class CVistoroView;
 
+// The viewer's own icon (icons/vistoro.png in the program folder): its main window's, and so its
+// child windows' and dialogs'.
+QIcon programIcon();
+
 class CMainFrame : public QMainWindow
 {
     Q_OBJECT

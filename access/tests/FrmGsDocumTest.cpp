@@ -290,15 +290,25 @@ TEST_F(GsDocum, EachFileBoxChangeActsOnTheFileAfterItsQuestion)
             EXPECT_EQ(leggi(file()), testo);
         }
     }
-    // Encryption confirmed but no password given: text 332, the file unchanged.
-    script().clear();
-    scrivi(file(), testo);
-    FrmGsDocum *f = carica();
-    f->ChkCriptato->setChecked(true);
-    script().answerMsgBox(ui::vbYes).cancel().answerMsgBox(ui::vbOK);
-    f->CmdOk->click();
-    EXPECT_EQ(messaggi(), QStringList({t(677), t(332)}));
-    EXPECT_EQ(leggi(file()), testo);
+    // Encryption confirmed but no password given (the dialog cancelled, or both boxes left
+    // empty): text 332 alone, the file unchanged.
+    for (const bool annullato : {true, false}) {
+        SCOPED_TRACE(annullato ? "cancelled" : "empty boxes");
+        script().clear();
+        scrivi(file(), testo);
+        FrmGsDocum *f = carica();
+        f->ChkCriptato->setChecked(true);
+        script().answerMsgBox(ui::vbYes);
+        if (annullato)
+            script().cancel();
+        else
+            password(QString(), true);
+        script().answerMsgBox(ui::vbOK);
+        f->CmdOk->click();
+        script().verify();
+        EXPECT_EQ(messaggi(), QStringList({t(677), t(332)}));
+        EXPECT_EQ(leggi(file()), testo);
+    }
 }
 
 TEST_F(GsDocum, TheIndexBoxPutsTheDocumentInTheIndexOrTakesItOut)

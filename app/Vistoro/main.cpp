@@ -1,5 +1,6 @@
 // Vistoro: the document viewer that velmora32 drives.
 #include "common/CommandLine.h"
+#include "viewer/CMainFrame.h"
 #include "viewer/CVistoroApp.h"
 
 #include <QApplication>
@@ -8,7 +9,7 @@ namespace
 {
 
 const char kUsage[] =
-    "Usage: Vistoro [/Embedding | /Automation] [--help]\n"
+    "Usage: Vistoro [/Embedding | /Automation | /Switch] [--help]\n"
     "\n"
     "Vistoro, Velmora's document viewer: shows the documents velmora32 opens for viewing, with\n"
     "the full-text hits marked. velmora32 starts it on demand over the session D-Bus (service\n"
@@ -18,7 +19,9 @@ const char kUsage[] =
     "  /Embedding, /Automation   run as the automation server on the session bus (also written\n"
     "                            -Embedding, -Automation)\n"
     "  -h, --help                print this text and end\n"
-    "  Without a switch it registers itself (writes its D-Bus service file) and ends.\n"
+    "  Without a switch, or with any other (/Regserver, /Unregserver ..., written with \"/\" or\n"
+    "  \"-\"), it registers itself (writes its D-Bus service file) and ends. An option written\n"
+    "  --name is refused.\n"
     "  Qt's own options (-platform, -style ...) are accepted as well.\n"
     "\n"
     "Where things live:\n"
@@ -33,13 +36,12 @@ const char kUsage[] =
     "  VELMORA_PROGRAM_DIR   another program folder in place of the executable's own\n"
     "  VELMORA_IMAGE_DEBUG   when set, the image coders report their work on stderr\n";
 
-// A switch is written /Name or -Name; any other argument is left to the viewer as it stands.
+// A switch is written /Name or -Name: /Embedding and /Automation serve, every other one
+// (/Regserver, /Unregserver, /Register ...) writes the registration, as no switch does. Only a
+// long option written --name, which no switch is, is refused.
 bool accepted(const QString &arg)
 {
-    if (vistoro::CVistoroApp::isServeSwitch(arg))
-        return true;
-    const bool slashSwitch = arg.startsWith(QLatin1Char('/')) && arg.count(QLatin1Char('/')) == 1;
-    return !arg.startsWith(QLatin1Char('-')) && !slashSwitch;
+    return !arg.startsWith(QLatin1String("--"));
 }
 
 } // namespace
@@ -54,6 +56,7 @@ int main(int argc, char **argv)
             common::refusedArguments(QStringLiteral("Vistoro"), app.arguments().mid(1), accepted))
         return *code;
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(vistoro::programIcon());
     vistoro::CVistoroApp theApp;
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         return theApp.ExitInstance();

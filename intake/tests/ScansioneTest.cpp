@@ -1,8 +1,8 @@
 // The scan run against SANE's virtual test scanner: one page stored automatically, feeder sheets
 // within one second, a multi-page DCX, a source that fails after two pages, a cancelled scan,
-// manual storage with the save dialog and a scan folder that cannot be written. The hand-over
-// that archives the files with their comments is walked from the scanner menu
-// (tests/ScansioneDaMenuTest.cpp).
+// manual storage with the save dialog (the format following the name typed there) and a scan
+// folder that cannot be written. The hand-over that archives the files with their comments is
+// walked from the scanner menu (tests/ScansioneDaMenuTest.cpp).
 #include "intake/tests/IntakeFixture.h"
 
 #include "intake/Strade.h"
@@ -182,6 +182,73 @@ TEST_F(Scansione, MemorizzazioneManualeConIlDialogoEAnnulla)
     ASSERT_EQ(c.GetFileInfo(primo), 0);
     EXPECT_EQ(c.InfoFormat(), 10) << "JPEG";
     EXPECT_EQ(fileScansioni(), QStringList{QStringLiteral("colori.jpg")});
+}
+
+TEST_F(Scansione, IlFormatoSegueLEstensioneScrittaEUnaSconosciutaVieneRifiutata)
+{
+    struct Caso {
+        const char *nome;  // typed in the dialog
+        int filtro;        // the type chosen there
+        const char *altro; // typed after a refusal, or nullptr
+        const char *file;  // the file written
+        int formato;       // the format it holds
+    };
+    struct Pagina {
+        scan::ColorMode modo;
+        bool multi;
+        std::vector<Caso> casi;
+    };
+    const Pagina pagine[] = {
+        {scan::ColorMode::Color,
+         false,
+         {{"a.tif", 4, nullptr, "a.tif", 3},
+          {"b.JPG", 4, nullptr, "b.JPG", 10},
+          {"c.pcx", 4, nullptr, "c.pcx", 1},
+          {"d.bmp", 1, nullptr, "d.bmp", 6},
+          {"e", 3, nullptr, "e", 3},
+          {"f.png", 4, "f.jpg", "f.jpg", 10}}},
+        {scan::ColorMode::Lineart,
+         false,
+         {{"g.tif", 5, nullptr, "g.tif", 29}, {"h.tif", 1, nullptr, "h.tif", 3}}},
+        {scan::ColorMode::Gray, true, {{"m.tif", 1, "m.dcx", "m.dcx", 1}}},
+    };
+    for (const Pagina &p : pagine) {
+        for (const QString &f : fileScansioni())
+            QFile::remove(cartella + f);
+        WizardScanner *w = procedura(p.modo);
+        w->ModoMemorizzazione = 0;
+        if (p.multi) {
+            w->TipoScansione = 1;
+            w->ScannerAutomatico = true;
+        }
+        QStringList attesi;
+        for (size_t i = 0; i < p.casi.size(); ++i) {
+            const Caso &c = p.casi[i];
+            script().answerSave(cartella + QString::fromLatin1(c.nome), c.filtro);
+            if (c.altro)
+                script().answerMsgBox(ui::vbOK).answerSave(cartella + QString::fromLatin1(c.altro),
+                                                           c.filtro);
+            script().answerMsgBox(i + 1 < p.casi.size() ? ui::vbYes : ui::vbNo);
+            attesi << cartella + QString::fromLatin1(c.file);
+        }
+        w->cmdFine_Click();
+        script().verify();
+        EXPECT_EQ(consegnati, attesi);
+        for (const Caso &c : p.casi) {
+            SCOPED_TRACE(c.nome);
+            image::ImageControl lettore;
+            ASSERT_EQ(lettore.GetFileInfo(cartella + QString::fromLatin1(c.file)), 0);
+            EXPECT_EQ(lettore.InfoFormat(), c.formato);
+            if (c.altro) {
+                EXPECT_FALSE(QFileInfo::exists(cartella + QString::fromLatin1(c.nome)));
+                const auto &mostrati = script().shown();
+                EXPECT_TRUE(std::any_of(mostrati.begin(), mostrati.end(), [](const auto &d) {
+                    return d.text == MainApi::Testo(887);
+                }));
+            }
+        }
+        script().clear();
+    }
 }
 
 TEST_F(Scansione, UnaCartellaCheNonSiPuoScrivere)

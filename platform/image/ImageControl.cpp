@@ -304,9 +304,8 @@ int ImageControl::loadData(const QByteArray &data, const QString &name, int bits
     int code = 0;
     if (c == Container::DCX) {
         // Each page of a DCX file is a PCX image of its own.
-        QList<QByteArray> pages;
-        splitPcxPages(data, pages);
-        code = page <= pages.size() ? decodePcx(pages[page - 1], b) : ErrRead;
+        const QByteArray one = dcxPage(data, page - 1);
+        code = one.isEmpty() ? ErrRead : decodePcx(one, b);
     } else if (c == Container::PCX) {
         code = decodePcx(data, b);
     } else {

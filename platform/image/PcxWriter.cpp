@@ -3,6 +3,7 @@
 #include "platform/image/ImageErrors.h"
 #include "platform/image/ImageFormats.h"
 
+#include <QHash>
 #include <QtEndian>
 #include <algorithm>
 
@@ -147,6 +148,20 @@ QByteArray buildDcx(const QList<QByteArray> &pages)
     return out;
 }
 
+namespace
+{
+// The bytes of page `i` of a DCX file: they run to the nearest following page start, or to the
+// end of the file.
+QByteArray dcxPageBytes(const QByteArray &data, const QList<quint32> &offs, int i)
+{
+    quint32 end = quint32(data.size());
+    for (quint32 o : offs)
+        if (o > offs[i] && o < end)
+            end = o;
+    return QByteArray(data.constData() + offs[i], end - offs[i]);
+}
+} // namespace
+
 bool splitPcxPages(const QByteArray &data, QList<QByteArray> &pages)
 {
     pages.clear();
@@ -157,18 +172,25 @@ bool splitPcxPages(const QByteArray &data, QList<QByteArray> &pages)
     }
     if (c != Container::DCX)
         return false;
-    QList<quint32> offs = dcxOffsets(data);
+    const QList<quint32> offs = dcxOffsets(data);
+    // Each page is a copy of its own bytes, so the pages live on after `data` (a temporary, a
+    // buffer written again). The pages of distinct starts never overlap, and a damaged page table
+    // that names one start many times gets that one copy shared: the copies together never
+    // exceed the file.
+    QHash<quint32, QByteArray> copied;
     for (int i = 0; i < offs.size(); ++i) {
-        // A page runs to the nearest following page start, or to the end of the file.
-        quint32 end = quint32(data.size());
-        for (quint32 o : offs)
-            if (o > offs[i] && o < end)
-                end = o;
-        // The pages are views of `data`, not copies: a damaged page table that names one place
-        // many times costs nothing.
-        pages.append(QByteArray::fromRawData(data.constData() + offs[i], end - offs[i]));
+        auto found = copied.constFind(offs[i]);
+        if (found == copied.constEnd())
+            found = copied.insert(offs[i], dcxPageBytes(data, offs, i));
+        pages.append(*found);
     }
     return true;
+}
+
+QByteArray dcxPage(const QByteArray &data, int index)
+{
+    const QList<quint32> offs = dcxOffsets(data);
+    return index >= 0 && index < offs.size() ? dcxPageBytes(data, offs, index) : QByteArray();
 }
 
 } // namespace image

@@ -14,8 +14,10 @@ QByteArray encodePcx(const ImageBitmap &b);
 // A DCX file holding the given PCX pages in order. Empty when there are too many pages.
 QByteArray buildDcx(const QList<QByteArray> &pages);
 // The PCX pages of a DCX file, or the file itself when it is a single PCX image. False when the
-// data is neither. The pages share `data`'s bytes, so `data` must outlive them.
+// data is neither. The pages hold their own bytes: they outlive `data`.
 bool splitPcxPages(const QByteArray &data, QList<QByteArray> &pages);
+// Page `index` (from 0) of a DCX file, a copy of its own bytes; empty when there is no such page.
+QByteArray dcxPage(const QByteArray &data, int index);
 
 constexpr int kMaxDcxPages = 1023;
 

@@ -4,9 +4,29 @@
 #include <sane/saneopts.h>
 
 #include <QCoreApplication>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <pthread.h>
+
+// The scanner backends read a page in a thread of their own and, at the end of every page (and on
+// a cancel), stop that thread with pthread_cancel after making it cancellable at any instruction
+// (PTHREAD_CANCEL_ASYNCHRONOUS). A thread stopped that way inside free() keeps its heap's lock, and
+// its own exit then waits for that lock for ever while the scan waits to join it: the program
+// hung now and then at the end of a page. Every thread of the program is therefore cancelled only
+// at its cancellation points (the reading thread's writes and waits), where stopping it is safe:
+// this definition stands in for the C library's, and the program exports it (the link option on
+// vm_scan) so that the backends, loaded later, call it.
+extern "C" int pthread_setcanceltype(int type, int *oldtype)
+{
+    Q_UNUSED(type);
+    using SetCancelType = int (*)(int, int *);
+    static const auto real =
+        reinterpret_cast<SetCancelType>(dlsym(RTLD_NEXT, "pthread_setcanceltype"));
+    return real ? real(PTHREAD_CANCEL_DEFERRED, oldtype) : ENOSYS;
+}
 
 namespace scan
 {

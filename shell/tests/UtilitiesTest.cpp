@@ -62,16 +62,11 @@ TEST(LockRetry, AsksForTheLockErrorsAndRetriesOnYes)
     EXPECT_EQ(script().shown().size(), before);
 }
 
-TEST(PasswordQuestion, RefusesEmptyAndBlankPasswordsAndDifferentEntries)
+TEST(PasswordQuestion, DifferentEntriesAreAskedAgainAndEmptyBoxesChooseNoPassword)
 {
     MainApi::BaseLingua = 5000;
     QString password = QStringLiteral("unchanged");
     script()
-        .answerCustom(QStringLiteral("PassWord"), passwordAnswer("OK", QString(), QString()))
-        .answerMsgBox(ui::vbOK)
-        .answerCustom(QStringLiteral("PassWord"),
-                      passwordAnswer("OK", QStringLiteral("   "), QStringLiteral("   ")))
-        .answerMsgBox(ui::vbOK)
         .answerCustom(QStringLiteral("PassWord"),
                       passwordAnswer("OK", QStringLiteral("abc"), QStringLiteral("abd")))
         .answerMsgBox(ui::vbOK)
@@ -81,25 +76,31 @@ TEST(PasswordQuestion, RefusesEmptyAndBlankPasswordsAndDifferentEntries)
     EXPECT_EQ(password, QStringLiteral(" s3 greto"));
 
     const auto &shown = script().shown();
-    ASSERT_EQ(shown.size(), 7);
-    EXPECT_EQ(shown[1].text, MainApi::Testo(397));
-    EXPECT_EQ(shown[3].text, MainApi::Testo(397));
-    EXPECT_EQ(shown[5].text, MainApi::Testo(458));
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[1].text, MainApi::Testo(458));
     // No dialog ever shows the password.
     for (const auto &d : shown) {
         EXPECT_FALSE(d.text.contains(QStringLiteral("s3 greto")));
         EXPECT_FALSE(d.title.contains(QStringLiteral("s3 greto")));
+    }
+
+    // Both boxes left empty, or holding blanks alone: no password chosen, said by no message of
+    // the question's own (the caller tells the document stays as it is).
+    for (const QString &vuota : {QString(), QStringLiteral("   ")}) {
+        script().clear();
+        script().answerCustom(QStringLiteral("PassWord"), passwordAnswer("OK", vuota, vuota));
+        EXPECT_FALSE(Generiche::ChiediPassword(password));
+        EXPECT_EQ(password, QStringLiteral(" s3 greto"));
+        script().verify();
+        EXPECT_EQ(script().shown().size(), 1);
     }
 }
 
 TEST(PasswordQuestion, CancelIsTheWayOutAndLeavesThePasswordAlone)
 {
     QString password = QStringLiteral("old");
-    script()
-        .answerCustom(QStringLiteral("PassWord"), passwordAnswer("OK", QString(), QString()))
-        .answerMsgBox(ui::vbOK)
-        .answerCustom(QStringLiteral("PassWord"),
-                      passwordAnswer("ANNULLA", QStringLiteral("x"), QStringLiteral("x")));
+    script().answerCustom(QStringLiteral("PassWord"),
+                          passwordAnswer("ANNULLA", QStringLiteral("x"), QStringLiteral("x")));
     EXPECT_FALSE(Generiche::ChiediPassword(password));
     EXPECT_EQ(password, QStringLiteral("old"));
 

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
+#include <QWindow>
 
 using namespace viaggi;
 
@@ -202,3 +203,52 @@ TEST_P(Tabelle, FoldersSubfoldersAuthorsTypesUnitsAndABookmark)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lingue, Tabelle, lingueEMotori(), nomeLingua);
+
+namespace
+{
+
+// The edit dialogs typed into as a user types: keys go to the window, and so to whichever box has
+// the cursor when the dialog opens.
+class TabelleDaTastiera : public Tabelle
+{
+protected:
+    static void scrivi(ui::FormBase &f, const QString &testo)
+    {
+        QWindow *finestra = f.outerWindow()->windowHandle();
+        ASSERT_NE(finestra, nullptr);
+        for (const QChar c : testo)
+            QTest::keyClick(finestra, c.toLatin1());
+        QTest::keyClick(finestra, Qt::Key_Return);
+    }
+};
+
+} // namespace
+
+TEST_P(TabelleDaTastiera, ANewAuthorAndANewFolderTypedWithTheKeyboardAreStored)
+{
+    avvia();
+    // Tables > Authors, Add: the name typed, Enter.
+    modale<FrmAutori>("FrmAutori", [this](FrmAutori &l) {
+        modale<FrmgsAutori>("FrmgsAutori",
+                            [](FrmgsAutori &d) { scrivi(d, QStringLiteral("Bruno Neri")); });
+        clicca(l.CmdAggiungi, QStringLiteral("authors: Add"));
+        clicca(l.CmdAnnulla, QStringLiteral("authors: close"));
+    });
+    menu("MnuAutori");
+    script().verify();
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TAutori WHERE TRIM(descrizione) = 'Bruno Neri'")),
+              1);
+    // Tables > Folders, Add: the same.
+    modale<FrmCartelle>("FrmCartelle", [this](FrmCartelle &l) {
+        modale<FrmgsCartella>("FrmgsCartella",
+                              [](FrmgsCartella &d) { scrivi(d, QStringLiteral("Preventivi")); });
+        clicca(l.CmdAggiungi, QStringLiteral("folders: Add"));
+        clicca(l.CmdAnnulla, QStringLiteral("folders: close"));
+    });
+    menu("MnuCartelle");
+    script().verify();
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tnomi WHERE TRIM(descrizione) = 'Preventivi'")),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lingue, TabelleDaTastiera, lingueInCartella(), nomeLingua);

@@ -1,10 +1,12 @@
 // Protection: encryption on request switched on in the settings form, a PDF archived with a
 // password, then opened: first with a wrong password, then with the right one, as a readable
-// copy in the private work folder while the stored file stays encrypted.
+// copy in the private work folder while the stored file stays encrypted. The document
+// information dialog asked to encrypt a document with no password chosen leaves it plain.
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
 #include "access/FrmAvvisa.h"
+#include "access/FrmGsDocum.h"
 #include "access/Generiche.h"
 #include "access/PassWord.h"
 #include "database/CartellaPrivata.h"
@@ -106,3 +108,45 @@ TEST_P(Protezione, AnEncryptedDocumentOpensWithTheRightPasswordOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lingue, Protezione, lingueEMotori(), nomeLingua);
+
+namespace
+{
+
+class ProtezioneSenzaPassword : public Protezione
+{
+};
+
+} // namespace
+
+TEST_P(ProtezioneSenzaPassword, TheInformationDialogWithNoPasswordSaysOnceTheDocumentStaysPlain)
+{
+    const QString lettera = percorso(QStringLiteral("lettere/lettera.txt"));
+    ASSERT_TRUE(creaTesto(lettera, "Una lettera da proteggere\n"));
+    avvia();
+    ASSERT_NE(explorer(), nullptr);
+    nuovaCartella(QStringLiteral("Lettere"));
+    archivia(QStringLiteral("Lettere"), {lettera}, QStringLiteral("Disco locale"));
+    dettagli();
+    clicDocumento(QStringLiteral("lettera"));
+
+    // The explorer's Information button: the encryption box ticked, OK; Yes to encrypting; the
+    // password dialog left empty, OK; the one message that the document is not encrypted.
+    const qsizetype prima = script().shown().size();
+    modale<FrmGsDocum>("FrmGsDocum", [](FrmGsDocum &d) {
+        d.ChkCriptato->click();
+        d.CmdOk->click();
+    });
+    script().answerMsgBox(ui::vbYes).showCustom(QStringLiteral("PassWord"));
+    password(QString());
+    script().answerMsgBox(ui::vbOK);
+    premi("INFO");
+    script().verify();
+    QStringList messaggi;
+    for (qsizetype i = prima; i < script().shown().size(); ++i)
+        if (script().shown().at(i).kind == velmora::test::DialogKind::MsgBox)
+            messaggi << script().shown().at(i).text;
+    EXPECT_EQ(messaggi, (QStringList{testo(677), testo(332)}));
+    EXPECT_EQ(Velmora32::IsEncoded(lettera), 0) << "the file stays as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lingue, ProtezioneSenzaPassword, lingueInCartella(), nomeLingua);

@@ -279,20 +279,40 @@ TEST_F(RealProgram, NoProgramInTheFolderGivesNoDocument)
     EXPECT_FALSE(automation::viewerRunning(conn_));
 }
 
-TEST(RealProgramStart, WithoutASwitchWritesTheServiceFileAndEnds)
+TEST(RealProgramStart, WithoutASwitchOrWithAnyOtherWritesTheServiceFileAndEnds)
 {
-    QTemporaryDir data;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
-    p.setProcessEnvironment(env);
-    p.start(velmora::test::programDir() + QStringLiteral("/Vistoro"), {});
-    ASSERT_TRUE(p.waitForFinished(15000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
-    QFile f(data.filePath(QStringLiteral("dbus-1/services/Vistoro.Document.service")));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(f.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("Name=Vistoro.Document")));
-    EXPECT_TRUE(text.contains(QStringLiteral("/Vistoro\" /Embedding")));
+    struct Caso {
+        QStringList argomenti;
+        int codice;    // the exit code
+        bool scritto;  // the service file written
+    };
+    const Caso casi[] = {
+        {{}, 0, true},
+        {{QStringLiteral("/Regserver")}, 0, true},
+        {{QStringLiteral("/Unregserver")}, 0, true},
+        {{QStringLiteral("-unregserver")}, 0, true},
+        {{QStringLiteral("/Register")}, 0, true},
+        {{QStringLiteral("/Unregister")}, 0, true},
+        {{QStringLiteral("-x")}, 0, true},
+        {{QStringLiteral("--no-such-option")}, 2, false},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.argomenti.join(QLatin1Char(' ')).toStdString());
+        QTemporaryDir data;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        p.setProcessEnvironment(env);
+        p.start(velmora::test::programDir() + QStringLiteral("/Vistoro"), c.argomenti);
+        ASSERT_TRUE(p.waitForFinished(15000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.codice) << p.readAllStandardError().toStdString();
+        QFile f(data.filePath(QStringLiteral("dbus-1/services/Vistoro.Document.service")));
+        ASSERT_EQ(f.open(QIODevice::ReadOnly), c.scritto);
+        if (!c.scritto)
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("Name=Vistoro.Document")));
+        EXPECT_TRUE(text.contains(QStringLiteral("/Vistoro\" /Embedding")));
+    }
 }

@@ -4,6 +4,7 @@
 // the profile.
 #include "platform/ui/Constants.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestSupport.h"
 #include "viewer/CChildFrame.h"
 #include "viewer/CMainFrame.h"
 #include "viewer/CVistoroDoc.h"
@@ -267,4 +268,18 @@ TEST_F(WindowTest, ChildSizeOnTopAndTheProfile)
     CVistoroApp next;
     ASSERT_FALSE(next.InitInstance({})); // no switch: registration only
     EXPECT_EQ(next.mainFrame()->geometry(), QRect(40, 50, 700, 500));
+}
+
+TEST_F(WindowTest, TheMainAndChildWindowsShowTheViewersOwnIcon)
+{
+    CVistoroDoc *doc = open(QStringLiteral("a.txt"), QStringLiteral("testo"));
+    const QImage proprio = QIcon(velmora::test::programDir() + QStringLiteral("/icons/vistoro.png"))
+                               .pixmap(32)
+                               .toImage();
+    ASSERT_FALSE(proprio.isNull()) << "icons/vistoro.png is in the program folder";
+    EXPECT_EQ(main().windowIcon().pixmap(32).toImage(), proprio);
+    EXPECT_EQ(doc->frame()->windowIcon().pixmap(32).toImage(), proprio);
+    // The child window's own: the icon its title bar and menu button draw is the one it had
+    // when it was made, before it lay in the main window.
+    EXPECT_TRUE(doc->frame()->testAttribute(Qt::WA_SetWindowIcon));
 }

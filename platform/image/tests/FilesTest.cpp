@@ -6,6 +6,7 @@
 #include "platform/image/ImageOps.h"
 #include "platform/image/MagickBridge.h"
 #include "platform/image/MagickRuntime.h"
+#include "platform/image/PcxWriter.h"
 #include "platform/image/Reduced.h"
 #include "platform/image/tests/ImageTestUtil.h"
 
@@ -236,6 +237,33 @@ TEST_F(Files, PcxWithAppendBuildsADcxWhosePagesKeepTheirDepth)
     ASSERT_EQ(ctl.Save(path("one.pcx"), 1, 1, 0, true), 0);
     ASSERT_EQ(ctl.GetFileInfo(path("one.pcx"), 32000), 0);
     EXPECT_EQ(ctl.InfoTotalPages(), 2);
+}
+
+TEST(PcxPages, PagesOfADcxHoldTheirOwnBytesAfterTheFileDataIsGone)
+{
+    const QList<QByteArray> written = {encodePcx(blankBitmap(11, 8, 8)),
+                                       encodePcx(blankBitmap(12, 8, 8))};
+    QList<QByteArray> pages;
+    {
+        // The file's data is written over in place, then freed, while the pages live on.
+        QByteArray data = buildDcx(written);
+        ASSERT_TRUE(splitPcxPages(data, pages));
+        data.fill('\0');
+    }
+    EXPECT_EQ(pages, written);
+    ASSERT_TRUE(splitPcxPages(buildDcx(written), pages));
+    ASSERT_EQ(pages, written);
+    for (int i = 0; i < 2; ++i) {
+        ImageBitmap b;
+        EXPECT_EQ(decodePcx(pages[i], b), 0);
+        EXPECT_EQ(b.width(), 11 + i);
+    }
+    // One page at a time, as a page is loaded.
+    QByteArray data = buildDcx(written);
+    const QByteArray second = dcxPage(data, 1);
+    data.fill('\0');
+    EXPECT_EQ(second, written[1]);
+    EXPECT_TRUE(dcxPage(buildDcx(written), 2).isEmpty());
 }
 
 TEST_F(Files, TiffAppendAddsPagesAndOtherFormatsRefuseToLoseAFile)

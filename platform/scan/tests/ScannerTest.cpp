@@ -1,8 +1,16 @@
-// Scanning against SANE's virtual test scanner, configured in a private folder of each test.
+// Scanning against SANE's virtual test scanner, configured in a private folder of each test; the
+// backend's reading thread stopped safely at the end of every page.
 
 #include "platform/scan/Scanner.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <dlfcn.h>
+#include <memory>
+#include <pthread.h>
+#include <thread>
+#include <vector>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -129,4 +137,41 @@ TEST_F(Scanning, NoDevice)
     EXPECT_EQ(scanner.acquire(false), 20082);
     EXPECT_EQ(errorOfStatus(7 /* no documents */, 3), 0);
     EXPECT_EQ(errorOfStatus(7, 0), 20080);
+}
+
+TEST_F(Scanning, TheBackendsReadingThreadIsStoppedOnlyWhereThatIsSafe)
+{
+    // A thread that asks to be cancellable at any instruction, as the backends' reading threads
+    // do, is cancellable at its cancellation points only.
+    using SetCancelType = int (*)(int, int *);
+    const auto asked =
+        reinterpret_cast<SetCancelType>(dlsym(RTLD_DEFAULT, "pthread_setcanceltype"));
+    ASSERT_NE(asked, nullptr);
+    int after = -1;
+    std::thread t([&] {
+        int old = 0;
+        asked(PTHREAD_CANCEL_ASYNCHRONOUS, &old);
+        asked(PTHREAD_CANCEL_DEFERRED, &after);
+    });
+    t.join();
+    EXPECT_EQ(after, PTHREAD_CANCEL_DEFERRED);
+
+    // Many pages end, one after the other, while another thread keeps the heap busy: each end of
+    // page stops the backend's reading thread.
+    configure(true);
+    scanner.setColorMode(ColorMode::Gray);
+    scanner.setResolution(50);
+    scanner.setArea(QRectF(0, 0, 30, 20));
+    std::atomic<bool> done{false};
+    std::thread busy([&] {
+        while (!done) {
+            std::vector<std::unique_ptr<char[]>> blocks;
+            for (int i = 0; i < 64; ++i)
+                blocks.emplace_back(new char[size_t(100 + 10 * i)]);
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(scanner.acquire(false), 0) << "page " << i;
+    done = true;
+    busy.join();
 }
