@@ -116,8 +116,8 @@ TEST_P(Apertura, EachKindOpensInItsWindowFromTheExplorerAndFromTheResultGrid)
     EXPECT_EQ(v->immagine().BitmapWidth(), 100);
     EXPECT_EQ(v->immagine().BitmapHeight(), 200);
 
-    // (The lens is switched on by the tool palette's lens tool; the palette is not built yet and
-    // the image menu keeps its lens entry hidden, so the lens has no road today.)
+    // (The lens is switched on by the image tool palette's lens tool; the image menu keeps its
+    // lens entry hidden. The palette's own tests drive it.)
 
     // Closed: the turned page is not kept ("exit without saving?" Yes).
     script().answerMsgBox(ui::vbYes);
