@@ -117,7 +117,7 @@ TEST_P(Apertura, EachKindOpensInItsWindowFromTheExplorerAndFromTheResultGrid)
     EXPECT_EQ(v->immagine().BitmapHeight(), 200);
 
     // (The lens is switched on by the image tool palette's lens tool; the image menu keeps its
-    // lens entry hidden. The palette's own tests drive it.)
+    // lens entry hidden. tests/RitoccoTest.cpp drives the palette.)
 
     // Closed: the turned page is not kept ("exit without saving?" Yes).
     script().answerMsgBox(ui::vbYes);
