@@ -315,7 +315,6 @@ TEST_F(Explorer, TheUnitFilterIsDroppedWhenAnotherArchiveOpens)
     documento(15, "1", "F", 0, "Sul disco due", 0, 0, "ESTER", 2);
     esegui("INSERT INTO Tdevice (cdunita, unita, label, descrizione, tipo, provenienza) VALUES "
            "(2, '/mnt/due', 'L', 'Disco due', 'FI', 'A')");
-    MainDb::RsDevice.Requery();
     FrmExplorer *f = apriExplorer();
     script().answerModal("FrmFiltro", [](ui::FormBase &form) {
         auto &filtro = static_cast<FrmFiltro &>(form);
