@@ -25,8 +25,6 @@ namespace intake
 namespace
 {
 
-const QString kPrimaryKey = QStringLiteral("PrimaryKey");
-
 Strada<bool(const QString &, std::int32_t, const QString &)> salvaThumbnail{
     QStringLiteral("intake::SalvaThumbnail")};
 
@@ -101,7 +99,6 @@ EsitoAcquisizione RegistraDocumento(DatiIntake &dati, StatoIntake &stato, std::i
         const LuogoFile &luogo = stato.Luogo;
         [&] {
             if (stato.UnitaNuova && stato.CodiceUnita == 0) {
-                RsDevice.setIndex(kPrimaryKey);
                 const QString tipo =
                     luogo.tipoUnita.isEmpty() ? QStringLiteral("FI") : luogo.tipoUnita;
                 stato.CodiceUnita =
