@@ -51,7 +51,6 @@ db::Recordset RsCollegamenti;
 db::Recordset RsPercorsi;
 db::Recordset RsPathDocumenti;
 db::Recordset RsSottoCartelle;
-db::Recordset RsProgressiviProtocollo;
 
 namespace detail
 {

@@ -26,8 +26,6 @@ extern db::Recordset RsCollegamenti;  // Tcollegamenti
 extern db::Recordset RsPercorsi;      // Tpercorsi
 extern db::Recordset RsPathDocumenti; // TPathDocumenti
 extern db::Recordset RsSottoCartelle; // TSottoCartella
-// Progressivi (protocol counters): opened and closed by the protocol numbering's users.
-extern db::Recordset RsProgressiviProtocollo;
 
 // Seeks `chiave` (one value, or a QVariantList for several key columns) with "=" on index
 // `indice` of `rs` and gives field `campo` (a position from 0, or a name) of the row; 0 when no
