@@ -12,7 +12,6 @@
 #pragma once
 
 #include "common/MainDbOpzioni.h"
-#include "database/RecordsetCondivisi.h"
 #include "platform/db/Dao.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
-// The shared table-type recordsets of the open archive. The other layers read and write single
-// rows through database/Righe.h and the services of MainDb.h, so no window moves a cursor that
-// another one stands on.
+// The shared table-type recordsets of the open archive, private to database/ (tools/check-layers
+// refuses them elsewhere): the other layers read and write single rows through database/Righe.h
+// and the services of MainDb.h, so no window moves a cursor that another one stands on.
 #pragma once
 
 #include "platform/db/Dao.h"

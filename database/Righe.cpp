@@ -86,6 +86,22 @@ DatiCartella leggiCartella(const Ricerca &r)
     return {r.testo("cdprop"), r.testo("tipo"), r.testo("descrizione")};
 }
 
+// Field `campo` of the row of `codice` (PrimaryKey); nothing when none.
+std::optional<QString> testoPerCodice(db::Recordset &rs, std::int32_t codice, const char *campo)
+{
+    const Ricerca r(rs, kPrimaryKey, {codice});
+    if (!r.trovata())
+        return std::nullopt;
+    return r.testo(campo);
+}
+
+// Code `campo` of the row named `nome` (Index1); 0 when none.
+std::int32_t codicePerNome(db::Recordset &rs, const QString &nome, const char *campo)
+{
+    const Ricerca r(rs, QStringLiteral("Index1"), {nome});
+    return r.trovata() ? r.numero(campo) : 0;
+}
+
 // Writes the edit that `scrivi` fills into the current row of `rs`; a failure drops the edit.
 template <typename Scrivi> void modifica(db::Recordset &rs, Scrivi scrivi)
 {
@@ -230,30 +246,22 @@ std::int32_t CodiceSottoCartella(const QString &descrizione, const QString &tipo
 
 std::optional<QString> NomeAutore(std::int32_t cdautore)
 {
-    const Ricerca r(RsAutori, kPrimaryKey, {cdautore});
-    if (!r.trovata())
-        return std::nullopt;
-    return r.testo("descrizione");
+    return testoPerCodice(RsAutori, cdautore, "descrizione");
 }
 
 std::int32_t CodiceAutore(const QString &descrizione)
 {
-    const Ricerca r(RsAutori, QStringLiteral("Index1"), {descrizione});
-    return r.trovata() ? r.numero("cdautore") : 0;
+    return codicePerNome(RsAutori, descrizione, "cdautore");
 }
 
 std::optional<QString> NomeTipoDocumento(std::int32_t tipodocumento)
 {
-    const Ricerca r(RsTipiDocumento, kPrimaryKey, {tipodocumento});
-    if (!r.trovata())
-        return std::nullopt;
-    return r.testo("shdescrizione");
+    return testoPerCodice(RsTipiDocumento, tipodocumento, "shdescrizione");
 }
 
 std::int32_t CodiceTipoDocumento(const QString &shdescrizione)
 {
-    const Ricerca r(RsTipiDocumento, QStringLiteral("Index1"), {shdescrizione});
-    return r.trovata() ? r.numero("tipodocumento") : 0;
+    return codicePerNome(RsTipiDocumento, shdescrizione, "tipodocumento");
 }
 
 } // namespace MainDb
