@@ -5,6 +5,7 @@
 
 #include "access/MainApi.h"
 #include "database/Righe.h"
+#include "platform/db/Dao.h"
 #include "platform/registry/Registry.h"
 
 #include <QListWidget>
