@@ -83,7 +83,7 @@ TEST_P(Righe, UpdatesWriteTheirColumnsOnlyAndRefuseAMissingRow)
 
     // Another statement changed the description meanwhile: the unit's update keeps it.
     MainDb::DbArchivio.Execute("UPDATE Tdevice SET descrizione = 'Rinominato' WHERE cdunita = ?",
-                               {altra});
+                               QVariantList{altra});
     MainDb::ModificheUnita m;
     m.unita = "/mnt/tre";
     m.pathagg = "/srv/tre";
@@ -114,7 +114,8 @@ TEST_P(Righe, UpdatesWriteTheirColumnsOnlyAndRefuseAMissingRow)
               1);
 
     // Without its path row nothing changes.
-    MainDb::DbArchivio.Execute("DELETE FROM TPathDocumenti WHERE coddocumento = ?", {cod});
+    MainDb::DbArchivio.Execute("DELETE FROM TPathDocumenti WHERE coddocumento = ?",
+                               QVariantList{cod});
     EXPECT_FALSE(MainDb::SpostaDocumento(cod, unita(), "c/x.txt", 7, "x.txt", false));
     EXPECT_EQ(MainDb::Documento(cod)->path, "b/nota.txt");
     EXPECT_FALSE(MainDb::SpostaDocumento(cod + 1, unita(), "c/x.txt", 7, "x.txt", false));
