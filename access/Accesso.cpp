@@ -6,6 +6,7 @@
 #include "common/Percorsi.h"
 #include "database/EventiArchivio.h"
 #include "database/MainDb.h"
+#include "database/Righe.h"
 #include "platform/db/Transaction.h"
 #include "platform/system/Volumes.h"
 #include "platform/ui/Dialogs.h"
@@ -46,11 +47,6 @@ std::optional<std::int32_t> padreDi(std::int32_t figlio)
     if (rs.EOF_())
         return std::nullopt;
     return rs.value(0).toInt();
-}
-
-QString campo(db::Recordset &rs, const char *nome)
-{
-    return rs.value(QLatin1String(nome)).toString().trimmed();
 }
 
 // The working type of a unit with a blank stored type.
@@ -106,20 +102,19 @@ namespace MainApi
 bool AccediDocumento(std::int32_t &CodDocumento, const QString &Azione, QString *Percorso)
 {
     try {
-        db::Recordset &rs = MainDb::RsDocumenti;
         StatoAccesso s;
         s.Azione = Azione;
         s.CodDocumento = CodDocumento;
         // Links are followed keeping the documents visited, so a cycle ends.
         QSet<std::int32_t> visitati;
+        std::optional<MainDb::DatiDocumento> documento;
         for (;;) {
-            rs.setIndex(QStringLiteral("PrimaryKey"));
-            rs.Seek(QStringLiteral("="), s.CodDocumento);
-            if (rs.NoMatch()) {
+            documento = MainDb::Documento(s.CodDocumento);
+            if (!documento) {
                 ui::MsgBox(Testo(248), ui::vbOKOnly, ui::ProductName);
                 return false;
             }
-            const QString provenienza = campo(rs, "provenienza");
+            const QString provenienza = documento->provenienza.trimmed();
             if (Azione == QLatin1String("A") &&
                 (provenienza == QLatin1String("ESTER") || provenienza == QLatin1String("LESTE")))
                 return false;
@@ -136,25 +131,22 @@ bool AccediDocumento(std::int32_t &CodDocumento, const QString &Azione, QString 
             s.CodDocumento = *padre;
             CodDocumento = *padre;
         }
-        s.CdUnita = rs.value(QStringLiteral("cdunita")).toInt();
-        s.PathDocumento =
-            Generiche::NormalizzaPercorso(rs.value(QStringLiteral("path")).toString());
+        s.CdUnita = documento->cdunita;
+        s.PathDocumento = Generiche::NormalizzaPercorso(documento->path);
         if (s.PathDocumento.startsWith(QLatin1Char('/')))
             s.PathDocumento.remove(0, 1);
-        s.Titolo = campo(rs, "titolo");
+        s.Titolo = documento->titolo.trimmed();
 
-        db::Recordset &dev = MainDb::RsDevice;
-        dev.setIndex(QStringLiteral("PrimaryKey"));
-        dev.Seek(QStringLiteral("="), s.CdUnita);
-        if (dev.NoMatch()) {
+        const std::optional<MainDb::DatiUnita> unita = MainDb::Unita(s.CdUnita);
+        if (!unita) {
             ui::MsgBox(Testo(240), ui::vbOKOnly, ui::ProductName);
             return false;
         }
-        s.Unita = campo(dev, "unita");
-        s.Etichetta = campo(dev, "label");
-        s.ProvenienzaDevice = campo(dev, "provenienza");
-        s.TipoDevice = campo(dev, "tipo");
-        s.Descrizione = campo(dev, "descrizione");
+        s.Unita = unita->unita.trimmed();
+        s.Etichetta = unita->label.trimmed();
+        s.ProvenienzaDevice = unita->provenienza.trimmed();
+        s.TipoDevice = unita->tipo.trimmed();
+        s.Descrizione = unita->descrizione.trimmed();
         if (s.TipoDevice == QLatin1String("CD") && Azione == QLatin1String("D")) {
             ui::MsgBox(Testo(336), ui::vbInformation, ui::ProductName);
             return true;
@@ -183,14 +175,13 @@ bool AccediDocumento(std::int32_t &CodDocumento, const QString &Azione, QString 
                 return false;
         }
 
-        // The dialogs may have moved the recordset: the action works on the document's row.
-        rs.setIndex(QStringLiteral("PrimaryKey"));
-        rs.Seek(QStringLiteral("="), s.CodDocumento);
-        if (rs.NoMatch()) {
+        // The action works on the document's row as it is now, after the dialogs.
+        documento = MainDb::Documento(s.CodDocumento);
+        if (!documento) {
             ui::MsgBox(Testo(248), ui::vbOKOnly, ui::ProductName);
             return false;
         }
-        if (!Generiche::EseguiAzione(Azione, s.PercorsoCompleto, s.TipoDrive))
+        if (!Generiche::EseguiAzione(Azione, *documento, s.PercorsoCompleto, s.TipoDrive))
             return false;
         if (Percorso)
             *Percorso = s.PercorsoCompleto;

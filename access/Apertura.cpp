@@ -11,6 +11,7 @@
 #include "common/MainApi.h"
 #include "common/StatoModuli.h"
 #include "database/MainDb.h"
+#include "database/Righe.h"
 #include "platform/automation/VistoroClient.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "platform/registry/Registry.h"
@@ -175,7 +176,6 @@ bool ApriFileEsterno(const QString &Percorso, const QString &Modo)
 void ApriPerProvenienza(QString &Percorso, const QString &Provenienza, std::int32_t CodDocumento,
                         QString &TipoUnita, const QString &Modo)
 {
-    Q_UNUSED(CodDocumento);
     Accesso::Strade &strade = Accesso::strade();
     if (Provenienza == QLatin1String("PRAXO")) {
         if (Modo == QLatin1String("V")) {
@@ -201,12 +201,13 @@ void ApriPerProvenienza(QString &Percorso, const QString &Provenienza, std::int3
         if (!PreparaCopiaLettura(Percorso, Provenienza, TipoUnita, QStringLiteral("VISUA")))
             return;
         const int pagine = strade.NumeroPagine(Percorso);
-        if (Modo == QLatin1String("V"))
-            strade.ApriImmagine(
-                MainDb::RsDocumenti.value(QStringLiteral("titolo")).toString().trimmed(),
-                Percorso.trimmed(), pagine, 1);
-        else
+        if (Modo == QLatin1String("V")) {
+            const std::optional<MainDb::DatiDocumento> documento = MainDb::Documento(CodDocumento);
+            strade.ApriImmagine(documento ? documento->titolo.trimmed() : QString(),
+                                Percorso.trimmed(), pagine, 1);
+        } else {
             ApriFileEsterno(Percorso, Modo);
+        }
     }
 }
 

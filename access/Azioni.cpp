@@ -48,14 +48,13 @@ void elimina(const QString &percorso)
 namespace Generiche
 {
 
-bool EseguiAzione(const QString &Azione, const QString &Percorso, const QString &TipoDrive)
+bool EseguiAzione(const QString &Azione, const MainDb::DatiDocumento &Documento,
+                  const QString &Percorso, const QString &TipoDrive)
 {
-    std::int32_t codice = 0;
+    const std::int32_t codice = Documento.coddocumento;
     try {
-        db::Recordset &rs = MainDb::RsDocumenti;
-        codice = rs.value(QStringLiteral("coddocumento")).toInt();
-        const QString provenienza = rs.value(QStringLiteral("provenienza")).toString().trimmed();
-        const QString titolo = rs.value(QStringLiteral("titolo")).toString().trimmed();
+        const QString provenienza = Documento.provenienza.trimmed();
+        const QString titolo = Documento.titolo.trimmed();
         const bool esterno = provenienza == QLatin1String("ESTER");
         QString percorso = Percorso;
         QString tipo = TipoDrive;

@@ -10,6 +10,7 @@
 #include "common/TastiDialogo.h"
 #include "common/Utilita.h"
 #include "database/MainDb.h"
+#include "database/Righe.h"
 #include "platform/crypt/Velmora32.h"
 #include "platform/db/Transaction.h"
 #include "platform/fulltext/MotoreFullText.h"
@@ -66,11 +67,6 @@ public:
 private:
     MotoreFullText &m_;
 };
-
-QString testoCampo(db::Recordset &rs, const char *nome)
-{
-    return rs.value(QLatin1String(nome)).toString();
-}
 
 } // namespace
 
@@ -297,29 +293,18 @@ void FrmGsDocum::PrendiDocum(std::int32_t Codice)
     MainApi::LeggiInfoUnita(PercorsoFile, false);
 
     try {
-        db::Recordset &doc = MainDb::RsDocumenti;
-        doc.setIndex(QStringLiteral("PrimaryKey"));
-        doc.Seek(QStringLiteral("="), Codice);
-        if (doc.NoMatch()) {
+        const std::optional<MainDb::DatiDocumento> doc = MainDb::Documento(Codice);
+        if (!doc) {
             ui::MsgBox(Testo(212), ui::vbOKOnly);
             db::DBEngine::Idle(db::dbFreeLocks);
             return;
         }
-        QString provenienza = testoCampo(doc, "provenienza");
-        const std::int32_t cdautore = doc.value(QStringLiteral("cdautore")).toInt();
-        const QString cdprop = testoCampo(doc, "cdprop");
-        const QString tipoprop = testoCampo(doc, "tipoprop");
-        const std::int32_t sottocartella = doc.value(QStringLiteral("sottocartella")).toInt();
-        const std::int32_t tipodocumento = doc.value(QStringLiteral("tipodocumento")).toInt();
-        const std::int32_t cdunita = doc.value(QStringLiteral("cdunita")).toInt();
-        TxtTitolo->setText(testoCampo(doc, "titolo"));
-        LblPercorso->setText(testoCampo(doc, "path"));
-        LblDtCreazione->setText(
-            Generiche::FormattaData(testoCampo(doc, "dtcreazione"), QStringLiteral("/")));
-        LblDtDocumento->setText(
-            Generiche::FormattaData(testoCampo(doc, "dtdocumento"), QStringLiteral("/")));
-        LblDtUltLettura->setText(
-            Generiche::FormattaData(testoCampo(doc, "dtultlettura"), QStringLiteral("/")));
+        QString provenienza = doc->provenienza;
+        TxtTitolo->setText(doc->titolo);
+        LblPercorso->setText(doc->path);
+        LblDtCreazione->setText(Generiche::FormattaData(doc->dtcreazione, QStringLiteral("/")));
+        LblDtDocumento->setText(Generiche::FormattaData(doc->dtdocumento, QStringLiteral("/")));
+        LblDtUltLettura->setText(Generiche::FormattaData(doc->dtultlettura, QStringLiteral("/")));
 
         if (MainDb::DocumentoCollegato(0, provenienza)) {
             FrmTipo->setVisible(false);
@@ -334,29 +319,25 @@ void FrmGsDocum::PrendiDocum(std::int32_t Codice)
         TestoCodice = QString::number(Codice);
         LblCodice->setText(TestoCodice);
 
-        auto cerca = [](db::Recordset &rs, const QVariantList &chiave, const char *nome) {
-            rs.setIndex(QStringLiteral("PrimaryKey"));
-            rs.Seek(QStringLiteral("="), chiave);
-            return rs.NoMatch() ? QString() : testoCampo(rs, nome);
-        };
-        if (cdautore != 0)
-            TxtAutore->setText(cerca(MainDb::RsAutori, {cdautore}, "descrizione"));
-        LblCartella->setText(cerca(MainDb::RsNomi, {cdprop, tipoprop}, "descrizione"));
-        LblSottoCartella->setText(cerca(MainDb::RsSottoCartelle, {sottocartella}, "descrizione"));
-        if (tipodocumento != 0)
+        if (doc->cdautore != 0)
+            TxtAutore->setText(MainDb::NomeAutore(doc->cdautore).value_or(QString()));
+        const std::optional<MainDb::DatiCartella> cartella =
+            MainDb::Cartella(doc->cdprop, doc->tipoprop);
+        LblCartella->setText(cartella ? cartella->descrizione : QString());
+        const std::optional<MainDb::DatiSottoCartella> sotto =
+            MainDb::SottoCartella(doc->sottocartella);
+        LblSottoCartella->setText(sotto ? sotto->descrizione : QString());
+        if (doc->tipodocumento != 0)
             TxtTipoDocumento->setText(
-                cerca(MainDb::RsTipiDocumento, {tipodocumento}, "shdescrizione"));
+                MainDb::NomeTipoDocumento(doc->tipodocumento).value_or(QString()));
         QString commento;
         MainDb::LeggiCommento(Codice, commento);
         TxtCommento->setPlainText(commento);
 
-        db::Recordset &dev = MainDb::RsDevice;
-        dev.setIndex(QStringLiteral("PrimaryKey"));
-        dev.Seek(QStringLiteral("="), cdunita);
-        if (!dev.NoMatch()) {
-            LblDsUnita->setText(testoCampo(dev, "unita"));
-            LblDsLabel->setText(testoCampo(dev, "label"));
-            LblDsTipoDrv->setText(testoCampo(dev, "tipo"));
+        if (const std::optional<MainDb::DatiUnita> unita = MainDb::Unita(doc->cdunita)) {
+            LblDsUnita->setText(unita->unita);
+            LblDsLabel->setText(unita->label);
+            LblDsTipoDrv->setText(unita->tipo);
         }
 
         if (!MainDb::IndiceFullTextAssente)
@@ -419,23 +400,21 @@ void FrmGsDocum::CmdAnnulla_Click()
 void FrmGsDocum::CmdOk_Click()
 {
     // The author and the type must exist as typed; a blank box stores no author or type.
-    auto codice = [](QLineEdit *casella, db::Recordset &rs, int colonna) -> std::int32_t {
+    auto codice = [](QLineEdit *casella, std::int32_t (*cerca)(const QString &)) -> std::int32_t {
         if (casella->text().trimmed().isEmpty())
             return 0;
         try {
-            return MainDb::LeggiCampo(rs, casella->text(), QStringLiteral("Index1"),
-                                      QStringLiteral("PrimaryKey"), colonna)
-                .toInt();
+            return cerca(casella->text());
         } catch (const std::exception &) {
             return 0;
         }
     };
-    const std::int32_t cdautore = codice(TxtAutore, MainDb::RsAutori, 0);
+    const std::int32_t cdautore = codice(TxtAutore, &MainDb::CodiceAutore);
     if (cdautore == 0 && !TxtAutore->text().trimmed().isEmpty()) {
         ui::MsgBox(Testo(183) + Testo(696), ui::vbInformation, ui::ProductName);
         return;
     }
-    const std::int32_t tipodocumento = codice(TxtTipoDocumento, MainDb::RsTipiDocumento, 1);
+    const std::int32_t tipodocumento = codice(TxtTipoDocumento, &MainDb::CodiceTipoDocumento);
     if (tipodocumento == 0 && !TxtTipoDocumento->text().trimmed().isEmpty()) {
         ui::MsgBox(Testo(647) + Testo(696), ui::vbInformation, ui::ProductName);
         return;
@@ -539,10 +518,8 @@ bool FrmGsDocum::aggiornaIndice()
     motore();
     if (!m.ApriIndice(MainDb::PathIndiceFullText))
         return false;
-    db::Recordset &doc = MainDb::RsDocumenti;
-    doc.setIndex(QStringLiteral("PrimaryKey"));
-    doc.Seek(QStringLiteral("="), codice);
-    if (!doc.NoMatch() && testoCampo(doc, "provenienza").trimmed() == QLatin1String("SCANN")) {
+    const std::optional<MainDb::DatiDocumento> doc = MainDb::Documento(codice);
+    if (doc && doc->provenienza.trimmed() == QLatin1String("SCANN")) {
         ui::MsgBox(Testo(920) + QLatin1Char(' ') + Testo(921), ui::vbInformation,
                    ui::ProductName);
         return true;

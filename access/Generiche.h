@@ -19,8 +19,7 @@ namespace Generiche
 
 // The full path of a document's file: its storage unit's folder (Tdevice.unita), "/" and its
 // stored path, both trimmed. False, with Percorso empty, when the document or its unit is not
-// found. Seeks MainDb::RsDocumenti and MainDb::RsDevice on their current (primary) index;
-// failures of the recordsets reach the caller.
+// found. Database errors reach the caller.
 bool PercorsoDocumento(std::int32_t CodDocumento, QString &Percorso);
 
 // Recent documents in section MRU (values "0" to "10"). DocumentiRecenti holds the most recent

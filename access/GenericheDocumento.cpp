@@ -1,7 +1,7 @@
 // The full path of a document's file, from its row and its storage unit's row.
 #include "access/Generiche.h"
 
-#include "database/MainDb.h"
+#include "database/Righe.h"
 
 namespace Generiche
 {
@@ -9,17 +9,14 @@ namespace Generiche
 bool PercorsoDocumento(std::int32_t CodDocumento, QString &Percorso)
 {
     Percorso.clear();
-    // Both recordsets are on their primary key between uses.
-    MainDb::RsDocumenti.Seek(QStringLiteral("="), CodDocumento);
-    if (MainDb::RsDocumenti.NoMatch())
+    const std::optional<MainDb::DatiDocumento> documento = MainDb::Documento(CodDocumento);
+    if (!documento)
         return false;
-    MainDb::RsDevice.Seek(QStringLiteral("="),
-                          MainDb::RsDocumenti.Fields(QStringLiteral("cdunita")).Value());
-    if (MainDb::RsDevice.NoMatch())
+    const std::optional<MainDb::DatiUnita> dispositivo = MainDb::Unita(documento->cdunita);
+    if (!dispositivo)
         return false;
-    QString unita = MainDb::RsDevice.Fields(QStringLiteral("unita")).Value().toString().trimmed();
-    const QString path =
-        MainDb::RsDocumenti.Fields(QStringLiteral("path")).Value().toString().trimmed();
+    QString unita = dispositivo->unita.trimmed();
+    const QString path = documento->path.trimmed();
     // A unit at the root ("/") or given with its final "/" gets no second one.
     if (!unita.endsWith(QLatin1Char('/')))
         unita += QLatin1Char('/');

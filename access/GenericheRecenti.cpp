@@ -4,7 +4,8 @@
 #include "common/Generiche.h"
 
 #include "access/MainApi.h"
-#include "database/MainDb.h"
+#include "database/Righe.h"
+#include "platform/db/Dao.h"
 #include "platform/registry/Registry.h"
 
 #include <QListWidget>
@@ -33,13 +34,12 @@ void elenca(QListWidget *lista)
 {
     if (!lista)
         return;
-    db::Recordset &rs = MainDb::RsDocumenti;
-    rs.setIndex(QStringLiteral("PrimaryKey"));
     for (int i = 0; i < int(DocumentiRecenti.size()); ++i) {
-        rs.Seek(QStringLiteral("="), DocumentiRecenti[i]);
-        if (rs.NoMatch())
+        const std::optional<MainDb::DatiDocumento> documento =
+            MainDb::Documento(DocumentiRecenti[i]);
+        if (!documento)
             continue;
-        auto *riga = new QListWidgetItem(rs.value(QStringLiteral("titolo")).toString());
+        auto *riga = new QListWidgetItem(documento->titolo);
         riga->setData(Qt::UserRole, i);
         lista->addItem(riga);
     }

@@ -9,6 +9,7 @@
 #include "common/MainApi.h"
 #include "common/Percorsi.h"
 #include "database/MainDb.h"
+#include "database/Righe.h"
 #include "platform/db/Transaction.h"
 #include "platform/system/Volumes.h"
 #include "platform/ui/Dialogs.h"
@@ -50,20 +51,6 @@ QString avviso(const StatoAccesso &s)
     return testo;
 }
 
-QString campo(db::Recordset &rs, const char *nome)
-{
-    return rs.value(QLatin1String(nome)).toString().trimmed();
-}
-
-void annullaModifica(db::Recordset &rs)
-{
-    try {
-        if (rs.EditMode() != db::dbEditNone)
-            rs.CancelUpdate();
-    } catch (const std::exception &) {
-    }
-}
-
 // The stored unit row asked by FrmCambioDev: whether the user confirmed the change.
 bool confermaCambio(const StatoAccesso &s)
 {
@@ -101,39 +88,31 @@ bool AggiornaDevice(QString &Unita, QString &Tipo, QString &Etichetta, const QSt
     const QString etichetta = MainApi::EtichettaVolume.trimmed();
     const QString tipo = MainApi::TipoUnitaEsaminata.trimmed();
     Unita = unita;
-    db::Recordset &dev = MainDb::RsDevice;
-    dev.setIndex(QStringLiteral("Index1"));
-    dev.Seek(QStringLiteral("="), Provenienza, unita, etichetta);
-    if (dev.NoMatch()) {
+    const std::optional<MainDb::DatiUnita> registrata =
+        MainDb::UnitaRegistrata(Provenienza, unita, etichetta);
+    if (!registrata) {
         // The unit is new: the stored row takes it.
-        dev.setIndex(QStringLiteral("PrimaryKey"));
-        dev.Seek(QStringLiteral("="), CdUnita);
-        if (dev.NoMatch()) {
+        MainDb::ModificheUnita modifiche;
+        modifiche.unita = unita;
+        modifiche.label = etichetta;
+        modifiche.tipo = tipo;
+        if (!MainDb::AggiornaUnita(CdUnita, modifiche)) {
             ui::MsgBox(Testo(362), ui::vbOKOnly, ui::ProductName);
             return false;
         }
-        try {
-            dev.Edit();
-            dev(QStringLiteral("unita")) = unita;
-            dev(QStringLiteral("label")) = etichetta;
-            dev(QStringLiteral("tipo")) = tipo;
-            dev.Update();
-        } catch (const std::exception &) {
-            annullaModifica(dev);
-            throw;
+        if (const std::optional<MainDb::DatiUnita> scritta = MainDb::Unita(CdUnita)) {
+            Unita = scritta->unita.trimmed();
+            Etichetta = scritta->label.trimmed();
+            Tipo = scritta->tipo.trimmed();
         }
-        Unita = campo(dev, "unita");
-        Etichetta = campo(dev, "label");
-        Tipo = campo(dev, "tipo");
         return true;
     }
 
     // The unit is registered already: every document of the old unit moves to that row.
-    const std::int32_t trovato = dev.value(QStringLiteral("cdunita")).toInt();
-    const QString unitaTrovata = campo(dev, "unita");
-    const QString etichettaTrovata = campo(dev, "label");
-    const QString tipoTrovato = campo(dev, "tipo");
-    dev.setIndex(QStringLiteral("PrimaryKey"));
+    const std::int32_t trovato = registrata->cdunita;
+    const QString unitaTrovata = registrata->unita.trimmed();
+    const QString etichettaTrovata = registrata->label.trimmed();
+    const QString tipoTrovato = registrata->tipo.trimmed();
     if (ui::MsgBox(Testo(695), ui::vbYesNo + ui::vbQuestion, ui::ProductName) != ui::vbYes)
         return false;
     try {
@@ -193,11 +172,9 @@ EsitoRilocalizzazione RilocalizzaDocumento(StatoAccesso &s)
     if (spostato) {
         const QString unita = MainApi::UnitaCorrente.trimmed();
         const QString etichetta = MainApi::EtichettaVolume.trimmed();
-        db::Recordset &dev = MainDb::RsDevice;
-        dev.setIndex(QStringLiteral("Index1"));
-        dev.Seek(QStringLiteral("="), s.ProvenienzaDevice, unita, etichetta);
-        if (dev.NoMatch()) {
-            dev.setIndex(QStringLiteral("PrimaryKey"));
+        const std::optional<MainDb::DatiUnita> registrata =
+            MainDb::UnitaRegistrata(s.ProvenienzaDevice, unita, etichetta);
+        if (!registrata) {
             QString descrizione = MainApi::DescrizioneVolume;
             const std::int32_t nuova =
                 MainDb::NuovoVolume(unita, etichetta, descrizione,
@@ -210,8 +187,7 @@ EsitoRilocalizzazione RilocalizzaDocumento(StatoAccesso &s)
             s.CdUnita = nuova;
             notizia = 712;
         } else {
-            s.CdUnita = dev.value(QStringLiteral("cdunita")).toInt();
-            dev.setIndex(QStringLiteral("PrimaryKey"));
+            s.CdUnita = registrata->cdunita;
             notizia = 331;
         }
         ui::MsgBox(Testo(notizia), ui::vbQuestion, ui::ProductName);
@@ -257,7 +233,6 @@ namespace MainApi2
 bool AggiornaPercorsoDocumento(std::int32_t CodDocumento, std::int32_t CdUnita,
                                const QString &Percorso, QString &Errore)
 {
-    db::Recordset *rs = nullptr;
     try {
         const QString percorso = Percorso.trimmed();
         QString nome, estensione, cartella, directory, nomeFile;
@@ -265,29 +240,9 @@ bool AggiornaPercorsoDocumento(std::int32_t CodDocumento, std::int32_t CdUnita,
         const std::int32_t cdpercorso = MainDb::CodicePercorso(directory);
         if (cdpercorso == 0)
             return false;
-        rs = &MainDb::RsDocumenti;
-        rs->setIndex(QStringLiteral("PrimaryKey"));
-        rs->Seek(QStringLiteral("="), CodDocumento);
-        if (rs->NoMatch())
-            return false;
-        rs->Edit();
-        (*rs)(QStringLiteral("path")) = percorso;
-        (*rs)(QStringLiteral("cdunita")) = CdUnita;
-        rs->Update();
-        rs = &MainDb::RsPathDocumenti;
-        rs->setIndex(QStringLiteral("Index1"));
-        rs->Seek(QStringLiteral("="), CodDocumento);
-        if (rs->NoMatch())
-            return false;
-        rs->Edit();
-        (*rs)(QStringLiteral("cdunita")) = CdUnita;
-        (*rs)(QStringLiteral("cdpercorso")) = cdpercorso;
-        (*rs)(QStringLiteral("nomefile")) = nomeFile;
-        rs->Update();
-        return true;
+        return MainDb::SpostaDocumento(CodDocumento, CdUnita, percorso, cdpercorso, nomeFile,
+                                       false);
     } catch (const std::exception &e) {
-        if (rs)
-            annullaModifica(*rs);
         Errore = db::errorInfo(e).description;
         if (Errore.isEmpty())
             Errore = QStringLiteral(" ");

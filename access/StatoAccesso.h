@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/Strada.h"
+#include "database/Righe.h"
 
 #include <QString>
 #include <QStringList>
@@ -54,9 +55,10 @@ bool UnitaCambiata(const QString &Unita, const QString &Etichetta, const QString
 // arguments come back as the row's values. False after a message, or when the user said No.
 bool AggiornaDevice(QString &Unita, QString &Tipo, QString &Etichetta, const QString &Provenienza,
                     std::int32_t &CdUnita);
-// Acts on the located file of the current row of MainDb::RsDocumenti, then stamps the row's
-// dtultlettura with one short update. False after a failure (its description shown).
-bool EseguiAzione(const QString &Azione, const QString &Percorso, const QString &TipoDrive);
+// Acts on the located file of document `Documento`, then stamps the row's dtultlettura with one
+// short update. False after a failure (its description shown).
+bool EseguiAzione(const QString &Azione, const MainDb::DatiDocumento &Documento,
+                  const QString &Percorso, const QString &TipoDrive);
 
 } // namespace Generiche
 

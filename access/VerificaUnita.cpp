@@ -4,7 +4,7 @@
 
 #include "common/Folders.h"
 #include "common/MainApi.h"
-#include "database/MainDb.h"
+#include "database/Righe.h"
 #include "platform/db/Transaction.h"
 #include "platform/system/Shares.h"
 #include "platform/system/Volumes.h"
@@ -61,46 +61,40 @@ QString soloEtichetta(const QString &etichetta)
     return (dueP >= 0 ? etichetta.left(dueP) : etichetta).trimmed();
 }
 
-// Seeks the device row of a provenance, unit and label on Index1.
-bool cercaUnita(const char *provenienza, const QString &unita, const QString &etichetta)
+// The device row of a provenance, unit and label.
+std::optional<MainDb::DatiUnita> cercaUnita(const char *provenienza, const QString &unita,
+                                            const QString &etichetta)
 {
-    db::Recordset &dev = MainDb::RsDevice;
-    dev.Seek(QStringLiteral("="), QString::fromLatin1(provenienza), unita, etichetta);
-    return !dev.NoMatch();
+    return MainDb::UnitaRegistrata(QString::fromLatin1(provenienza), unita, etichetta);
 }
 
-// The current device row takes the share's network name; a failure leaves it as it was.
-void aggiornaUnitaDevice(const QString &nomeUnc)
+// The device row takes the share's network name; a failure leaves it as it was.
+void aggiornaUnitaDevice(const MainDb::DatiUnita &dispositivo, const QString &nomeUnc)
 {
-    db::Recordset &dev = MainDb::RsDevice;
     try {
         const QString etichetta = soloEtichetta(MainApi::EtichettaVolume);
-        dev.Edit();
-        dev(QStringLiteral("unita")) = nomeUnc;
-        dev(QStringLiteral("label")) = etichetta.isEmpty() ? QStringLiteral(" ") : etichetta;
-        dev.Update();
+        MainDb::ModificheUnita modifiche;
+        modifiche.unita = nomeUnc;
+        modifiche.label = etichetta.isEmpty() ? QStringLiteral(" ") : etichetta;
+        if (!MainDb::AggiornaUnita(dispositivo.cdunita, modifiche))
+            return;
     } catch (const std::exception &) {
-        if (dev.EditMode() != db::dbEditNone)
-            dev.CancelUpdate();
         return;
     }
     ui::MsgBox(MainApi::Testo(182) + nomeUnc + QLatin1Char('\n') + MainApi::Testo(730),
                ui::vbOKOnly + ui::vbExclamation, ui::ProductName);
 }
 
-// The current device row takes the shared folder as its extra root path, unless it has one.
-void impostaPercorsoAggiuntivo(const QString &percorsoLocale)
+// The device row takes the shared folder as its extra root path, unless it has one.
+void impostaPercorsoAggiuntivo(const MainDb::DatiUnita &dispositivo, const QString &percorsoLocale)
 {
-    db::Recordset &dev = MainDb::RsDevice;
-    if (!dev.value(QStringLiteral("pathagg")).toString().trimmed().isEmpty())
+    if (!dispositivo.pathagg.trimmed().isEmpty())
         return;
     try {
-        dev.Edit();
-        dev(QStringLiteral("pathagg")) = percorsoLocale;
-        dev.Update();
+        MainDb::ModificheUnita modifiche;
+        modifiche.pathagg = percorsoLocale;
+        MainDb::AggiornaUnita(dispositivo.cdunita, modifiche);
     } catch (const std::exception &e) {
-        if (dev.EditMode() != db::dbEditNone)
-            dev.CancelUpdate();
         ui::MsgBox(MainApi::Testo(345) + db::errorInfo(e).description,
                    ui::vbOKOnly + ui::vbExclamation, ui::ProductName);
     }
@@ -139,7 +133,6 @@ bool VerificaUnita()
     MainApi::UnitaRimovibili.clear();
     MainApi::CondivisioniLocali.clear();
     MainApi::CondivisioniUnc.clear();
-    db::Recordset &dev = MainDb::RsDevice;
     try {
         MainApi::UnitaCdRom = puntiDiMontaggio(sys::DriveCdRom);
         MainApi::UnitaRimovibili = puntiDiMontaggio(sys::DriveRemovable);
@@ -151,7 +144,6 @@ bool VerificaUnita()
             AggiungiCondivisione(percorso, condivisione.name);
         }
 
-        dev.setIndex(QStringLiteral("Index1"));
         const QStringList &locali = MainApi::CondivisioniLocali;
         for (int i = 0; i < locali.size() && risultato; ++i) {
             for (int j = 0; j < locali.size(); ++j) {
@@ -174,21 +166,17 @@ bool VerificaUnita()
             const QString etichetta = soloEtichetta(MainApi::EtichettaVolume);
             if (intero) {
                 for (const char *provenienza : {"A", "T"})
-                    if (cercaUnita(provenienza, unita, etichetta))
-                        aggiornaUnitaDevice(unc);
+                    if (const auto dispositivo = cercaUnita(provenienza, unita, etichetta))
+                        aggiornaUnitaDevice(*dispositivo, unc);
             } else {
-                if (cercaUnita("A", unc, etichetta))
-                    impostaPercorsoAggiuntivo(locale);
-                if (cercaUnita("T", unita, etichetta))
-                    impostaPercorsoAggiuntivo(locale);
+                if (const auto dispositivo = cercaUnita("A", unc, etichetta))
+                    impostaPercorsoAggiuntivo(*dispositivo, locale);
+                if (const auto dispositivo = cercaUnita("T", unita, etichetta))
+                    impostaPercorsoAggiuntivo(*dispositivo, locale);
             }
         }
     } catch (const std::exception &e) {
         scriviAvviso(QStringList{db::errorInfo(e).description});
-    }
-    try {
-        dev.setIndex(QStringLiteral("PrimaryKey"));
-    } catch (const std::exception &) {
     }
     return risultato;
 }

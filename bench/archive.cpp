@@ -183,7 +183,11 @@ void Apri100k(benchmark::State &state)
             state.SkipWithError("the archive does not open");
             return;
         }
-        benchmark::DoNotOptimize(MainDb::RsDocumenti.RecordCount());
+        benchmark::DoNotOptimize(
+            MainDb::DbArchivio
+                .OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti"), {},
+                               db::dbOpenSnapshot)
+                .value(0));
         MainDb::ChiudiDatabase();
     }
 }

@@ -46,9 +46,6 @@ bool Nega(long long Valore);
 bool DividiChiave(const QString &Chiave, QString &Tipo, QString &Nome, std::int32_t &Numero);
 // Asks every child control of the window to repaint.
 void AggiornaControlli(QWidget *Finestra);
-// The full path of a document's file: its storage unit's folder (Tdevice.unita), "/" and its
-// stored path, both trimmed. False, with Percorso empty, when the document or its unit is not
-// found. Seeks MainDb::RsDocumenti and MainDb::RsDevice on their current (primary) index;
 // The text of a result code of the compression library (empty for success and unknown codes).
 QString ErroreCompressione(int Codice);
 

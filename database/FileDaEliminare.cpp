@@ -2,6 +2,7 @@
 
 #include "database/MainDb.h"
 #include "database/MainDbInterno.h"
+#include "database/RecordsetCondivisi.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,6 +2,7 @@
 // and the small services on the open archive (thumbnail template copy, engine errors, the test
 // whether a file is archived).
 #include "database/MainDb.h"
+#include "database/RecordsetCondivisi.h"
 
 #include "common/FinestreAperte.h"
 #include "common/Folders.h"
@@ -50,7 +51,6 @@ db::Recordset RsCollegamenti;
 db::Recordset RsPercorsi;
 db::Recordset RsPathDocumenti;
 db::Recordset RsSottoCartelle;
-db::Recordset RsProgressiviProtocollo;
 
 namespace detail
 {
@@ -413,11 +413,12 @@ bool EsistePathDocumento(std::int32_t cdunita, const QString &percorso, const QS
 {
     if (percorso.isEmpty())
         return false;
-    RsPercorsi.setIndex(QStringLiteral("Index1"));
-    RsPercorsi.Seek(QStringLiteral("="), percorso);
-    if (RsPercorsi.NoMatch())
+    // Folder codes start at 1: 0 tells that the folder has none.
+    const QVariant cdpercorso =
+        LeggiCampo(RsPercorsi, percorso, QStringLiteral("Index1"), QStringLiteral("PrimaryKey"),
+                   QStringLiteral("cdpercorso"));
+    if (cdpercorso.toInt() == 0)
         return false;
-    const QVariant cdpercorso = RsPercorsi.value(QStringLiteral("cdpercorso"));
     RsPathDocumenti.setIndex(QStringLiteral("PrimaryKey"));
     RsPathDocumenti.Seek(QStringLiteral("="), QVariantList{cdunita, cdpercorso, nomefile});
     return !RsPathDocumenti.NoMatch();

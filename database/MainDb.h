@@ -40,30 +40,12 @@ extern QString PathIndiceFullText;
 // full-text commands hide themselves on it.
 extern bool IndiceFullTextAssente;
 
-// The shared table-type recordsets of the open archive, each on index PrimaryKey between uses
-// (a user that seeks on another index sets it and puts PrimaryKey back) and with optimistic
-// locking. They close with DbArchivio; the handles keep their last objects after a close.
-extern db::Recordset RsDocumenti;     // Tdocumenti
-extern db::Recordset RsNomi;          // Tnomi
-extern db::Recordset RsCommenti;      // Tcommenti
-extern db::Recordset RsAutori;        // TAutori
-extern db::Recordset RsTipiDocumento; // Ttipodoc
-extern db::Recordset RsProgressivi;   // tprogressivi
-extern db::Recordset RsDevice;        // Tdevice
-extern db::Recordset RsParole;        // Tparole
-extern db::Recordset RsCollegamenti;  // Tcollegamenti
-extern db::Recordset RsPercorsi;      // Tpercorsi
-extern db::Recordset RsPathDocumenti; // TPathDocumenti
-extern db::Recordset RsSottoCartelle; // TSottoCartella
-// Progressivi (protocol counters): opened and closed by the protocol numbering's users.
-extern db::Recordset RsProgressiviProtocollo;
-
 // Opens the current archive (CartellaDati): the full-text index (made when missing; a failure
 // shows message 764 and sets IndiceFullTextAssente, the opening goes on), velmora32.mdb
-// (exclusively with `esclusivo`), the schema upgrade, the twelve recordsets, the work database
-// with its links, the protocol settings and the mastering-phase log. Whatever was open is closed
-// first. On failure it shows why (message 267 and the error, or 268 for the work database),
-// closes everything it opened and returns false.
+// (exclusively with `esclusivo`), the schema upgrade, the twelve shared table recordsets
+// (database/RecordsetCondivisi.h), the work database with its links, the protocol settings and
+// the mastering-phase log. Whatever was open is closed first. On failure it shows why (message 267
+// and the error, or 268 for the work database), closes everything it opened and returns false.
 bool ApriDatabase(bool esclusivo = false);
 // Closes the archive database (and with it the recordsets), the work database and the
 // workspace. True also when nothing was open. False when a close failed; later steps are skipped.
@@ -92,8 +74,7 @@ bool CopiaServiceVuoto();
 bool MostraErroreDao(bool mostra, const QString &testo, const std::exception &errore);
 
 // True when a document is archived for file `nomefile` in folder `percorso` of unit `cdunita`
-// (exact comparison). False for an empty folder path. Leaves RsPercorsi on Index1 and
-// RsPathDocumenti on PrimaryKey. Database errors reach the caller.
+// (exact comparison). False for an empty folder path. Database errors reach the caller.
 bool EsistePathDocumento(std::int32_t cdunita, const QString &percorso, const QString &nomefile);
 
 // --- Schema upgrade ---
@@ -160,16 +141,8 @@ bool RinominaSottoCartella(std::int32_t scartella, const QString &descrizione, b
 // (message 503) or on error.
 bool EliminaSottoCartella(std::int32_t scartella);
 
-// Seeks `chiave` (one value, or a QVariantList for several key columns) with "=" on index
-// `indice` of `rs` and gives field `campo` (a position from 0, or a name) of the row; 0 when no
-// row matches. The index is set to `indicePrec` afterwards, match or not. Errors reach the caller.
-QVariant LeggiCampo(db::Recordset &rs, const QVariant &chiave, const QString &indice,
-                    const QString &indicePrec, int campo);
-QVariant LeggiCampo(db::Recordset &rs, const QVariant &chiave, const QString &indice,
-                    const QString &indicePrec, const QString &campo);
-
 // True for a linked copy (provenance exactly "LESTE", "LSCAN" or "LPRAX"). An empty `provenienza`
-// is read from the document's row (RsDocumenti is left on it) and handed back; no row: false.
+// is read from the document's row and handed back; no row: false.
 bool DocumentoCollegato(std::int32_t coddocumento, QString &provenienza);
 // True when TLink lists linked copies of the document. Errors reach the caller.
 bool HaFigli(std::int32_t coddocumento);
@@ -183,7 +156,7 @@ bool ErroreTabellaInesistente(int numero);
 // dtcreazione; pagina 1) and, unless `cdunita` is -1 (a linked copy), its TPathDocumenti row
 // (trimmed file name). Runs in the caller's transaction, which rolls back on 0. 0 when the
 // trimmed path is longer than 250 characters (message 361), when `cdpercorso` or the code is 0,
-// or on error (shown when `mostraErrori`). RsDocumenti keeps its current row.
+// or on error (shown when `mostraErrori`).
 std::int32_t InserisciDocumento(const QString &cdprop, const QString &tipoprop,
                                 std::int32_t sottocartella, const QString &path,
                                 std::int32_t tipodocumento, std::int32_t cdautore,

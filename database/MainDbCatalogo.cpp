@@ -2,6 +2,7 @@
 // paths, each with a code from its counter in a transaction of its own; subfolder rename and
 // delete; small lookups.
 #include "database/MainDb.h"
+#include "database/RecordsetCondivisi.h"
 
 #include "common/MainApi.h"
 #include "common/TextWidth.h"

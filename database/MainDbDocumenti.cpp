@@ -1,6 +1,7 @@
 // Document records: insert, update with the keyword index brought up to date, and delete with
 // every dependent row, the full-text entry and the file.
 #include "database/MainDb.h"
+#include "database/RecordsetCondivisi.h"
 
 #include "common/Date.h"
 #include "common/Generiche.h"

@@ -2,6 +2,7 @@
 // comments in rows of 60 characters, Tcommenti. Words come from Generiche::EstraiTermini, the
 // tokenizer the keyword search uses too.
 #include "database/MainDb.h"
+#include "database/RecordsetCondivisi.h"
 
 #include "common/Generiche.h"
 #include "common/MainApi.h"

@@ -3,6 +3,7 @@
 // another program ends the caller's unit of work, which rolls back and asks the retry question
 // with nothing held.
 #include "database/MainDb.h"
+#include "database/RecordsetCondivisi.h"
 
 #include "database/MainDbInterno.h"
 #include "database/Riprova.h"

@@ -7,6 +7,7 @@
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
+#include "database/Righe.h"
 #include "explorer/Postit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
@@ -259,8 +260,9 @@ void FrmExplorer::PctLd_MouseUp(Qt::MouseButton tasto)
 void FrmExplorer::AggiornaThumb()
 {
     Cancella = false;
-    auto provenienza = []() {
-        return MainDb::RsDocumenti.value(QStringLiteral("provenienza")).toString().trimmed();
+    auto provenienza = [](std::int32_t codice) {
+        const std::optional<MainDb::DatiDocumento> documento = MainDb::Documento(codice);
+        return documento ? documento->provenienza.trimmed() : QString();
     };
     if (ThumbOn) {
         ui::WaitCursor attesa;
@@ -273,7 +275,7 @@ void FrmExplorer::AggiornaThumb()
             if (!MainApi::AccediDocumento(codice, QStringLiteral("C"), &percorso))
                 return;
             const QString titolo = cella->toolTip();
-            const QString p = provenienza();
+            const QString p = provenienza(codice);
             if (p == QLatin1String("SCANN")) {
                 Postit::SalvaThumbnail(percorso, codice, titolo);
                 cella->Tag.clear();
@@ -311,7 +313,7 @@ void FrmExplorer::AggiornaThumb()
             try {
                 if (VoceCollegata(voce) ||
                     !MainApi::AccediDocumento(codice, QStringLiteral("C"), &percorso) ||
-                    provenienza() != QLatin1String("SCANN"))
+                    provenienza(codice) != QLatin1String("SCANN"))
                     continue;
             } catch (const std::exception &) {
                 continue;

@@ -4,6 +4,7 @@
 
 #include "common/MainApi.h"
 #include "database/MainDb.h"
+#include "database/Righe.h"
 #include "explorer/FrmExplorer.h"
 #include "platform/registry/Registry.h"
 
@@ -156,14 +157,11 @@ void FrmExplorer::ImpostaFiltro()
     filtro->TxtAutore->setText(FiltroAutore.trimmed());
     filtro->TxtTitolo->setText(FiltroTitolo.trimmed());
     try {
-        db::Recordset &unita = MainDb::RsDevice;
-        if (unita.RecordCount() > 0 || !unita.EOF_()) {
-            unita.MoveFirst();
+        const QList<MainDb::DatiUnita> unita = MainDb::ElencoUnita();
+        if (!unita.isEmpty())
             filtro->LstDevice->addItem(QStringLiteral(" "), 0);
-            for (; !unita.EOF_(); unita.MoveNext())
-                filtro->LstDevice->addItem(unita.value(QStringLiteral("descrizione")).toString(),
-                                           unita.value(QStringLiteral("cdunita")).toInt());
-        }
+        for (const MainDb::DatiUnita &u : unita)
+            filtro->LstDevice->addItem(u.descrizione, u.cdunita);
     } catch (const std::exception &) {
     }
     const int scelta = FiltroDevice == 0 ? -1 : filtro->LstDevice->findData(FiltroDevice);

@@ -8,6 +8,7 @@
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
+#include "database/Righe.h"
 #include "imaging/LEAD.h"
 #include "platform/image/ImageControl.h"
 #include "platform/image/ImageErrors.h"
@@ -36,16 +37,14 @@ QString fileDelDocumento()
     std::int32_t codice = Generiche::CodDocumentoCorrente;
     if (codice == 0)
         return QString();
-    db::Recordset &documenti = MainDb::RsDocumenti;
-    documenti.setIndex(QStringLiteral("PrimaryKey"));
-    documenti.Seek(QStringLiteral("="), codice);
-    if (documenti.NoMatch())
+    const std::optional<MainDb::DatiDocumento> documento = MainDb::Documento(codice);
+    if (!documento)
         return QString();
     // A DCX document by its file's own extension.
-    const QString percorso = documenti.value(QStringLiteral("path")).toString().trimmed();
+    const QString percorso = documento->path.trimmed();
     if (QFileInfo(percorso).suffix().toUpper() != QLatin1String("DCX"))
         return QString();
-    const QString titolo = documenti.value(QStringLiteral("titolo")).toString().trimmed();
+    const QString titolo = documento->titolo.trimmed();
     if (ui::MsgBox(testo(686) + titolo, ui::vbYesNo + ui::vbQuestion, ui::ProductName) !=
         ui::vbYes)
         return QString();
@@ -59,14 +58,12 @@ QString fileDelDocumento()
 bool archiviato(const QString &file)
 {
     MainApi::LeggiInfoUnita(file, false);
-    db::Recordset &unita = MainDb::RsDevice;
-    unita.setIndex(QStringLiteral("Index1"));
-    unita.Seek(QStringLiteral("="), QStringLiteral("A"), MainApi::UnitaCorrente,
-               MainApi::EtichettaVolume);
-    if (unita.NoMatch())
+    const std::optional<MainDb::DatiUnita> unita = MainDb::UnitaRegistrata(
+        QStringLiteral("A"), MainApi::UnitaCorrente, MainApi::EtichettaVolume);
+    if (!unita)
         return false;
-    return MainDb::EsistePathDocumento(unita.value(QStringLiteral("cdunita")).toInt(),
-                                       MainApi::DirectoryEsaminata, MainApi::FileEsaminato);
+    return MainDb::EsistePathDocumento(unita->cdunita, MainApi::DirectoryEsaminata,
+                                       MainApi::FileEsaminato);
 }
 
 void apriEditor(bool imposta, bool giaEsiste)

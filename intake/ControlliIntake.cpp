@@ -2,6 +2,7 @@
 
 #include "common/MainApi.h"
 #include "database/MainDb.h"
+#include "database/Righe.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 
@@ -10,8 +11,6 @@ namespace intake
 
 namespace
 {
-
-const QString kPrimaryKey = QStringLiteral("PrimaryKey");
 
 // The name in question between apostrophes, a line break, then the text.
 QString domanda(const QString &nome, int testo)
@@ -63,13 +62,11 @@ bool Controlla(DatiIntake &dati, StatoIntake &stato, bool DaOleDrop)
         stato.Luogo = luogo;
         stato.CodiceUnita = 0;
         stato.UnitaNuova = false;
-        RsDevice.setIndex(QStringLiteral("Index1"));
-        RsDevice.Seek(QStringLiteral("="), QStringLiteral("A"), stato.Luogo.unita,
-                      stato.Luogo.etichetta);
-        if (RsDevice.NoMatch())
-            stato.UnitaNuova = true;
+        if (const std::optional<DatiUnita> unita =
+                UnitaRegistrata(QStringLiteral("A"), stato.Luogo.unita, stato.Luogo.etichetta))
+            stato.CodiceUnita = unita->cdunita;
         else
-            stato.CodiceUnita = RsDevice.value(QStringLiteral("cdunita")).toInt();
+            stato.UnitaNuova = true;
 
         if (stato.SaltaControlli) {
             stato.CartellaNuova = false;
@@ -87,15 +84,11 @@ bool Controlla(DatiIntake &dati, StatoIntake &stato, bool DaOleDrop)
                 stato.CodiceCartella = QStringLiteral("0");
                 stato.TipoCartella = QStringLiteral("F");
             } else {
-                RsNomi.setIndex(QStringLiteral("Index1"));
-                RsNomi.Seek(QStringLiteral("="), dati.Cartella);
-                const bool trovata = !RsNomi.NoMatch();
+                const std::optional<DatiCartella> trovata = CartellaPerNome(dati.Cartella);
                 if (trovata) {
-                    stato.TipoCartella = RsNomi.value(QStringLiteral("tipo")).toString();
-                    stato.CodiceCartella = RsNomi.value(QStringLiteral("cdprop")).toString();
-                }
-                RsNomi.setIndex(kPrimaryKey);
-                if (!trovata) {
+                    stato.TipoCartella = trovata->tipo;
+                    stato.CodiceCartella = trovata->cdprop;
+                } else {
                     if (chiedi(stato, domanda(dati.Cartella.trimmed(), 202),
                                ui::vbYesNo + ui::vbQuestion) != ui::vbYes)
                         return false;
@@ -108,7 +101,6 @@ bool Controlla(DatiIntake &dati, StatoIntake &stato, bool DaOleDrop)
             // Subfolder.
             stato.CodiceSottoCartella = 0;
             stato.SottoCartellaNuova = false;
-            RsSottoCartelle.setIndex(QStringLiteral("Index2"));
             if (!dati.SottoCartella.trimmed().isEmpty()) {
                 if (dati.Cartella.isEmpty()) {
                     chiedi(stato, MainApi::Testo(360), ui::vbOKOnly + ui::vbInformation);
@@ -120,12 +112,9 @@ bool Controlla(DatiIntake &dati, StatoIntake &stato, bool DaOleDrop)
                         return false;
                     stato.SottoCartellaNuova = true;
                 } else {
-                    RsSottoCartelle.Seek(QStringLiteral("="), dati.SottoCartella,
-                                         stato.TipoCartella, stato.CodiceCartella);
-                    if (!RsSottoCartelle.NoMatch()) {
-                        stato.CodiceSottoCartella =
-                            RsSottoCartelle.value(QStringLiteral("scartella")).toInt();
-                    } else {
+                    stato.CodiceSottoCartella = CodiceSottoCartella(
+                        dati.SottoCartella, stato.TipoCartella, stato.CodiceCartella);
+                    if (stato.CodiceSottoCartella == 0) {
                         if (chiedi(stato, domanda(dati.SottoCartella, 566),
                                    ui::vbOKCancel + ui::vbQuestion + ui::vbSystemModal) != ui::vbOK)
                             return false;
@@ -148,8 +137,7 @@ bool Controlla(DatiIntake &dati, StatoIntake &stato, bool DaOleDrop)
         stato.AutoreNuovo = false;
         stato.CodiceAutore = 0;
         if (!dati.Autore.trimmed().isEmpty()) {
-            stato.CodiceAutore =
-                LeggiCampo(RsAutori, dati.Autore, QStringLiteral("Index1"), kPrimaryKey, 0).toInt();
+            stato.CodiceAutore = CodiceAutore(dati.Autore);
             if (stato.CodiceAutore == 0 &&
                 dati.Autore.trimmed().toUpper() != QLatin1String("DEFAULT")) {
                 if (chiedi(stato, domanda(dati.Autore, 184),
@@ -164,9 +152,7 @@ bool Controlla(DatiIntake &dati, StatoIntake &stato, bool DaOleDrop)
         stato.AutoTdocumento = false;
         stato.CodiceTipoDocumento = 0;
         if (!dati.TipoDocumento.trimmed().isEmpty()) {
-            stato.CodiceTipoDocumento = LeggiCampo(RsTipiDocumento, dati.TipoDocumento,
-                                                   QStringLiteral("Index1"), kPrimaryKey, 1)
-                                            .toInt();
+            stato.CodiceTipoDocumento = CodiceTipoDocumento(dati.TipoDocumento);
             if (stato.CodiceTipoDocumento == 0) {
                 if (!DaOleDrop &&
                     chiedi(stato, domanda(dati.TipoDocumento.trimmed(), 589),

@@ -7,6 +7,7 @@
 #include "common/Menu.h"
 #include "common/Utilita.h"
 #include "database/MainDb.h"
+#include "database/Righe.h"
 #include "intake/FrmStory.h"
 #include "intake/Strade.h"
 #include "platform/crypt/Velmora32.h"
@@ -335,17 +336,16 @@ void FrmAcqEsterno::Ritorno(QString Testo, const QString &argomento, std::int32_
         if (!Generiche::DividiChiave(Testo, genere, cartella, sotto))
             return;
         try {
-            using namespace MainDb;
-            RsNomi.setIndex(QStringLiteral("PrimaryKey"));
-            RsNomi.Seek(QStringLiteral("="), cartella.trimmed(), genere);
-            if (RsNomi.NoMatch())
+            const std::optional<MainDb::DatiCartella> nome =
+                MainDb::Cartella(cartella.trimmed(), genere);
+            if (!nome)
                 return;
-            RsSottoCartelle.setIndex(QStringLiteral("PrimaryKey"));
-            RsSottoCartelle.Seek(QStringLiteral("="), sotto);
-            if (RsSottoCartelle.NoMatch())
+            const std::optional<MainDb::DatiSottoCartella> sottoCartella =
+                MainDb::SottoCartella(sotto);
+            if (!sottoCartella)
                 return;
-            TxtCartella->setText(RsNomi.value(QStringLiteral("descrizione")).toString());
-            TxtSCartella->setText(RsSottoCartelle.value(QStringLiteral("descrizione")).toString());
+            TxtCartella->setText(nome->descrizione);
+            TxtSCartella->setText(sottoCartella->descrizione);
         } catch (const std::exception &) {
         }
     }

@@ -29,8 +29,6 @@ namespace intake
 namespace
 {
 
-const QString kPrimaryKey = QStringLiteral("PrimaryKey");
-
 void primaDiDomandare(const StatoIntake &stato)
 {
     if (stato.PrimaDiDomandare)
@@ -97,7 +95,6 @@ EsitoAcquisizione RegistraDocumento(DatiIntake &dati, StatoIntake &stato, std::i
         const LuogoFile &luogo = stato.Luogo;
         [&] {
             if (stato.UnitaNuova && stato.CodiceUnita == 0) {
-                RsDevice.setIndex(kPrimaryKey);
                 const QString tipo =
                     luogo.tipoUnita.isEmpty() ? QStringLiteral("FI") : luogo.tipoUnita;
                 stato.CodiceUnita =

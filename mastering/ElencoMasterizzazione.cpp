@@ -9,6 +9,7 @@
 #include "common/MainApi.h"
 #include "common/MainDbOpzioni.h"
 #include "database/MainDb.h"
+#include "database/Righe.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -103,8 +104,10 @@ void AggiungiAllaLista(const QList<std::int32_t> &codici,
     for (const std::int32_t codice : codici) {
         QString provenienza;
         if (MainDb::DocumentoCollegato(codice, provenienza)) {
-            if (rifiutato)
-                rifiutato(MainDb::RsDocumenti.value(QStringLiteral("titolo")).toString().trimmed());
+            if (rifiutato) {
+                const std::optional<MainDb::DatiDocumento> documento = MainDb::Documento(codice);
+                rifiutato(documento ? documento->titolo.trimmed() : QString());
+            }
             continue;
         }
         // A document already in the list is not added twice.

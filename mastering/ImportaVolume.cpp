@@ -10,6 +10,7 @@
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
+#include "database/Righe.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
@@ -39,15 +40,11 @@ struct FineImportazione : std::runtime_error {
 void trovaCartella(const QString &nome, QString &cdprop, QString &tipo, Master::LogVolume &errori,
               bool &riga)
 {
-    db::Recordset &nomi = MainDb::RsNomi;
-    nomi.setIndex(QStringLiteral("Index1"));
-    nomi.Seek(QStringLiteral("="), nome);
-    const bool trovata = !nomi.NoMatch();
+    const std::optional<MainDb::DatiCartella> trovata = MainDb::CartellaPerNome(nome);
     if (trovata) {
-        cdprop = nomi.value(QStringLiteral("cdprop")).toString();
-        tipo = nomi.value(QStringLiteral("tipo")).toString();
+        cdprop = trovata->cdprop;
+        tipo = trovata->tipo;
     }
-    nomi.setIndex(QStringLiteral("PrimaryKey"));
     if (trovata || MainDb::NuovaCartella(cdprop, tipo, nome))
         return;
     errori.Scrivi(testo(355) + QLatin1Char(':') + nome);
@@ -61,11 +58,7 @@ std::int32_t sottocartella(const QString &nome, const QString &tipo, const QStri
 {
     if (nome == kDefault)
         return 0;
-    const std::int32_t codice =
-        MainDb::LeggiCampo(MainDb::RsSottoCartelle, QVariantList{nome, tipo, cdprop},
-                           QStringLiteral("Index2"), QStringLiteral("PrimaryKey"),
-                           QStringLiteral("scartella"))
-            .toInt();
+    const std::int32_t codice = MainDb::CodiceSottoCartella(nome, tipo, cdprop);
     if (codice != 0)
         return codice;
     const std::int32_t nuova = MainDb::NuovaSottoCartella(nome, tipo, cdprop, false);
@@ -77,15 +70,13 @@ std::int32_t sottocartella(const QString &nome, const QString &tipo, const QStri
 }
 
 // An author or a document type by name (field `campo` of its row), created when missing.
-std::int32_t perNome(const QString &nome, db::Recordset &rs, int campo,
+std::int32_t perNome(const QString &nome, std::int32_t (*cerca)(const QString &),
                      std::int32_t (*crea)(const QString &), int testoErrore,
                      Master::LogVolume &errori, bool &riga)
 {
     if (nome == kDefault)
         return 0;
-    const std::int32_t codice = MainDb::LeggiCampo(rs, nome, QStringLiteral("Index1"),
-                                                   QStringLiteral("PrimaryKey"), campo)
-                                    .toInt();
+    const std::int32_t codice = cerca(nome);
     if (codice != 0)
         return codice;
     const std::int32_t nuovo = crea(nome);
@@ -194,9 +185,9 @@ bool ImportaVolume(const QString &Cartella)
             bool p = false;
             trovaCartella(d.cartella, cdprop, tipo, *errori, p);
             const std::int32_t scartella = sottocartella(d.sottocartella, tipo, cdprop, *errori, p);
-            const std::int32_t autore = perNome(d.autore, MainDb::RsAutori, 0, &MainDb::NuovoAutore,
-                                                353, *errori, p);
-            const std::int32_t tipoDoc = perNome(d.tipo, MainDb::RsTipiDocumento, 1,
+            const std::int32_t autore =
+                perNome(d.autore, &MainDb::CodiceAutore, &MainDb::NuovoAutore, 353, *errori, p);
+            const std::int32_t tipoDoc = perNome(d.tipo, &MainDb::CodiceTipoDocumento,
                                                  &MainDb::NuovoTipoDocumento, 359, *errori, p);
             righe = righe || p;
             QString commento;

@@ -13,6 +13,7 @@
 #include "common/MainApi.h"
 #include "common/MainDbOpzioni.h"
 #include "database/MainDb.h"
+#include "database/Righe.h"
 #include "database/Schema.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/CommonDialog.h"
@@ -73,14 +74,9 @@ std::unique_ptr<Ricerca::Avanzamento> AvanzamentoVolume(const QString &titolo)
 
 std::int32_t UnitaRegistrata()
 {
-    db::Recordset &device = MainDb::RsDevice;
-    device.setIndex(QStringLiteral("Index1"));
-    device.Seek(QStringLiteral("="), QStringLiteral("A"), MainApi::UnitaCorrente,
-                MainApi::EtichettaVolume);
-    const std::int32_t codice =
-        device.NoMatch() ? 0 : device.value(QStringLiteral("cdunita")).toInt();
-    device.setIndex(QStringLiteral("PrimaryKey"));
-    return codice;
+    const std::optional<MainDb::DatiUnita> unita = MainDb::UnitaRegistrata(
+        QStringLiteral("A"), MainApi::UnitaCorrente, MainApi::EtichettaVolume);
+    return unita ? unita->cdunita : 0;
 }
 
 std::int32_t UnitaVolume(const QString &posto)
@@ -166,15 +162,13 @@ bool AllineaVolume(QString &Cartella)
         {
             ui::WaitCursor attesa;
             Master::LogVolume log(tolleranza);
-            db::Recordset &doc = MainDb::RsDocumenti;
-            doc.setIndex(QStringLiteral("PrimaryKey"));
             esito = Master::ControllaTolleranza(
                 documenti, identita, MainDb::CartellaDati,
-                [&doc](std::int32_t codice, QString &path) {
-                    doc.Seek(QStringLiteral("="), codice);
-                    if (doc.NoMatch())
+                [](std::int32_t codice, QString &path) {
+                    const std::optional<MainDb::DatiDocumento> doc = MainDb::Documento(codice);
+                    if (!doc)
                         return false;
-                    path = doc.value(QStringLiteral("path")).toString();
+                    path = doc->path;
                     return true;
                 },
                 testo(1047));
@@ -227,22 +221,16 @@ bool AllineaVolume(QString &Cartella)
                     errori.Scrivi(testo(529) + QLatin1Char(' ') + MainApi::DirectoryEsaminata);
                     fallito = true;
                 } else {
-                    db::Recordset &doc = MainDb::RsDocumenti;
-                    doc.setIndex(QStringLiteral("PrimaryKey"));
-                    doc.Seek(QStringLiteral("="), d.codice);
-                    db::Recordset &percorsi = MainDb::RsPathDocumenti;
-                    percorsi.setIndex(QStringLiteral("Index1"));
-                    if (doc.NoMatch()) {
+                    if (!MainDb::Documento(d.codice)) {
                         errori.Scrivi(d.titolo + QLatin1Char(' ') + testo(1049));
                         fallito = true;
-                    } else if (percorsi.Seek(QStringLiteral("="), d.codice); percorsi.NoMatch()) {
+                    } else if (!MainDb::HaPathDocumento(d.codice)) {
                         errori.Scrivi(d.titolo + testo(984));
                         fallito = true;
                     } else {
                         spostamenti.append(
                             {d.codice, MainApi::PercorsoRelativo.trimmed(), directory});
                     }
-                    percorsi.setIndex(QStringLiteral("PrimaryKey"));
                 }
             }
             falliti = falliti || fallito;
@@ -265,24 +253,8 @@ bool AllineaVolume(QString &Cartella)
                 if (cartellaPath == 0)
                     throw std::runtime_error(
                         (testo(529) + QLatin1Char(' ') + s.directory).toStdString());
-                db::Recordset &doc = MainDb::RsDocumenti;
-                doc.setIndex(QStringLiteral("PrimaryKey"));
-                doc.Seek(QStringLiteral("="), s.codice);
-                db::Recordset &percorsi = MainDb::RsPathDocumenti;
-                percorsi.setIndex(QStringLiteral("Index1"));
-                percorsi.Seek(QStringLiteral("="), s.codice);
-                if (!doc.NoMatch() && !percorsi.NoMatch()) {
-                    doc.Edit();
-                    doc(QStringLiteral("cdunita")) = unita;
-                    doc(QStringLiteral("path")) = s.path;
-                    doc(QStringLiteral("masterizzato")) = QString();
-                    doc.Update();
-                    percorsi.Edit();
-                    percorsi(QStringLiteral("cdunita")) = unita;
-                    percorsi(QStringLiteral("cdpercorso")) = cartellaPath;
-                    percorsi.Update();
-                }
-                percorsi.setIndex(QStringLiteral("PrimaryKey"));
+                // A document deleted since the check is passed over.
+                MainDb::SpostaDocumento(s.codice, unita, s.path, cartellaPath, QString(), true);
             }
             transazione.commit();
         }
@@ -290,7 +262,6 @@ bool AllineaVolume(QString &Cartella)
         return true;
     } catch (const std::exception &e) {
         avanzamento.reset();
-        MainDb::RsPathDocumenti.setIndex(QStringLiteral("PrimaryKey"));
         ui::MsgBox(db::errorInfo(e).description, ui::vbInformation, ui::ProductName);
         return false;
     }

@@ -25,6 +25,9 @@ namespace
 {
 int utentiContatori = 0;   // the ContatoriProtocollo alive on the cursor open now
 int aperturaContatori = 0; // which opening of the cursor that is
+// The counter cursor: table Progressivi of the open archive, opened deny-write while a
+// ContatoriProtocollo lives; it closes with its archive too.
+db::Recordset contatori;
 
 Strade stradeRegistro;
 
@@ -167,8 +170,7 @@ namespace
 bool cursoreAperto()
 {
     try {
-        return !MainDb::RsProgressiviProtocollo.isNothing() &&
-               MainDb::RsProgressiviProtocollo.Type() == db::dbOpenTable;
+        return !contatori.isNothing() && contatori.Type() == db::dbOpenTable;
     } catch (const std::exception &) {
         return false; // closed, also with the archive
     }
@@ -203,13 +205,18 @@ ContatoriProtocollo::ContatoriProtocollo()
     if (utentiContatori == 0 || !cursoreAperto()) {
         // Closed with its archive, the cursor is opened anew: the users of the old one no longer
         // count.
-        MainDb::RsProgressiviProtocollo = MainDb::DbArchivio.OpenRecordset(
-            QStringLiteral("Progressivi"), db::dbOpenTable, db::dbDenyWrite);
+        contatori = MainDb::DbArchivio.OpenRecordset(QStringLiteral("Progressivi"), db::dbOpenTable,
+                                                     db::dbDenyWrite);
         utentiContatori = 0;
         ++aperturaContatori;
     }
     apertura_ = aperturaContatori;
     ++utentiContatori;
+}
+
+bool ContatoriAperti()
+{
+    return cursoreAperto();
 }
 
 ContatoriProtocollo::~ContatoriProtocollo()
@@ -218,10 +225,10 @@ ContatoriProtocollo::~ContatoriProtocollo()
         return;
     try {
         if (cursoreAperto())
-            MainDb::RsProgressiviProtocollo.Close();
+            contatori.Close();
     } catch (const std::exception &) {
     }
-    MainDb::RsProgressiviProtocollo = db::Recordset();
+    contatori = db::Recordset();
 }
 
 bool ProssimoProtocollo(int Anno, std::int32_t &NrProtocollo, const QString &TipoCartella,
@@ -250,7 +257,7 @@ bool ProssimoProtocollo(int Anno, std::int32_t &NrProtocollo, const QString &Tip
     }
     const QString serie = Serie.isEmpty() ? QStringLiteral(" ") : Serie.left(1);
 
-    db::Recordset &rs = MainDb::RsProgressiviProtocollo;
+    db::Recordset &rs = contatori;
     if (NrProtocollo < 0 || !cursoreAperto())
         return false;
     try {

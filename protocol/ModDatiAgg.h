@@ -68,10 +68,9 @@ bool AzzeraProtocolli(QString &Errore);
 
 // --- Numbering ---
 
-// The counter cursor MainDb::RsProgressiviProtocollo (table Progressivi, opened deny-write), held
-// open for as long as one of these lives: the first opens it, the last closes it, so a batch and
-// the register window share one cursor. Raises db::Error when the table cannot be opened (another
-// program holds it).
+// The counter cursor (table Progressivi, opened deny-write), held open for as long as one of
+// these lives: the first opens it, the last closes it, so a batch and the register window share
+// one cursor. Raises db::Error when the table cannot be opened (another program holds it).
 class ContatoriProtocollo
 {
 public:
@@ -83,6 +82,8 @@ public:
 private:
     int apertura_ = 0;
 };
+// Whether the counter cursor is open: a ContatoriProtocollo lives and its archive is still open.
+bool ContatoriAperti();
 
 // The next number of a counter, proposed, checked or claimed. The counter is named by the year,
 // the series (" " for none) and the document's place (folder kind, folder code, subfolder code

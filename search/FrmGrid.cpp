@@ -9,6 +9,7 @@
 #include "common/MainDbOpzioni.h"
 #include "common/Menu.h"
 #include "database/MainDb.h"
+#include "database/Righe.h"
 #include "platform/db/RecordsetModel.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
@@ -410,11 +411,8 @@ void FrmGrid::RiempiDati()
     // Document date.
     DocData_MEB->setText(kDataVuota);
     try {
-        db::Recordset &documenti = MainDb::RsDocumenti;
-        documenti.setIndex(QStringLiteral("PrimaryKey"));
-        documenti.Seek(QStringLiteral("="), codice);
-        if (!documenti.NoMatch())
-            DocData_MEB->setText(dataMostrata(documenti.value(QStringLiteral("dtdocumento"))));
+        if (const std::optional<MainDb::DatiDocumento> documento = MainDb::Documento(codice))
+            DocData_MEB->setText(dataMostrata(documento->dtdocumento));
     } catch (const std::exception &) {
     }
     // Additional data.

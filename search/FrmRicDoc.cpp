@@ -9,6 +9,7 @@
 #include "common/Utilita.h"
 #include "common/VbNumbers.h"
 #include "database/MainDb.h"
+#include "database/Righe.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Interaction.h"
@@ -669,10 +670,8 @@ bool FrmRicDoc::CtrlRicerca()
     if (!unita.isEmpty()) {
         QString nome = QStringLiteral("0");
         try {
-            const QVariant v =
-                MainDb::LeggiCampo(MainDb::RsDevice, CodUnita, QStringLiteral("PrimaryKey"),
-                                   QStringLiteral("PrimaryKey"), QStringLiteral("descrizione"));
-            nome = v.toString();
+            const std::optional<MainDb::DatiUnita> u = MainDb::Unita(CodUnita);
+            nome = u ? u->descrizione : QStringLiteral("0");
         } catch (const std::exception &) {
             nome = QStringLiteral("0");
         }
@@ -687,12 +686,10 @@ bool FrmRicDoc::CtrlRicerca()
     try {
         // Folder, by its name as typed.
         if (!TxtCartella->text().trimmed().isEmpty()) {
-            db::Recordset &nomi = MainDb::RsNomi;
-            nomi.setIndex(QStringLiteral("Index1"));
-            nomi.Seek(QStringLiteral("="), TxtCartella->text());
-            if (!nomi.NoMatch()) {
-                CodCartella = nomi.value(QStringLiteral("cdprop")).toString();
-                TipoCartella = nomi.value(QStringLiteral("tipo")).toString();
+            if (const std::optional<MainDb::DatiCartella> cartella =
+                    MainDb::CartellaPerNome(TxtCartella->text())) {
+                CodCartella = cartella->cdprop;
+                TipoCartella = cartella->tipo;
             } else {
                 CodCartella = QStringLiteral("0");
             }
@@ -701,26 +698,16 @@ bool FrmRicDoc::CtrlRicerca()
         }
         // Subfolder, by its name within the folder found.
         if (!TxtSCartella->text().trimmed().isEmpty() && !TxtCartella->text().trimmed().isEmpty()) {
-            db::Recordset &sotto = MainDb::RsSottoCartelle;
-            sotto.setIndex(QStringLiteral("Index2"));
-            sotto.Seek(QStringLiteral("="), TxtSCartella->text(), TipoCartella, CodCartella);
-            CodScartella = sotto.NoMatch() ? 0 : sotto.value(QStringLiteral("scartella")).toInt();
+            CodScartella =
+                MainDb::CodiceSottoCartella(TxtSCartella->text(), TipoCartella, CodCartella);
         } else {
             CodScartella = 0;
         }
         CodAutore =
-            TxtAutore->text().trimmed().isEmpty()
-                ? 0
-                : MainDb::LeggiCampo(MainDb::RsAutori, TxtAutore->text(), QStringLiteral("Index1"),
-                                     QStringLiteral("PrimaryKey"), QStringLiteral("cdautore"))
-                      .toInt();
-        CodTipoDocumento =
-            TxtTipoDocumento->text().trimmed().isEmpty()
-                ? 0
-                : MainDb::LeggiCampo(MainDb::RsTipiDocumento, TxtTipoDocumento->text(),
-                                     QStringLiteral("Index1"), QStringLiteral("PrimaryKey"),
-                                     QStringLiteral("tipodocumento"))
-                      .toInt();
+            TxtAutore->text().trimmed().isEmpty() ? 0 : MainDb::CodiceAutore(TxtAutore->text());
+        CodTipoDocumento = TxtTipoDocumento->text().trimmed().isEmpty()
+                               ? 0
+                               : MainDb::CodiceTipoDocumento(TxtTipoDocumento->text());
     } catch (const std::exception &e) {
         ui::MsgBox(QString::fromUtf8(e.what()), ui::vbOKOnly, ui::ProductName);
         return false;
@@ -750,19 +737,14 @@ void FrmRicDoc::Ritorno(const QString &Testo, const QString &Argomento, const QV
         CodCartella = cartella;
         CodScartella = scartella;
         try {
-            db::Recordset &nomi = MainDb::RsNomi;
-            nomi.setIndex(QStringLiteral("PrimaryKey"));
-            nomi.Seek(QStringLiteral("="), cartella, tipo);
-            if (nomi.NoMatch())
+            const std::optional<MainDb::DatiCartella> nome = MainDb::Cartella(cartella, tipo);
+            if (!nome)
                 return;
-            const QString nomeCartella = nomi.value(QStringLiteral("descrizione")).toString();
-            db::Recordset &sotto = MainDb::RsSottoCartelle;
-            sotto.setIndex(QStringLiteral("PrimaryKey"));
-            sotto.Seek(QStringLiteral("="), scartella);
-            if (sotto.NoMatch())
+            const std::optional<MainDb::DatiSottoCartella> sotto = MainDb::SottoCartella(scartella);
+            if (!sotto)
                 return;
-            TxtCartella->setText(nomeCartella);
-            TxtSCartella->setText(sotto.value(QStringLiteral("descrizione")).toString());
+            TxtCartella->setText(nome->descrizione);
+            TxtSCartella->setText(sotto->descrizione);
         } catch (const std::exception &) {
         }
     }

@@ -11,6 +11,7 @@
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
+#include "database/Righe.h"
 #include "explorer/FrmExplorer.h"
 #include "imaging/LEAD.h"
 #include "mastering/Master.h"
@@ -115,14 +116,7 @@ void MdiMain::mnuEliminaCS_Click()
         const std::int32_t codice = chiave.mid(1).toInt();
         // Whether documents are filed under the subfolder; read again inside the deletion, so
         // nothing filed while the question waited is lost.
-        const auto conDocumenti = [codice] {
-            db::Recordset &documenti = MainDb::RsDocumenti;
-            documenti.setIndex(QStringLiteral("Index6"));
-            documenti.Seek(QStringLiteral("="), codice);
-            const bool trovato = !documenti.NoMatch();
-            documenti.setIndex(QStringLiteral("PrimaryKey"));
-            return trovato;
-        };
+        const auto conDocumenti = [codice] { return MainDb::DocumentiInSottoCartella(codice); };
 
         // Ask first, then change: no transaction is open while a question waits.
         if (conDocumenti()) {
@@ -166,14 +160,10 @@ void MdiMain::MnuVariaDocumentoD_Click()
         dialogo->PrendiDocum(codice);
         dialogo->Show(ui::vbModal);
 
-        db::Recordset &documenti = MainDb::RsDocumenti;
-        documenti.setIndex(QStringLiteral("PrimaryKey"));
-        documenti.Seek(QStringLiteral("="), codice);
-        if (documenti.NoMatch())
+        const std::optional<MainDb::DatiDocumento> documento = MainDb::Documento(codice);
+        if (!documento)
             return;
-        const QString titolo = documenti.value(QStringLiteral("titolo")).toString();
-        const QVariant autore = documenti.value(QStringLiteral("cdautore"));
-        const QVariant tipo = documenti.value(QStringLiteral("tipodocumento"));
+        const QString titolo = documento->titolo;
 
         ui::FormBase *attiva = ActiveForm();
         if (!attiva)
@@ -197,16 +187,10 @@ void MdiMain::MnuVariaDocumentoD_Click()
         voce->setText(0, titolo);
         if (attiva->Name().toUpper() != QLatin1String("FRMEXPLORER"))
             return;
-        db::Recordset &autori = MainDb::RsAutori;
-        autori.setIndex(QStringLiteral("PrimaryKey"));
-        autori.Seek(QStringLiteral("="), autore);
-        if (!autori.NoMatch())
-            voce->setText(2, autori.value(QStringLiteral("descrizione")).toString());
-        db::Recordset &tipi = MainDb::RsTipiDocumento;
-        tipi.setIndex(QStringLiteral("PrimaryKey"));
-        tipi.Seek(QStringLiteral("="), tipo);
-        if (!tipi.NoMatch())
-            voce->setText(1, tipi.value(QStringLiteral("shdescrizione")).toString());
+        if (const std::optional<QString> autore = MainDb::NomeAutore(documento->cdautore))
+            voce->setText(2, *autore);
+        if (const std::optional<QString> tipo = MainDb::NomeTipoDocumento(documento->tipodocumento))
+            voce->setText(1, *tipo);
     } catch (const std::exception &) {
     }
 }

@@ -1,5 +1,6 @@
 // Catalogue records: new folders, types, authors, units, subfolders and folder paths; subfolder
 // rename and delete; lookups.
+#include "database/RecordsetCondivisi.h"
 #include "database/tests/ArchivioSuServer.h"
 
 using namespace archivio_test;

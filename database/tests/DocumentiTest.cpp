@@ -1,5 +1,6 @@
 // Document records and the keyword index: insert, keywords, update, delete with every dependent
 // row and the file, and the re-indexing after a catalogue name changed.
+#include "database/RecordsetCondivisi.h"
 #include "database/tests/ArchivioSuServer.h"
 
 #include "database/FileDaEliminare.h"

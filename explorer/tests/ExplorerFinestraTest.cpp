@@ -315,7 +315,6 @@ TEST_F(Explorer, TheUnitFilterIsDroppedWhenAnotherArchiveOpens)
     documento(15, "1", "F", 0, "Sul disco due", 0, 0, "ESTER", 2);
     esegui("INSERT INTO Tdevice (cdunita, unita, label, descrizione, tipo, provenienza) VALUES "
            "(2, '/mnt/due', 'L', 'Disco due', 'FI', 'A')");
-    MainDb::RsDevice.Requery();
     FrmExplorer *f = apriExplorer();
     script().answerModal("FrmFiltro", [](ui::FormBase &form) {
         auto &filtro = static_cast<FrmFiltro &>(form);
@@ -441,7 +440,7 @@ TEST_F(Explorer, TheRecordButtonOpensTheRegisterOnTheSelectionAndTheNodesCodes)
     };
     EXPECT_EQ(codici(r->NomeTemp), (QList<int>{10, 11}));
     // The window holds the counters while it is open.
-    EXPECT_EQ(MainDb::RsProgressiviProtocollo.Type(), db::dbOpenTable);
+    EXPECT_TRUE(ModDatiAgg::ContatoriAperti());
 
     // A subfolder: its folder's kind and code with its own code.
     clic(f, "S5");
@@ -452,7 +451,7 @@ TEST_F(Explorer, TheRecordButtonOpensTheRegisterOnTheSelectionAndTheNodesCodes)
     EXPECT_EQ(r->NomeTemp, QStringLiteral("Temp%1").arg(prima + 2));
     EXPECT_EQ(codici(r->NomeTemp), QList<int>{12});
     ui::Forms::unload(r);
-    EXPECT_ANY_THROW(MainDb::RsProgressiviProtocollo.Type());
+    EXPECT_FALSE(ModDatiAgg::ContatoriAperti());
 }
 
 TEST_F(Explorer, FoldersAndSubfoldersAreAddedAndRenamedByTheirCodes)

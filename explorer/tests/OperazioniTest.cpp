@@ -462,7 +462,7 @@ TEST_F(Numerati, IlLottoChiedeIlPrimoNumeroPerLaSuaDestinazioneENumeraInOrdine)
     EXPECT_EQ(numeri(e), (QList<int>{50, -1, -1, 51, 52}));
     EXPECT_EQ(contatore(), 52);
     // The counters were closed with the batch.
-    EXPECT_ANY_THROW(MainDb::RsProgressiviProtocollo.Type());
+    EXPECT_FALSE(ModDatiAgg::ContatoriAperti());
 }
 
 TEST_F(Numerati, UnNumeroNonAssegnatoConsumaIlSuoNumero)

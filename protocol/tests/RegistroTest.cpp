@@ -31,7 +31,7 @@ TEST_F(Registro, OpeningTakesTheSelectionByCodeAndAFailureClosesTheCountersAgain
     EXPECT_EQ(f->ListView1->topLevelItemCount(), 0);
     EXPECT_FALSE(f->Command1->isEnabled());
     EXPECT_EQ(f->Cartella, "7");
-    EXPECT_EQ(MainDb::RsProgressiviProtocollo.Type(), db::dbOpenTable);
+    EXPECT_TRUE(ModDatiAgg::ContatoriAperti());
 
     // Opened again while open: a linked copy ("L") is taken by its own code, like any document,
     // at the next choice of a filter.
@@ -39,7 +39,7 @@ TEST_F(Registro, OpeningTakesTheSelectionByCodeAndAFailureClosesTheCountersAgain
     f->OptOpzioni[2]->setChecked(true);
     EXPECT_EQ(chiavi(f->ListView1), (QStringList{"D5", "D9"}));
     ui::Forms::unload(f);
-    EXPECT_ANY_THROW(MainDb::RsProgressiviProtocollo.Type());
+    EXPECT_FALSE(ModDatiAgg::ContatoriAperti());
 
     // The table counter at its end: the error is shown, no window, the counters closed again
     // so that another program can number.
@@ -47,7 +47,7 @@ TEST_F(Registro, OpeningTakesTheSelectionByCodeAndAFailureClosesTheCountersAgain
     script().answerMsgBox(ui::vbOK);
     EXPECT_EQ(apriRegistro({"D5"}), nullptr);
     script().verify();
-    EXPECT_ANY_THROW(MainDb::RsProgressiviProtocollo.Type());
+    EXPECT_FALSE(ModDatiAgg::ContatoriAperti());
 }
 
 TEST_F(Registro, WithTheRegisterOffOnlyTheAdditionalDataOfEveryDocumentAreEdited)

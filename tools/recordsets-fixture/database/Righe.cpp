@@ -1,0 +1,5 @@
+#include "database/RecordsetCondivisi.h"
+int unita()
+{
+    return MainDb::RsDevice.RecordCount();
+}
