@@ -2,10 +2,9 @@
 
 #include "platform/image/AreaReducer.h"
 
-#include <QBuffer>
-#include <QImageReader>
 
 #include <algorithm>
+#include <utility>
 #include <csetjmp>
 #include <cstring>
 #include <limits>
@@ -96,6 +95,9 @@ QImage decodePngThumbnail(const QByteArray &data, int side, qint64 maxPixels)
     if (setjmp(png_jmpbuf(d->png)))
         return QImage();
     png_set_read_fn(d->png, d, pngRead);
+    // The compressed stream's own checksum is not summed again: every chunk's CRC, checked as
+    // always, already catches damaged data, and the sum costs a tenth of the decode.
+    png_set_option(d->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(d->png, d->info);
     png_uint_32 w = 0, h = 0;
     int depth = 0, type = 0, interlace = 0;
@@ -351,32 +353,172 @@ QImage decodeBmpThumbnail(const QByteArray &data, int side, qint64 maxPixels)
 namespace
 {
 
-// Whether the first image of a GIF file covers its whole logical screen, at its origin, and its
-// data is all there: the frame is then the page whichever reader draws it. The blocks before it
-// are walked by their lengths.
-bool firstFrameIsTheScreen(const QByteArray &d)
+// The first image of a GIF file, when it covers the whole logical screen at its origin (it is then
+// the page whichever reader draws it): its colours (red, green, blue for each index, the
+// transparent one white) and its pixels' indices, rows in page order.
+struct GifFrame {
+    int width = 0, height = 0;
+    std::vector<uchar> colours;
+    int colourCount = 0;
+    std::vector<uchar> indices;
+};
+
+// The frame's coded data, from its code size on, decoded into `f.indices`. False for anything not
+// sound to the letter (a code not yet defined, more or fewer pixels than the frame's, the closing
+// empty block missing): such a file is left to the imaging library, which refuses a cut one
+// where another reader would draw what it has.
+bool decodeGifCodes(const QByteArray &d, qsizetype p, bool interlaced, GifFrame &f)
+{
+    if (p >= d.size())
+        return false;
+    const int minimum = uchar(d[p++]);
+    if (minimum < 2 || minimum > 8)
+        return false;
+    const qint64 total = qint64(f.width) * f.height;
+    std::vector<uchar> out(static_cast<size_t>(total));
+    const int clear = 1 << minimum, endCode = clear + 1;
+    std::vector<quint16> prefix(4096);
+    std::vector<uchar> suffix(4096), stack(4097);
+    for (int i = 0; i < clear; ++i)
+        suffix[size_t(i)] = uchar(i);
+    int size = minimum + 1, next = endCode + 1, previous = -1;
+    uchar first = 0;
+    quint32 bits = 0;
+    int held = 0;
+    qint64 written = 0;
+    bool ended = false;
+    // The sub-blocks, one after the other.
+    while (p < d.size()) {
+        const int block = uchar(d[p++]);
+        if (block == 0) {
+            if (written != total)
+                return false;
+            if (!interlaced) {
+                f.indices = std::move(out);
+                return true;
+            }
+            // An interlaced frame's rows come in four passes: every 8th from row 0, every 8th
+            // from 4, every 4th from 2, every 2nd from 1.
+            f.indices.resize(out.size());
+            const size_t w = size_t(f.width);
+            int y = 0;
+            for (const auto &[start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+                for (int r = start; r < f.height; r += step, ++y)
+                    std::memcpy(f.indices.data() + size_t(r) * w, out.data() + size_t(y) * w, w);
+            return true;
+        }
+        if (p + block > d.size())
+            return false;
+        const uchar *b = reinterpret_cast<const uchar *>(d.constData()) + p;
+        p += block;
+        for (int i = 0; i < block && !ended; ++i) {
+            bits |= quint32(b[i]) << held;
+            held += 8;
+            while (held >= size && !ended) {
+                const int code = int(bits & ((1u << size) - 1));
+                bits >>= size;
+                held -= size;
+                if (code == clear) {
+                    size = minimum + 1;
+                    next = endCode + 1;
+                    previous = -1;
+                    continue;
+                }
+                if (code == endCode) {
+                    ended = true;
+                    break;
+                }
+                if (previous < 0) {
+                    if (code >= clear)
+                        return false;
+                    if (written >= total)
+                        return false;
+                    out[size_t(written++)] = uchar(code);
+                    first = uchar(code);
+                    previous = code;
+                    continue;
+                }
+                int c = code, depth = 0;
+                if (code > next || (code == next && next >= 4096))
+                    return false;
+                if (code == next) {
+                    stack[size_t(depth++)] = first;
+                    c = previous;
+                }
+                while (c >= clear) {
+                    stack[size_t(depth++)] = suffix[size_t(c)];
+                    c = prefix[size_t(c)];
+                }
+                stack[size_t(depth++)] = uchar(c);
+                first = uchar(c);
+                if (written + depth > total)
+                    return false;
+                while (depth > 0)
+                    out[size_t(written++)] = stack[size_t(--depth)];
+                if (next < 4096) {
+                    prefix[size_t(next)] = quint16(previous);
+                    suffix[size_t(next)] = first;
+                    ++next;
+                    if (next == (1 << size) && size < 12)
+                        ++size;
+                }
+                previous = code;
+            }
+        }
+        if (ended && written != total)
+            return false;
+    }
+    return false;
+}
+
+bool readGifFrame(const QByteArray &d, GifFrame &f)
 {
     if (d.size() < 13 || !(d.startsWith("GIF87a") || d.startsWith("GIF89a")))
         return false;
     const int sw = le16(d, 6), sh = le16(d, 8), packed = uchar(d[10]);
-    qsizetype p = 13 + ((packed & 0x80) ? 3 * (2 << (packed & 7)) : 0);
+    qsizetype p = 13;
+    int transparent = -1;
+    // The colours of a table at `at` of 2^(bits+1) entries, that transparent index white.
+    auto table = [&](qsizetype at, int bits) {
+        const int n = 2 << bits;
+        if (at + 3 * n > d.size())
+            return false;
+        f.colours.assign(256 * 3, 0);
+        f.colourCount = n;
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < 3; ++c)
+                f.colours[size_t(i) * 3 + size_t(c)] =
+                    i == transparent ? 255 : uchar(d[at + 3 * i + c]);
+        return true;
+    };
+    const qsizetype global = p;
+    if (packed & 0x80)
+        p += 3 * (2 << (packed & 7));
     while (p < d.size()) {
         const uchar kind = uchar(d[p]);
         if (kind == 0x2c) {
             if (p + 10 > d.size() || le16(d, p + 1) != 0 || le16(d, p + 3) != 0 ||
-                le16(d, p + 5) != sw || le16(d, p + 7) != sh)
+                le16(d, p + 5) != sw || le16(d, p + 7) != sh || sw == 0 || sh == 0)
                 return false;
-            // The frame's coded data must be whole, up to its closing empty block: a cut file
-            // is left to the imaging library, which refuses it where another reader would draw
-            // what it has.
+            f.width = sw;
+            f.height = sh;
             const int local = uchar(d[p + 9]);
-            p += 10 + ((local & 0x80) ? 3 * (2 << (local & 7)) : 0) + 1;
-            while (p < d.size() && uchar(d[p]) != 0)
-                p += 1 + uchar(d[p]);
-            return p < d.size();
+            p += 10;
+            if (local & 0x80) {
+                if (!table(p, local & 7))
+                    return false;
+                p += 3 * (2 << (local & 7));
+            } else if (!(packed & 0x80) || !table(global, packed & 7)) {
+                return false;
+            }
+            return decodeGifCodes(d, p, (local & 0x40) != 0, f);
         }
         if (kind != 0x21 || p + 2 > d.size())
             return false;
+        // A graphic control block before the image may name its transparent index.
+        if (uchar(d[p + 1]) == 0xf9 && p + 7 <= d.size() && uchar(d[p + 2]) >= 4 &&
+            (uchar(d[p + 3]) & 1))
+            transparent = uchar(d[p + 6]);
         p += 2;
         while (p < d.size() && uchar(d[p]) != 0)
             p += 1 + uchar(d[p]);
@@ -389,40 +531,26 @@ bool firstFrameIsTheScreen(const QByteArray &d)
 
 QImage decodeGifThumbnail(const QByteArray &data, int side, qint64 maxPixels)
 {
-    if (side < 1 || !firstFrameIsTheScreen(data))
+    if (side < 1 || data.size() < 13)
         return QImage();
     const int w = le16(data, 6), h = le16(data, 8);
-    if (w == 0 || h == 0 || qint64(w) * h > maxPixels || qint64(w) * h * 4 > kMaxWholeBytes)
+    if (w == 0 || h == 0 || qint64(w) * h > maxPixels || qint64(w) * h > kMaxWholeBytes)
         return QImage();
-    QBuffer buffer;
-    buffer.setData(data);
-    if (!buffer.open(QIODevice::ReadOnly))
+    GifFrame f;
+    if (!readGifFrame(data, f))
         return QImage();
-    QImageReader reader(&buffer, "gif");
-    reader.setAutoTransform(false);
-    const QImage frame = reader.read();
-    if (frame.isNull() || frame.size() != QSize(w, h))
-        return QImage();
-    const QImage argb = frame.convertToFormat(QImage::Format_ARGB32);
     AreaReducer reducer(w, h, outputSize(w, h, side), AreaReducer::Samples::Rgb);
-    if (argb.isNull() || !reducer.isValid())
+    if (!reducer.isValid())
         return QImage();
     std::vector<uchar> row(size_t(w) * 3);
     for (int y = 0; y < h; ++y) {
-        const QRgb *s = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        const uchar *s = f.indices.data() + size_t(y) * size_t(w);
         uchar *o = row.data();
         for (int x = 0; x < w; ++x, o += 3) {
-            const QRgb p = s[x];
-            const int a = qAlpha(p);
-            if (a == 255) {
-                o[0] = uchar(qRed(p));
-                o[1] = uchar(qGreen(p));
-                o[2] = uchar(qBlue(p));
-            } else {
-                o[0] = onWhite(qRed(p), a);
-                o[1] = onWhite(qGreen(p), a);
-                o[2] = onWhite(qBlue(p), a);
-            }
+            // An index past the frame's colours is left to the imaging library.
+            if (s[x] >= f.colourCount)
+                return QImage();
+            std::memcpy(o, &f.colours[size_t(s[x]) * 3], 3);
         }
         reducer.addRow(row.data());
     }

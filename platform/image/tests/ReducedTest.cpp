@@ -6,7 +6,9 @@
 #include "platform/image/AreaReducer.h"
 #include "platform/image/ImageControl.h"
 #include "platform/image/JpegReduced.h"
+#include "platform/image/MagickRuntime.h"
 
+#include <Magick++.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <tiffio.h>
@@ -302,6 +304,20 @@ TEST_F(Reduced, PngBmpAndGifPagesGiveTheWholeDecodesThumbnail)
     auto libpng = [&](QImage img, int type, int depth, bool interlaced) {
         return [=, this](const QString &file) { writePng(path(file), img, type, depth, interlaced); };
     };
+    // A GIF written by the imaging library itself: interlaced, or with a transparent colour.
+    auto magickGif = [&](QImage img, bool interlaced) {
+        return [=, this](const QString &file) {
+            ASSERT_TRUE(ensureMagick());
+            const QImage rgba = img.convertToFormat(QImage::Format_RGBA8888);
+            Magick::Image m(size_t(rgba.width()), size_t(rgba.height()), "RGBA",
+                            Magick::CharPixel, rgba.constBits());
+            m.quantizeColors(256);
+            m.quantize();
+            if (interlaced)
+                m.interlaceType(Magick::LineInterlace);
+            m.write(QFile::encodeName(path(file)).toStdString());
+        };
+    };
     // A 24-bit BMP stored top-down (a negative height): the rows the other way round.
     auto topDown = [&](const QString &file) {
         QByteArray b;
@@ -338,6 +354,8 @@ TEST_F(Reduced, PngBmpAndGifPagesGiveTheWholeDecodesThumbnail)
         {"16.bmp", control(6, 4)},
         {"mono.bmp", control(6, 1)},
         {"palette.gif", control(2, 8)},
+        {"interlaced.gif", magickGif(src, true)},
+        {"transparent.gif", magickGif(alpha, false)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
