@@ -5,6 +5,14 @@
 //   Immagini2000/250/0 and /1
 //                   2,000 page images (PNG, 850 x 1100) archived the same way, without and with
 //                   the thumbnails stored at archiving (automatic thumbnails on)
+//   PagineConMiniature/<kind>
+//                   500 scanned pages (VELMORA_BENCH_PAGES=N: N) of each kind a scanner or a user brings (850 x 1100: lines of
+//                   text, a colour photograph and a scanner's noise) archived the same way with
+//                   their thumbnails, beside the same batch without thumbnails in the same run:
+//                   pages_per_s and cpu_ms_per_page with thumbnails, baseline_per_s and
+//                   baseline_cpu_ms_per_page without (CPU time of the whole process, threads
+//                   included: steadier than the clock on a busy machine), "ahead" the share of
+//                   thumbnails the threads made
 //   SqlDiretto2000  the same rows (folder path, document, path row, the keywords of title and
 //                   file name) written by plain SQL statements in one transaction
 // Files per second are the items per second.
@@ -13,17 +21,26 @@
 #include "database/MainDb.h"
 #include "explorer/Archiviazione.h"
 #include "explorer/Postit.h"
+#include "platform/image/ImageControl.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Interaction.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+#include <tiffio.h>
 
+#include <algorithm>
+#include <ctime>
+#include <map>
 #include <optional>
+#include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -64,6 +81,267 @@ QStringList immagini()
     }();
     return elenco;
 }
+
+// --- Every page kind -------------------------------------------------------------------------
+
+// The pages of each kind: 500, or VELMORA_BENCH_PAGES (a few, for a run under callgrind, whose
+// counts are then divided by their number).
+const int kPagineTipo = [] {
+    const int n = qEnvironmentVariableIntValue("VELMORA_BENCH_PAGES");
+    return n > 0 ? n : 500;
+}();
+
+enum class Tipo {
+    Png,
+    Jpeg,
+    TiffNone,
+    TiffLzw,
+    TiffPackBits,
+    TiffDeflate,
+    TiffG3,
+    TiffG4,
+    TiffJpeg,
+    Bmp,
+    Gif,
+};
+
+const char *nomeTipo(Tipo t)
+{
+    static const char *const nomi[] = {
+        "PNG colour",      "JPEG colour",  "TIFF none colour", "TIFF LZW colour",
+        "TIFF PackBits colour", "TIFF Deflate colour", "TIFF G3 bilevel", "TIFF G4 bilevel",
+        "TIFF JPEG colour", "BMP 24-bit",  "GIF 8-bit",
+    };
+    return nomi[int(t)];
+}
+
+// A scanned page: lines of text, a colour photograph and a scanner's faint noise.
+QImage paginaScansionata()
+{
+    QImage pagina(850, 1100, QImage::Format_RGB32);
+    pagina.fill(Qt::white);
+    QPainter p(&pagina);
+    QFont f = p.font();
+    f.setPixelSize(14);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    for (int y = 80; y < 700; y += 20)
+        p.drawText(70, y, QStringLiteral("Verbale numero %1 - una riga di testo della pagina").arg(y));
+    p.end();
+    for (int y = 740; y < 1040; ++y) {
+        QRgb *riga = reinterpret_cast<QRgb *>(pagina.scanLine(y));
+        for (int x = 300; x < 780; ++x)
+            riga[x] = qRgb((x * 3 + y) % 256, (y * 2) % 256, (x + 2 * y) / 5 % 256);
+    }
+    std::uint32_t seme = 12345;
+    for (int y = 0; y < pagina.height(); ++y) {
+        QRgb *riga = reinterpret_cast<QRgb *>(pagina.scanLine(y));
+        for (int x = 0; x < pagina.width(); ++x) {
+            seme = seme * 1103515245u + 12345u;
+            const int d = int((seme >> 16) % 7) - 3;
+            const QRgb c = riga[x];
+            riga[x] = qRgb(std::clamp(qRed(c) + d, 0, 255), std::clamp(qGreen(c) + d, 0, 255),
+                           std::clamp(qBlue(c) + d, 0, 255));
+        }
+    }
+    return pagina;
+}
+
+// A page through libtiff as scanners' drivers write it: colour RGB in strips of about 8 KB
+// (LZW and Deflate with the horizontal predictor), or bilevel (black 1) in strips of 64 rows.
+void scriviTiff(const QImage &pagina, const QString &file, int compressione, bool bilevel)
+{
+    TIFF *t = TIFFOpen(QFile::encodeName(file).constData(), "w");
+    if (!t)
+        return;
+    const int w = pagina.width(), h = pagina.height();
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, quint32(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, quint32(h));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compressione);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 100.0f);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 100.0f);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    if (bilevel) {
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 64);
+        if (compressione == COMPRESSION_CCITTFAX3)
+            TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_2DENCODING);
+        std::vector<uchar> riga(size_t((w + 7) / 8));
+        for (int y = 0; y < h; ++y) {
+            std::fill(riga.begin(), riga.end(), 0);
+            const QRgb *s = reinterpret_cast<const QRgb *>(pagina.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                if (qGray(s[x]) < 128)
+                    riga[size_t(x / 8)] |= uchar(0x80 >> (x % 8));
+            TIFFWriteScanline(t, riga.data(), quint32(y), 0);
+        }
+    } else {
+        const QImage rgb = pagina.convertToFormat(QImage::Format_RGB888);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        if (compressione == COMPRESSION_LZW || compressione == COMPRESSION_ADOBE_DEFLATE)
+            TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+        for (int y = 0; y < h; ++y)
+            TIFFWriteScanline(t, const_cast<uchar *>(rgb.constScanLine(y)), quint32(y), 0);
+    }
+    TIFFClose(t);
+}
+
+// One page of a kind, written as a scanner's driver or the program itself writes it.
+bool scriviPagina(Tipo tipo, const QImage &pagina, const QString &file)
+{
+    auto controllo = [&](int codice, int bit) {
+        image::ImageControl c;
+        c.setEnableMethodErrors(false);
+        c.SetBitmap(image::ImageBitmap{pagina, 24});
+        if (bit == 8 && c.ColorRes(8, image::PaletteOptimized, image::DitherNone, 256) != 0)
+            return false;
+        return c.Save(file, codice, bit, 20) == 0;
+    };
+    switch (tipo) {
+    case Tipo::Png:
+        return pagina.save(file, "PNG");
+    case Tipo::Jpeg:
+        return controllo(10, 24);
+    case Tipo::TiffNone:
+        scriviTiff(pagina, file, COMPRESSION_NONE, false);
+        break;
+    case Tipo::TiffLzw:
+        scriviTiff(pagina, file, COMPRESSION_LZW, false);
+        break;
+    case Tipo::TiffPackBits:
+        scriviTiff(pagina, file, COMPRESSION_PACKBITS, false);
+        break;
+    case Tipo::TiffDeflate:
+        scriviTiff(pagina, file, COMPRESSION_ADOBE_DEFLATE, false);
+        break;
+    case Tipo::TiffG3:
+        scriviTiff(pagina, file, COMPRESSION_CCITTFAX3, true);
+        break;
+    case Tipo::TiffG4:
+        scriviTiff(pagina, file, COMPRESSION_CCITTFAX4, true);
+        break;
+    case Tipo::TiffJpeg:
+        return controllo(22, 24);
+    case Tipo::Bmp:
+        return pagina.save(file, "BMP");
+    case Tipo::Gif:
+        return controllo(2, 8);
+    }
+    return QFile::exists(file);
+}
+
+// The pages of a kind: one written, the others hard links to it (each its own path in the
+// folders of a scanning run, without filling the disk with copies).
+QStringList pagineTipo(Tipo tipo)
+{
+    static std::map<int, QStringList> fatte;
+    QStringList &out = fatte[int(tipo)];
+    if (!out.isEmpty())
+        return out;
+    static const QImage pagina = paginaScansionata();
+    static const char *const estensioni[] = {"png", "jpg", "tif", "tif", "tif", "tif",
+                                             "tif", "tif", "tif", "bmp", "gif"};
+    const QString base = volume() + QStringLiteral("/tipi/%1").arg(int(tipo));
+    QDir().mkpath(base);
+    const QString ext = QLatin1String(estensioni[int(tipo)]);
+    const QString prima = base + QStringLiteral("/pagina.") + ext;
+    if (!scriviPagina(tipo, pagina, prima))
+        return {};
+    for (int i = 0; i < kPagineTipo; ++i) {
+        const QString cartella = base + QStringLiteral("/%1").arg(i % 10);
+        QDir().mkpath(cartella);
+        const QString f = cartella + QStringLiteral("/pagina_%1.").arg(i) + ext;
+        QFile::remove(f);
+        if (::link(QFile::encodeName(prima).constData(), QFile::encodeName(f).constData()) != 0)
+            return {};
+        out << f;
+    }
+    return out;
+}
+
+double cpuSecondi()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct Misura {
+    double secondi = 0, cpu = 0;
+    std::int32_t archiviati = 0, anticipate = 0;
+    bool miniature = false; // the last page has its thumbnail
+};
+
+// One batch of `elenco` into a fresh archive, automatic thumbnails on or off.
+std::optional<Misura> lotto(const QStringList &elenco, bool miniature)
+{
+    if (!banco::archivioPerLotti(volume(), QStringLiteral("BENCH"),
+                                 {QStringLiteral("txt"), QStringLiteral("png"),
+                                  QStringLiteral("jpg"), QStringLiteral("tif"),
+                                  QStringLiteral("bmp"), QStringLiteral("gif")}))
+        return std::nullopt;
+    Generiche::AutoThumb = miniature;
+    explorer::OpzioniLotto opzioni;
+    opzioni.dimensioneGruppo = 250;
+    QElapsedTimer orologio;
+    const double cpu0 = cpuSecondi();
+    orologio.start();
+    const explorer::EsitoLotto e = explorer::InserimentoDoc(
+        elenco, explorer::DestinazioneDaChiavi(QStringLiteral("CF7"), QStringLiteral("Pratiche")),
+        {}, opzioni);
+    Misura m;
+    m.secondi = double(orologio.nsecsElapsed()) / 1e9;
+    m.cpu = cpuSecondi() - cpu0;
+    m.archiviati = e.archiviati;
+    m.anticipate = e.miniatureAnticipate;
+    m.miniature = !Postit::LeggiThumbnail(e.codici.value(elenco.size() - 1)).isNull();
+    MainDb::ChiudiDatabase();
+    return m;
+}
+
+void PagineConMiniature(benchmark::State &state)
+{
+    const Tipo tipo = Tipo(state.range(0));
+    const QStringList elenco = pagineTipo(tipo);
+    if (elenco.size() != kPagineTipo) {
+        state.SkipWithError("the pages were not written");
+        return;
+    }
+    Misura con, senza;
+    for (auto _ : state) {
+        const std::optional<Misura> a = lotto(elenco, false);
+        const std::optional<Misura> b = lotto(elenco, true);
+        if (!a || !b || a->archiviati != kPagineTipo || b->archiviati != kPagineTipo ||
+            a->miniature || !b->miniature) {
+            state.SkipWithError("not every page was archived with its thumbnail as asked");
+            return;
+        }
+        state.SetIterationTime(b->secondi);
+        senza.secondi += a->secondi;
+        senza.cpu += a->cpu;
+        con.secondi += b->secondi;
+        con.cpu += b->cpu;
+        con.anticipate += b->anticipate;
+    }
+    const double pagine = double(kPagineTipo) * double(state.iterations());
+    state.SetLabel(nomeTipo(tipo));
+    state.counters["pages_per_s"] = pagine / con.secondi;
+    state.counters["baseline_per_s"] = pagine / senza.secondi;
+    state.counters["cpu_ms_per_page"] = 1000.0 * con.cpu / pagine;
+    state.counters["baseline_cpu_ms_per_page"] = 1000.0 * senza.cpu / pagine;
+    state.counters["ahead"] = double(con.anticipate) / pagine;
+}
+BENCHMARK(PagineConMiniature)
+    ->DenseRange(0, int(Tipo::Gif))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // Archives `elenco` into a new archive at every iteration, timing the batch alone; `miniature`
 // (when given) turns automatic thumbnails on or off and is checked on the last document.

@@ -4,10 +4,11 @@
 // thumbnail itself, in the batch's order and inside the batch's transactions, so the rows, the
 // bytes and what a killed program leaves behind are those of a batch that makes them one by one.
 //
-// The threads take only the pages the JPEG and TIFF libraries decode (image::loadReducedQuick);
-// any other page, a page whose decode failed, one no thread reached yet and a file that changed
-// after its decode are made by the store itself, as without threads. At most twice as many pages
-// as threads are decoded or kept ahead of the file in hand.
+// The threads take the pages decoded without the imaging library (image::loadReducedQuick: JPEG,
+// TIFF, PNG, BMP and GIF pages of the usual kinds); any other page, a page whose decode failed,
+// one no thread reached yet and a file that changed after its decode are made by the store
+// itself, as without threads. At most twice as many pages as threads are decoded or kept ahead
+// of the file in hand.
 #pragma once
 
 #include <QByteArray>

@@ -287,8 +287,8 @@ void scriviTiff(const QString &file, const QImage &pagina, bool tessere)
 
 // A batch whose thumbnails threads decode ahead stores the rows and the thumbnail bytes of a
 // batch that makes them one by one: pages the threads decode (colour JPEG, bilevel G4 TIFF,
-// colour TIFF in LZW strips, a cut-off JPEG) mixed with pages they leave to the batch's own
-// thread (a tiled TIFF, which the imaging library decodes as before, a PNG) and a text file.
+// colour TIFF in LZW strips, a cut-off JPEG, a PNG) mixed with a page they leave to the batch's
+// own thread (a tiled TIFF, which the imaging library decodes as before) and a text file.
 // Every page differs, so a thumbnail given to the wrong document shows.
 TEST_F(Operazioni, LeMiniatureFatteInAnticipoSonoQuelleFatteUnaAUna)
 {
@@ -343,7 +343,7 @@ TEST_F(Operazioni, LeMiniatureFatteInAnticipoSonoQuelleFatteUnaAUna)
     for (const QString &n : nomi)
         veloci += !image::loadReducedQuick(pieno("VOLA/due/" + n), 100).isNull();
     ASSERT_TRUE(image::loadReducedQuick(pieno("VOLA/due/tessere.tif"), 100).isNull());
-    ASSERT_EQ(veloci, 7);
+    ASSERT_EQ(veloci, 8);
 
     auto archivia = [&](const char *cartella, int fili) {
         QStringList files;

@@ -3,6 +3,7 @@
 #include "platform/image/ImageControl.h"
 #include "platform/image/ImageFormats.h"
 #include "platform/image/JpegReduced.h"
+#include "platform/image/RasterReduced.h"
 #include "platform/image/TiffCodec.h"
 
 #include <QFile>
@@ -77,8 +78,17 @@ QImage blocchiGrigi(const QImage &mono, int k)
 namespace
 {
 
-// The page of `data` by the quick roads alone (the JPEG and TIFF libraries, on any thread); the
-// image, null when a road failed for good; nothing when the imaging library must decide.
+// Whether a container's pages can take a quick road: only such a file is read whole by
+// loadReducedQuick.
+bool veloceSiPuo(Container c)
+{
+    return c == Container::JPEG || c == Container::TIFF || c == Container::PNG ||
+           c == Container::BMP || c == Container::GIF;
+}
+
+// The page of `data` by the quick roads alone (the JPEG, TIFF and PNG libraries and our own BMP
+// and GIF rows, on any thread); the image, null when a road failed for good; nothing when the
+// imaging library must decide.
 std::optional<QImage> ridottaVeloce(const QByteArray &data, Container c, const PageHeader &h,
                                     int side)
 {
@@ -101,6 +111,15 @@ std::optional<QImage> ridottaVeloce(const QByteArray &data, Container c, const P
         if (!ridotta.isNull())
             return ridotta;
     }
+    QImage righe;
+    if (c == Container::PNG)
+        righe = decodePngThumbnail(data, side, kMaxPixels);
+    else if (c == Container::BMP)
+        righe = decodeBmpThumbnail(data, side, kMaxPixels);
+    else if (c == Container::GIF)
+        righe = decodeGifThumbnail(data, side, kMaxPixels);
+    if (!righe.isNull())
+        return righe;
     return std::nullopt;
 }
 
@@ -154,9 +173,9 @@ QImage loadReducedQuick(const QString &file, int side)
             ::close(fd);
             return QImage();
         }
-        // Only a JPEG or TIFF file is read whole: any other is left to the imaging library.
-        const Container prima = sniff(f.read(kTesta), file);
-        if (prima != Container::JPEG && prima != Container::TIFF)
+        // Only a file of a kind with a quick road is read whole: any other is left to the imaging
+        // library.
+        if (!veloceSiPuo(sniff(f.read(kTesta), file)))
             return QImage();
         if (!f.seek(0))
             return QImage();

@@ -3,10 +3,14 @@
 // files falling back to the whole decode.
 
 #include "platform/image/Reduced.h"
+#include "platform/image/AreaReducer.h"
 #include "platform/image/ImageControl.h"
 #include "platform/image/JpegReduced.h"
+#include "platform/image/MagickRuntime.h"
 
+#include <Magick++.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <tiffio.h>
 
 #include <QBuffer>
@@ -22,6 +26,51 @@ using namespace image;
 
 namespace
 {
+
+// A PNG written by the PNG library itself, for the kinds Qt does not write: interlaced, grey with
+// alpha, 16-bit grey. The samples are the page's (grey and alpha for the grey types).
+void writePng(const QString &file, const QImage &page, int colourType, int depth, bool interlaced)
+{
+    FILE *out = std::fopen(QFile::encodeName(file).constData(), "wb");
+    ASSERT_TRUE(out);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    ASSERT_FALSE(setjmp(png_jmpbuf(png)));
+    png_init_io(png, out);
+    const int w = page.width(), h = page.height();
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), depth, colourType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int channels = png_get_channels(png, info), bytes = depth / 8;
+    std::vector<std::vector<png_byte>> rows(size_t(h), std::vector<png_byte>(size_t(w) * channels * bytes));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = page.pixel(x, y);
+            int v[4] = {qRed(p), qGreen(p), qBlue(p), qAlpha(p)};
+            if (channels <= 2) {
+                v[0] = qGray(p);
+                v[1] = qAlpha(p);
+            }
+            for (int c = 0; c < channels; ++c) {
+                png_byte *at = rows[size_t(y)].data() + (size_t(x) * channels + c) * bytes;
+                if (bytes == 2) {
+                    // Low bytes that differ from the high ones, so rounding to 8 bits shows.
+                    at[0] = png_byte(v[c]);
+                    at[1] = png_byte(v[c] ^ 0x5a);
+                } else {
+                    at[0] = png_byte(v[c]);
+                }
+            }
+        }
+    std::vector<png_bytep> pointers;
+    for (auto &r : rows)
+        pointers.push_back(r.data());
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+}
 
 // A scanned-looking page of odd size (so no block, strip or tile grid fits it exactly): lines of
 // text, coloured boxes and a photograph-like gradient.
@@ -224,6 +273,198 @@ TEST_F(Reduced, EachFormatsThumbnailMatchesTheWholeDecode)
     }
 }
 
+// PNG, BMP and GIF pages are averaged to the thumbnail as their rows are read, by our own roads
+// (safe on the threads that make thumbnails ahead): the thumbnail has the size the whole page's
+// has and its look up to rounding, with transparent parts on white as the control shows them, for
+// every sample layout those files come in.
+TEST_F(Reduced, PngBmpAndGifPagesGiveTheWholeDecodesThumbnail)
+{
+    QImage src = page();
+    // A transparent band, half-transparent boxes, and a palette page's worth of colours.
+    QImage alpha = src.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 300; y < 700; ++y)
+        for (int x = 0; x < alpha.width(); ++x) {
+            const QRgb p = alpha.pixel(x, y);
+            alpha.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), x < 600 ? 0 : (x / 3) % 256));
+        }
+    auto qt = [&](QImage img, const char *format) {
+        return [=, this](const QString &file) { ASSERT_TRUE(img.save(path(file), format)); };
+    };
+    auto control = [&](int code, int bits) {
+        return [=, this](const QString &file) {
+            ImageControl c;
+            c.setEnableMethodErrors(false);
+            c.SetBitmap(ImageBitmap{src, 24});
+            if (bits < 24) {
+                ASSERT_EQ(c.ColorRes(bits, PaletteOptimized, DitherNone, 1 << bits), 0);
+            }
+            ASSERT_EQ(c.Save(path(file), code, bits, 20), 0);
+        };
+    };
+    auto libpng = [&](QImage img, int type, int depth, bool interlaced) {
+        return [=, this](const QString &file) { writePng(path(file), img, type, depth, interlaced); };
+    };
+    // A GIF written by the imaging library itself: interlaced, or with a transparent colour.
+    auto magickGif = [&](QImage img, bool interlaced) {
+        return [=, this](const QString &file) {
+            ASSERT_TRUE(ensureMagick());
+            const QImage rgba = img.convertToFormat(QImage::Format_RGBA8888);
+            Magick::Image m(size_t(rgba.width()), size_t(rgba.height()), "RGBA",
+                            Magick::CharPixel, rgba.constBits());
+            m.quantizeColors(256);
+            m.quantize();
+            if (interlaced)
+                m.interlaceType(Magick::LineInterlace);
+            m.write(QFile::encodeName(path(file)).toStdString());
+        };
+    };
+    // A 24-bit BMP stored top-down (a negative height): the rows the other way round.
+    auto topDown = [&](const QString &file) {
+        QByteArray b;
+        QBuffer buffer(&b);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(src.save(&buffer, "BMP"));
+        const int w = src.width(), h = src.height(), stride = (w * 3 + 3) / 4 * 4;
+        const int offset = int(uchar(b[10])) | int(uchar(b[11])) << 8;
+        QByteArray flipped = b.left(offset);
+        for (int y = h - 1; y >= 0; --y)
+            flipped += b.mid(offset + qsizetype(y) * stride, stride);
+        const qint32 negative = -h;
+        std::memcpy(flipped.data() + 22, &negative, 4);
+        QFile f(path(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(flipped);
+    };
+    const struct {
+        const char *file;
+        std::function<void(const QString &)> make;
+    } cases[] = {
+        {"rgb.png", qt(src, "PNG")},
+        {"grey.png", qt(src.convertToFormat(QImage::Format_Grayscale8), "PNG")},
+        {"palette.png", qt(src.convertToFormat(QImage::Format_Indexed8), "PNG")},
+        {"mono.png", qt(src.convertToFormat(QImage::Format_Mono), "PNG")},
+        {"alpha.png", qt(alpha, "PNG")},
+        {"rgb16.png", qt(src.convertToFormat(QImage::Format_RGBX64), "PNG")},
+        {"interlaced.png", libpng(src, PNG_COLOR_TYPE_RGB, 8, true)},
+        {"grey-alpha.png", libpng(alpha, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false)},
+        {"grey16.png", libpng(src, PNG_COLOR_TYPE_GRAY, 16, false)},
+        {"rgb.bmp", qt(src, "BMP")},
+        {"top-down.bmp", topDown},
+        {"palette.bmp", control(6, 8)},
+        {"16.bmp", control(6, 4)},
+        {"mono.bmp", control(6, 1)},
+        {"palette.gif", control(2, 8)},
+        {"interlaced.gif", magickGif(src, true)},
+        {"transparent.gif", magickGif(alpha, false)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = QString::fromLatin1(c.file);
+        c.make(file);
+        const QImage full = whole(file);
+        ASSERT_FALSE(full.isNull());
+        const QImage quick = loadReducedQuick(path(file), 100);
+        ASSERT_FALSE(quick.isNull());
+        const QImage expected = thumb(full);
+        EXPECT_EQ(quick.size(), expected.size());
+        EXPECT_EQ(loadReduced(path(file), 100), quick);
+        EXPECT_LT(meanDifference(thumb(quick), expected), 0.6);
+    }
+}
+
+// The thumbnail's pixels are the exact means of the page areas they cover, page pixels cut by an
+// edge counted by their share: three columns to two, and three rows to two.
+TEST(AreaReducer, EachPixelIsTheMeanOfTheAreaItCovers)
+{
+    const struct {
+        QSize page, out;
+        std::vector<uchar> samples; // row by row
+        std::vector<int> expected;
+    } cases[] = {
+        // Each output column covers one page column and a half: (0 * 2 + 90) / 3 = 30,
+        // (90 + 255 * 2) / 3 = 200.
+        {{3, 1}, {2, 1}, {0, 90, 255}, {30, 200}},
+        {{1, 3}, {1, 2}, {0, 90, 255}, {30, 200}},
+        {{2, 2}, {1, 1}, {0, 100, 200, 255}, {139}},
+        {{4, 1}, {4, 1}, {7, 8, 9, 10}, {7, 8, 9, 10}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.page.width() << "x" << c.page.height());
+        AreaReducer grey(c.page.width(), c.page.height(), c.out, AreaReducer::Samples::Grey);
+        AreaReducer rgb(c.page.width(), c.page.height(), c.out, AreaReducer::Samples::Rgb);
+        AreaReducer bgr(c.page.width(), c.page.height(), c.out, AreaReducer::Samples::Bgr);
+        ASSERT_TRUE(grey.isValid());
+        for (int y = 0; y < c.page.height(); ++y) {
+            const uchar *row = c.samples.data() + size_t(y) * c.page.width();
+            std::vector<uchar> colour, reversed;
+            for (int x = 0; x < c.page.width(); ++x) {
+                colour.insert(colour.end(), {row[x], uchar(255 - row[x]), 0});
+                reversed.insert(reversed.end(), {0, uchar(255 - row[x]), row[x]});
+            }
+            EXPECT_TRUE(grey.result().isNull());
+            grey.addRow(row);
+            rgb.addRow(colour.data());
+            bgr.addRow(reversed.data());
+        }
+        const QImage g = grey.result();
+        ASSERT_EQ(g.size(), c.out);
+        for (const QImage &colour : {rgb.result(), bgr.result()})
+            ASSERT_EQ(colour.size(), c.out);
+        for (int i = 0; i < int(c.expected.size()); ++i) {
+            const int x = i % c.out.width(), y = i / c.out.width();
+            const int v = c.expected[size_t(i)];
+            EXPECT_EQ(g.pixelColor(x, y).red(), v);
+            EXPECT_EQ(rgb.result().pixel(x, y), qRgb(v, 255 - v, 0));
+            EXPECT_EQ(bgr.result().pixel(x, y), qRgb(v, 255 - v, 0));
+        }
+    }
+    // An output larger than the page is refused.
+    EXPECT_FALSE(AreaReducer(10, 10, QSize(11, 5), AreaReducer::Samples::Grey).isValid());
+}
+
+// A PNG, BMP or GIF header claiming a page past the control's pixel limit is refused by the quick
+// road at once (the control then refuses it too), as the JPEG and TIFF roads refuse theirs.
+TEST_F(Reduced, AHugeClaimedRasterPageIsLeftToTheControl)
+{
+    QByteArray bytes;
+    {
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(imageOfSize(40, 30).save(&b, "PNG"));
+    }
+    // IHDR's width and height, then its CRC made again.
+    QByteArray png = bytes;
+    const quint32 side = 60000;
+    for (int at : {16, 20})
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = char(side >> (24 - 8 * i));
+    quint32 crc = 0xffffffffu;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= uchar(png[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+    }
+    crc = ~crc;
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = char(crc >> (24 - 8 * i));
+    QByteArray bmp;
+    {
+        QBuffer b(&bmp);
+        b.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(imageOfSize(40, 30).save(&b, "BMP"));
+    }
+    for (int at : {18, 22})
+        std::memcpy(bmp.data() + at, &side, 4);
+    for (const auto &[name, data] : {std::pair{"huge.png", png}, std::pair{"huge.bmp", bmp}}) {
+        SCOPED_TRACE(name);
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        f.close();
+        EXPECT_TRUE(loadReducedQuick(path(name), 100).isNull());
+        EXPECT_TRUE(whole(name).isNull());
+    }
+}
 // A TIFF that carries its own reduced image of the page gives that image when it is at least as
 // large as asked (a flat green here, so the road shows), and the page itself when it is smaller.
 TEST_F(Reduced, AFilesOwnReducedImageIsUsedWhenLargeEnough)
@@ -263,9 +504,14 @@ TEST_F(Reduced, ADamagedPageFallsBackToTheWholeDecode)
         c.SetBitmap(ImageBitmap{src, 24});
         ASSERT_EQ(c.Save(path("jpeg.tif"), 22, 24, 20), 0);
         ASSERT_EQ(c.Save(path("colour.jpg"), 10, 24, 20), 0);
+        ASSERT_EQ(c.Save(path("colour.bmp"), 6, 24, 20), 0);
+        ASSERT_EQ(c.ColorRes(8, PaletteOptimized, DitherNone, 256), 0);
+        ASSERT_EQ(c.Save(path("palette.gif"), 2, 8, 20), 0);
     }
     writeTiff(path("lzw.tif"), {TiffPage{src, PHOTOMETRIC_RGB, COMPRESSION_LZW}});
-    for (const char *name : {"jpeg.tif", "colour.jpg", "lzw.tif"}) {
+    ASSERT_TRUE(src.save(path("colour.png"), "PNG"));
+    for (const char *name :
+         {"jpeg.tif", "colour.jpg", "lzw.tif", "colour.png", "colour.bmp", "palette.gif"}) {
         QFile f(path(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray data = f.readAll();
