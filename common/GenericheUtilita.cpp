@@ -10,7 +10,6 @@
 #include <QVariantMap>
 #include <QWidget>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -153,40 +152,6 @@ bool TogliPrefissoUnita(QString &Percorso, QString &Directory, const QString &Pr
     if (Directory.isEmpty())
         Directory = QStringLiteral("/");
     return true;
-}
-
-namespace
-{
-
-bool controllo(QChar c)
-{
-    const QChar::Category k = c.category();
-    return k == QChar::Other_Control || k == QChar::Separator_Line ||
-           k == QChar::Separator_Paragraph;
-}
-
-} // namespace
-
-bool CaratteriDiControllo(const QString &Percorso)
-{
-    return std::any_of(Percorso.cbegin(), Percorso.cend(), controllo);
-}
-
-QString PercorsoVisibile(const QString &Percorso)
-{
-    QString visibile;
-    visibile.reserve(Percorso.size());
-    for (const QChar c : Percorso) {
-        if (!controllo(c))
-            visibile += c;
-        else if (c.unicode() < 0x20)
-            visibile += QChar(0x2400 + c.unicode());
-        else if (c.unicode() == 0x7f)
-            visibile += QChar(0x2421);
-        else
-            visibile += QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-    }
-    return visibile;
 }
 
 bool Nega(long long Valore)
