@@ -383,6 +383,7 @@ private:
             }
     }
 
+protected:
     // The user leaves by File > Exit and answers Yes; the program ends there, as its process
     // does, so the exit runs in a child process of this one; this process's copy of the program
     // is dropped. Returns the exit code.
@@ -417,7 +418,6 @@ private:
         return WIFEXITED(stato) ? WEXITSTATUS(stato) : -1;
     }
 
-protected:
     // The user leaves by File > Exit and the journey reads what the program left; then the
     // program starts again as a new process would: every module as at start.
     int esciERiavvia()

@@ -155,20 +155,21 @@ TEST_P(Volumi, AnImportListsEveryDocumentItDoesNotWriteAndWhy)
     const QString volume = catalogo(QStringLiteral("VOL001"), QStringLiteral("/altro/archivio"),
                                     {{11, QStringLiteral("docs/lettera.txt")},
                                      {12, riga},
-                                     {14, QStringLiteral("docs/lettera.txt")},
-                                     {15, lungo}});
+                                     {14, QStringLiteral("docs/lettera.txt")}});
     const QString cartella = QFileInfo(volume).path();
     ASSERT_TRUE(QFile::link(fuori, cartella + QStringLiteral("/collegata")));
     {
         db::Workspace ws = db::DBEngine::CreateWorkspace();
         db::Database d = ws.OpenDatabase(volume);
-        d.Execute(QStringLiteral("INSERT INTO Tdocumenti (coddocumento, cdprop, tipoprop, "
-                                 "sottocartella, path, cdunita, cdautore, tipodocumento, titolo, "
-                                 "dtdocumento, dtcreazione, dtultlettura, pagina, provenienza, "
-                                 "masterizzato) VALUES (13, 'C7', 'F', 0, 'collegata/nuovo.txt', "
-                                 "1, 0, 0, 'nuovo', '20240105', '20240105', '20240105', 1, "
-                                 "'ESTER', 'M')"),
-                  db::dbFailOnError);
+        for (const auto &[codice, path] :
+             {std::pair{15, lungo}, std::pair{13, QStringLiteral("collegata/nuovo.txt")}})
+            d.Execute(QStringLiteral("INSERT INTO Tdocumenti (coddocumento, cdprop, tipoprop, "
+                                     "sottocartella, path, cdunita, cdautore, tipodocumento, "
+                                     "titolo, dtdocumento, dtcreazione, dtultlettura, pagina, "
+                                     "provenienza, masterizzato) VALUES (?, 'C7', 'F', 0, ?, 1, 0, "
+                                     "0, 'nuovo', '20240105', '20240105', '20240105', 1, 'ESTER', "
+                                     "'M')"),
+                      {codice, path}, db::dbFailOnError);
         d.Close();
         ws.Close();
     }

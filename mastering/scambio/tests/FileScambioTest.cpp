@@ -143,8 +143,8 @@ TEST(Scambio, TheWritersRefuseAValueWithALineBreakOrAnotherControlCharacter)
     // A path that would make its record two, or hide a character the reader keeps.
     const QString guasti[] = {QStringLiteral("docs/a.txt\r\n999 /etc/passwd"),
                               QStringLiteral("docs/a.txt\n"), QStringLiteral("docs/\ta.txt"),
-                              QStringLiteral("docs/a\x01.txt"), QString(u"docs/a\u0085.txt"),
-                              QString(u"docs/a\u2028.txt")};
+                              QStringLiteral("docs/a\x01.txt"), QStringLiteral("docs/a\u0085.txt"),
+                              QStringLiteral("docs/a\u2028.txt")};
     for (const QString &p : guasti) {
         const std::string caso = QString(p).toUtf8().toHex().toStdString();
         EXPECT_TRUE(RigaExportScritta(5, QStringLiteral("/mnt/dati"), p).isEmpty()) << caso;

@@ -13,7 +13,7 @@
 //   enabled <control>       the control is visible and enabled
 //   disabled <control>      the control is visible and disabled
 //   type <control> <text>   keys typed into the control
-//   click <control>         a left click in the middle of the control
+//   click <control>         a left click on the control (a radio button's or check box's mark)
 //
 // Each step waits (up to 20 s) for its control to be shown, and for click and type to be
 // enabled. The report, <script>.report, gets "ok <step>" for each step done, then "done"; or
@@ -21,12 +21,14 @@
 // program is then ended. A program still running 20 s after its last step is ended too.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGenericPlugin>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -121,7 +123,12 @@ private:
         } else if (verb == QLatin1String("type")) {
             QTest::keyClicks(w, text);
         } else if (verb == QLatin1String("click")) {
-            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+            // A radio button or a check box answers on its mark and text, at its left; a wide
+            // one's middle may lie past them.
+            const bool marca = qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w);
+            const QPoint punto = marca ? QPoint(qMin(8, w->width() / 2), w->height() / 2)
+                                       : w->rect().center();
+            QTest::mouseClick(w, Qt::LeftButton, {}, punto);
         } else if (verb != QLatin1String("enabled")) {
             return fail(QStringLiteral("no such step"));
         }
