@@ -26,6 +26,7 @@
 #include "bench/support/TabellaDocumenti.h"
 #include "platform/db/Db.h"
 #include "platform/db/PgDialect.h"
+#include "platform/db/ServerName.h"
 #include "platform/db/Servers.h"
 #include "tests/support/PgCluster.h"
 
@@ -124,7 +125,8 @@ QString benchServer(QString *whyNot)
 }
 
 // A server link in the benchmark's folder to the schema `name` (its base name), the schema
-// dropped when there, so that CreateDatabase makes it afresh. Empty when no server runs.
+// dropped when there, so that CreateDatabase makes it afresh (a repetition makes it again). Empty
+// when no server runs; a drop the server refuses ends the run.
 QString freshLink(const QString &name, QString *whyNot = nullptr)
 {
     const QString server = benchServer(whyNot);
@@ -134,13 +136,28 @@ QString freshLink(const QString &name, QString *whyNot = nullptr)
     QDir(folder().path()).mkpath(QStringLiteral("server"));
     const QString link = folder().filePath(QStringLiteral("server/") + name);
     db::WriteServerLink(link, server);
+    // The schema the layer keeps this file's tables in, named as the layer names it
+    // ("insert-layer.mdb" -> insert_layer) and quoted; a drop that fails stops the run, since the
+    // next CreateDatabase would meet the old schema.
+    db::detail::ServerName n;
+    n.file = name;
     const velmora::test::PgServer *pg = velmora::test::pgServer();
     PGconn *c = PQconnectdb(pg->conninfo(QStringLiteral("bench")).toUtf8().constData());
-    const QByteArray drop = "DROP SCHEMA IF EXISTS " +
-                            QFileInfo(name).completeBaseName().toLower().toUtf8() + " CASCADE";
+    const QByteArray schema = n.schema().toUtf8();
+    char *quoted = PQescapeIdentifier(c, schema.constData(), size_t(schema.size()));
+    const QByteArray drop = "DROP SCHEMA IF EXISTS " + QByteArray(quoted ? quoted : "") + " CASCADE";
+    PQfreemem(quoted);
     PQclear(PQexec(c, "SET client_min_messages = warning"));
-    PQclear(PQexec(c, drop.constData()));
+    PGresult *r = PQexec(c, drop.constData());
+    const bool dropped = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const QString why = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    PQclear(r);
     PQfinish(c);
+    if (!dropped) {
+        std::fprintf(stderr, "bench_db_layer: the old schema %s was not dropped: %s\n",
+                     schema.constData(), qPrintable(why));
+        std::exit(1);
+    }
     return link;
 }
 

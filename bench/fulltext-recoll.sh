@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Runs the full-text benchmark with recoll beside our engine: installs recoll (and pdftotext, which
-# recoll reads PDFs with) when missing, builds bench_fulltext and runs it. Extra arguments go to
-# the benchmark (e.g. --benchmark_filter=Query). Sizes: VELMORA_BENCH_FILES, VELMORA_BENCH_QUERY_DOCS;
-# the corpus is kept in VELMORA_BENCH_DIR between runs.
+# Runs the full-text benchmark with recoll beside our engine: installs recoll's indexer and query
+# tool, its Python module (the peer's engine in one process) and pdftotext (which recoll reads
+# PDFs with) when missing, builds bench_fulltext and runs it. Extra arguments go to the benchmark
+# (e.g. --benchmark_filter=Query, or Real for the real corpus). Sizes: VELMORA_BENCH_FILES,
+# VELMORA_BENCH_QUERY_DOCS; the real corpus: VELMORA_BENCH_REAL; the corpora and indexes are kept
+# in VELMORA_BENCH_DIR between runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 need=()
-command -v recollindex >/dev/null 2>&1 || need+=(recoll)
+command -v recollindex >/dev/null 2>&1 || need+=(recollcmd)
+/usr/bin/python3 -c 'import recoll.recoll' >/dev/null 2>&1 || need+=(python3-recoll)
 command -v pdftotext >/dev/null 2>&1 || need+=(poppler-utils)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=

@@ -10,11 +10,26 @@
 //                   QueryDocuments documents.
 //   Query/Recoll/*  the same query through recollq on the same documents (one process each, so
 //                   its start-up is counted; the row "Recoll/startup" gives that part alone).
+//   Real/Velmora/*  phrase and near queries of frequent words (and a word beside them) on a real
+//                   corpus, with their whole hit walk (codes and hit counts).
+//   Real/Xapian/*   the same query as the index's own operator (a phrase or near query over the
+//                   same words, every match, no weights) on the same index, in this process: what
+//                   the match alone costs, without hit counts.
+//   Real/Peer/*     the same operator over the same words on recoll's index of the same files:
+//                   the peer's engine finding every document, in this process.
+//   Real/Recoll/*   the same query as recoll itself runs it, in one process (its Python module):
+//                   the median of repeated runs, start-up left out. recoll ranks its documents
+//                   and stops counting them past the first thousand or so, so its "documents"
+//                   is a lower bound for the frequent words.
 //
-// The corpus is written once into $VELMORA_BENCH_DIR (default: the temporary folder) and reused.
-// Sizes: VELMORA_BENCH_FILES (default 2400: a third PDFs) and VELMORA_BENCH_QUERY_DOCS (default
-// 10000).
+// The written corpus is made once in $VELMORA_BENCH_DIR (default: the temporary folder) and
+// reused. Sizes: VELMORA_BENCH_FILES (default 2400: a third PDFs) and VELMORA_BENCH_QUERY_DOCS
+// (default 10000). The real corpus is every plain-text and HTML file under VELMORA_BENCH_REAL
+// (default /usr/share/doc, the documentation of the installed system; compressed files are left
+// out), copied once, in path order, as numbered .txt and .html files, so that both engines read
+// the same bytes as the same kinds.
 #include "platform/fulltext/MotoreFullText.h"
+#include "platform/fulltext/Query.h"
 #include "platform/fulltext/TextExtractor.h"
 
 #include <QApplication>
@@ -30,7 +45,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <random>
+
+#include <xapian.h>
 
 using namespace velmora::fulltext;
 
@@ -362,34 +380,41 @@ struct QueryIndex {
     int documents = 0;
 };
 
+// Both engines' indexes of `files`, made once: ours in "<name>.in1", recoll's in "recoll-<name>".
+QueryIndex indexBoth(const QString &name, const QStringList &files)
+{
+    QueryIndex q;
+    q.documents = int(files.size());
+    q.velmora = QDir(benchRoot()).filePath(name + QStringLiteral(".in1"));
+    const QString done = q.velmora + QStringLiteral(".complete");
+    if (!QFile::exists(done) || !QFileInfo::exists(q.velmora)) {
+        QDir(q.velmora).removeRecursively();
+        indexWithEngine(q.velmora, files);
+        QFile(done).open(QIODevice::WriteOnly);
+    }
+    if (haveRecoll() && !files.isEmpty()) {
+        const QString conf = QStringLiteral("recoll-") + name;
+        q.recollConf = QDir(benchRoot()).filePath(conf);
+        if (!QFile::exists(q.recollConf + QStringLiteral(".complete"))) {
+            recollConfig(conf, QFileInfo(files.first()).absolutePath());
+            q.recoll = runRecollIndex(q.recollConf);
+            if (q.recoll) {
+                QFile(q.recollConf + QStringLiteral(".complete")).open(QIODevice::WriteOnly);
+            }
+        } else {
+            q.recoll = true;
+        }
+    }
+    return q;
+}
+
 const QueryIndex &queryIndex()
 {
     static const QueryIndex index = [] {
-        QueryIndex q;
-        q.documents = envInt("VELMORA_BENCH_QUERY_DOCS", 10000);
-        const QStringList files =
-            corpus(QStringLiteral("corpus-query-%1").arg(q.documents), q.documents, false);
-        q.velmora = QDir(benchRoot()).filePath(QStringLiteral("query.in1"));
-        const QString done = q.velmora + QStringLiteral(".complete");
-        if (!QFile::exists(done)) {
-            QDir(q.velmora).removeRecursively();
-            indexWithEngine(q.velmora, files);
-            QFile(done).open(QIODevice::WriteOnly);
-        }
-        if (haveRecoll()) {
-            q.recollConf = QDir(benchRoot()).filePath(QStringLiteral("recoll-query"));
-            if (!QFile::exists(q.recollConf + QStringLiteral(".complete"))) {
-                recollConfig(QStringLiteral("recoll-query"),
-                             QFileInfo(files.first()).absolutePath());
-                q.recoll = runRecollIndex(q.recollConf);
-                if (q.recoll) {
-                    QFile(q.recollConf + QStringLiteral(".complete")).open(QIODevice::WriteOnly);
-                }
-            } else {
-                q.recoll = true;
-            }
-        }
-        return q;
+        const int documents = envInt("VELMORA_BENCH_QUERY_DOCS", 10000);
+        return indexBoth(
+            QStringLiteral("query"),
+            corpus(QStringLiteral("corpus-query-%1").arg(documents), documents, false));
     }();
     return index;
 }
@@ -419,20 +444,20 @@ QList<NamedQuery> queries()
          QStringLiteral("%1*").arg(w[50].left(3))},
         {"phrase_mid", QStringLiteral("\"%1 %2\"").arg(w[20], w[30]),
          QStringLiteral("\"%1 %2\"").arg(w[20], w[30])},
+        // A distance of 10 between the first and the last of two words is recoll's slack 9 ("o9"),
+        // any order ("p").
         {"near", QStringLiteral("[%1 %2 :10]").arg(w[3], w[7]),
-         QStringLiteral("\"%1 %2\"p10").arg(w[3], w[7])},
+         QStringLiteral("\"%1 %2\"po9").arg(w[3], w[7])},
         {"near_mid", QStringLiteral("[%1 %2 :10]").arg(w[60], w[90]),
-         QStringLiteral("\"%1 %2\"p10").arg(w[60], w[90])},
+         QStringLiteral("\"%1 %2\"po9").arg(w[60], w[90])},
         {"mixed",
          QStringLiteral("[\"%1\" | \"%2\"] & \"%3\" ^ \"%4\"").arg(w[60], w[70], w[2], w[900]),
          QStringLiteral("(%1 OR %2) %3 -%4").arg(w[60], w[70], w[2], w[900])},
     };
 }
 
-void BM_Query_Velmora(benchmark::State &state, int which)
+void walkQuery(benchmark::State &state, const QueryIndex &index, const QString &criterion)
 {
-    const QueryIndex &index = queryIndex();
-    const NamedQuery q = queries()[which];
     MotoreFullText engine;
     engine.ApriIndice(index.velmora);
     qint64 found = 0;
@@ -440,7 +465,7 @@ void BM_Query_Velmora(benchmark::State &state, int which)
     for (auto _ : state) {
         found = 0;
         totalHits = 0;
-        engine.EseguiQuery(q.velmora);
+        engine.EseguiQuery(criterion);
         engine.PrimoRisultato();
         while (!engine.FineRisultati() && !engine.FuoriRisultati()) {
             qint32 code = 0, hits = 0;
@@ -453,6 +478,11 @@ void BM_Query_Velmora(benchmark::State &state, int which)
     state.counters["documents"] = double(found);
     state.counters["hits"] = double(totalHits);
     state.counters["index_docs"] = index.documents;
+}
+
+void BM_Query_Velmora(benchmark::State &state, int which)
+{
+    walkQuery(state, queryIndex(), queries()[which].velmora);
 }
 
 void BM_Query_Recoll(benchmark::State &state, int which)
@@ -487,6 +517,213 @@ void BM_Recoll_Startup(benchmark::State &state)
     }
 }
 
+// ---- the real corpus ------------------------------------------------------------------------
+
+// The plain-text and HTML files under VELMORA_BENCH_REAL, copied once (see the top).
+QStringList realCorpus()
+{
+    QString source = qEnvironmentVariable("VELMORA_BENCH_REAL");
+    if (source.isEmpty()) {
+        source = QStringLiteral("/usr/share/doc");
+    }
+    const QString folder = QDir(benchRoot()).filePath(QStringLiteral("corpus-real"));
+    const QString marker = QDir(folder).filePath(QStringLiteral(".complete"));
+    QFile mark(marker);
+    if (mark.open(QIODevice::ReadOnly) && QString::fromUtf8(mark.readAll()) == source) {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files);
+        while (it.hasNext()) {
+            files << it.next();
+        }
+        files.sort();
+        return files;
+    }
+    mark.close();
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QStringList sources;
+    QDirIterator it(source, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        sources << it.next();
+    }
+    sources.sort();
+    QStringList files;
+    for (const QString &path : sources) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || f.size() == 0) {
+            continue;
+        }
+        const FileKind kind = sniffKind(path, f.read(8192));
+        if (kind != FileKind::PlainText && kind != FileKind::Html) {
+            continue; // compressed files, images and the like
+        }
+        const QString copy = QDir(folder).filePath(
+            QStringLiteral("%1.%2")
+                .arg(files.size() + 1, 5, 10, QLatin1Char('0'))
+                .arg(kind == FileKind::Html ? QStringLiteral("html") : QStringLiteral("txt")));
+        if (QFile::copy(path, copy)) {
+            files << copy;
+        }
+    }
+    if (mark.open(QIODevice::WriteOnly)) {
+        mark.write(source.toUtf8());
+    }
+    return files;
+}
+
+const QueryIndex &realIndex()
+{
+    static const QueryIndex index = indexBoth(QStringLiteral("real"), realCorpus());
+    return index;
+}
+
+// Phrases and near groups of the corpus's most frequent words (the hardest case: nearly every
+// document holds them, many times over), of mid-frequency words and of a long phrase. A
+// distance of n words between the first and the last of two words is recoll's slack n - 1 ("o"),
+// in any order with "p".
+QList<NamedQuery> realQueries()
+{
+    return {
+        {"word", QStringLiteral("\"the\""), QStringLiteral("the")},
+        {"phrase", QStringLiteral("\"of the\""), QStringLiteral("\"of the\"")},
+        {"phrase_mid", QStringLiteral("\"free software\""), QStringLiteral("\"free software\"")},
+        {"phrase_long", QStringLiteral("\"gnu general public license\""),
+         QStringLiteral("\"gnu general public license\"")},
+        {"near", QStringLiteral("[the of :10]"), QStringLiteral("\"the of\"po9")},
+        {"near_mid", QStringLiteral("[license software :10]"),
+         QStringLiteral("\"license software\"po9")},
+        {"near_ordered", QStringLiteral("\"the to :10\""), QStringLiteral("\"the to\"o9")},
+    };
+}
+
+void BM_Real_Velmora(benchmark::State &state, int which)
+{
+    walkQuery(state, realIndex(), realQueries()[which].velmora);
+}
+
+// The index's own operator over the criterion's words: what matching alone costs, on our index
+// (`peer` false) or on recoll's index of the same files (true: recoll keeps the words of a text
+// unprefixed and folded as we do).
+void matchOnly(benchmark::State &state, int which, bool peer)
+{
+    const QueryIndex &index = realIndex();
+    const ParsedQuery parsed = parseCriterion(realQueries()[which].velmora);
+    if (!parsed.root) {
+        state.SkipWithError("the criterion is refused");
+        return;
+    }
+    if (peer && !index.recoll) {
+        state.SkipWithError("recoll is not installed (bench/fulltext-recoll.sh installs it)");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    Xapian::Database db(
+        peer ? QDir(index.recollConf).filePath(QStringLiteral("xapiandb")).toStdString()
+             : index.velmora.toStdString());
+    const Xapian::Query query = toXapianQuery(*parsed.root, nullptr);
+    Xapian::doccount found = 0;
+    for (auto _ : state) {
+        Xapian::Enquire enquire(db);
+        enquire.set_query(query);
+        enquire.set_weighting_scheme(Xapian::BoolWeight());
+        enquire.set_docid_order(Xapian::Enquire::ASCENDING);
+        found = enquire.get_mset(0, db.get_doccount()).size();
+    }
+    state.counters["documents"] = double(found);
+    state.counters["index_docs"] = index.documents;
+}
+
+void BM_Real_Xapian(benchmark::State &state, int which)
+{
+    matchOnly(state, which, false);
+}
+
+void BM_Real_Peer(benchmark::State &state, int which)
+{
+    matchOnly(state, which, true);
+}
+
+// recoll's engine in one process: its Python module runs each query (stemming off, as our
+// engine has none) once to warm up, then `repeats` times; it prints the median time of a run
+// and the number of documents found.
+const char RecollPeer[] = R"(
+import statistics, sys, time
+from recoll import recoll
+db = recoll.connect(confdir=sys.argv[1])
+repeats = int(sys.argv[2])
+for line in sys.stdin:
+    name, text = line.rstrip("\n").split("\t", 1)
+    times = []
+    count = 0
+    for i in range(repeats + 1):
+        query = db.query()
+        start = time.perf_counter()
+        count = query.execute(text, stemming=0)
+        elapsed = time.perf_counter() - start
+        if i > 0:
+            times.append(elapsed)
+    print("%s\t%.6f\t%d" % (name, statistics.median(times), count), flush=True)
+)";
+
+struct PeerRun {
+    double seconds = 0;
+    int documents = 0;
+};
+
+// Every real query through recoll's Python module, in one process, once per run of the
+// benchmark program.
+const std::map<QString, PeerRun> &recollPeer()
+{
+    static const std::map<QString, PeerRun> runs = [] {
+        std::map<QString, PeerRun> out;
+        const QueryIndex &index = realIndex();
+        if (!index.recoll) {
+            return out;
+        }
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QString::fromUtf8(RecollPeer), index.recollConf,
+                 QString::number(envInt("VELMORA_BENCH_PEER_REPEATS", 15))});
+        if (!p.waitForStarted()) {
+            return out;
+        }
+        for (const NamedQuery &q : realQueries()) {
+            p.write((QString::fromLatin1(q.name) + QLatin1Char('\t') + q.recoll + QLatin1Char('\n'))
+                        .toUtf8());
+        }
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> f = line.split('\t');
+            if (f.size() == 3) {
+                out[QString::fromUtf8(f[0])] = {f[1].toDouble(), f[2].toInt()};
+            }
+        }
+        return out;
+    }();
+    return runs;
+}
+
+void BM_Real_Recoll(benchmark::State &state, int which)
+{
+    const auto &runs = recollPeer();
+    const auto it = runs.find(QString::fromLatin1(realQueries()[which].name));
+    if (it == runs.end()) {
+        state.SkipWithError("recoll's Python module is not installed "
+                            "(bench/fulltext-recoll.sh installs it)");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    for (auto _ : state) {
+        state.SetIterationTime(it->second.seconds);
+    }
+    state.counters["documents"] = it->second.documents;
+    state.counters["index_docs"] = realIndex().documents;
+}
+
 void registerQueries()
 {
     const QList<NamedQuery> list = queries();
@@ -504,6 +741,23 @@ void registerQueries()
     benchmark::RegisterBenchmark("Query/Recoll/startup", BM_Recoll_Startup)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
+    const QList<NamedQuery> real = realQueries();
+    for (int i = 0; i < real.size(); ++i) {
+        benchmark::RegisterBenchmark((std::string("Real/Velmora/") + real[i].name).c_str(),
+                                     BM_Real_Velmora, i)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Real/Xapian/") + real[i].name).c_str(),
+                                     BM_Real_Xapian, i)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Real/Peer/") + real[i].name).c_str(),
+                                     BM_Real_Peer, i)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Real/Recoll/") + real[i].name).c_str(),
+                                     BM_Real_Recoll, i)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    }
 }
 
 } // namespace

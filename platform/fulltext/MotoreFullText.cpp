@@ -975,8 +975,9 @@ void MotoreFullText::checkRun(size_t from)
     if (from < checked_ || from >= hits_.size()) {
         return;
     }
-    // The runs grow, so a walk that stops early reads little and a long one reads in long runs.
-    const size_t run = std::clamp<size_t>(checked_, 64, 4096);
+    // The runs grow fast, so a walk that stops early reads little and a long one (the search walks
+    // every hit) waits on few runs.
+    const size_t run = std::clamp<size_t>(checked_ * 8, 64, 16384);
     const size_t to = std::min(hits_.size(), from + run);
     checked_ = to;
     Xapian::Database *db = readHandle();
@@ -985,35 +986,44 @@ void MotoreFullText::checkRun(size_t from)
         return;
     }
     // Each document's positions are looked up one by one, which waits on the disk's blocks: a
-    // long run is shared out among readers of their own, each on its own thread. A writer's
-    // changes are seen only through the writer, so then the run is read here alone.
+    // long run is shared out among readers of their own, each on its own thread, which take its
+    // documents a few at a time (the documents differ widely in length, so equal shares would
+    // leave threads waiting on the slowest). A short run is read here alone: waking the threads
+    // would cost more than they share. A writer's changes are seen only through the writer, so
+    // then the run is read here alone too.
+    constexpr size_t Share = 32;
     std::vector<Xapian::Database *> readers{db};
-    if (!writer_ && to - from >= 256) {
+    if (!writer_ && to - from >= 8 * Share) {
         readers = readersFor(db);
     }
     std::vector<QString> errors(readers.size());
+    std::atomic<size_t> next{from};
     auto evaluateSlice = [&](size_t k) {
-        const size_t width = (to - from + readers.size() - 1) / readers.size();
-        const size_t begin = std::min(to, from + k * width);
-        const size_t end = std::min(to, begin + width);
-        try {
-            countHits(*query_, *readers[k],
-                      std::span<const Xapian::docid>(hits_.data() + begin, end - begin),
-                      std::span<qint32>(hitCounts_.data() + begin, end - begin),
-                      !writer_ && matchRevision_ != 0 &&
-                          readers[k]->get_revision() == matchRevision_);
-            return;
-        } catch (const Xapian::Error &) {
-            // Document by document, so that only one that cannot be read is lost.
-        }
-        for (size_t i = begin; i < end; ++i) {
+        const bool matched =
+            !writer_ && matchRevision_ != 0 && readers[k]->get_revision() == matchRevision_;
+        for (;;) {
+            const size_t begin = next.fetch_add(Share);
+            if (begin >= to) {
+                return;
+            }
+            const size_t end = std::min(to, begin + Share);
             try {
-                hitCounts_[i] = qint32(std::min<size_t>(
-                    evaluateDocument(*query_, *readers[k], hits_[i]).size(), INT32_MAX));
-            } catch (const Xapian::Error &e) {
-                // A document that cannot be read counts as not found.
-                hitCounts_[i] = 0;
-                errors[k] = errorText(e);
+                countHits(*query_, *readers[k],
+                          std::span<const Xapian::docid>(hits_.data() + begin, end - begin),
+                          std::span<qint32>(hitCounts_.data() + begin, end - begin), matched);
+                continue;
+            } catch (const Xapian::Error &) {
+                // Document by document, so that only one that cannot be read is lost.
+            }
+            for (size_t i = begin; i < end; ++i) {
+                try {
+                    hitCounts_[i] = qint32(std::min<size_t>(
+                        evaluateDocument(*query_, *readers[k], hits_[i]).size(), INT32_MAX));
+                } catch (const Xapian::Error &e) {
+                    // A document that cannot be read counts as not found.
+                    hitCounts_[i] = 0;
+                    errors[k] = errorText(e);
+                }
             }
         }
     };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 
@@ -826,45 +827,178 @@ std::vector<quint32> evaluateDocument(const QueryNode &root, const Xapian::Datab
 namespace
 {
 
-// The word numbers an exact phrase of different words marks in one document: its words, for each
-// place where they stand one after the other. The rarest word's positions are read one by one;
-// the other words are only skipped to the places they must take.
-size_t phraseHits(const QueryNode &g, const Xapian::Database &db, Xapian::docid doc, size_t rarest)
+// The counting of a group of different plain words that must all be there (a group the index
+// matches by itself), in one document from its words' position lists. The buffers are kept from
+// one document to the next, so a run of documents allocates nothing once they have grown.
+class GroupCounter
 {
-    const size_t n = g.words.size();
-    const Xapian::PositionIterator end;
-    std::vector<Xapian::PositionIterator> others(n);
-    std::vector<char> opened(n, 0);
-    size_t marked = 0;
-    Xapian::termpos lastEnd = 0; // just past the previous place found
-    for (auto r = db.positionlist_begin(doc, g.words[rarest].term); r != end; ++r) {
-        if (*r < PositionBase + rarest) {
-            continue; // the words before it would stand before the first
+public:
+    explicit GroupCounter(const QueryNode &g)
+        : g_(g), n_(g.words.size()), lists_(n_), at_(n_), last_(n_)
+    {
+    }
+
+    // The word numbers the group marks in a document, from `words` (each word's position list
+    // there, just opened); `rarest` is the word with the fewest occurrences.
+    size_t count(std::span<Xapian::PositionIterator> words, size_t rarest)
+    {
+        if (g_.exact) {
+            return phrase(words, rarest);
         }
-        const Xapian::termpos start = *r - Xapian::termpos(rarest);
-        bool all = true;
-        for (size_t i = 0; i < n && all; ++i) {
-            if (i == rarest) {
-                continue;
+        const Xapian::PositionIterator end;
+        for (size_t i = 0; i < n_; ++i) {
+            std::vector<quint32> &out = lists_[i];
+            out.clear();
+            for (Xapian::PositionIterator &p = words[i]; p != end; ++p) {
+                out.push_back(quint32(*p - PositionBase));
             }
-            Xapian::PositionIterator &it = others[i];
-            if (!opened[i]) {
-                it = db.positionlist_begin(doc, g.words[i].term);
-                opened[i] = 1;
+            if (out.empty()) {
+                return 0;
             }
-            it.skip_to(start + Xapian::termpos(i));
-            if (it == end) {
-                return marked; // the word does not come again: neither does the phrase
-            }
-            all = *it == start + Xapian::termpos(i);
         }
-        if (all) {
-            // Places that share words mark them once.
-            marked += n - std::min<size_t>(n, lastEnd > start ? lastEnd - start : 0);
-            lastEnd = start + Xapian::termpos(n);
+        std::fill(at_.begin(), at_.end(), size_t(0));
+        std::fill(last_.begin(), last_.end(), None);
+        return g_.ordered ? ordered() : unordered();
+    }
+
+private:
+    static constexpr quint32 None = std::numeric_limits<quint32>::max();
+
+    // Word i marks position p; a place found again marks nothing new.
+    size_t mark(size_t i, quint32 p)
+    {
+        if (last_[i] == p) {
+            return 0;
+        }
+        last_[i] = p;
+        return 1;
+    }
+
+    // The words one after the other: its words at each place where they stand so. The rarest
+    // word's positions are read one by one; the others are only skipped to the places they must
+    // take.
+    size_t phrase(std::span<Xapian::PositionIterator> words, size_t rarest)
+    {
+        const Xapian::PositionIterator end;
+        size_t marked = 0;
+        Xapian::termpos lastEnd = 0; // just past the previous place found
+        for (Xapian::PositionIterator &r = words[rarest]; r != end; ++r) {
+            if (*r < PositionBase + rarest) {
+                continue; // the words before it would stand before the first
+            }
+            const Xapian::termpos start = *r - Xapian::termpos(rarest);
+            bool all = true;
+            for (size_t i = 0; i < n_ && all; ++i) {
+                if (i == rarest) {
+                    continue;
+                }
+                Xapian::PositionIterator &it = words[i];
+                it.skip_to(start + Xapian::termpos(i));
+                if (it == end) {
+                    return marked; // the word does not come again: neither does the phrase
+                }
+                all = *it == start + Xapian::termpos(i);
+            }
+            if (all) {
+                // Places that share words mark them once.
+                marked += n_ - std::min<size_t>(n_, lastEnd > start ? lastEnd - start : 0);
+                lastEnd = start + Xapian::termpos(n_);
+            }
+        }
+        return marked;
+    }
+
+    // The words in their order within the distance. A place starts at an occurrence of the first
+    // word and takes, word after word, the next occurrence after the word before (the earliest
+    // chain there is); it counts when its last word lies within the distance of its first. As
+    // the first word moves on, so does each chain's word, so each word is marked in order.
+    size_t ordered()
+    {
+        size_t marked = 0;
+        for (const quint32 first : lists_[0]) {
+            const quint64 limit = quint64(first) + quint64(g_.distance);
+            quint32 before = first;
+            bool within = true;
+            for (size_t i = 1; i < n_ && within; ++i) {
+                const std::vector<quint32> &list = lists_[i];
+                size_t &k = at_[i];
+                while (k < list.size() && list[k] <= before) {
+                    ++k;
+                }
+                if (k == list.size()) {
+                    return marked; // no later first word finds this word after it either
+                }
+                before = list[k];
+                within = before <= limit;
+            }
+            if (within) {
+                marked += mark(0, first);
+                for (size_t i = 1; i < n_; ++i) {
+                    marked += mark(i, lists_[i][at_[i]]);
+                }
+            }
+        }
+        return marked;
+    }
+
+    // The words in any order within the distance. A place starts at every occurrence of any of
+    // them and takes each word's first occurrence from there on; it counts when all of them lie
+    // within the distance. Different words never share a word number, and each word's first
+    // occurrence moves on with the start, so each word is marked in order.
+    size_t unordered()
+    {
+        size_t marked = 0;
+        for (;;) {
+            // The start: the next occurrence of any word; each word's next one is its first
+            // occurrence from there on.
+            quint32 start = None;
+            quint32 furthest = 0;
+            size_t startWord = 0;
+            for (size_t i = 0; i < n_; ++i) {
+                if (at_[i] == lists_[i].size()) {
+                    return marked; // a word that does not come again: no place is left
+                }
+                const quint32 p = lists_[i][at_[i]];
+                if (p < start) {
+                    start = p;
+                    startWord = i;
+                }
+                furthest = std::max(furthest, p);
+            }
+            if (quint64(furthest) <= quint64(start) + quint64(g_.distance)) {
+                for (size_t i = 0; i < n_; ++i) {
+                    marked += mark(i, lists_[i][at_[i]]);
+                }
+            }
+            ++at_[startWord];
         }
     }
-    return marked;
+
+    const QueryNode &g_;
+    const size_t n_;
+    std::vector<std::vector<quint32>> lists_; // each word's positions in the document
+    std::vector<size_t> at_;                  // each word's place in its list
+    std::vector<quint32> last_;               // each word's last marked position
+};
+
+// The index opens every position list with a cursor of its own, which starts from the blocks
+// that the table's own cursor holds and reads from the disk every block it lacks: opened one by
+// one, each list costs a read or two. The length of a position list asked through a document's
+// term list is looked up with the table's own cursor, which then holds the blocks down to that
+// list. Asked for a short document (a short term list) of a share just before the share's lists
+// of that word are opened, it puts their blocks in place: the lists of a word lie side by side
+// in document order, so most of them then open without reading at all.
+// Only the reading is spared: a lookup that fails changes nothing the count reads.
+void placeCursor(const Xapian::Database &db, Xapian::docid doc, const std::string &term)
+{
+    try {
+        Xapian::TermIterator t = db.termlist_begin(doc);
+        t.skip_to(term);
+        if (t != db.termlist_end(doc) && *t == term) {
+            (void)t.positionlist_count();
+        }
+    } catch (const Xapian::Error &) {
+    }
 }
 
 } // namespace
@@ -879,9 +1013,11 @@ void countHits(const QueryNode &root, const Xapian::Database &db,
         }
         return;
     }
-    // The words' frequencies in each document come from the postings, read in one sweep.
+    // The words' frequencies in each document, and its length, come from the postings, read in
+    // one sweep.
     const size_t n = root.words.size();
     std::vector<Xapian::termcount> wdf(docs.size() * n, 0);
+    std::vector<Xapian::termcount> length(docs.size(), 0);
     for (size_t w = 0; w < n; ++w) {
         Xapian::PostingIterator post = db.postlist_begin(root.words[w].term);
         const Xapian::PostingIterator postEnd = db.postlist_end(root.words[w].term);
@@ -889,24 +1025,48 @@ void countHits(const QueryNode &root, const Xapian::Database &db,
             post.skip_to(docs[i]);
             if (post != postEnd && *post == docs[i]) {
                 wdf[i * n + w] = post.get_wdf();
+                if (w == 0) {
+                    length[i] = post.get_doclength();
+                }
             }
         }
     }
+    // The documents whose hits need the words' positions, each with its rarest word.
+    std::vector<size_t> read;
+    std::vector<size_t> rarest(docs.size(), 0);
     for (size_t i = 0; i < docs.size(); ++i) {
         const std::span<const Xapian::termcount> f(wdf.data() + i * n, n);
-        const size_t rarest = size_t(std::min_element(f.begin(), f.end()) - f.begin());
+        rarest[i] = size_t(std::min_element(f.begin(), f.end()) - f.begin());
         const bool eachOnce = std::all_of(f.begin(), f.end(), [](auto c) { return c == 1; });
-        if (matched && root.exact && f[rarest] == 1) {
+        if (f[rarest[i]] == 0) {
+            hits[i] = 0; // a word is not there
+        } else if (matched && root.exact && f[rarest[i]] == 1) {
             // A word that occurs once: the phrase the index found stands there once.
             hits[i] = clamp(n);
         } else if (matched && eachOnce) {
             // Every word once, within the distance the index found them: each is marked.
             hits[i] = clamp(n);
-        } else if (root.exact) {
-            hits[i] = clamp(phraseHits(root, db, docs[i], rarest));
         } else {
-            hits[i] = clamp(evaluateDocument(root, db, docs[i]).size());
+            read.push_back(i);
         }
+    }
+    if (read.empty()) {
+        return;
+    }
+    // Word after word, its lists in document order (see placeCursor).
+    const size_t shortest = *std::min_element(
+        read.begin(), read.end(), [&](size_t a, size_t b) { return length[a] < length[b]; });
+    std::vector<Xapian::PositionIterator> lists(read.size() * n);
+    for (size_t w = 0; w < n; ++w) {
+        placeCursor(db, docs[shortest], root.words[w].term);
+        for (size_t k = 0; k < read.size(); ++k) {
+            lists[k * n + w] = db.positionlist_begin(docs[read[k]], root.words[w].term);
+        }
+    }
+    GroupCounter counter(root);
+    for (size_t k = 0; k < read.size(); ++k) {
+        const size_t i = read[k];
+        hits[i] = clamp(counter.count(std::span(lists.data() + k * n, n), rarest[i]));
     }
 }
 

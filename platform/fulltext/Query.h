@@ -90,10 +90,14 @@ std::vector<quint32> evaluateDocument(const QueryNode &root, const Xapian::Datab
                                       Xapian::docid doc);
 
 // The hits of each of `docs` (ascending codes) into `hits`: the number of word numbers
-// evaluateDocument gives. A phrase is counted from its rarest word's positions, the others only
-// looked up at the places it gives. With `matched` (the query of toXapianQuery matched each of
-// `docs` in this very state of the index), a phrase or a distance group alone is counted from the
-// words' frequencies where they settle it, without reading positions.
+// evaluateDocument gives. A group the index matches by itself (different plain words, none of
+// them missing) is counted in one pass over its words' positions: a phrase from its rarest word's
+// positions, the others only skipped to the places it gives; words in order within a distance by
+// the earliest chain from each occurrence of the first word; words in any order by each word's
+// first occurrence from every occurrence on. Its lists are opened word after word, in code order.
+// With `matched` (the query of toXapianQuery matched each of `docs` in this very state of the
+// index), such a group is counted from the words' frequencies where they settle it, without
+// reading positions. Any other criterion is counted document by document.
 void countHits(const QueryNode &root, const Xapian::Database &db,
                std::span<const Xapian::docid> docs, std::span<qint32> hits, bool matched);
 

@@ -211,8 +211,10 @@ TEST(Query, TheWalkFindsWhatTheCheckOfEachDocumentFinds)
     }
 }
 
-// Phrases and distance groups of different words are counted from the words' frequencies and the
-// rarest word's positions: the counts where those could go wrong.
+// Phrases and distance groups of different words are counted from the words' frequencies, the
+// rarest word's positions, the earliest chains of words in order and each word's first occurrence
+// from every start: the counts where those could go wrong (places that share words, a chain that
+// fits only from a later first word).
 TEST(Query, HitCountsOfPhrasesAndDistancesFromTheRarestWord)
 {
     const QList<QByteArray> texts = {
@@ -235,6 +237,8 @@ TEST(Query, HitCountsOfPhrasesAndDistancesFromTheRarestWord)
         {"\"alfa gamma beta\"", {{4, 6}}},
         {"[alfa beta :1]", {{1, 5}, {2, 3}, {3, 3}, {5, 3}}},
         {"[alfa beta :2]", {{1, 5}, {2, 3}, {3, 3}, {4, 5}, {5, 3}, {6, 2}}},
+        {"\"alfa beta :2\"", {{1, 4}, {2, 2}, {3, 2}, {4, 4}, {5, 2}, {6, 2}}},
+        {"[alfa beta gamma :3]", {{1, 6}, {4, 8}}},
     };
     for (const auto &c : cases) {
         const QString criterion = QString::fromUtf8(c.criterion);
