@@ -155,8 +155,11 @@ TEST_P(Masterizzazione, AMasteringRunFromTheMenuWritesAVolumeFolderAndOpensThePh
 
 TEST_P(Masterizzazione, TheRealWizardWritesAnImageAndTheProgramEndsAfterTheRun)
 {
-    const QString plugin = qEnvironmentVariable("VELMORA_TEST_PLUGINS");
-    ASSERT_FALSE(plugin.isEmpty()) << "VELMORA_TEST_PLUGINS names the window driver's folder";
+    // The window driver lies in the build's test-plugins/generic, beside the tests' bin.
+    const QString plugin = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                           QStringLiteral("/../test-plugins"));
+    ASSERT_TRUE(QFileInfo::exists(plugin + QStringLiteral("/generic/libvelmoradriver.so")))
+        << "the window driver is not built in " << plugin.toStdString();
     const QString immagini = percorso(QStringLiteral("immagini"));
     QDir().mkpath(immagini);
     FrmQueryTv *a = nullptr;
