@@ -1,12 +1,12 @@
 // A generic Qt plugin that drives one of our own programs' windows by their controls' names, for
-// the tests in which the archive starts that program as a program of its own (the mastering
-// wizard WIZARD.EXE). The test starts the archive with
+// the tests that start one of them as a program of its own: the mastering wizard WIZARD.EXE that
+// the archive starts, or the archive velmora32 itself. The test starts the program with
 //
 //   QT_PLUGIN_PATH=<the folder holding generic/libvelmoradriver.so>
-//   QT_QPA_GENERIC_PLUGINS=velmoradriver:<script>
+//   QT_QPA_GENERIC_PLUGINS=velmoradriver:<script>[,velmoradriver:<another script>]
 //
-// and every Qt program started from there loads the plugin; only the program the script names
-// is driven. The script has one step a line:
+// and every Qt program started from there loads the plugin; each script drives only the program
+// it names. The script has one step a line:
 //
 //   program <file name>     the program to drive (the first line); any other does nothing
 //   title <control> <text>  the window holding the control is captioned <text>
@@ -14,29 +14,47 @@
 //   disabled <control>      the control is visible and disabled
 //   type <control> <text>   keys typed into the control
 //   click <control>         a left click on the control (a radio button's or check box's mark)
+//   menu <action>           the menu command of that name chosen, as a click on it would
+//   answer <button>         the message box showing answered by its button (Yes, No, OK, Cancel)
+//   wait                    every action taken so far has returned (a menu command's whole
+//                           work is done, its questions answered by the steps before this one)
+//   close <control>         the window holding the control closed, as by its close button (an
+//                           MDI child's own frame, not the main window)
+//   key <control> <keys>    the key sequence (as "Ctrl+Q") pressed as the window system hands
+//                           it over: to the window holding the control, which gives it to its
+//                           focus
 //
-// Each step waits (up to 20 s) for its control to be shown, and for click and type to be
-// enabled. The report, <script>.report, gets "ok <step>" for each step done, then "done"; or
-// "FAIL <step>: <why>" at the first step that fails or at a message box nobody scripted, and the
-// program is then ended. A program still running 20 s after its last step is ended too.
+// Each step waits (up to 60 s) for its control, command or message box to be shown, and for
+// click, type, menu and key to be enabled. The actions run from the event loop after the step,
+// so an action that opens a modal window (a question, a dialog) leaves the next steps free to
+// answer it. The report, <script>.report, gets "ok <step>" for each step taken, then "done"; or
+// "FAIL <step>: <why>" at the first step that fails or at a message box no step answers, and the
+// program is then ended with 3. A program still running 60 s after its last step is ended too.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGenericPlugin>
+#include <QHash>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 namespace
 {
 
-constexpr int kAttesa = 20000;
+constexpr int kAttesa = 60000;
 
 class Driver : public QObject
 {
@@ -89,23 +107,94 @@ private:
         return nullptr;
     }
 
+    static QAction *findAction(const QString &name)
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *a = top->findChild<QAction *>(name))
+                return a;
+        return nullptr;
+    }
+
+    // Runs `action` from the event loop once this step is over.
+    void later(std::function<void()> action)
+    {
+        ++running_;
+        QMetaObject::invokeMethod(
+            this,
+            [this, action = std::move(action)] {
+                action();
+                --running_;
+            },
+            Qt::QueuedConnection);
+    }
+
+    void done(const QString &step)
+    {
+        write(QStringLiteral("ok ") + step);
+        ++next_;
+        clock_.restart();
+        if (next_ == steps_.size())
+            write(QStringLiteral("done"));
+    }
+
     void tick()
     {
+        const QString step = steps_.value(next_);
+        const QString verb = step.section(QLatin1Char(' '), 0, 0);
+        const QString name = step.section(QLatin1Char(' '), 1, 1);
+        const QString text = step.section(QLatin1Char(' '), 2);
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            const QString text = box->text();
-            box->reject();
-            fail(QStringLiteral("a message box: ") + text);
-            return;
+            if (verb != QLatin1String("answer")) {
+                const QString shown = box->text();
+                box->reject();
+                fail(QStringLiteral("a message box: ") + shown);
+                return;
+            }
+            static const QHash<QString, QMessageBox::StandardButton> nomi{
+                {QStringLiteral("Yes"), QMessageBox::Yes},
+                {QStringLiteral("No"), QMessageBox::No},
+                {QStringLiteral("OK"), QMessageBox::Ok},
+                {QStringLiteral("Cancel"), QMessageBox::Cancel}};
+            QAbstractButton *button = box->button(nomi.value(name, QMessageBox::NoButton));
+            if (!button)
+                return fail(QStringLiteral("no such button in: ") + box->text());
+            later([button = QPointer<QAbstractButton>(button)] {
+                if (button)
+                    button->click();
+            });
+            return done(step);
         }
         if (next_ >= steps_.size()) {
             if (clock_.elapsed() > kAttesa)
                 fail(QStringLiteral("the program is still running"));
             return;
         }
-        const QString step = steps_.at(next_);
-        const QString verb = step.section(QLatin1Char(' '), 0, 0);
-        const QString name = step.section(QLatin1Char(' '), 1, 1);
-        const QString text = step.section(QLatin1Char(' '), 2);
+        if (verb == QLatin1String("answer")) {
+            if (clock_.elapsed() > kAttesa)
+                fail(QStringLiteral("no message box"));
+            return;
+        }
+        if (verb == QLatin1String("wait")) {
+            if (running_ > 0) {
+                if (clock_.elapsed() > kAttesa)
+                    fail(QStringLiteral("an action is still running"));
+                return;
+            }
+            return done(step);
+        }
+        if (verb == QLatin1String("menu")) {
+            QAction *a = findAction(name);
+            if (!a || !a->isEnabled()) {
+                if (clock_.elapsed() > kAttesa)
+                    fail(a ? QStringLiteral("disabled") : QStringLiteral("no such command"));
+                return;
+            }
+            later([a = QPointer<QAction>(a)] {
+                if (a)
+                    a->trigger();
+            });
+            return done(step);
+        }
         QWidget *w = find(name);
         const bool ready = w && (verb == QLatin1String("disabled") || verb == QLatin1String("title") ||
                                  w->isEnabled());
@@ -121,26 +210,51 @@ private:
             if (w->isEnabled())
                 return fail(QStringLiteral("enabled"));
         } else if (verb == QLatin1String("type")) {
-            QTest::keyClicks(w, text);
+            later([w = QPointer<QWidget>(w), text] {
+                if (w)
+                    QTest::keyClicks(w, text);
+            });
         } else if (verb == QLatin1String("click")) {
             // A radio button or a check box answers on its mark and text, at its left; a wide
             // one's middle may lie past them.
             const bool marca = qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w);
             const QPoint punto = marca ? QPoint(qMin(8, w->width() / 2), w->height() / 2)
                                        : w->rect().center();
-            QTest::mouseClick(w, Qt::LeftButton, {}, punto);
+            later([w = QPointer<QWidget>(w), punto] {
+                if (w)
+                    QTest::mouseClick(w, Qt::LeftButton, {}, punto);
+            });
+        } else if (verb == QLatin1String("key")) {
+            const QKeySequence keys(text);
+            if (keys.isEmpty() || !w->window()->windowHandle())
+                return fail(QStringLiteral("no such keys or no window"));
+            later([w = QPointer<QWidget>(w), keys] {
+                if (!w || !w->window()->windowHandle())
+                    return;
+                for (int i = 0; i < keys.count(); ++i)
+                    QTest::keyClick(w->window()->windowHandle(), keys[i].key(),
+                                    keys[i].keyboardModifiers());
+            });
+        } else if (verb == QLatin1String("close")) {
+            QWidget *finestra = w->window();
+            for (QWidget *p = w; p; p = p->parentWidget())
+                if (auto *figlia = qobject_cast<QMdiSubWindow *>(p)) {
+                    finestra = figlia;
+                    break;
+                }
+            later([finestra = QPointer<QWidget>(finestra)] {
+                if (finestra)
+                    finestra->close();
+            });
         } else if (verb != QLatin1String("enabled")) {
             return fail(QStringLiteral("no such step"));
         }
-        write(QStringLiteral("ok ") + step);
-        ++next_;
-        clock_.restart();
-        if (next_ == steps_.size())
-            write(QStringLiteral("done"));
+        done(step);
     }
 
     QStringList steps_;
     qsizetype next_ = 0;
+    int running_ = 0; // actions started and not yet returned
     QFile report_;
     QTimer timer_;
     QElapsedTimer clock_;
