@@ -223,9 +223,10 @@ TEST_P(Masterizzazione, TheRealWizardWritesAnImageAndTheProgramEndsAfterTheRun)
               QStringLiteral("M"));
     EXPECT_TRUE(Generiche::FaseMasterizzazioneAperta);
 
-    // The main window holds no window; the user leaves, and the program ends as it should.
+    // The main window holds no window; the user leaves with Ctrl+Q, and the program ends as it
+    // should (the run's progress window, shown in the empty main window, had its focus).
     EXPECT_TRUE(main_->mdiArea()->subWindowList().isEmpty());
-    EXPECT_EQ(esci(), 0);
+    EXPECT_EQ(esci(true), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lingue, Masterizzazione, lingueEMotori(), nomeLingua);
