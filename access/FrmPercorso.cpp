@@ -4,6 +4,7 @@
 #include "access/MainApi.h"
 
 #include "common/MainApi.h"
+#include "common/Percorsi.h"
 #include "common/TastiDialogo.h"
 #include "platform/system/Volumes.h"
 #include "platform/ui/Dialogs.h"
@@ -105,6 +106,15 @@ void FrmPercorso::CmdSfoglia_Click()
     Cmdfile.InitDir = velmora::system::joinUnitPath(LblDsUnita->text().trimmed(), cartella);
     Cmdfile.Flags = ui::cdlOFNHideReadOnly;
     Cmdfile.ShowOpen();
+    // A name with a line break or another control character is never stored as the document's
+    // place; OK then takes nothing from an earlier browse either.
+    if (Generiche::CaratteriDiControllo(Cmdfile.FileName)) {
+        CmdOk->setEnabled(false);
+        ui::MsgBox(MainApi::Testo(765) + QStringLiteral("\r\n") +
+                       Generiche::PercorsoVisibile(Cmdfile.FileName),
+                   ui::vbOKOnly, ui::ProductName);
+        return;
+    }
     MainApi::LeggiInfoUnita(Cmdfile.FileName, false);
     if (MainApi::ControllaFile(Cmdfile.FileName, false) == 0)
         CmdOk->setEnabled(true);

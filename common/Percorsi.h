@@ -25,5 +25,12 @@ QString PrimaDeiDuePunti(const QString &Testo);
 // as many characters from `Directory`, then one leading "/" of each; an empty Directory becomes
 // "/". False, with both unchanged, when Percorso does not begin with the prefix.
 bool TogliPrefissoUnita(QString &Percorso, QString &Directory, const QString &Prefisso);
+// True when `Percorso` holds a control character (a line break, a tab, NUL ...) or a Unicode
+// line or paragraph separator. Such a path would break the one-line records of the exchange
+// files and the logs, so no road takes one in (archiving, relocating, importing a volume).
+bool CaratteriDiControllo(const QString &Percorso);
+// `Percorso` as one line of a log can show it: each control character or separator written as
+// its picture (a line feed as U+240A ...), or as "<U+0085>" where it has none.
+QString PercorsoVisibile(const QString &Percorso);
 
 } // namespace Generiche

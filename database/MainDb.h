@@ -156,14 +156,16 @@ bool ErroreTabellaInesistente(int numero);
 // dtcreazione; pagina 1) and, unless `cdunita` is -1 (a linked copy), its TPathDocumenti row
 // (trimmed file name). Runs in the caller's transaction, which rolls back on 0. 0 when the
 // trimmed path is longer than 250 characters (message 361), when `cdpercorso` or the code is 0,
-// or on error (shown when `mostraErrori`).
+// or on error (shown when `mostraErrori`). The documents' table keeps its current row. On 0,
+// `motivo` (when given) gets why: message 361, 529 (no path code), 485 (no document code) or the error.
 std::int32_t InserisciDocumento(const QString &cdprop, const QString &tipoprop,
                                 std::int32_t sottocartella, const QString &path,
                                 std::int32_t tipodocumento, std::int32_t cdautore,
                                 const QString &titolo, const QVariant &dtdocumento,
                                 const QVariant &dtcreazione, std::int32_t cdunita,
                                 const QString &provenienza, std::int32_t &cdpercorso,
-                                QString &nomefile, bool mostraErrori = true);
+                                QString &nomefile, bool mostraErrori = true,
+                                QString *motivo = nullptr);
 
 // In one transaction: re-indexes the document's comment (stored anew), title, the names of its
 // folder, author and type (when Generiche::IndicizzaChiavi) and its file name, then stores the

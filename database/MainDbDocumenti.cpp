@@ -139,18 +139,23 @@ std::int32_t InserisciDocumento(const QString &cdprop, const QString &tipoprop,
                                 const QString &titolo, const QVariant &dtdocumento,
                                 const QVariant &dtcreazione, std::int32_t cdunita,
                                 const QString &provenienza, std::int32_t &cdpercorso,
-                                QString &nomefile, bool mostraErrori)
+                                QString &nomefile, bool mostraErrori, QString *motivo)
 {
+    auto rifiuto = [motivo](const QString &perche) {
+        if (motivo)
+            *motivo = perche;
+        return 0;
+    };
     if (common::charCount(path.trimmed()) > 250) {
         Generiche::Avvisa(MainApi::Testo(361), ui::vbInformation, ui::ProductName);
-        return 0;
+        return rifiuto(MainApi::Testo(361));
     }
     // Without the path's code nothing is taken: a refused insert costs no code and no question.
     if (cdpercorso == 0)
-        return 0;
+        return rifiuto(MainApi::Testo(529));
     const std::int32_t codice = ProssimoProgressivo(QStringLiteral("D"));
     if (codice == 0)
-        return 0;
+        return rifiuto(MainApi::Testo(485));
     db::Recordset *rs = &RsDocumenti;
     try {
         const QString creazione = dataSalvata(dtcreazione);
@@ -187,7 +192,7 @@ std::int32_t InserisciDocumento(const QString &cdprop, const QString &tipoprop,
             throw; // the unit rolls back, then asks
         if (mostraErrori)
             Generiche::Avvisa(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
-        return 0;
+        return rifiuto(db::errorInfo(e).description);
     }
 }
 

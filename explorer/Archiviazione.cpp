@@ -210,7 +210,7 @@ EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &desti
                 anticipo->Avanza(i);
             const QString f = NomiFile.at(i);
             if (MainApi::ControllaFile(f, false) != 0) {
-                log.scrivi(f + MainApi::Testo(696));
+                log.scrivi(Generiche::PercorsoVisibile(f) + MainApi::Testo(696));
                 ++esito.messaggi;
             } else {
                 if (opzioni.avanzamento)

@@ -404,8 +404,13 @@ void SeparaColori(int Modo)
             p->F_ViewSnap();
             if (SchermoAPalette || p->immagine().BitmapBits() <= 8)
                 p->immagine().ForceRepaint();
-            p->outerWindow()->lower();
         }
+        // Showing a child window makes it the active one, and a window sent back stays active:
+        // the source is made active again first, then each plane goes behind all the others, the
+        // last one lowest.
+        sorgente->SetFocus();
+        for (Viewer *p : std::as_const(piani))
+            p->outerWindow()->lower();
     } else {
         // The windows prepared for a refused separation are not left behind, hidden.
         for (Viewer *p : piani)

@@ -1,6 +1,7 @@
 #include "intake/ControlliIntake.h"
 
 #include "common/MainApi.h"
+#include "common/Percorsi.h"
 #include "database/MainDb.h"
 #include "database/Righe.h"
 #include "platform/db/Transaction.h"
@@ -31,7 +32,8 @@ int chiedi(const StatoIntake &stato, const QString &testo, int pulsanti)
 void WriteMessLog(const DatiIntake &dati, const StatoIntake &stato, const QString &messaggio)
 {
     if (stato.Registro) {
-        stato.Registro(QLatin1Char('"') + dati.Percorso.trimmed() + QLatin1Char(':') + messaggio +
+        stato.Registro(QLatin1Char('"') + Generiche::PercorsoVisibile(dati.Percorso).trimmed() +
+                       QLatin1Char(':') + messaggio +
                        QLatin1Char('"'));
         return;
     }
@@ -49,6 +51,12 @@ bool Controlla(DatiIntake &dati, StatoIntake &stato, bool DaOleDrop)
     }
     if (dati.Percorso.trimmed().isEmpty()) {
         chiedi(stato, MainApi::Testo(468), ui::vbOKOnly);
+        return false;
+    }
+    // A name with a line break or another control character would be two lines in every list
+    // the archive writes of its documents: it is never taken in.
+    if (Generiche::CaratteriDiControllo(dati.Percorso)) {
+        WriteMessLog(dati, stato, MainApi::Testo(765));
         return false;
     }
     try {

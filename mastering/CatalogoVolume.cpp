@@ -1,5 +1,7 @@
 #include "mastering/CatalogoVolume.h"
 
+#include "common/Percorsi.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,9 +18,18 @@ QString testo(const QVariant &v)
     return v.toString().trimmed();
 }
 
+// A stored path without its surrounding blanks; a line break or another control character at
+// either end stays, so that the path is refused as it stands.
 QString percorso(const QVariant &v)
 {
-    QString p = v.toString().trimmed();
+    QString p = v.toString();
+    qsizetype inizio = 0;
+    qsizetype fine = p.size();
+    while (inizio < fine && p.at(inizio) == QLatin1Char(' '))
+        ++inizio;
+    while (fine > inizio && p.at(fine - 1) == QLatin1Char(' '))
+        --fine;
+    p = p.mid(inizio, fine - inizio);
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return p;
 }
@@ -124,7 +135,7 @@ bool PercorsoNelVolume(const QString &path)
     const QString relativo = senzaRadice(path);
     // A second separator is a network name or a root of its own.
     if (relativo.isEmpty() || relativo.startsWith(QLatin1Char('/')) ||
-        relativo.startsWith(QLatin1Char('\\')) || relativo.contains(QChar(0)))
+        relativo.startsWith(QLatin1Char('\\')) || Generiche::CaratteriDiControllo(relativo))
         return false;
     if (relativo.size() >= 2 && relativo.at(1) == QLatin1Char(':'))
         return false; // a drive letter
@@ -142,13 +153,29 @@ QString PosizioneNelVolume(const QString &cartella, const QString &path)
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     const QString posto = base + senzaRadice(path);
-    const QFileInfo file(posto);
-    if (file.exists()) {
-        const QString dentro = QFileInfo(base).canonicalFilePath() + QLatin1Char('/');
-        if (!file.canonicalFilePath().startsWith(dentro))
+    // Where the place leads once its links are followed, as the system will follow them: the
+    // deepest part of it that is there (the file, or the folder the file would be in) must lie
+    // inside the volume folder, also while the file itself is missing. A link that leads nowhere
+    // is not followed on trust.
+    const QString volume = QFileInfo(base).canonicalFilePath();
+    if (volume.isEmpty()) // no volume folder: nothing there to lead elsewhere
+        return QFileInfo(cartella.trimmed()).isSymLink() ? QString() : posto;
+    QString parte = posto;
+    for (;;) {
+        const QFileInfo info(parte);
+        if (info.exists()) {
+            const QString reale = info.canonicalFilePath();
+            const bool dentro = volume == QLatin1String("/") || reale == volume ||
+                                reale.startsWith(volume + QLatin1Char('/'));
+            return dentro ? posto : QString();
+        }
+        if (info.isSymLink())
             return QString();
+        const QString su = info.path();
+        if (su == parte || su.isEmpty())
+            return QString();
+        parte = su;
     }
-    return posto;
 }
 
 EsitoTolleranza ControllaTolleranza(

@@ -69,10 +69,12 @@ QList<DocumentoImport> DocumentiImport(db::Database &catalogo);
 // True when `path` (a stored path: relative to its unit's root, with or without the one "/" or "\"
 // it begins with) names a place inside the volume folder: not empty, not absolute (no network
 // name, no second root separator, no drive letter), not climbing out of it through "..", and
-// without a NUL character.
+// without a control character (Generiche::CaratteriDiControllo).
 bool PercorsoNelVolume(const QString &path);
 // `path` inside `cartella` (a closing "/" or none); empty when the path is not inside the volume,
-// as text or, for a file that exists, by where its links lead.
+// as text or by where its links lead: the file when it is there, else the deepest folder of its
+// path that is there, must lie in the volume folder once links are followed; a link that leads
+// nowhere is refused.
 QString PosizioneNelVolume(const QString &cartella, const QString &path);
 
 // The aligning's check of a catalogue against the archive.

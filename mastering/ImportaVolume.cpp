@@ -9,6 +9,7 @@
 #include "access/MainApi.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
+#include "common/Percorsi.h"
 #include "database/MainDb.h"
 #include "database/Righe.h"
 #include "platform/db/Transaction.h"
@@ -138,9 +139,13 @@ bool ImportaVolume(const QString &Cartella)
         errori.emplace(Master::FileDatiVolumi("Error.Txt"));
         avanzamento = Master::AvanzamentoVolume(testo(344));
         ui::DoEvents();
-        auto scrivi = [&](const QString &riga) {
+        // Every document not written gets a line saying why. Its refusals and failures bring the
+        // question about the list; a document already archived at its place, or one whose words
+        // could not be indexed, does not, alone: importing a volume again passes over every
+        // document, and the totals say so.
+        auto scrivi = [&](const QString &riga, bool domanda = true) {
             errori->Scrivi(riga);
-            righe = true;
+            righe = righe || domanda;
         };
 
         // The volume's unit, from the first document that lies inside the volume.
@@ -167,13 +172,20 @@ bool ImportaVolume(const QString &Cartella)
             avanzamento->Valore(int(100 * ++numero / documenti.size()));
             ui::DoEvents();
             const QString posto = Master::PosizioneNelVolume(cartella, d.path);
+            if (Generiche::CaratteriDiControllo(d.path)) {
+                // A line break in a path would be two lines in every list made of it.
+                scrivi(testo(765) + QLatin1Char(' ') + Generiche::PercorsoVisibile(d.path));
+                continue;
+            }
             if (posto.isEmpty()) {
                 // A place outside the volume folder is never archived.
                 scrivi(testo(984) + QLatin1Char(' ') + d.path);
                 continue;
             }
-            if (DocumentoPresente(posto))
+            if (DocumentoPresente(posto)) {
+                scrivi(testo(766) + QLatin1Char(' ') + d.path, false);
                 continue;
+            }
             const QString relativo = MainApi::PercorsoRelativo;
             const QString file = MainApi::FileEsaminato;
             std::int32_t cdpercorso = MainDb::CodicePercorso(MainApi::DirectoryEsaminata);
@@ -196,11 +208,14 @@ bool ImportaVolume(const QString &Cartella)
             const QDate data = QDate::fromString(d.data, QStringLiteral("yyyyMMdd"));
             db::Transaction transazione(MainDb::SpazioLavoro);
             QString nomeFile = file;
+            QString motivo;
             const std::int32_t codice = MainDb::InserisciDocumento(
                 cdprop, tipo, scartella, relativo, tipoDoc, autore, d.titolo, data, data, unita,
-                d.provenienza, cdpercorso, nomeFile, false);
+                d.provenienza, cdpercorso, nomeFile, false, &motivo);
             if (codice == 0) {
                 transazione.rollback();
+                scrivi(testo(767) + QLatin1Char(' ') + d.path + QStringLiteral(" (") +
+                       motivo.trimmed() + QLatin1Char(')'));
                 continue;
             }
             bool indicizzato = MainDb::IndicizzaTesto(codice, commento, QStringLiteral("C"), false,
@@ -218,7 +233,7 @@ bool ImportaVolume(const QString &Cartella)
             if (!indicizzato) {
                 transazione.rollback();
                 db::DBEngine::Idle(db::dbFreeLocks);
-                scrivi(testo(531) + QString::number(codice));
+                scrivi(testo(531) + QString::number(codice) + QLatin1Char(' ') + d.path, false);
                 continue;
             }
             transazione.commit();

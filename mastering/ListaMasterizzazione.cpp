@@ -8,6 +8,7 @@
 #include "access/MainApi.h"
 #include "access/StatoAccesso.h"
 #include "common/MainApi.h"
+#include "common/Percorsi.h"
 #include "common/UnitaRete.h"
 #include "database/MainDb.h"
 #include "platform/db/Transaction.h"
@@ -173,15 +174,23 @@ bool PreparaMasterizzazione(const QString &Destinazione)
                 avanzamento->Valore(int((i + 1) * 100 / righe.size()));
             Attesa::LasciaScorrere();
             if (stato == 0) {
-                scrivi(lista, Master::RigaExportScritta(r.codice, prefisso, r.percorso));
-                continue;
+                const QString riga = Master::RigaExportScritta(r.codice, prefisso, r.percorso);
+                if (!riga.isEmpty()) {
+                    scrivi(lista, riga);
+                    continue;
+                }
             }
-            if (stato == 1)
+            // A path with a line break is never written to the list, where it would make two
+            // lines, and the report shows it on one.
+            const QString percorso = Generiche::PercorsoVisibile(r.percorso).trimmed();
+            if (stato == 0)
+                scrivi(rapporto,
+                       testo(765) + QLatin1Char(' ') + r.unita.trimmed() + percorso);
+            else if (stato == 1)
                 scrivi(rapporto, testo(733) + QLatin1Char(' ') + r.unita.trimmed() +
-                                     QLatin1Char(' ') + r.percorso.trimmed());
+                                     QLatin1Char(' ') + percorso);
             else
-                scrivi(rapporto, testo(533) + QLatin1Char(' ') + r.unita.trimmed() +
-                                     r.percorso.trimmed());
+                scrivi(rapporto, testo(533) + QLatin1Char(' ') + r.unita.trimmed() + percorso);
             segnalato = true;
         }
         avanzamento.reset();

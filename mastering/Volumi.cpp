@@ -12,6 +12,7 @@
 #include "common/Folders.h"
 #include "common/MainApi.h"
 #include "common/MainDbOpzioni.h"
+#include "common/Percorsi.h"
 #include "database/MainDb.h"
 #include "database/Righe.h"
 #include "database/Schema.h"
@@ -211,7 +212,10 @@ bool AllineaVolume(QString &Cartella)
         for (const Master::DocumentoCatalogo &d : documenti) {
             const QString posto = Master::PosizioneNelVolume(cartella, d.path);
             bool fallito = false;
-            if (posto.isEmpty()) {
+            if (Generiche::CaratteriDiControllo(d.path)) {
+                errori.Scrivi(testo(765) + QLatin1Char(' ') + Generiche::PercorsoVisibile(d.path));
+                fallito = true;
+            } else if (posto.isEmpty()) {
                 errori.Scrivi(testo(984) + QLatin1Char(' ') + d.path);
                 fallito = true;
             } else {

@@ -65,9 +65,16 @@ void FrmStatus::Form_Load()
 
 void FrmStatus::Form_Unload(int &)
 {
-    // Back to the desktop before it closes.
-    if (parentWidget() && !isWindow())
+    // Back to the desktop before it closes. Its button may hold the main window's focus (shown
+    // in an empty main window, it takes it): the focus is let go first, inside the main window.
+    // Once this is a window of its own, the button's going no longer reaches the main window,
+    // which would then hand its next key to a control that is gone.
+    if (parentWidget() && !isWindow()) {
+        QWidget *fuoco = window()->focusWidget();
+        if (fuoco && (fuoco == this || isAncestorOf(fuoco)))
+            fuoco->clearFocus();
         setParent(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    }
 }
 
 bool FrmStatus::event(QEvent *e)

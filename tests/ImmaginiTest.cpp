@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QTest>
@@ -523,4 +524,65 @@ TEST_F(Immagini, TheLensAndUndo)
     const QImage capovolta = pixel(v);
     LEAD::AnnullaModifica();
     EXPECT_EQ(pixel(v), capovolta);
+}
+
+TEST_F(Immagini, ColourSeparationShowsEachPlaneInAWindowOfItsOwnBehindTheOthers)
+{
+    // The entries of the hidden Separate submenu, by their index.
+    const struct {
+        int modo;
+        QStringList titoli;
+    } casi[] = {
+        {0, {"Blue Plane", "Green Plane", "Red Plane"}},
+        {1, {"Cyan Plane", "Magenta Plane", "Yellow Plane", "Black Plane"}},
+        {2, {"Hue Plane", "Saturation Plane", "Value Plane"}},
+        {3, {"Hue Plane", "Lightness Plane", "Saturation Plane"}},
+        {4, {"Cyan Plane", "Magenta Plane", "Yellow Plane"}},
+    };
+    const QString f = file("colori.png", 200, 100, 24);
+    QMdiArea *area = main_->mdiArea();
+    for (const auto &c : casi) {
+        Viewer *v = apri(f);
+        ASSERT_NE(v, nullptr);
+        const QImage prima = pixel(v);
+        image::ImageControl atteso;
+        atteso.setEnableMethodErrors(false);
+        atteso.SetBitmap(v->immagine().Bitmap());
+        ASSERT_EQ(atteso.ColorSeparate(c.modo), 0);
+        const QList<QMdiSubWindow *> finestre = area->subWindowList();
+        voce(qPrintable(QStringLiteral("ColorSeparate(%1)").arg(c.modo)))->trigger();
+
+        // The new windows, in the order they were made: one per plane, each behind the one
+        // before, all behind the source, which stays active, unchanged but marked changed.
+        QList<Viewer *> piani;
+        for (QMdiSubWindow *s : area->subWindowList())
+            if (!finestre.contains(s))
+                piani << dynamic_cast<Viewer *>(s->widget());
+        ASSERT_EQ(piani.size(), c.titoli.size()) << c.modo;
+        QList<Viewer *> pila;
+        for (QMdiSubWindow *s : area->subWindowList(QMdiArea::StackingOrder))
+            pila << dynamic_cast<Viewer *>(s->widget());
+        for (int i = 0; i < piani.size(); ++i) {
+            Viewer *p = piani[i];
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->Caption(), c.titoli[i]) << c.modo;
+            EXPECT_TRUE(p->Filename.isEmpty());
+            EXPECT_EQ(p->ZoomPercent, 100);
+            EXPECT_FALSE(p->Modificata);
+            EXPECT_TRUE(p->isVisible());
+            EXPECT_EQ(p->size(), QSize(200, 100)) << c.modo << " " << i;
+            EXPECT_EQ(pixel(p), atteso.ColorPlanes(i).image.convertToFormat(QImage::Format_RGB32))
+                << c.modo << " " << i;
+            EXPECT_EQ(pila.indexOf(p), piani.size() - 1 - i) << c.modo << " " << i;
+        }
+        EXPECT_EQ(pila.last(), v);
+        EXPECT_EQ(LEAD::FinestraAttiva(), v);
+        EXPECT_EQ(pixel(v), prima);
+        EXPECT_TRUE(v->Modificata);
+        // A plane window is no changed image: it closes without a question.
+        for (Viewer *p : piani)
+            ASSERT_TRUE(p->Unload());
+        v->Modificata = false;
+        ASSERT_TRUE(v->Unload());
+    }
 }

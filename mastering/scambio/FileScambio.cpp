@@ -1,5 +1,6 @@
 #include "mastering/scambio/FileScambio.h"
 
+#include "common/Percorsi.h"
 #include "common/VbNumbers.h"
 
 #include <QSet>
@@ -138,6 +139,8 @@ Passa LeggiPassa(const QByteArray &bytes)
 
 QByteArray ScriviPassa(const Passa &p)
 {
+    if (Generiche::CaratteriDiControllo(p.destinazione))
+        return {};
     const QString riga = CampoScritto(p.destinazione + QLatin1Char(';') + QString::number(p.modo)) +
                          QLatin1Char(',') + NomeUscita(p.uscita) + QLatin1Char(',') +
                          QString::number(p.dimensioneVolume / kMegabyte) +
@@ -147,6 +150,8 @@ QByteArray ScriviPassa(const Passa &p)
 
 QString RigaExportScritta(std::int32_t codice, const QString &prefisso, const QString &percorso)
 {
+    if (Generiche::CaratteriDiControllo(prefisso) || Generiche::CaratteriDiControllo(percorso))
+        return {};
     QString memorizzato = percorso.trimmed();
     while (memorizzato.startsWith(QLatin1Char('/')))
         memorizzato.remove(0, 1);
@@ -210,6 +215,9 @@ ListaVolumi LeggiListaVolumi(const QByteArray &bytes)
 
 QByteArray ScriviVolumi(int stato, const QStringList &cartelle)
 {
+    for (const QString &c : cartelle)
+        if (Generiche::CaratteriDiControllo(c))
+            return {};
     QString testo = QString::number(stato) + QStringLiteral("\r\n") +
                     QString::number(cartelle.size()) + QStringLiteral("\r\n");
     for (const QString &c : cartelle)
@@ -237,6 +245,8 @@ QList<std::int32_t> LeggiCodiciImport(const QByteArray &bytes)
 
 QByteArray RigaImport(std::int32_t codice, const QString &percorso)
 {
+    if (Generiche::CaratteriDiControllo(percorso))
+        return {};
     return (QString::number(codice).rightJustified(10, QLatin1Char(' ')) + percorso +
             QStringLiteral("\r\n"))
         .toUtf8();

@@ -7,6 +7,9 @@
 // field ends at a comma or at the end of the line; a field that begins with a double quote runs to
 // the next double quote, and the quotes are dropped. Text is UTF-8, or Windows-1252 when it is not
 // valid UTF-8; lines end with CR LF or LF.
+//
+// The writers refuse a value that holds a control character (a line break would make one record
+// two): they then give an empty text, and the caller writes nothing.
 #pragma once
 
 #include <QByteArray>
@@ -58,6 +61,7 @@ struct Passa {
 // the start of the text after ";", halves to the even neighbour. The second field names the output
 // ("cartelle", "immagini", "dischi"), the third the volume size in megabytes.
 Passa LeggiPassa(const QByteArray &bytes);
+// Empty when the destination holds a control character.
 QByteArray ScriviPassa(const Passa &p);
 QString NomeUscita(Uscita u);
 
@@ -77,6 +81,8 @@ struct RigaExport {
     QString percorso;            // the whole path, to read the file
     QString percorsoMemorizzato; // the stored path (no leading "/"); empty when the line has none
 };
+// The line of one document, without its CR LF; empty when the prefix or the path holds a control
+// character.
 QString RigaExportScritta(std::int32_t codice, const QString &prefisso, const QString &percorso);
 // The lines of EXPORT.TXT; a line without a code or a path is passed over.
 QList<RigaExport> LeggiExport(const QByteArray &bytes);
@@ -91,6 +97,7 @@ struct ListaVolumi {
     QStringList cartelle; // the volume folders read, blanks and one closing "/" removed
 };
 ListaVolumi LeggiListaVolumi(const QByteArray &bytes);
+// Empty when a folder holds a control character.
 QByteArray ScriviVolumi(int stato, const QStringList &cartelle);
 
 // --- import.txt ---
@@ -98,7 +105,8 @@ QByteArray ScriviVolumi(int stato, const QStringList &cartelle);
 // The codes of a volume's document list: characters 1 to 10 after the line's leading blanks.
 // Lines without a code, and a code listed again, are passed over.
 QList<std::int32_t> LeggiCodiciImport(const QByteArray &bytes);
-// One line: the code right-aligned in ten characters, then the path on the volume, CR LF.
+// One line: the code right-aligned in ten characters, then the path on the volume, CR LF; empty
+// when the path holds a control character.
 QByteArray RigaImport(std::int32_t codice, const QString &percorso);
 
 } // namespace Master

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -136,6 +137,29 @@ TEST_F(Dialoghi, TheProgressWindowKeepsItsCancelFlagAndLivesInsideTheMainWindow)
     EXPECT_EQ(ui::Forms::loadedInstance<FrmStatus>(), nullptr);
     // Loaded again, the flag starts over.
     EXPECT_EQ(ui::Forms::instance<FrmStatus>()->Cancella, 0);
+}
+
+TEST_F(Dialoghi, TheProgressWindowGoneFromAnEmptyMainWindowLeavesItsKeysToTheMainWindow)
+{
+    // Shown in the main window with no other window, the progress window's button takes the
+    // focus; once the window is gone, Ctrl+Q typed into the main window still asks to leave.
+    MdiMain *main = avvia();
+    main->mdiArea()->closeAllSubWindows();
+    main->activateWindow();
+    QCoreApplication::processEvents();
+    FrmStatus *stato = ui::Forms::instance<FrmStatus>();
+    stato->Show();
+    stato->Command1->setFocus();
+    ASSERT_EQ(main->focusWidget(), stato->Command1);
+    stato->Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ui::Forms::loadedInstance<FrmStatus>(), nullptr);
+    EXPECT_EQ(main->focusWidget(), nullptr);
+    ASSERT_NE(main->windowHandle(), nullptr);
+    script().answerMsgBox(ui::vbNo);
+    QTest::keyClick(main->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    script().verify();
+    EXPECT_EQ(script().last().text, MainApi::Testo(657));
 }
 
 TEST_F(Dialoghi, TheNewDirectoryDialogTellsWhetherTheUserConfirmed)

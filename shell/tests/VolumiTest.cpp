@@ -174,6 +174,41 @@ TEST(PosizioneNelVolume, AStoredPathIsRelativeToTheVolumeWithOrWithoutItsLeading
             << c.path;
 }
 
+TEST(PosizioneNelVolume, APlaceIsInsideTheVolumeWhereItsLinksLeadEvenBeforeTheFileIsThere)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString volume = dir.filePath(QStringLiteral("VOL001"));
+    const QString fuori = dir.filePath(QStringLiteral("fuori"));
+    for (const QString &c : {volume + QStringLiteral("/docs"), fuori})
+        ASSERT_TRUE(QDir().mkpath(c));
+    QFile(fuori + QStringLiteral("/esiste.txt")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(fuori, volume + QStringLiteral("/link")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("manca")), volume + QStringLiteral("/rotto")));
+    ASSERT_TRUE(QFile::link(volume + QStringLiteral("/docs"), volume + QStringLiteral("/alias")));
+    struct Caso {
+        const char *path;
+        bool dentro;
+    };
+    const Caso casi[] = {
+        {"docs/nuovo.txt", true},       // not there yet, in a folder of the volume
+        {"nuova/cartella/x.txt", true}, // nothing of it there yet
+        {"alias/x.txt", true},          // a link that stays inside
+        {"link/esiste.txt", false},
+        {"link/nuovo.txt", false},      // through a link out, to a file not there yet
+        {"link/sotto/nuovo.txt", false},
+        {"link/../docs/x.txt", false},  // ".." after a link climbs from where the link leads
+        {"rotto/x.txt", false},         // a link that leads nowhere
+        {"docs/a\nb.txt", false},
+    };
+    for (const Caso &c : casi) {
+        const QString path = QString::fromLatin1(c.path);
+        EXPECT_EQ(Master::PosizioneNelVolume(volume, path),
+                  c.dentro ? volume + QLatin1Char('/') + path : QString())
+            << c.path;
+    }
+}
+
 // --- Writing a volume's catalogue ---
 
 // Writes a catalogue of two of three documents and checks it; on whichever engine the archive
@@ -566,6 +601,30 @@ TEST_F(Volumi, ImportingAddsTheDocumentsOnceAndPassesThemOverTheSecondTime)
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")), documenti);
     ASSERT_EQ(avviati.size(), 1);
     EXPECT_TRUE(avviati.first().endsWith(common::dataHome() + QStringLiteral("/Error.Txt")));
+}
+
+TEST_F(Volumi, ADocumentWhoseWordsCannotBeIndexedIsListedButAsksNothing)
+{
+    catalogo(volume, QStringLiteral("/altro"),
+             {{101, QStringLiteral("Fattura"), QStringLiteral("docs/f.txt")}});
+    // The words' counter is at its end: the file name's new word cannot be stored.
+    MainDb::DbArchivio.Execute(QStringLiteral("DELETE FROM tprogressivi WHERE tipo = 'P'"));
+    MainDb::DbArchivio.Execute(
+        QStringLiteral("INSERT INTO tprogressivi (tipo, progressivo) VALUES ('P', 2147483647)"));
+    script()
+        .answerInput(QStringLiteral("Il mio CD"))
+        .answerMsgBox(ui::vbOK)  // the counter's overflow
+        .answerMsgBox(ui::vbOK)  // no code for the word
+        .answerMsgBox(ui::vbOK); // the totals
+    EXPECT_TRUE(Praxo::ImportaVolume(volume));
+    script().verify();
+    EXPECT_EQ(script().last().text, testo(596) + QStringLiteral(" 0\n") + testo(699) +
+                                        QStringLiteral(" 1"));
+    const QString errori = leggi(common::dataHome() + QStringLiteral("/Error.Txt"));
+    EXPECT_TRUE(errori.startsWith(testo(531))) << errori.toStdString();
+    EXPECT_TRUE(errori.endsWith(QStringLiteral(" docs/f.txt\r\n"))) << errori.toStdString();
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE path LIKE '%f.txt'")), 0);
+    EXPECT_TRUE(avviati.isEmpty());
 }
 
 } // namespace

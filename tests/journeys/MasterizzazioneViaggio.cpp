@@ -1,14 +1,18 @@
 // CD mastering: documents of a result tree put on the pre-mastering list from the tree's pop-up,
 // the list shown and a document taken off it again, the burnt documents' commands of the
-// mastering menu, and a mastering run from the menu. The run's wizard is a stand-in that answers
-// as the journey chose, given to the program through $VELMORA_WIZARD; the engine is the real one.
+// mastering menu, and mastering runs from the menu. In one run the wizard is a stand-in that
+// answers as the journey chose, given to the program through $VELMORA_WIZARD; in the other the
+// wizard is the program folder's own, its window driven by its controls' names (the tests' window
+// driver), and the program is left afterwards. The engine is the real one.
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
 #include "access/StatoAccesso.h"
+#include "mastering/scambio/FileScambio.h"
 #include "search/FrmQueryTv.h"
 
 #include <QMdiArea>
+#include <QProcess>
 
 #include <QTreeWidgetItemIterator>
 
@@ -147,6 +151,82 @@ TEST_P(Masterizzazione, AMasteringRunFromTheMenuWritesAVolumeFolderAndOpensThePh
     rs.Close();
     EXPECT_TRUE(Generiche::FaseMasterizzazioneAperta);
     EXPECT_FALSE(MainDb::DbArchivio.Exclusive());
+}
+
+TEST_P(Masterizzazione, TheRealWizardWritesAnImageAndTheProgramEndsAfterTheRun)
+{
+    // The window driver lies in the build's test-plugins/generic, beside the tests' bin.
+    const QString plugin = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                           QStringLiteral("/../test-plugins"));
+    ASSERT_TRUE(QFileInfo::exists(plugin + QStringLiteral("/generic/libvelmoradriver.so")))
+        << "the window driver is not built in " << plugin.toStdString();
+    const QString immagini = percorso(QStringLiteral("immagini"));
+    QDir().mkpath(immagini);
+    FrmQueryTv *a = nullptr;
+    const std::int32_t codice = unoNellElenco(a).mid(1).toInt();
+    ASSERT_GT(codice, 0);
+
+    // The wizard of the program folder, its window driven by its controls' names: ISO images,
+    // into the folder typed (Next waits for it), on CDs, and the mastering phase.
+    const QString guida = percorso(QStringLiteral("wizard.guida"));
+    {
+        QFile g(guida);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write("program WIZARD.EXE\n"
+                "title OptImmagini " + testo(899).toUtf8() + "\n"
+                "click OptImmagini\n"
+                "click CmdAvanti\n"
+                "disabled CmdAvanti\n"
+                "type TxtDestinazione " + immagini.toUtf8() + "\n"
+                "click CmdAvanti\n"
+                "click OptCD\n"
+                "click CmdAvanti\n"
+                "enabled OptModo1\n"
+                "click CmdFine\n");
+    }
+    qputenv("QT_PLUGIN_PATH", QFile::encodeName(plugin));
+    qputenv("QT_QPA_GENERIC_PLUGINS", "velmoradriver:" + QFile::encodeName(guida));
+    passo(QStringLiteral("windows closed"), [&] { main_->mdiArea()->closeAllSubWindows(); });
+    script().answerMsgBox(ui::vbYes);
+    menu("MnuWizardMasterizzazione");
+    qunsetenv("QT_QPA_GENERIC_PLUGINS");
+    qunsetenv("QT_PLUGIN_PATH");
+    script().verify();
+    QFile rapporto(guida + QStringLiteral(".report"));
+    ASSERT_TRUE(rapporto.open(QIODevice::ReadOnly)) << "the wizard was not driven";
+    const QString fatto = QString::fromUtf8(rapporto.readAll());
+    EXPECT_TRUE(fatto.endsWith(QStringLiteral("ok click CmdFine\ndone\n"))) << fatto.toStdString();
+
+    // The answers the wizard left in the data root, and what the run made of them.
+    QFile passa(QDir(qEnvironmentVariable("VELMORA_DATA_HOME")).filePath(QStringLiteral("passa.log")));
+    ASSERT_TRUE(passa.open(QIODevice::ReadOnly));
+    const Master::Passa risposte = Master::LeggiPassa(passa.readAll());
+    EXPECT_EQ(risposte.destinazione, immagini);
+    EXPECT_EQ(risposte.uscita, Master::Uscita::Immagini);
+    EXPECT_EQ(risposte.modo, 1);
+    const QStringList iso = QDir(immagini).entryList({QStringLiteral("*.iso")}, QDir::Files);
+    ASSERT_EQ(iso.size(), 1);
+    QProcess x;
+    x.start(QStringLiteral("xorriso"), {QStringLiteral("-indev"),
+                                        QStringLiteral("stdio:") + immagini + QLatin1Char('/') +
+                                            iso.first(),
+                                        QStringLiteral("-find"), QStringLiteral("/"),
+                                        QStringLiteral("-type"), QStringLiteral("f")});
+    ASSERT_TRUE(x.waitForFinished(60000));
+    const QString contenuto = QString::fromLocal8Bit(x.readAllStandardOutput());
+    EXPECT_TRUE(contenuto.contains(QStringLiteral("/VOLUME.MDB"))) << contenuto.toStdString();
+    EXPECT_TRUE(contenuto.contains(QStringLiteral("/import.txt"))) << contenuto.toStdString();
+    EXPECT_EQ(nellElenco(), 0);
+    EXPECT_EQ(campo(QStringLiteral("SELECT masterizzato FROM Tdocumenti WHERE coddocumento = ?"),
+                    {codice})
+                  .toString(),
+              QStringLiteral("M"));
+    EXPECT_TRUE(Generiche::FaseMasterizzazioneAperta);
+
+    // The main window holds no window; the user leaves with Ctrl+Q, and the program ends as it
+    // should (the run's progress window, shown in the empty main window, had its focus).
+    EXPECT_TRUE(main_->mdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(esci(true), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lingue, Masterizzazione, lingueEMotori(), nomeLingua);

@@ -380,10 +380,13 @@ private:
             }
     }
 
-    // The user leaves by File > Exit and answers Yes; the program ends there, as its process
-    // does, so the exit runs in a child process of this one; this process's copy of the program
-    // is dropped. Returns the exit code.
-    int esci()
+protected:
+    // The user leaves by File > Exit, or with `conCtrlQ` by Ctrl+Q typed into the main window
+    // (handed over as the window system does, to the window's focus), and answers Yes; the
+    // program ends there, as its process does, so the exit runs in a child process of this one;
+    // this process's copy of the program is dropped. Returns the exit code (-1 when the program
+    // died of a signal).
+    int esci(bool conCtrlQ = false)
     {
         QCoreApplication::processEvents();
         std::fflush(nullptr);
@@ -391,7 +394,13 @@ private:
         if (figlio == 0) {
             script().clear();
             script().answerMsgBox(ui::vbYes);
-            main_->Menu(QStringLiteral("MnuEsci"))->trigger();
+            if (conCtrlQ && main_->windowHandle()) {
+                main_->activateWindow();
+                QCoreApplication::processEvents();
+                QTest::keyClick(main_->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+            } else {
+                main_->Menu(QStringLiteral("MnuEsci"))->trigger();
+            }
             std::_Exit(90); // the exit did not end the program
         }
         int stato = -1;
@@ -414,7 +423,6 @@ private:
         return WIFEXITED(stato) ? WEXITSTATUS(stato) : -1;
     }
 
-protected:
     // The user leaves by File > Exit and the journey reads what the program left; then the
     // program starts again as a new process would: every module as at start.
     int esciERiavvia()

@@ -1,6 +1,6 @@
 // CD volumes: a volume written by another archive imported through the mastering menu, then a
 // volume of this archive's documents aligned to through the same menu, each catalogue chosen in
-// the file dialog.
+// the file dialog; and an import whose documents are not all written, each listed with why.
 #include "tests/journeys/Viaggio.h"
 
 #include "access/StatoAccesso.h"
@@ -128,6 +128,85 @@ TEST_P(Volumi, AVolumeImportedAndAnotherAlignedFromTheMasteringMenu)
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE path LIKE "
                                    "'VOL002/VOL001/docs/%'")),
               2);
+}
+
+TEST_P(Volumi, AnImportListsEveryDocumentItDoesNotWriteAndWhy)
+{
+    avvia();
+    ASSERT_NE(main_, nullptr);
+    Accesso::strade().ShellExecute = [](const QString &, const QString &) { return 42; };
+    QStringList aperti;
+    Accesso::strade().Avvia = [&](const QString &, const QStringList &argomenti) {
+        aperti << argomenti;
+        return true;
+    };
+    // A volume whose catalogue names, in its order: a document; a path with a line break, whose
+    // second line names a file outside the volume; the first document again; a name too long to
+    // store; a path through a link of the volume folder to a folder outside it, to a file not
+    // there yet.
+    const QString fuori = percorso(QStringLiteral("fuori"));
+    QDir().mkpath(fuori);
+    QFile segreto(fuori + QStringLiteral("/segreto.txt"));
+    ASSERT_TRUE(segreto.open(QIODevice::WriteOnly));
+    segreto.close();
+    const QString lungo = QStringLiteral("docs/") + QString(246, QLatin1Char('x')) +
+                          QStringLiteral(".txt");
+    const QString riga = QStringLiteral("docs/nota.txt\r\n999 ") + segreto.fileName();
+    const QString volume = catalogo(QStringLiteral("VOL001"), QStringLiteral("/altro/archivio"),
+                                    {{11, QStringLiteral("docs/lettera.txt")},
+                                     {12, riga},
+                                     {14, QStringLiteral("docs/lettera.txt")}});
+    const QString cartella = QFileInfo(volume).path();
+    ASSERT_TRUE(QFile::link(fuori, cartella + QStringLiteral("/collegata")));
+    {
+        db::Workspace ws = db::DBEngine::CreateWorkspace();
+        db::Database d = ws.OpenDatabase(volume);
+        for (const auto &[codice, path] :
+             {std::pair{15, lungo}, std::pair{13, QStringLiteral("collegata/nuovo.txt")}})
+            d.Execute(QStringLiteral("INSERT INTO Tdocumenti (coddocumento, cdprop, tipoprop, "
+                                     "sottocartella, path, cdunita, cdautore, tipodocumento, "
+                                     "titolo, dtdocumento, dtcreazione, dtultlettura, pagina, "
+                                     "provenienza, masterizzato) VALUES (?, 'C7', 'F', 0, ?, 1, 0, "
+                                     "0, 'nuovo', '20240105', '20240105', '20240105', 1, 'ESTER', "
+                                     "'M')"),
+                      {codice, path}, db::dbFailOnError);
+        d.Close();
+        ws.Close();
+    }
+    const int prima = conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti"));
+
+    script()
+        .answerOpen({volume})
+        .answerInput(QStringLiteral("Disco dei clienti")) // the CD is a new unit
+        .answerMsgBox(ui::vbOK)                           // the name is too long to store
+        .answerMsgBox(ui::vbOK)                           // the totals
+        .answerMsgBox(ui::vbYes);                         // read the error list
+    menu("MnuImporta");
+    script().verify();
+    const QList<velmora::test::ShownDialog> &visti = script().shown();
+    ASSERT_GE(visti.size(), 3);
+    EXPECT_EQ(visti.at(visti.size() - 2).text,
+              testo(596) + QStringLiteral(" 1\n") + testo(699) + QStringLiteral(" 4"));
+    EXPECT_EQ(visti.last().text, testo(719) + QStringLiteral("\n") + testo(720));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")), prima + 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE path LIKE '%segreto%' "
+                                   "OR path LIKE '%nuovo%' OR path LIKE '%fuori%'")),
+              0);
+
+    // The list, shown in the text program: one line per document not written, saying why.
+    ASSERT_EQ(aperti.size(), 1);
+    QFile errori(aperti.first());
+    ASSERT_TRUE(errori.open(QIODevice::ReadOnly));
+    const QStringList righe =
+        QString::fromUtf8(errori.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(righe, (QStringList{
+                         testo(765) + QStringLiteral(" docs/nota.txt\u240d\u240a999 ") +
+                             segreto.fileName(),
+                         testo(766) + QStringLiteral(" docs/lettera.txt"),
+                         testo(767) + QLatin1Char(' ') + lungo + QStringLiteral(" (") +
+                             testo(361).trimmed() + QLatin1Char(')'),
+                         testo(984) + QStringLiteral(" collegata/nuovo.txt"),
+                     }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lingue, Volumi, lingueEMotori(), nomeLingua);

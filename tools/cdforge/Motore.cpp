@@ -1,6 +1,7 @@
 #include "tools/cdforge/Motore.h"
 
 #include "common/Folders.h"
+#include "common/Percorsi.h"
 #include "mastering/CartellaTemporanea.h"
 
 #include <QDateTime>
@@ -49,9 +50,11 @@ bool discoVuoto(const QString &unita)
 
 bool scriviVolumi(int stato, const QStringList &cartelle)
 {
+    const QByteArray testo = Master::ScriviVolumi(stato, cartelle);
+    if (testo.isEmpty())
+        return false;
     QSaveFile f(QDir(Master::CartellaTemporanea()).filePath(QLatin1String(Master::kVolumesLog)));
-    return f.open(QIODevice::WriteOnly) && f.write(Master::ScriviVolumi(stato, cartelle)) >= 0 &&
-           f.commit();
+    return f.open(QIODevice::WriteOnly) && f.write(testo) >= 0 && f.commit();
 }
 
 } // namespace
@@ -64,6 +67,21 @@ QString PercorsoSicuro(const QString &percorso)
         if (p != QLatin1String(".") && p != QLatin1String(".."))
             parti << p;
     return parti.join(QLatin1Char('/'));
+}
+
+QString FileDellaRiga(const Master::RigaExport &riga)
+{
+    const qsizetype marca = riga.percorso.indexOf(QLatin1String(Master::kMarcaPercorso));
+    if (marca < 0 || Generiche::CaratteriDiControllo(riga.percorso))
+        return QString();
+    const QString radice =
+        QFileInfo(marca == 0 ? QStringLiteral("/") : riga.percorso.left(marca)).canonicalFilePath();
+    const QString reale = QFileInfo(riga.percorso).canonicalFilePath();
+    if (radice.isEmpty() || reale.isEmpty())
+        return QString();
+    if (radice != QLatin1String("/") && !reale.startsWith(radice + QLatin1Char('/')))
+        return QString();
+    return reale;
 }
 
 qint64 Occupazione(qint64 dimensione)
@@ -109,6 +127,11 @@ bool CostruisciVolumi(const QString &lista, const QString &destinazione,
 {
     const qint64 volume = risposte.dimensioneVolume > 0 ? risposte.dimensioneVolume
                                                          : Master::kVolumeCd;
+    if (Generiche::CaratteriDiControllo(destinazione)) {
+        errore = destinazione;
+        scriviVolumi(0, {});
+        return false;
+    }
     QFile file(lista);
     if (!file.open(QIODevice::ReadOnly)) {
         errore = lista + QStringLiteral(": ") + file.errorString();
@@ -121,7 +144,14 @@ bool CostruisciVolumi(const QString &lista, const QString &destinazione,
     // The volumes, in the list's order: a volume is closed when the next file does not fit.
     QList<Volume> volumi;
     qint64 occupato = 0;
-    for (const Master::RigaExport &r : righe) {
+    for (Master::RigaExport r : righe) {
+        // From here on the line names the file it leads to, inside its unit.
+        r.percorso = FileDellaRiga(r);
+        if (r.percorso.isEmpty()) {
+            errore = Generiche::PercorsoVisibile(r.percorsoMemorizzato);
+            scriviVolumi(0, {});
+            return false;
+        }
         const QFileInfo info(r.percorso);
         QFile prova(r.percorso);
         if (!info.isFile() || !prova.open(QIODevice::ReadOnly)) {
@@ -164,9 +194,7 @@ bool CostruisciVolumi(const QString &lista, const QString &destinazione,
         QSaveFile importa(QDir(cartella).filePath(QLatin1String(Master::kImportTxt)));
         importa.open(QIODevice::WriteOnly);
         for (const Master::RigaExport &r : std::as_const(volumi.at(v).documenti)) {
-            QString relativo = PercorsoSicuro(r.percorsoMemorizzato.isEmpty()
-                                                  ? r.percorso
-                                                  : r.percorsoMemorizzato);
+            QString relativo = PercorsoSicuro(r.percorsoMemorizzato);
             if (relativo.isEmpty())
                 relativo = QString::number(r.codice);
             const QString copia = QDir(cartella).filePath(relativo);
@@ -183,7 +211,13 @@ bool CostruisciVolumi(const QString &lista, const QString &destinazione,
                 scriviVolumi(0, {});
                 return false;
             }
-            importa.write(Master::RigaImport(r.codice, relativo));
+            const QByteArray riga = Master::RigaImport(r.codice, relativo);
+            if (riga.isEmpty()) {
+                errore = Generiche::PercorsoVisibile(relativo);
+                scriviVolumi(0, {});
+                return false;
+            }
+            importa.write(riga);
             if (avanzamento)
                 avanzamento(++fatti, totale);
         }

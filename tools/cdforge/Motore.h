@@ -31,6 +31,12 @@ struct Volume {
 // A stored path made safe to put below a volume folder: no empty, "." or ".." parts.
 QString PercorsoSicuro(const QString &percorso);
 
+// The file a line of the burn list names, its links followed: empty unless the line names its
+// unit's prefix (the marker "/./") and the file lies inside that prefix, and the line holds no
+// control character. A line never makes the engine copy a file from elsewhere ("..", a link that
+// leads out of the unit, a second line smuggled into the list).
+QString FileDellaRiga(const Master::RigaExport &riga);
+
 // How many bytes a file takes on a volume (whole 2048-byte blocks and its directory entry), and
 // how many of a volume's bytes files may take.
 qint64 Occupazione(qint64 dimensione);
@@ -40,8 +46,9 @@ qint64 Capienza(qint64 dimensioneVolume, int documenti);
 // letter is added while `esiste` finds the label taken.
 QStringList Etichette(int volumi, const std::function<bool(const QString &)> &esiste);
 
-// Builds the volumes of a burn list. False (with the reason) when a file cannot be read or is
-// larger than a volume: nothing is then written but the status.
+// Builds the volumes of a burn list. False (with the reason) when a file cannot be read, lies
+// outside the prefix its line names (FileDellaRiga) or is larger than a volume: nothing is then
+// written but the status.
 bool CostruisciVolumi(const QString &lista, const QString &destinazione,
                       const Master::Passa &risposte, QString &errore,
                       const std::function<void(int, int)> &avanzamento = {});

@@ -269,14 +269,14 @@ std::function<ui::FormBase *()> documentoSuScheda(int scheda)
 
 // The settings form on its page `n`.
 // The mastering wizard on page `n` (0 to 3), with images chosen (page 4 then offers no mode 2)
-// or, from `dischi`, discs in an optical drive.
-std::function<ui::FormBase *()> wizardPage(int n, bool dischi = false)
+// or, from `dischi`, discs in an optical drive; with `vuota` no folder is typed yet.
+std::function<ui::FormBase *()> wizardPage(int n, bool dischi = false, bool vuota = false)
 {
-    return [n, dischi] {
+    return [n, dischi, vuota] {
         FrmWizardMaster::ImpostaUnitaOttiche({QStringLiteral("/dev/sr0")});
         auto *f = ui::Forms::instance<FrmWizardMaster>();
         (dischi ? f->OptDischi : n == 3 ? f->OptImmagini : f->OptCartelle)->setChecked(true);
-        f->TxtDestinazione->setText(QStringLiteral("/media/archivio/DVD"));
+        f->TxtDestinazione->setText(vuota ? QString() : QStringLiteral("/media/archivio/DVD"));
         f->MostraPagina(n);
         return f;
     };
@@ -352,6 +352,7 @@ const Window kWindows[] = {
      "masterizzazione"},
     {"FrmWizardMaster", wizardPage(0)},
     {"FrmWizardMaster", wizardPage(1), "2"},
+    {"FrmWizardMaster", wizardPage(1, false, true), "2-vuota"},
     {"FrmWizardMaster", wizardPage(1, true), "2-dischi"},
     {"FrmWizardMaster", wizardPage(2), "3"},
     {"FrmWizardMaster", wizardPage(3), "4"},

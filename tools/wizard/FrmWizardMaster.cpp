@@ -2,6 +2,7 @@
 
 #include "common/Folders.h"
 #include "common/MainApi.h"
+#include "common/Percorsi.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 
@@ -143,6 +144,9 @@ FrmWizardMaster::FrmWizardMaster() : ui::Form(ui::FormKind::Dialog)
     connect(CmdSfoglia, &QPushButton::clicked, this, &FrmWizardMaster::CmdSfoglia_Click);
     for (QRadioButton *o : {OptCartelle, OptImmagini, OptDischi})
         connect(o, &QRadioButton::toggled, this, [this] { aggiorna(); });
+    // Next waits for a destination: a folder typed, or a drive in the list.
+    connect(TxtDestinazione, &QLineEdit::textChanged, this, [this] { aggiorna(); });
+    connect(CboUnita, &QComboBox::currentTextChanged, this, [this] { aggiorna(); });
     resize(ui::toPixels(7800), ui::toPixels(4200));
 }
 
@@ -214,21 +218,35 @@ void FrmWizardMaster::aggiorna()
     if (!OptModo2->isEnabled() && OptModo2->isChecked())
         OptModo1->setChecked(true);
     CmdIndietro->setEnabled(p > 0);
-    CmdAvanti->setEnabled(p < Pagine->count() - 1);
+    CmdAvanti->setEnabled(p < Pagine->count() - 1 &&
+                          (p != 1 || !Risposte().destinazione.isEmpty()));
     CmdFine->setEnabled(p == Pagine->count() - 1);
 }
 
 bool FrmWizardMaster::destinazioneValida()
 {
+    // One message at a time: a press that comes while the message is up (a click queued
+    // behind it, an accessibility action) adds no second one.
+    if (inMessaggio_)
+        return false;
     const Master::Passa r = Risposte();
-    const bool valida = r.uscita == Master::Uscita::Dischi ? !r.destinazione.isEmpty()
-                                                            : QFileInfo(r.destinazione).isDir();
-    if (!valida)
-        ui::MsgBox(r.uscita == Master::Uscita::Dischi
+    const bool controllo = Generiche::CaratteriDiControllo(r.destinazione);
+    const bool valida = !controllo && (r.uscita == Master::Uscita::Dischi
+                                           ? !r.destinazione.isEmpty()
+                                           : QFileInfo(r.destinazione).isDir());
+    if (!valida) {
+        inMessaggio_ = true;
+        ui::MsgBox(controllo ? t("Il nome della destinazione contiene un carattere di controllo "
+                                 "(a capo, tabulazione ...).",
+                                 "The destination's name holds a control character (line break, "
+                                 "tab ...).")
+                   : r.uscita == Master::Uscita::Dischi
                        ? t("Nessuna unità ottica scelta.", "No optical drive chosen.")
                        : t("La cartella di destinazione non esiste.",
                            "The destination folder does not exist."),
                    ui::vbExclamation, MainApi::Testo(899));
+        inMessaggio_ = false;
+    }
     return valida;
 }
 

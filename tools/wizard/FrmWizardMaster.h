@@ -2,7 +2,7 @@
 // (volume folders, ISO images into a folder, or discs), where (a folder or mounted writable
 // medium, or an optical drive), the volume size (CD 700 MB, DVD 4.7 GB) and what the archive does
 // afterwards (mode 0, 1 or 2), and leaves the answers in passa.log of the data root. Cancel leaves
-// no passa.log.
+// no passa.log. Next stays disabled on the destination page until a destination is given.
 #pragma once
 
 #include "mastering/scambio/FileScambio.h"
@@ -68,4 +68,5 @@ protected:
 private:
     void aggiorna();
     bool destinazioneValida();
+    bool inMessaggio_ = false; // a message about the destination is showing
 };

@@ -137,3 +137,25 @@ TEST(Scambio, TheReadersTakeTheFirstFieldAndPassOverRepeatedOrMissingCodes)
     EXPECT_EQ(errato.stato, 0); // no number
     EXPECT_FALSE(errato.completo); // a count beyond 16 bits
 }
+
+TEST(Scambio, TheWritersRefuseAValueWithALineBreakOrAnotherControlCharacter)
+{
+    // A path that would make its record two, or hide a character the reader keeps.
+    const QString guasti[] = {QStringLiteral("docs/a.txt\r\n999 /etc/passwd"),
+                              QStringLiteral("docs/a.txt\n"), QStringLiteral("docs/\ta.txt"),
+                              QStringLiteral("docs/a\x01.txt"), QStringLiteral("docs/a\u0085.txt"),
+                              QStringLiteral("docs/a\u2028.txt")};
+    for (const QString &p : guasti) {
+        const std::string caso = QString(p).toUtf8().toHex().toStdString();
+        EXPECT_TRUE(RigaExportScritta(5, QStringLiteral("/mnt/dati"), p).isEmpty()) << caso;
+        EXPECT_TRUE(RigaExportScritta(5, p, QStringLiteral("docs/a.txt")).isEmpty()) << caso;
+        EXPECT_TRUE(RigaImport(5, p).isEmpty()) << caso;
+        EXPECT_TRUE(ScriviVolumi(1, {QStringLiteral("/srv/VM_01"), p}).isEmpty()) << caso;
+        Passa passa;
+        passa.destinazione = p;
+        EXPECT_TRUE(ScriviPassa(passa).isEmpty()) << caso;
+    }
+    // Blanks, accents and commas are no control characters.
+    EXPECT_EQ(RigaExportScritta(5, QStringLiteral("/mnt/dati"), QStringLiteral(" c/è, d.txt ")),
+              QStringLiteral("5 /mnt/dati/./c/è, d.txt"));
+}

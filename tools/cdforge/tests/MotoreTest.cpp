@@ -160,3 +160,43 @@ TEST_F(Motore, AVolumeWrittenAsAnImageOrOntoABlankDiscThenItsFolderGoes)
     EXPECT_EQ(chieste, 1);
     EXPECT_TRUE(QFileInfo::exists(volume));
 }
+
+TEST_F(Motore, ALineLeadingOutsideItsUnitsPrefixCopiesNothing)
+{
+    file(QStringLiteral("unita/a/1.pdf"), 10);
+    file(QStringLiteral("unita/a/\t1.pdf"), 10);
+    const QString segreto = file(QStringLiteral("fuori/segreto.txt"), 10);
+    // Links inside the unit: one to a file of the unit, one out of it.
+    ASSERT_TRUE(QFile::link(percorso(QStringLiteral("unita/a/1.pdf")),
+                            percorso(QStringLiteral("unita/dentro.pdf"))));
+    ASSERT_TRUE(QFile::link(percorso(QStringLiteral("fuori")), percorso(QStringLiteral("unita/via"))));
+    const QString dest = percorso(QStringLiteral("dest"));
+    QDir().mkpath(dest);
+    const QString prefisso = percorso(QStringLiteral("unita"));
+    auto costruisci = [&](const QString &righe) {
+        QFile f(percorso(QStringLiteral("EXPORT.TXT")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(righe.toUtf8());
+        f.close();
+        QString errore;
+        return cdforge::CostruisciVolumi(f.fileName(), dest, Master::Passa{}, errore);
+    };
+    const QString buona = QStringLiteral("1 %1/./a/1.pdf\r\n").arg(prefisso);
+    const QString fuori[] = {
+        // A second line smuggled in by a path with a line break names no prefix.
+        QStringLiteral("999 %1\r\n").arg(segreto),
+        QStringLiteral("999 %1/./../fuori/segreto.txt\r\n").arg(prefisso),
+        QStringLiteral("999 %1/./via/segreto.txt\r\n").arg(prefisso),
+        QStringLiteral("999 %1/./a/\t1.pdf\r\n").arg(prefisso),
+    };
+    for (const QString &riga : fuori) {
+        EXPECT_FALSE(costruisci(buona + riga)) << riga.toStdString();
+        EXPECT_EQ(volumi().stato, 0) << riga.toStdString();
+        EXPECT_TRUE(QDir(dest).isEmpty()) << riga.toStdString();
+    }
+    // A link that stays inside the unit is followed.
+    ASSERT_TRUE(costruisci(buona + QStringLiteral("2 %1/./dentro.pdf\r\n").arg(prefisso)));
+    const Master::ListaVolumi e = volumi();
+    ASSERT_EQ(e.cartelle.size(), 1);
+    EXPECT_TRUE(QFileInfo(e.cartelle[0] + QStringLiteral("/dentro.pdf")).isFile());
+}

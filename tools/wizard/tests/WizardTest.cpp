@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -117,4 +118,49 @@ TEST_F(Wizard, AMissingFolderIsRefusedAndCancelLeavesNoAnswers)
     clic("CmdAnnulla");
     EXPECT_EQ(ui::Forms::loadedInstance<FrmWizardMaster>(), nullptr);
     EXPECT_FALSE(QFile::exists(FrmWizardMaster::FilePassa()));
+}
+
+TEST_F(Wizard, NextWaitsForADestinationAndItsMessageComesOneAtATime)
+{
+    clic("CmdAvanti");
+    auto *avanti = c<QPushButton>("CmdAvanti");
+    auto *testo = c<QLineEdit>("TxtDestinazione");
+    EXPECT_FALSE(avanti->isEnabled());
+    QTest::keyClicks(testo, QStringLiteral("/x"));
+    EXPECT_TRUE(avanti->isEnabled());
+    testo->clear();
+    EXPECT_FALSE(avanti->isEnabled());
+    // Discs wait for a drive in the list the same way.
+    clic("CmdIndietro");
+    clic("OptDischi");
+    clic("CmdAvanti");
+    EXPECT_TRUE(avanti->isEnabled());
+    FrmWizardMaster::ImpostaUnitaOttiche({});
+    w->CboUnita->clear();
+    EXPECT_FALSE(avanti->isEnabled());
+    clic("CmdIndietro");
+    clic("OptCartelle");
+    clic("CmdAvanti");
+
+    // A folder that does not exist: presses that come while its message is up add no other.
+    struct Pressa : velmora::test::ScriptedInteraction {
+        QPushButton *avanti = nullptr;
+        int messaggi = 0;
+        int messageBox(const ui::MsgBoxRequest &) override
+        {
+            ++messaggi;
+            if (messaggi == 1)
+                for (int i = 0; i < 3; ++i)
+                    avanti->click();
+            return ui::vbOK;
+        }
+    } pressa;
+    pressa.avanti = avanti;
+    QTest::keyClicks(testo, dest.filePath(QStringLiteral("manca")));
+    ui::Interaction *prima = &ui::interaction();
+    ui::setInteraction(&pressa);
+    avanti->click();
+    ui::setInteraction(prima);
+    EXPECT_EQ(pressa.messaggi, 1);
+    EXPECT_EQ(w->Pagina(), 1);
 }
