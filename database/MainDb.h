@@ -157,7 +157,8 @@ bool ErroreTabellaInesistente(int numero);
 // (trimmed file name). Runs in the caller's transaction, which rolls back on 0. 0 when the
 // trimmed path is longer than 250 characters (message 361), when `cdpercorso` or the code is 0,
 // or on error (shown when `mostraErrori`). The documents' table keeps its current row. On 0,
-// `motivo` (when given) gets why: message 361, 529 (no path code), 485 (no document code) or the error.
+// `motivo` (when given) gets why: message 361, 529 (no path code), 485 (no document code) or
+// the error.
 std::int32_t InserisciDocumento(const QString &cdprop, const QString &tipoprop,
                                 std::int32_t sottocartella, const QString &path,
                                 std::int32_t tipodocumento, std::int32_t cdautore,
