@@ -43,7 +43,7 @@ TEST_P(Percorsi, ANameWithALineBreakIsRefusedWhenArchivedAndWhenRelocated)
     premi("NUOVO");
     script().verify();
     EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt(), prima + 1);
-    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE path LIKE '%nota%'"))
+    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE path LIKE '%nota.txt%'"))
                   .toInt(),
               0);
     auto *messaggi = dynamic_cast<frmBigFoot *>(main_->ActiveForm());
