@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
@@ -319,10 +320,13 @@ void ElencoCatalogo::RileggiSu(const QStringList &campi, const QVariantList &chi
 void ElencoCatalogo::ModificaConDialogo(ui::Form *dialogo, bool pronto, const QString &Fase,
                                         const QStringList &campi, const QVariantList &chiave)
 {
+    // A dialog that unloads itself while it is shown modally may be deleted by the modal loop
+    // before Show returns: it is reached afterwards only while it still exists.
+    const QPointer<ui::Form> guardia(dialogo);
     if (pronto)
         dialogo->Show(ui::vbModal);
-    if (dialogo->isLoaded())
-        dialogo->Unload();
+    if (guardia && guardia->isLoaded())
+        guardia->Unload();
     if (Fase == QLatin1String("A"))
         Rileggi(0);
     else
