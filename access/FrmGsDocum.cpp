@@ -30,8 +30,8 @@
 
 #include <exception>
 
-using MainApi::Testo;
 using accesso::controllo;
+using MainApi::Testo;
 using velmora::fulltext::MotoreFullText;
 
 namespace
@@ -520,8 +520,7 @@ bool FrmGsDocum::aggiornaIndice()
         return false;
     const std::optional<MainDb::DatiDocumento> doc = MainDb::Documento(codice);
     if (doc && doc->provenienza.trimmed() == QLatin1String("SCANN")) {
-        ui::MsgBox(Testo(920) + QLatin1Char(' ') + Testo(921), ui::vbInformation,
-                   ui::ProductName);
+        ui::MsgBox(Testo(920) + QLatin1Char(' ') + Testo(921), ui::vbInformation, ui::ProductName);
         return true;
     }
     QString messaggio;
@@ -535,8 +534,7 @@ bool FrmGsDocum::aggiornaIndice()
         daIndicizzare = m.RimuoviDocumento(entry);
         break;
     case 2:
-        ui::MsgBox(Testo(810) + QLatin1Char('\n') + Testo(168), ui::vbInformation,
-                   ui::ProductName);
+        ui::MsgBox(Testo(810) + QLatin1Char('\n') + Testo(168), ui::vbInformation, ui::ProductName);
         break;
     default:
         break;

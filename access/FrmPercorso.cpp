@@ -1,6 +1,6 @@
+#include "access/FrmPercorso.h"
 #include "access/Controllo.h"
 #include "access/FrmCambioDev.h"
-#include "access/FrmPercorso.h"
 #include "access/MainApi.h"
 
 #include "common/MainApi.h"
@@ -143,7 +143,9 @@ FrmCambioDev::FrmCambioDev() : ui::Form(ui::FormKind::Dialog)
     auto *riquadri = new QHBoxLayout;
     for (int i = 0; i < 2; ++i) {
         QGroupBox *riquadro = i == 0 ? SSFrame2 : SSFrame1;
-        auto nome = [i](const char *base) { return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(i); };
+        auto nome = [i](const char *base) {
+            return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(i);
+        };
         LblUnita[i] = controllo<QLabel>(riquadro, nome("LblUnita"));
         LblDsUnita[i] = valore(riquadro, nome("LblDsUnita"));
         LblLabel[i] = controllo<QLabel>(riquadro, nome("LblLabel"));

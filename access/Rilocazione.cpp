@@ -159,8 +159,7 @@ EsitoRilocalizzazione RilocalizzaDocumento(StatoAccesso &s)
     if (!spostato && UnitaCambiata(s.Unita, s.Etichetta, s.TipoDrive)) {
         if (confermaCambio(s)) {
             ui::Forms::unload(f);
-            if (!AggiornaDevice(s.Unita, s.TipoDrive, s.Etichetta, s.ProvenienzaDevice,
-                                s.CdUnita))
+            if (!AggiornaDevice(s.Unita, s.TipoDrive, s.Etichetta, s.ProvenienzaDevice, s.CdUnita))
                 return EsitoRilocalizzazione::Rinuncia;
             s.TipoDevice = s.TipoDrive;
             return EsitoRilocalizzazione::NuovoPassaggio;
@@ -196,15 +195,13 @@ EsitoRilocalizzazione RilocalizzaDocumento(StatoAccesso &s)
     ui::Forms::unload(f);
 
     if (spostato) {
-        const QString domanda = Testo(notizia) + QLatin1Char('\n') + Testo(556) +
-                                QLatin1Char('\n') + Testo(249);
+        const QString domanda =
+            Testo(notizia) + QLatin1Char('\n') + Testo(556) + QLatin1Char('\n') + Testo(249);
         // Asked before anything is changed; the answer is stored in one transaction.
-        if (ui::MsgBox(domanda, ui::vbYesNoCancel + ui::vbQuestion, ui::ProductName) ==
-            ui::vbYes) {
+        if (ui::MsgBox(domanda, ui::vbYesNoCancel + ui::vbQuestion, ui::ProductName) == ui::vbYes) {
             QString errore;
             db::Transaction transazione(MainDb::SpazioLavoro);
-            if (MainApi2::AggiornaPercorsoDocumento(s.CodDocumento, s.CdUnita, relativo,
-                                                    errore)) {
+            if (MainApi2::AggiornaPercorsoDocumento(s.CodDocumento, s.CdUnita, relativo, errore)) {
                 transazione.commit();
                 s.PathDocumento = relativo;
                 if (volume(s.Unita)) {

@@ -80,8 +80,8 @@ struct Strade {
         QStringLiteral("Accesso::Anteprima")};
     // The image windows: the page count of a file (0 when unknown) and a new window on a page.
     Strada<int(const QString &File)> NumeroPagine{QStringLiteral("Accesso::NumeroPagine")};
-    Strada<void(const QString &Titolo, const QString &File, int Pagine, int Pagina)>
-        ApriImmagine{QStringLiteral("Accesso::ApriImmagine")};
+    Strada<void(const QString &Titolo, const QString &File, int Pagine, int Pagina)> ApriImmagine{
+        QStringLiteral("Accesso::ApriImmagine")};
     // The printouts' text viewer and their printing. A file the viewer cannot read throws.
     Strada<void(const QString &File, const QString &Provenienza, const QString &Tipo)>
         ApriTestoStampa{QStringLiteral("Accesso::ApriTestoStampa")};

@@ -148,7 +148,8 @@ QString freshLink(const QString &name, QString *whyNot = nullptr)
     PGconn *c = PQconnectdb(pg->conninfo(QStringLiteral("bench")).toUtf8().constData());
     const QByteArray schema = n.schema().toUtf8();
     char *quoted = PQescapeIdentifier(c, schema.constData(), size_t(schema.size()));
-    const QByteArray drop = "DROP SCHEMA IF EXISTS " + QByteArray(quoted ? quoted : "") + " CASCADE";
+    const QByteArray drop =
+        "DROP SCHEMA IF EXISTS " + QByteArray(quoted ? quoted : "") + " CASCADE";
     PQfreemem(quoted);
     PQclear(PQexec(c, "SET client_min_messages = warning"));
     PGresult *r = PQexec(c, drop.constData());

@@ -6,13 +6,13 @@
 //                   2,000 page images (PNG, 850 x 1100) archived the same way, without and with
 //                   the thumbnails stored at archiving (automatic thumbnails on)
 //   PagineConMiniature/<kind>
-//                   500 scanned pages (VELMORA_BENCH_PAGES=N: N) of each kind a scanner or a user brings (850 x 1100: lines of
-//                   text, a colour photograph and a scanner's noise) archived the same way with
-//                   their thumbnails, beside the same batch without thumbnails in the same run:
-//                   pages_per_s and cpu_ms_per_page with thumbnails, baseline_per_s and
-//                   baseline_cpu_ms_per_page without (CPU time of the whole process, threads
-//                   included: steadier than the clock on a busy machine), "ahead" the share of
-//                   thumbnails the threads made
+//                   500 scanned pages (VELMORA_BENCH_PAGES=N: N) of each kind a scanner or a user
+//                   brings (850 x 1100: lines of text, a colour photograph and a scanner's noise)
+//                   archived the same way with their thumbnails, beside the same batch without
+//                   thumbnails in the same run: pages_per_s and cpu_ms_per_page with thumbnails,
+//                   baseline_per_s and baseline_cpu_ms_per_page without (CPU time of the whole
+//                   process, threads included: steadier than the clock on a busy machine), "ahead"
+//                   the share of thumbnails the threads made
 //   SqlDiretto2000  the same rows (folder path, document, path row, the keywords of title and
 //                   file name) written by plain SQL statements in one transaction
 // Files per second are the items per second.
@@ -108,9 +108,9 @@ enum class Tipo {
 const char *nomeTipo(Tipo t)
 {
     static const char *const nomi[] = {
-        "PNG colour",      "JPEG colour",  "TIFF none colour", "TIFF LZW colour",
-        "TIFF PackBits colour", "TIFF Deflate colour", "TIFF G3 bilevel", "TIFF G4 bilevel",
-        "TIFF JPEG colour", "BMP 24-bit",  "GIF 8-bit",
+        "PNG colour",           "JPEG colour",         "TIFF none colour", "TIFF LZW colour",
+        "TIFF PackBits colour", "TIFF Deflate colour", "TIFF G3 bilevel",  "TIFF G4 bilevel",
+        "TIFF JPEG colour",     "BMP 24-bit",          "GIF 8-bit",
     };
     return nomi[int(t)];
 }
@@ -126,7 +126,8 @@ QImage paginaScansionata()
     p.setFont(f);
     p.setPen(Qt::black);
     for (int y = 80; y < 700; y += 20)
-        p.drawText(70, y, QStringLiteral("Verbale numero %1 - una riga di testo della pagina").arg(y));
+        p.drawText(70, y,
+                   QStringLiteral("Verbale numero %1 - una riga di testo della pagina").arg(y));
     p.end();
     for (int y = 740; y < 1040; ++y) {
         QRgb *riga = reinterpret_cast<QRgb *>(pagina.scanLine(y));

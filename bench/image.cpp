@@ -220,12 +220,24 @@ template <bool Ridotta> void Thumbnails_Archiving(benchmark::State &state)
 
 BENCHMARK_TEMPLATE(Thumbnails_Archiving, false)
     ->Name("Thumbnails_Archiving_WholePage")
-    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)
-    ->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK_TEMPLATE(Thumbnails_Archiving, true)
     ->Name("Thumbnails_Archiving_Reduced")
-    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)
-    ->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // The batch as the program runs it over the same pages: each page examined where it lies,
 // checked and archived with its rows, and its thumbnail stored (automatic thumbnails on), in a
@@ -278,7 +290,9 @@ void Thumbnails_Archiving_Batch(benchmark::State &state)
 
 BENCHMARK(Thumbnails_Archiving_Batch)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
-    ->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 BENCHMARK(Thumbnails_Control)
     ->Arg(0)

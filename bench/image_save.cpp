@@ -10,10 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
-#include <QPainter>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -37,7 +36,8 @@ QTemporaryDir *cartella()
             f.setPixelSize(28);
             p.setFont(f);
             for (int y = 150; y < kHeight - 150; y += 40)
-                p.drawText(120, y, QStringLiteral("Pagina %1 - riga %2 di una pratica").arg(i).arg(y));
+                p.drawText(120, y,
+                           QStringLiteral("Pagina %1 - riga %2 di una pratica").arg(i).arg(y));
             p.end();
             c.SetBitmap(image::ImageBitmap{page, 24});
             c.ColorRes(1, image::PaletteFixed, image::DitherNone);
@@ -118,8 +118,8 @@ void SalvaPagina_Convert(benchmark::State &state)
         p.start(QStringLiteral("/usr/bin/convert"),
                 {f + QStringLiteral("[0-%1]").arg(kPage - 2),
                  cartella()->filePath(QStringLiteral("pagina.tif")),
-                 f + QStringLiteral("[%1-%2]").arg(kPage).arg(kPages - 1), QStringLiteral("-compress"),
-                 QStringLiteral("Group4"), out});
+                 f + QStringLiteral("[%1-%2]").arg(kPage).arg(kPages - 1),
+                 QStringLiteral("-compress"), QStringLiteral("Group4"), out});
         p.waitForFinished(-1);
         if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             // Debian's ImageMagick policy caps its pixel cache: it may not hold the whole file.

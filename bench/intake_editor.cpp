@@ -87,7 +87,8 @@ void MagickLeggiScrivi(benchmark::State &state)
             Magick::Blob uscita;
             pagina.magick("PCX");
             pagina.write(&uscita);
-            scritte << QByteArray(static_cast<const char *>(uscita.data()), qsizetype(uscita.length()));
+            scritte << QByteArray(static_cast<const char *>(uscita.data()),
+                                  qsizetype(uscita.length()));
         }
         QFile out(banco::percorso(QStringLiteral("magick.dcx")));
         out.open(QIODevice::WriteOnly);

@@ -110,8 +110,8 @@ void Iso2000(benchmark::State &state)
             state.SkipWithError("no image was written");
             break;
         }
-        state.counters["MB"] = double(QFileInfo(dest + QLatin1Char('/') + immagini.first()).size()) /
-                               (1024 * 1024);
+        state.counters["MB"] =
+            double(QFileInfo(dest + QLatin1Char('/') + immagini.first()).size()) / (1024 * 1024);
         if (state.range(0) == 0)
             MainDb::ChiudiDatabase();
         state.ResumeTiming();

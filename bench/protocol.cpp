@@ -9,8 +9,9 @@
 // Each runs on 1,000 and on 10,000 documents; documents per second are the items per second.
 // Filling the window's lists is not timed. The timed work of each is one function of its own
 // (numera, inserisci), so that callgrind can count its instructions alone:
-//   valgrind --tool=callgrind --toggle-collect='*numera*' bench_protocol --benchmark_filter=Lotto/1000
-//   (and --toggle-collect='*inserisci*' with --benchmark_filter=SqlDiretto/1000)
+//   valgrind --tool=callgrind --toggle-collect='*numera*' bench_protocol
+//   --benchmark_filter=Lotto/1000 (and --toggle-collect='*inserisci*' with
+//   --benchmark_filter=SqlDiretto/1000)
 #include "bench/support/Banco.h"
 #include "database/MainDb.h"
 #include "platform/db/TextCompare.h"
@@ -149,7 +150,12 @@ void Lotto(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * documenti);
 }
-BENCHMARK(Lotto)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Lotto)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void SqlDiretto(benchmark::State &state)
 {
@@ -177,7 +183,12 @@ void SqlDiretto(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * documenti);
 }
-BENCHMARK(SqlDiretto)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SqlDiretto)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -129,10 +129,11 @@ bool prepara()
         std::fprintf(stderr, "making the archive of %d documents in %s\n", kDocumenti,
                      qPrintable(tenuto));
         QDir(tenuto).removeRecursively();
-        const popola::Esito e = popola::Genera(kDocumenti, tenuto, [](const char *passo, std::int32_t n) {
-            if (n % 5000 == 0)
-                std::fprintf(stderr, "%s: %d/%d\n", passo, n, kDocumenti);
-        });
+        const popola::Esito e =
+            popola::Genera(kDocumenti, tenuto, [](const char *passo, std::int32_t n) {
+                if (n % 5000 == 0)
+                    std::fprintf(stderr, "%s: %d/%d\n", passo, n, kDocumenti);
+            });
         if (!e.ok) {
             std::fprintf(stderr, "%s\n", qPrintable(e.errore));
             return false;
@@ -143,13 +144,14 @@ bool prepara()
     }
     // The run's copy: the database files and the index; the files stay where they are.
     const QString copia = banco::percorso(QStringLiteral("archivio"));
-    for (const QString &nome : QDir(tenuto).entryList(QDir::Files | QDir::Dirs |
-                                                      QDir::NoDotAndDotDot)) {
+    for (const QString &nome :
+         QDir(tenuto).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (nome == QLatin1String("files"))
             continue;
         const QString da = tenuto + QLatin1Char('/') + nome;
-        if (QFileInfo(da).isDir() ? !copiaAlbero(da, copia + QLatin1Char('/') + nome)
-                                  : (QDir().mkpath(copia), !QFile::copy(da, copia + QLatin1Char('/') + nome)))
+        if (QFileInfo(da).isDir()
+                ? !copiaAlbero(da, copia + QLatin1Char('/') + nome)
+                : (QDir().mkpath(copia), !QFile::copy(da, copia + QLatin1Char('/') + nome)))
             return false;
     }
     MainDb::CartellaDati = copia;
@@ -196,7 +198,10 @@ void AperturaProgramma(benchmark::State &state)
     }
     MainDb::ApriDatabase();
 }
-BENCHMARK(AperturaProgramma)->Name("Apertura/Programma")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(AperturaProgramma)
+    ->Name("Apertura/Programma")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void AperturaSql(benchmark::State &state)
 {
@@ -343,7 +348,10 @@ void CatalogoProgramma(benchmark::State &state)
     c.cartella = QStringLiteral("Pratiche 1");
     Ricerca(state, c);
 }
-BENCHMARK(CatalogoProgramma)->Name("Catalogo/Programma")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CatalogoProgramma)
+    ->Name("Catalogo/Programma")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void CatalogoSql(benchmark::State &state)
 {
@@ -398,7 +406,11 @@ void FullTextProgramma(benchmark::State &state)
     }
     state.counters["trovati"] = trovati;
 }
-BENCHMARK(FullTextProgramma)->Name("FullText/Programma")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FullTextProgramma)
+    ->Name("FullText/Programma")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void FullTextMotore(benchmark::State &state)
 {
@@ -422,7 +434,11 @@ void FullTextMotore(benchmark::State &state)
     motore.Rilascia();
     state.counters["trovati"] = trovati;
 }
-BENCHMARK(FullTextMotore)->Name("FullText/Motore")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FullTextMotore)
+    ->Name("FullText/Motore")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // --- The result tree of every document ---
 
@@ -486,7 +502,10 @@ void PremasterProgramma(benchmark::State &state)
     state.counters["documenti"] = lista;
     state.counters["nodi"] = nodi;
 }
-BENCHMARK(PremasterProgramma)->Name("Premaster/Programma")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PremasterProgramma)
+    ->Name("Premaster/Programma")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void PremasterSql(benchmark::State &state)
 {
@@ -532,7 +551,10 @@ try {
 } catch (const std::exception &e) {
     state.SkipWithError(e.what());
 }
-BENCHMARK(RegistroProgramma)->Name("Registro/Programma")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RegistroProgramma)
+    ->Name("Registro/Programma")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void RegistroSql(benchmark::State &state)
 try {
@@ -585,15 +607,19 @@ void LottoProgramma(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * kLotto);
 }
-BENCHMARK(LottoProgramma)->Name("Lotto/Programma")->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LottoProgramma)
+    ->Name("Lotto/Programma")
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void LottoSql(benchmark::State &state)
 {
     db::Database d = MainDb::DbArchivio;
     int base = 0;
     {
-        db::Recordset rs = d.OpenRecordset(QStringLiteral("SELECT MAX(coddocumento) FROM Tdocumenti"),
-                                           {}, db::dbOpenSnapshot);
+        db::Recordset rs = d.OpenRecordset(
+            QStringLiteral("SELECT MAX(coddocumento) FROM Tdocumenti"), {}, db::dbOpenSnapshot);
         base = rs.value(0).toInt() + 1000;
     }
     int parola = 0;
@@ -638,7 +664,5 @@ BENCHMARK(LottoSql)->Name("Lotto/Sql")->Iterations(2)->Unit(benchmark::kMillisec
 
 int main(int argc, char **argv)
 {
-    return banco::esegui(argc, argv, prepara, [] {
-        ui::Forms::reset();
-    });
+    return banco::esegui(argc, argv, prepara, [] { ui::Forms::reset(); });
 }

@@ -44,7 +44,7 @@ int desktopLanguage()
                                      .section(QLatin1Char('@'), 0, 0)
                                      .section(QLatin1Char('_'), 0, 0);
         return language.compare(QLatin1String("it"), Qt::CaseInsensitive) == 0 ? kItaliano
-                                                                                : kInglese;
+                                                                               : kInglese;
     }
     return kInglese;
 }

@@ -2,7 +2,6 @@
 
 #include "common/StatoModuli.h"
 
-
 namespace
 {
 

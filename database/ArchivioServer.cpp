@@ -8,12 +8,12 @@
 #include "platform/db/Error.h"
 #include "platform/db/Servers.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSysInfo>
-#include <QCryptographicHash>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -368,9 +368,9 @@ void CreaLavoroServer(const QString &appo, const QString &serverArchivio, const 
 {
     // This program's own schema, named by a hash of the computer and the private folder: the
     // same for the same program, and telling no other user of the archive either of them.
-    const QByteArray chi = (QSysInfo::machineHostName() + QLatin1Char('\n') +
-                            QFileInfo(appo).absoluteDir().dirName())
-                               .toUtf8();
+    const QByteArray chi =
+        (QSysInfo::machineHostName() + QLatin1Char('\n') + QFileInfo(appo).absoluteDir().dirName())
+            .toUtf8();
     const QString schema =
         QStringLiteral("appo_") +
         QString::fromLatin1(

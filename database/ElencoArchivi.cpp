@@ -2,8 +2,8 @@
 #include "database/ElencoArchivi.h"
 
 #include "common/Folders.h"
-#include "database/GestioneArchivi.h"
 #include "common/MainDbOpzioni.h"
+#include "database/GestioneArchivi.h"
 #include "platform/registry/Registry.h"
 
 #include <QHash>

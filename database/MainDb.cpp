@@ -443,8 +443,8 @@ bool CollegaTabelleAppo()
         const QString archivio = trovaFile(cartella, QStringLiteral("velmora32.mdb"));
         const QString server = archivio.isEmpty() ? QString() : db::ServerOf(archivio);
         if (!server.isEmpty()) {
-            const QString modello = trovaFile(common::programFolder(),
-                                              QStringLiteral("APPOTMP32.MDB"));
+            const QString modello =
+                trovaFile(common::programFolder(), QStringLiteral("APPOTMP32.MDB"));
             if (modello.isEmpty())
                 db::raise(db::err::FileNotFound,
                           common::programFolder() + QStringLiteral("/APPOTMP32.MDB"));

@@ -159,14 +159,12 @@ bool ErroreTabellaInesistente(int numero);
 // or on error (shown when `mostraErrori`). The documents' table keeps its current row. On 0,
 // `motivo` (when given) gets why: message 361, 529 (no path code), 485 (no document code) or
 // the error.
-std::int32_t InserisciDocumento(const QString &cdprop, const QString &tipoprop,
-                                std::int32_t sottocartella, const QString &path,
-                                std::int32_t tipodocumento, std::int32_t cdautore,
-                                const QString &titolo, const QVariant &dtdocumento,
-                                const QVariant &dtcreazione, std::int32_t cdunita,
-                                const QString &provenienza, std::int32_t &cdpercorso,
-                                QString &nomefile, bool mostraErrori = true,
-                                QString *motivo = nullptr);
+std::int32_t
+InserisciDocumento(const QString &cdprop, const QString &tipoprop, std::int32_t sottocartella,
+                   const QString &path, std::int32_t tipodocumento, std::int32_t cdautore,
+                   const QString &titolo, const QVariant &dtdocumento, const QVariant &dtcreazione,
+                   std::int32_t cdunita, const QString &provenienza, std::int32_t &cdpercorso,
+                   QString &nomefile, bool mostraErrori = true, QString *motivo = nullptr);
 
 // In one transaction: re-indexes the document's comment (stored anew), title, the names of its
 // folder, author and type (when Generiche::IndicizzaChiavi) and its file name, then stores the

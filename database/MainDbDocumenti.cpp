@@ -372,9 +372,9 @@ bool EliminaRigheDocumento(std::int32_t coddocumento, bool conFigli)
 {
     if (conFigli) {
         QList<std::int32_t> figli;
-        db::Recordset rs = DbArchivio.OpenRecordset(
-            QStringLiteral("SELECT cdfiglio FROM TLink WHERE cdpadre = ?"),
-            QVariantList{coddocumento}, db::dbOpenSnapshot);
+        db::Recordset rs =
+            DbArchivio.OpenRecordset(QStringLiteral("SELECT cdfiglio FROM TLink WHERE cdpadre = ?"),
+                                     QVariantList{coddocumento}, db::dbOpenSnapshot);
         for (; !rs.EOF_(); rs.MoveNext())
             figli.append(rs.value(0).toInt());
         rs.Close();

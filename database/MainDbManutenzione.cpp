@@ -21,8 +21,8 @@
 #include <QFileInfo>
 
 #include <cstdio>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -118,10 +118,10 @@ QStringList tabelle(db::Database &d, const QString &schema)
 void compattaAperto(db::Database &d, const QString &file)
 {
     const QFileInfo info(file);
-    const QString nome = info.fileName().compare(QStringLiteral("thumb32.mdb"),
-                                                 Qt::CaseInsensitive) == 0
-                             ? QStringLiteral("Thumbtmp.mdb")
-                             : QStringLiteral("CmpDb32.mdb");
+    const QString nome =
+        info.fileName().compare(QStringLiteral("thumb32.mdb"), Qt::CaseInsensitive) == 0
+            ? QStringLiteral("Thumbtmp.mdb")
+            : QStringLiteral("CmpDb32.mdb");
     const QString nuovo = info.dir().filePath(nome);
     // A copy left by a run that was stopped is never the archive: it goes first.
     QFile::remove(nuovo);
@@ -133,9 +133,9 @@ void compattaAperto(db::Database &d, const QString &file)
             db::Workspace ws = db::DBEngine::CreateWorkspace();
             db::Database copia = ws.OpenDatabase(nuovo, false, true);
             const QString destinazione = schema(copia, nuovo);
-            db::Recordset rs = copia.OpenRecordset(
-                QStringLiteral("PRAGMA %1.integrity_check").arg(destinazione), QVariantList{},
-                db::dbOpenSnapshot);
+            db::Recordset rs =
+                copia.OpenRecordset(QStringLiteral("PRAGMA %1.integrity_check").arg(destinazione),
+                                    QVariantList{}, db::dbOpenSnapshot);
             if (rs.EOF_() || rs.value(0).toString() != QLatin1String("ok"))
                 db::raiseText(db::err::Corrupt, nuovo);
             rs.Close();
@@ -149,10 +149,9 @@ void compattaAperto(db::Database &d, const QString &file)
             ws.Close();
         }
         sincronizza(nuovo);
-        const bool rinominato =
-            g_rinomina ? g_rinomina(nuovo, file)
-                       : std::rename(QFile::encodeName(nuovo).constData(),
-                                     QFile::encodeName(file).constData()) == 0;
+        const bool rinominato = g_rinomina ? g_rinomina(nuovo, file)
+                                           : std::rename(QFile::encodeName(nuovo).constData(),
+                                                         QFile::encodeName(file).constData()) == 0;
         if (!rinominato)
             db::raiseText(db::err::CannotOpen, file);
         sincronizza(info.absolutePath());
@@ -213,10 +212,10 @@ bool CompattaDatabase()
     {
         std::optional<ui::WaitCursor> attesa(std::in_place);
         try {
-            const QString archivio = detail::trovaFile(detail::cartellaDati(),
-                                                       QStringLiteral("velmora32.mdb"));
-            const QString miniature = detail::trovaFile(detail::cartellaDati(),
-                                                        QStringLiteral("thumb32.mdb"));
+            const QString archivio =
+                detail::trovaFile(detail::cartellaDati(), QStringLiteral("velmora32.mdb"));
+            const QString miniature =
+                detail::trovaFile(detail::cartellaDati(), QStringLiteral("thumb32.mdb"));
             if (db::IsServerLink(archivio)) {
                 // The server holds each file for its maintenance alone while it runs.
                 compattaSuServer(archivio);
@@ -377,8 +376,7 @@ void RicostruisciDizionario(const AvanzamentoRicostruzione &avanzamento)
             // update links it; the catalogue names only with the option.
             const QString nomi = Generiche::IndicizzaChiavi
                                      ? doc.cartella + QLatin1Char(' ') + doc.tipo +
-                                           QLatin1Char(' ') + doc.autore + QLatin1Char(' ') +
-                                           citato
+                                           QLatin1Char(' ') + doc.autore + QLatin1Char(' ') + citato
                                      : citato;
             ok = ok && IndicizzaTesto(doc.codice, nomi, tipoT, false, false);
             QString commento;

@@ -58,7 +58,7 @@ struct EsitoLotto {
     std::int32_t archiviati = 0;
     std::int32_t messaggi = 0; // files not archived
     bool interrotto = false;
-    QString fileMessaggi; // the message file of the batch
+    QString fileMessaggi;                 // the message file of the batch
     std::int32_t miniatureAnticipate = 0; // thumbnails stored as the threads made them ahead
 };
 

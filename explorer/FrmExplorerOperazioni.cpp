@@ -45,7 +45,6 @@ QString primoTesto(const QString &sql, const QVariantList &p)
     }
 }
 
-
 // The target of a tree node, by the codes of its key.
 explorer::Destinazione DestinazioneNodo(const FrmExplorer &f, const QTreeWidgetItem *nodo)
 {

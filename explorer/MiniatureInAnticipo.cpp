@@ -45,7 +45,8 @@ struct Firma {
 
 std::optional<Firma> firma(const QString &file)
 {
-    struct stat st {};
+    struct stat st {
+    };
     if (::stat(QFile::encodeName(file).constData(), &st) != 0)
         return std::nullopt;
     return Firma{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
@@ -77,7 +78,7 @@ struct MiniatureInAnticipo::Impl {
     int corrente = 0; // the file in hand
     int prossima = 0; // the next page to queue
     int profondita = 0;
-    int avviati = 0; // threads started
+    int avviati = 0;  // threads started
     int occupati = 0; // threads decoding a page
     int anticipate = 0;
     bool fine = false;

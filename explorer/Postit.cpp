@@ -122,8 +122,7 @@ bool SalvaThumbnail(const QString &Percorso, std::int32_t Codice, const QString 
         std::optional<QByteArray> pronti;
         if (MiniatureInAnticipo *anticipo = MiniatureInAnticipo::Attivo())
             pronti = anticipo->Prendi(Percorso);
-        const QByteArray dati =
-            pronti ? *pronti : DatiThumbnail(image::loadReduced(Percorso, 100));
+        const QByteArray dati = pronti ? *pronti : DatiThumbnail(image::loadReduced(Percorso, 100));
         if (dati.isEmpty())
             return false;
         db::Recordset esiste = MainDb::DbAppoggio.OpenRecordset(

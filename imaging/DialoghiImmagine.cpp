@@ -397,20 +397,38 @@ const int kDither[] = {0, 3, 1, 2, 4, 5, 6, 7};
 QList<int> profonditaDelFormato(int formato)
 {
     switch (formato) {
-    case 1: case 14: case 56: case 74: case 75: case 55:
+    case 1:
+    case 14:
+    case 56:
+    case 74:
+    case 75:
+    case 55:
         return {1, 4, 8, 24};
-    case 2: case 16:
+    case 2:
+    case 16:
         return {8};
-    case 3: case 18: case 19: case 50: case 51: case 52: case 66: case 67: case 68: case 69:
+    case 3:
+    case 18:
+    case 19:
+    case 50:
+    case 51:
+    case 52:
+    case 66:
+    case 67:
+    case 68:
+    case 69:
     case 70:
         return {1};
     case 4:
         return {8, 16, 24};
-    case 5: case 76:
+    case 5:
+    case 76:
         return {1, 8, 24};
     case 6:
         return {1, 4, 8, 16, 24};
-    case 10: case 15: case 30:
+    case 10:
+    case 15:
+    case 30:
         return {8, 24};
     case 11:
         return {24};
@@ -452,14 +470,10 @@ ColorRes::ColorRes() : ui::Form(ui::FormKind::Dialog)
     opzione(PalOpts, "Palette_5", 2, MainApi::Testo(669), 1);
     opzione(PalOpts, "Palette_5", 8, MainApi::Testo(670), 2);
     // The methods other than none and ordered are named after their authors.
-    const QString testiDither[] = {MainApi::Testo(671),
-                                   QStringLiteral("&Burkes"),
-                                   QStringLiteral("&Floyd Stein"),
-                                   QStringLiteral("&Stucki"),
-                                   QStringLiteral("S&ierra"),
-                                   QStringLiteral("S&tevenson Arce"),
-                                   QStringLiteral("&Jarvis"),
-                                   MainApi::Testo(672)};
+    const QString testiDither[] = {
+        MainApi::Testo(671),       QStringLiteral("&Burkes"), QStringLiteral("&Floyd Stein"),
+        QStringLiteral("&Stucki"), QStringLiteral("S&ierra"), QStringLiteral("S&tevenson Arce"),
+        QStringLiteral("&Jarvis"), MainApi::Testo(672)};
     for (int k = 0; k < 8; ++k)
         opzione(DithMethod, "Dithering", kDither[k], testiDither[k], k);
     OK = crea<QPushButton>(this, QStringLiteral("OK"), 3300, 2760, 1200, 375);
@@ -507,8 +521,8 @@ void ColorRes::Form_Load()
 void ColorRes::Prepara(int bitsImmagine, int formato)
 {
     // An image of a depth without an option (2 bits ...) starts on the next deeper one.
-    const int *scelto = std::find_if(std::begin(kBits), std::end(kBits),
-                                     [&](int b) { return b >= bitsImmagine; });
+    const int *scelto =
+        std::find_if(std::begin(kBits), std::end(kBits), [&](int b) { return b >= bitsImmagine; });
     const int bits = scelto == std::end(kBits) ? 32 : *scelto;
     Bits(bits)->setChecked(true);
     Bits_Click(bits);
@@ -583,8 +597,8 @@ void ColorRes::Cancel_Click()
 
 namespace
 {
-const char *const kRisoluzioniPCD[] = {"64 x 96",    "128 x 192",   "256 x 384",
-                                       "512 x 768",  "1024 x 1536", "2048 x 3072"};
+const char *const kRisoluzioniPCD[] = {"64 x 96",   "128 x 192",   "256 x 384",
+                                       "512 x 768", "1024 x 1536", "2048 x 3072"};
 } // namespace
 
 OpenOpts::OpenOpts() : ui::Form(ui::FormKind::Dialog)
@@ -604,7 +618,10 @@ OpenOpts::OpenOpts() : ui::Form(ui::FormKind::Dialog)
     for (const auto &b : bit) {
         // The first row has the frame's width to itself.
         auto *o = crea<QRadioButton>(Frame1, ui::arrayName(QStringLiteral("Bit"), b.i), b.x, b.y,
-                                     b.i == 0 ? 2000 : b.x == 120 ? 1150 : 900, 255);
+                                     b.i == 0     ? 2000
+                                     : b.x == 120 ? 1150
+                                                  : 900,
+                                     255);
         // The file's own depth, or a depth in bits, in the program's language.
         o->setText(b.t ? QLatin1String(b.t) + testo(673) : testo(723));
         connect(o, &QRadioButton::clicked, this, [this, i = b.i] { BIT_Click(i); });
@@ -628,9 +645,9 @@ OpenOpts::OpenOpts() : ui::Form(ui::FormKind::Dialog)
     PaintWhileLoad = crea<QCheckBox>(this, QStringLiteral("PaintWhileLoad"), 0, 0, 10, 10);
     LoadStampCheck = crea<QCheckBox>(this, QStringLiteral("LoadStampCheck"), 0, 0, 10, 10);
     PageNumberBox = crea<QLineEdit>(this, QStringLiteral("PageNumberBox"), 930, 4230, 500, 285);
-    for (QWidget *w : {static_cast<QWidget *>(PaintWhileLoad),
-                       static_cast<QWidget *>(LoadStampCheck),
-                       static_cast<QWidget *>(PageNumberBox)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(PaintWhileLoad), static_cast<QWidget *>(LoadStampCheck),
+          static_cast<QWidget *>(PageNumberBox)})
         w->hide();
     connect(OK, &QPushButton::clicked, this, &OpenOpts::OK_Click);
     connect(Cancel, &QPushButton::clicked, this, &OpenOpts::Cancel_Click);

@@ -43,8 +43,8 @@ public:
     QPushButton *OK = nullptr;
     QPushButton *Cancel = nullptr;
 
-    void InitTheForm(const QString &title, const QString &unit, int maximum, int minimum,
-                     int start, int largeStep, int smallStep, bool showBox);
+    void InitTheForm(const QString &title, const QString &unit, int maximum, int minimum, int start,
+                     int largeStep, int smallStep, bool showBox);
     std::int16_t UserResult() const { return result_ ? -1 : 0; }
     std::int16_t GetAmount() const { return amount_; }
     std::int16_t GetResizeHorz() const;

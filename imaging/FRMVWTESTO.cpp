@@ -1,8 +1,8 @@
 #include "imaging/FRMVWTESTO.h"
 
 #include "common/MainApi.h"
-#include "imaging/Controlli.h"
 #include "common/StatoModuli.h"
+#include "imaging/Controlli.h"
 #include "imaging/LEAD.h"
 #include "imaging/Viewer.h"
 #include "imaging/frmToolbar.h"

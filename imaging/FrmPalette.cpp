@@ -85,8 +85,8 @@ void FrmPalette::Form_Click()
     evidenziato_ = -1;
     if (Viewer *v = LEAD::FinestraAttiva()) {
         const QColor c = v->immagine().BitmapPalette(s);
-        v->CrcColor = std::uint32_t(c.red()) | std::uint32_t(c.green()) << 8 |
-                      std::uint32_t(c.blue()) << 16;
+        v->CrcColor =
+            std::uint32_t(c.red()) | std::uint32_t(c.green()) << 8 | std::uint32_t(c.blue()) << 16;
         Scelto = true;
     }
     Unload();

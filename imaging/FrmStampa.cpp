@@ -108,7 +108,8 @@ bool FrmStampa::LeggiCentimetri(const QLineEdit *box, double &cm)
 
 void FrmStampa::caselle(bool attive)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{Label1, Label2, frmStampalargh, frmStampaalt})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{Label1, Label2, frmStampalargh, frmStampaalt})
         w->setEnabled(attive);
 }
 

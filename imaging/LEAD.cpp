@@ -173,7 +173,8 @@ void FineOperazione()
     Viewer *v = FinestraAttiva();
     if (!v)
         return;
-    scrivi("StatWidthHeight", dimensioni(v->immagine().BitmapWidth(), v->immagine().BitmapHeight()));
+    scrivi("StatWidthHeight",
+           dimensioni(v->immagine().BitmapWidth(), v->immagine().BitmapHeight()));
     if (QLabel *l = campo("StatWidthHeight"))
         l->repaint();
     v->SetFocus();
@@ -394,16 +395,11 @@ std::int16_t IndiceIcona(const QString &Provenienza, const QString &Nome)
         const struct {
             std::initializer_list<const char *> finali;
             std::int16_t icona;
-        } righe[] = {{{"DOC", "WRI"}, 6},
-                     {{"XLS", "XL"}, 2},
-                     {{"TXT"}, 5},
-                     {{"HTM", "HTML"}, 13},
-                     {{"PDF"}, 14},
-                     {{"EXE", "COM"}, 15},
-                     {{"MID"}, 16},
-                     {{"WAV"}, 17},
-                     {{"AVI", "MPG", "MPE", "MPA", "M1V"}, 18},
-                     {{"MOV", "QT"}, 19}};
+        } righe[] = {
+            {{"DOC", "WRI"}, 6},   {{"XLS", "XL"}, 2}, {{"TXT"}, 5},
+            {{"HTM", "HTML"}, 13}, {{"PDF"}, 14},      {{"EXE", "COM"}, 15},
+            {{"MID"}, 16},         {{"WAV"}, 17},      {{"AVI", "MPG", "MPE", "MPA", "M1V"}, 18},
+            {{"MOV", "QT"}, 19}};
         icona = 3;
         for (const auto &r : righe)
             if (fine(r.finali)) {

@@ -24,13 +24,13 @@ namespace image
 {
 class ImageView;
 struct ImageBitmap;
-}
+} // namespace image
 
 namespace LEAD
 {
 
-extern bool MostraBarraStato; // show the main window's image status bar (Opzioni\BarraStato)
-extern bool OpzioniApertura;  // ask the image open options before loading (Opzioni\LoadImage)
+extern bool MostraBarraStato;  // show the main window's image status bar (Opzioni\BarraStato)
+extern bool OpzioniApertura;   // ask the image open options before loading (Opzioni\LoadImage)
 extern bool OperazioneInCorso; // an image command runs (the image window refuses to close)
 extern bool SchermoAPalette;   // the screen shows 256 colours or fewer
 // The three display options of the image windows: dithering, palette, bitonal scaling.
@@ -109,9 +109,9 @@ void FattoreZoom();
 
 // --- Image commands (Immagine menu). The visible entries switch the lens off first ---
 
-void Capovolgi();   // flip
-void Rovescia();    // horizontal flip
-void Raddrizza();   // deskew
+void Capovolgi(); // flip
+void Rovescia();  // horizontal flip
+void Raddrizza(); // deskew
 void Ruota90();
 void Ruota180();
 void Ruota270();

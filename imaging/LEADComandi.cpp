@@ -33,17 +33,16 @@ QString testo(int id)
 
 // What a command does around its call besides the common frame.
 struct Passi {
-    bool normale = false;    // view at 100 % before the end of the operation
-    bool adatta = false;     // window sized to the image after it
-    bool cancella = true;    // background erasing off during the change
-    bool ridisegna = true;   // repaint at the end
-    bool salva = true;       // undo copy and changed mark before the change
+    bool normale = false;  // view at 100 % before the end of the operation
+    bool adatta = false;   // window sized to the image after it
+    bool cancella = true;  // background erasing off during the change
+    bool ridisegna = true; // repaint at the end
+    bool salva = true;     // undo copy and changed mark before the change
 };
 
 // The frame of a command: undo copy, operation start, the control's call, view steps, operation
 // end and repaint. The end of the operation runs on every way out, after a failure too.
-void esegui(Viewer &v, const std::function<void(image::ImageControl &)> &chiamata,
-            Passi p = {})
+void esegui(Viewer &v, const std::function<void(image::ImageControl &)> &chiamata, Passi p = {})
 {
     image::ImageControl &c = v.immagine();
     if (p.cancella)
@@ -73,7 +72,8 @@ std::optional<int> chiediValore(const QString &titolo, const QString &unita, int
                                 bool *ridimensiona = nullptr)
 {
     auto *d = ui::Forms::create<GetValue>();
-    d->InitTheForm(titolo, unita, massimo, minimo, inizio, grande, piccolo, ridimensiona != nullptr);
+    d->InitTheForm(titolo, unita, massimo, minimo, inizio, grande, piccolo,
+                   ridimensiona != nullptr);
     d->Show(ui::vbModal);
     std::optional<int> valore;
     if (d->UserResult()) {
@@ -234,10 +234,8 @@ void RuotaLibero()
         chiediValore(testo(707), testo(708), -3600, 3600, 0, 50, 10, &ridimensiona);
     if (!decimi)
         return;
-    esegui(
-        *v,
-        [&](image::ImageControl &c) { c.Rotate(*decimi * 10, ridimensiona, Qt::white); },
-        {.normale = true, .adatta = true});
+    esegui(*v, [&](image::ImageControl &c) { c.Rotate(*decimi * 10, ridimensiona, Qt::white); },
+           {.normale = true, .adatta = true});
 }
 
 void Inclina()
@@ -257,9 +255,8 @@ void Inclina()
     ui::Forms::unload(filtro);
     if (!confermato)
         return;
-    esegui(
-        *v, [&](image::ImageControl &c) { c.Shear(*valore, orizzontale, Qt::white); },
-        {.normale = true, .adatta = true});
+    esegui(*v, [&](image::ImageControl &c) { c.Shear(*valore, orizzontale, Qt::white); },
+           {.normale = true, .adatta = true});
 }
 
 void Ridimensiona()
@@ -275,9 +272,8 @@ void Ridimensiona()
     ui::Forms::unload(d);
     if (!confermato)
         return;
-    esegui(
-        *v, [&](image::ImageControl &c) { c.Size(w, h, ricampiona ? 1 : 0); },
-        {.normale = true, .adatta = true, .cancella = false, .ridisegna = false});
+    esegui(*v, [&](image::ImageControl &c) { c.Size(w, h, ricampiona ? 1 : 0); },
+           {.normale = true, .adatta = true, .cancella = false, .ridisegna = false});
 }
 
 void ScalaDiGrigi()
@@ -298,9 +294,8 @@ void Risoluzione()
     if (!confermato)
         return;
     const double colori = bits <= 8 ? std::pow(2.0, bits) : 0;
-    esegui(
-        *v, [&](image::ImageControl &c) { c.ColorRes(bits, palette, dither, colori); },
-        {.normale = true});
+    esegui(*v, [&](image::ImageControl &c) { c.ColorRes(bits, palette, dither, colori); },
+           {.normale = true});
 }
 
 void Negativo()
@@ -352,8 +347,8 @@ void RilevaIntensita()
     ui::Forms::unload(d);
     if (!confermato)
         return;
-    esegui(
-        *v, [&](image::ImageControl &c) { c.IntensityDetect(basso, alto); }, {.cancella = false});
+    esegui(*v, [&](image::ImageControl &c) { c.IntensityDetect(basso, alto); },
+           {.cancella = false});
 }
 
 void Riempi()
@@ -367,12 +362,9 @@ void Riempi()
     // A cancelled colour dialog changes nothing.
     if (!colore.ShowColor())
         return;
-    esegui(
-        *v,
-        [&](image::ImageControl &c) {
-            c.Fill(image::colorFromRgbLong(quint32(colore.Color)));
-        },
-        {.cancella = false});
+    esegui(*v,
+           [&](image::ImageControl &c) { c.Fill(image::colorFromRgbLong(quint32(colore.Color))); },
+           {.cancella = false});
 }
 
 void SeparaColori(int Modo)

@@ -45,8 +45,7 @@ QString fileDelDocumento()
     if (QFileInfo(percorso).suffix().toUpper() != QLatin1String("DCX"))
         return QString();
     const QString titolo = documento->titolo.trimmed();
-    if (ui::MsgBox(testo(686) + titolo, ui::vbYesNo + ui::vbQuestion, ui::ProductName) !=
-        ui::vbYes)
+    if (ui::MsgBox(testo(686) + titolo, ui::vbYesNo + ui::vbQuestion, ui::ProductName) != ui::vbYes)
         return QString();
     QString file;
     if (!MainApi::AccediDocumento(codice, QStringLiteral("C"), &file))

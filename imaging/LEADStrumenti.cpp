@@ -148,7 +148,8 @@ private:
 Anteprima *anteprima(Viewer &v, bool crea)
 {
     QWidget *vista = v.Lead1->viewport();
-    auto *a = vista->findChild<Anteprima *>(QStringLiteral("Anteprima"), Qt::FindDirectChildrenOnly);
+    auto *a =
+        vista->findChild<Anteprima *>(QStringLiteral("Anteprima"), Qt::FindDirectChildrenOnly);
     if (!a && crea)
         a = new Anteprima(vista);
     return a;
@@ -213,12 +214,12 @@ bool disegnaFigura(Viewer &v)
         if (!p)
             return int(image::ErrInvalidBitmap);
         p->setRenderHint(QPainter::Antialiasing, false);
-        QPen penna(colore(v.CrcColor), std::max<int>(1, v.ViewFactor), Qt::SolidLine,
-                   Qt::SquareCap, Qt::MiterJoin);
+        QPen penna(colore(v.CrcColor), std::max<int>(1, v.ViewFactor), Qt::SolidLine, Qt::SquareCap,
+                   Qt::MiterJoin);
         p->setPen(penna);
         p->setBrush(Qt::NoBrush);
-        const QRect r = angoli(QPoint(InizioFiguraX, InizioFiguraY),
-                               QPoint(FineFiguraX, FineFiguraY));
+        const QRect r =
+            angoli(QPoint(InizioFiguraX, InizioFiguraY), QPoint(FineFiguraX, FineFiguraY));
         switch (strumento) {
         case 2:
             p->drawEllipse(r);
@@ -361,8 +362,7 @@ void MouseMuovi(double X, double Y, int Button)
     if (v->Operazione == 1) {
         const image::ImageControl &incollata = *v->Lead3->control();
         c.setRubberBandVisible(true);
-        c.SetRubberBandRect(X / tppx(*v), Y / tppy(*v),
-                            v->ZoomFactorX * incollata.BitmapWidth(),
+        c.SetRubberBandRect(X / tppx(*v), Y / tppy(*v), v->ZoomFactorX * incollata.BitmapWidth(),
                             v->ZoomFactory * incollata.BitmapHeight());
     }
 }

@@ -184,8 +184,7 @@ void Viewer::Lead1_Change()
     const image::ImageControl &c = immagine();
     // A source of 0 pixels gives a factor of 1.
     ZoomFactorX = c.DstWidth() > 0 && c.SrcWidth() > 0 ? float(c.DstWidth() / c.SrcWidth()) : 1;
-    ZoomFactory =
-        c.DstHeight() > 0 && c.SrcHeight() > 0 ? float(c.DstHeight() / c.SrcHeight()) : 1;
+    ZoomFactory = c.DstHeight() > 0 && c.SrcHeight() > 0 ? float(c.DstHeight() / c.SrcHeight()) : 1;
     if (c.HasBitmap())
         LEAD::ScriviBarraStato(*this);
 }
@@ -232,7 +231,8 @@ void Viewer::F_ViewStretch()
 void Viewer::F_ViewFit()
 {
     const double W = width(), H = height();
-    const double w = std::max(1, immagine().BitmapWidth()), h = std::max(1, immagine().BitmapHeight());
+    const double w = std::max(1, immagine().BitmapWidth()),
+                 h = std::max(1, immagine().BitmapHeight());
     if (W <= 0 || H <= 0)
         return;
     if (w >= h * W / H)
@@ -271,9 +271,9 @@ void Viewer::F_ViewSnap()
 
 bool Viewer::caricaPagina(int pagina)
 {
-    if (Modificata && ui::MsgBox(MainApi::Testo(681), ui::vbYesNo + ui::vbQuestion +
-                                                          ui::vbDefaultButton2,
-                                 ui::ProductName) != ui::vbYes)
+    if (Modificata &&
+        ui::MsgBox(MainApi::Testo(681), ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2,
+                   ui::ProductName) != ui::vbYes)
         return false;
     image::ImageControl &c = immagine();
     c.setEnableMethodErrors(false);
@@ -375,8 +375,7 @@ void Viewer::muoviLente(double x, double y)
     Movey = py;
     const image::ImageControl &c = immagine();
     copia().SetSrcRect(ImageLeft - c.DstLeft(), ImageTop - c.DstTop(), ImageWidth, ImageHeight);
-    copia().SetSrcClipRect(ImageLeft - c.DstLeft(), ImageTop - c.DstTop(), ImageWidth,
-                           ImageHeight);
+    copia().SetSrcClipRect(ImageLeft - c.DstLeft(), ImageTop - c.DstTop(), ImageWidth, ImageHeight);
 }
 
 void Viewer::LEAD1_MouseUp(int button, int, double x, double y)
@@ -389,7 +388,8 @@ void Viewer::LEAD1_MouseUp(int button, int, double x, double y)
 
 void Viewer::Lead2_MouseMove(int button, int, double x, double y)
 {
-    if ((button & 1) && MagnifyEnabled && (float(x) != float(MOVEX2) || float(y) != float(MOVEY2))) {
+    if ((button & 1) && MagnifyEnabled &&
+        (float(x) != float(MOVEX2) || float(y) != float(MOVEY2))) {
         const double tx = ui::twips();
         const int w = int(std::lround(Lead2->width() + (x - MOVEX2) / tx));
         const int h = int(std::lround(Lead2->height() + (y - MOVEY2) / tx));
@@ -421,9 +421,9 @@ void Viewer::Form_QueryUnload(int &Cancel, int)
         Cancel = 1;
         return;
     }
-    if (Modificata && ui::MsgBox(MainApi::Testo(681), ui::vbYesNo + ui::vbQuestion +
-                                                          ui::vbDefaultButton2,
-                                 ui::ProductName) == ui::vbNo)
+    if (Modificata &&
+        ui::MsgBox(MainApi::Testo(681), ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2,
+                   ui::ProductName) == ui::vbNo)
         Cancel = 1;
 }
 

@@ -33,13 +33,13 @@ public:
     image::ImageControl &immagine() const;
     image::ImageControl &copia() const;
 
-    std::int16_t CurPagina = 1;        // page shown, from 1
-    QString Filename;                  // the file shown, empty for an image without a file
-    std::int16_t ZoomPercent = 100;    // 100 normal, 0 fit, -1 stretch, 1..800 zoom
-    std::int16_t Lentefactor = 150;    // lens magnification in percent, 150..800
-    bool DaAcquisizione = false;       // opened by the scan editor, shown again on closing
-    std::uint32_t CrcColor = 0;        // pen and text colour (0x00BBGGRR)
-    std::uint32_t BrcColor = 0xFFFFFF; // background colour
+    std::int16_t CurPagina = 1;             // page shown, from 1
+    QString Filename;                       // the file shown, empty for an image without a file
+    std::int16_t ZoomPercent = 100;         // 100 normal, 0 fit, -1 stretch, 1..800 zoom
+    std::int16_t Lentefactor = 150;         // lens magnification in percent, 150..800
+    bool DaAcquisizione = false;            // opened by the scan editor, shown again on closing
+    std::uint32_t CrcColor = 0;             // pen and text colour (0x00BBGGRR)
+    std::uint32_t BrcColor = 0xFFFFFF;      // background colour
     float ZoomFactorX = 1, ZoomFactory = 1; // display pixels per image pixel
     // The view entries' check marks on activation; opening the image menu sets them from the
     // zoom (LEAD::AggiornaMenuVista).

@@ -114,8 +114,8 @@ Profondita profondita(int p)
     }
 }
 
-const char *const kPreset[10] = {"PQ1", "PQ2", "QFS", "QMS", "QS", "SQS", "SQT", "MCQ", "MC",
-                                 "CUSTOM"};
+const char *const kPreset[10] = {"PQ1", "PQ2", "QFS", "QMS", "QS",
+                                 "SQS", "SQT", "MCQ", "MC",  "CUSTOM"};
 
 } // namespace
 

@@ -46,8 +46,8 @@ public:
 
     // The choice: go True when OK was accepted; saveIndex the format's position (-1 for a typed
     // text that names none, formatCode then left as given); quality 0 outside LEAD and JPEG.
-    void GetOptions(bool &go, std::int16_t &saveIndex, std::int16_t &formatCode,
-                    std::int16_t &bits, std::int16_t &quality, bool &multiPage, bool &stamp) const;
+    void GetOptions(bool &go, std::int16_t &saveIndex, std::int16_t &formatCode, std::int16_t &bits,
+                    std::int16_t &quality, bool &multiPage, bool &stamp) const;
     void InitTheForm(std::int16_t saveIndex, bool multiPage);
     // Selects the format and flavour that give `formatCode`; a code of no entry changes nothing.
     void Reimposta(int formatCode);

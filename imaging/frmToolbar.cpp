@@ -2,6 +2,7 @@
 
 #include "common/MainDbOpzioni.h"
 #include "common/Menu.h"
+#include "common/VbNumbers.h"
 #include "imaging/FRMVWTESTO.h"
 #include "imaging/FrmPalette.h"
 #include "imaging/LEAD.h"
@@ -10,7 +11,6 @@
 #include "platform/image/ImageView.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Screen.h"
-#include "common/VbNumbers.h"
 
 #include <QAction>
 #include <QButtonGroup>

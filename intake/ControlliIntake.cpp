@@ -33,8 +33,7 @@ void WriteMessLog(const DatiIntake &dati, const StatoIntake &stato, const QStrin
 {
     if (stato.Registro) {
         stato.Registro(QLatin1Char('"') + Generiche::PercorsoVisibile(dati.Percorso).trimmed() +
-                       QLatin1Char(':') + messaggio +
-                       QLatin1Char('"'));
+                       QLatin1Char(':') + messaggio + QLatin1Char('"'));
         return;
     }
     if (stato.PrimaDiDomandare)
@@ -62,9 +61,8 @@ bool Controlla(DatiIntake &dati, StatoIntake &stato, bool DaOleDrop)
     try {
         // The unit and the path come from the file itself, for every file.
         const QString file = dati.Percorso.trimmed();
-        const LuogoFile luogo = dati.Esaminato && dati.Esaminato->file == file
-                                    ? *dati.Esaminato
-                                    : EsaminaFile(file);
+        const LuogoFile luogo =
+            dati.Esaminato && dati.Esaminato->file == file ? *dati.Esaminato : EsaminaFile(file);
         if (luogo.unita != stato.Luogo.unita || luogo.etichetta != stato.Luogo.etichetta)
             stato.DescrizioneUnita.clear(); // a description answered for another unit
         stato.Luogo = luogo;

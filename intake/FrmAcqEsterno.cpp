@@ -49,8 +49,8 @@ QLabel *etichetta(QWidget *genitore, const char *nome)
 // The regional date mask ("##/##/####") as a Qt input mask, and today in the regional format.
 QString mascheraQt()
 {
-    QString m = MainApi2::MascheraData.isEmpty() ? QStringLiteral("##-##-####")
-                                                 : MainApi2::MascheraData;
+    QString m =
+        MainApi2::MascheraData.isEmpty() ? QStringLiteral("##-##-####") : MainApi2::MascheraData;
     m.replace(QLatin1Char('#'), QLatin1Char('0'));
     return m + QStringLiteral(";_");
 }
@@ -175,10 +175,9 @@ void FrmAcqEsterno::Form_Load()
     cmdIndietro->setText(MainApi::Testo(833));
     cmdAvanti->setText(MainApi::Testo(834));
     const std::pair<const char *, int> testi[] = {
-        {"LblPercorso", 470}, {"LblTitolo", 594},        {"LblCartella", 199},
-        {"LblSCartella", 569}, {"LblTipoDocumento", 647}, {"LblAutore", 186},
-        {"LblDtDoc", 229},    {"LblDtCreaz", 225},       {"LblCommento", 216},
-        {"LblUnita", 610},    {"LblLabel", 399},         {"LblTipoDrv", 592}};
+        {"LblPercorso", 470},      {"LblTitolo", 594}, {"LblCartella", 199}, {"LblSCartella", 569},
+        {"LblTipoDocumento", 647}, {"LblAutore", 186}, {"LblDtDoc", 229},    {"LblDtCreaz", 225},
+        {"LblCommento", 216},      {"LblUnita", 610},  {"LblLabel", 399},    {"LblTipoDrv", 592}};
     for (const auto &[nome, testo] : testi)
         if (auto *l = control<QLabel>(QString::fromLatin1(nome)))
             l->setText(MainApi::Testo(testo));
@@ -386,8 +385,7 @@ std::int32_t FrmAcqEsterno::Acquisisci(const QString &Percorso, std::int32_t &Nr
     intake::ProtezioneAmmessa ammessa;
     ammessa.compressione = ChkCompatta->checkState() == Qt::Unchecked;
     ammessa.crittografia = ammessa.compressione && ChkCriptato->checkState() == Qt::Unchecked;
-    const intake::EsitoAcquisizione esito =
-        intake::Acquisisci(d, stato_, NrProtocollo, ammessa);
+    const intake::EsitoAcquisizione esito = intake::Acquisisci(d, stato_, NrProtocollo, ammessa);
     if (esito > 0 && !daExplorer && MainDb::MostraListaDoc) {
         auto testo = [](const QLineEdit *c) {
             return c->text().trimmed().isEmpty() ? QStringLiteral("DEFAULT") : c->text();

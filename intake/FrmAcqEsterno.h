@@ -60,7 +60,8 @@ public:
     std::function<void(const QString &riga)> LogNumber;
 
     // Prepares the window for one file on behalf of the explorer window `NomeForm`, which is
-    // answered through the road intake::strade().RitornoExplorer and enabled again when this window closes.
+    // answered through the road intake::strade().RitornoExplorer and enabled again when this window
+    // closes.
     void AcqDaExplorer(QWidget *NomeForm, const QString &Filename, const QString &Cartella,
                        const QString &SCartella);
     void AzzeraTextBox();

@@ -113,8 +113,8 @@ void FrmStory::InsInTree(const QString &DCar, const QString &CCar, const QString
     const QString cartella = QLatin1Char('C') + CCar.trimmed() + QLatin1Char(';');
     const QString sotto = QLatin1Char('S') + QString::number(CSCar) + QLatin1Char(';');
     const QString chiaveSotto = sotto + cartella;
-    const QString tipo = QLatin1Char('T') + QString::number(CTdoc) + QLatin1Char(';') + cartella +
-                         sotto;
+    const QString tipo =
+        QLatin1Char('T') + QString::number(CTdoc) + QLatin1Char(';') + cartella + sotto;
     const QString documento = QLatin1Char('D') + QString::number(CTit) + QLatin1Char(';');
 
     // A key that exists already keeps its node: the next level goes under it.

@@ -77,8 +77,8 @@ EsitoAcquisizione RegistraDocumento(DatiIntake &dati, StatoIntake &stato, std::i
 {
     using namespace MainDb;
     // The file's own extension and content tell an image (a scan) from any other file.
-    provenienza = FileImmagine(dati.Percorso.trimmed()) ? QStringLiteral("SCANN")
-                                                        : QStringLiteral("ESTER");
+    provenienza =
+        FileImmagine(dati.Percorso.trimmed()) ? QStringLiteral("SCANN") : QStringLiteral("ESTER");
 
     // The checks asked a new unit's description; without one nothing is registered (asking now
     // would keep the transaction open while the user answers).

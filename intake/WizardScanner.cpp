@@ -137,7 +137,8 @@ WizardScanner::WizardScanner() : ui::Form(ui::FormKind::Window)
             QLabel *spiega = testo(p, nome("lblTesto", 5 + i));
             spiega->setIndent(20);
             corpo(1)->addWidget(spiega);
-            connect(OptTipoDoc[i], &QRadioButton::clicked, this, [this, i] { OptTipoDoc_Click(i); });
+            connect(OptTipoDoc[i], &QRadioButton::clicked, this,
+                    [this, i] { OptTipoDoc_Click(i); });
         }
         ChkTuttiFogli = new QCheckBox(p);
         ChkTuttiFogli->setObjectName(QStringLiteral("ChkTuttiFogli"));
@@ -351,14 +352,17 @@ void WizardScanner::ImpostaLingua()
     using MainApi::Testo;
     setCaption(Testo(1010));
     const std::pair<QString, int> testi[] = {
-        {nome("lblTitolo", 1), 1000}, {nome("lblTesto", 1), 1001}, {nome("lblTesto", 2), 1002},
-        {nome("lblTesto", 3), 1003},  {nome("lblTitolo", 4), 965}, {nome("lblTesto", 4), 966},
-        {nome("lblTesto", 5), 968},   {nome("lblTesto", 6), 970},  {nome("lblTitolo", 5), 995},
-        {nome("lblTesto", 7), 972},   {nome("lblTesto", 8), 975},  {nome("lblTitolo", 6), 976},
-        {nome("lblTesto", 9), 977},   {nome("lblTitolo", 7), 1005}, {nome("lblTesto", 10), 1006},
-        {nome("lblTitolo", 0), 1007}, {nome("lblTesto", 11), 1009}, {nome("lblTesto", 12), 1031},
-        {nome("lblTesto", 13), 1032}, {nome("lblTesto", 14), 1033}, {nome("lblTesto", 15), 1034},
-        {QStringLiteral("lblPercorso"), 973}};
+        {nome("lblTitolo", 1), 1000}, {nome("lblTesto", 1), 1001},
+        {nome("lblTesto", 2), 1002},  {nome("lblTesto", 3), 1003},
+        {nome("lblTitolo", 4), 965},  {nome("lblTesto", 4), 966},
+        {nome("lblTesto", 5), 968},   {nome("lblTesto", 6), 970},
+        {nome("lblTitolo", 5), 995},  {nome("lblTesto", 7), 972},
+        {nome("lblTesto", 8), 975},   {nome("lblTitolo", 6), 976},
+        {nome("lblTesto", 9), 977},   {nome("lblTitolo", 7), 1005},
+        {nome("lblTesto", 10), 1006}, {nome("lblTitolo", 0), 1007},
+        {nome("lblTesto", 11), 1009}, {nome("lblTesto", 12), 1031},
+        {nome("lblTesto", 13), 1032}, {nome("lblTesto", 14), 1033},
+        {nome("lblTesto", 15), 1034}, {QStringLiteral("lblPercorso"), 973}};
     for (const auto &[n, id] : testi)
         if (auto *l = control<QLabel>(n))
             l->setText(Testo(id));

@@ -36,11 +36,11 @@ public:
     WizardScanner();
 
     // --- Settings (section Scanner) ---
-    std::int32_t TipoScansione = 0;     // 0 single-page documents, 1 multi-page (DCX)
-    bool TuttiFogli = false;            // single page: every sheet of the feeder, a file each
-    bool ScannerAutomatico = true;      // multi-page: all pages in one acquisition
+    std::int32_t TipoScansione = 0;      // 0 single-page documents, 1 multi-page (DCX)
+    bool TuttiFogli = false;             // single page: every sheet of the feeder, a file each
+    bool ScannerAutomatico = true;       // multi-page: all pages in one acquisition
     std::int32_t ModoMemorizzazione = 0; // 0 manual (save dialog), 1 automatic names
-    QString PercorsoScansioni;          // the scan folder of automatic storage
+    QString PercorsoScansioni;           // the scan folder of automatic storage
     std::int32_t Formato2Colori = 29, Formato16Colori = 1, Formato256Colori = 1,
                  Formato16MColori = 10;
     std::int32_t Qualita256Colori = 2, Qualita16MColori = 2;

@@ -117,9 +117,9 @@ frmMultiScan::frmMultiScan() : ui::Form(ui::FormKind::Dialog)
     btModifica = pulsante(SSPanel1, "btModifica");
     auto *riga = new QHBoxLayout(SSPanel1);
     riga->setContentsMargins(4, 4, 4, 4);
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             btMenuuno, PaginaCorrente, btPiuuno, btAggiungi, btZoom, btRimuovi, btCambia,
-             btModifica, btOk, btEsci})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{btMenuuno, PaginaCorrente, btPiuuno, btAggiungi, btZoom,
+                                          btRimuovi, btCambia, btModifica, btOk, btEsci})
         riga->addWidget(w);
     for (QPushButton *b : {btMenuuno, btPiuuno})
         b->setFixedWidth(ui::toPixels(450));
@@ -165,8 +165,8 @@ void frmMultiScan::leggiPagine()
     image::ImageControl info;
     info.setEnableMethodErrors(false);
     if (info.GetFileInfo(LEAD::FileScansione, 255) == 0)
-        LEAD::PagineScansione = std::int16_t(info.InfoTotalPages() > 0 ? info.InfoTotalPages()
-                                                                       : info.InfoPage());
+        LEAD::PagineScansione =
+            std::int16_t(info.InfoTotalPages() > 0 ? info.InfoTotalPages() : info.InfoPage());
 }
 
 void frmMultiScan::Form_Load()
@@ -335,8 +335,8 @@ void frmMultiScan::btCambia_Click()
 {
     const int p = pagina();
     const int n = LEAD::PagineScansione;
-    const int t = int(vb::Val(ui::InputBox(MainApi::Testo(381), ui::ProductName,
-                                           QString::number(p))));
+    const int t =
+        int(vb::Val(ui::InputBox(MainApi::Testo(381), ui::ProductName, QString::number(p))));
     Lead1->hide();
     Lead1->viewport()->update();
     if (t > 0 && t <= n && t != p) {

@@ -260,8 +260,7 @@ bool chiediVolume(const QString &cartella, int i, int n)
         const QString domanda = testo(806) + QStringLiteral("\r\n") + QString::number(i) +
                                 QLatin1Char('/') + QString::number(n) + QStringLiteral("\r\n") +
                                 QStringLiteral(" Unità :") + cartella.toUpper();
-        if (ui::MsgBox(domanda, ui::vbOKCancel + ui::vbInformation, ui::ProductName) !=
-            ui::vbOK)
+        if (ui::MsgBox(domanda, ui::vbOKCancel + ui::vbInformation, ui::ProductName) != ui::vbOK)
             return false;
         if (MainApi::ControllaFile(lista, true) == 0)
             return true;
@@ -302,7 +301,8 @@ bool CreaCataloghiVolumi(int flag, const Master::Passa &Risposte)
     std::unique_ptr<Ricerca::Avanzamento> avanzamento;
     std::unique_ptr<ui::WaitCursor> attesa;
     try {
-        const Master::ListaVolumi elenco = Master::LeggiListaVolumi(leggiFile(Master::FileVolumi()));
+        const Master::ListaVolumi elenco =
+            Master::LeggiListaVolumi(leggiFile(Master::FileVolumi()));
         if (elenco.stato == 0 &&
             ui::MsgBox(testo(719) + QStringLiteral("\r\n") + testo(560),
                        ui::vbYesNo + ui::vbQuestion, ui::ProductName) != ui::vbYes)
@@ -337,8 +337,7 @@ bool CreaCataloghiVolumi(int flag, const Master::Passa &Risposte)
     } catch (const std::exception &e) {
         avanzamento.reset();
         attesa.reset();
-        ui::MsgBox(testo(445) + db::errorInfo(e).description, ui::vbExclamation,
-                   ui::ProductName);
+        ui::MsgBox(testo(445) + db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
         return false;
     }
     return true;

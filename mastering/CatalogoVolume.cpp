@@ -61,9 +61,9 @@ CatalogoVolume::~CatalogoVolume()
 
 QString IdentitaCatalogo(db::Database &catalogo)
 {
-    db::Recordset rs = catalogo.OpenRecordset(
-        QStringLiteral("SELECT des1 FROM Tid ORDER BY rowid LIMIT 1"), QVariantList{},
-        db::dbOpenSnapshot);
+    db::Recordset rs =
+        catalogo.OpenRecordset(QStringLiteral("SELECT des1 FROM Tid ORDER BY rowid LIMIT 1"),
+                               QVariantList{}, db::dbOpenSnapshot);
     if (rs.EOF_())
         db::raise(db::err::NoCurrentRecord);
     return testo(rs.value(0));
@@ -178,10 +178,11 @@ QString PosizioneNelVolume(const QString &cartella, const QString &path)
     }
 }
 
-EsitoTolleranza ControllaTolleranza(
-    const QList<DocumentoCatalogo> &documenti, const QString &identita, const QString &cartellaDati,
-    const std::function<bool(std::int32_t codice, QString &path)> &pathArchivio,
-    const QString &nonCorrispondente)
+EsitoTolleranza
+ControllaTolleranza(const QList<DocumentoCatalogo> &documenti, const QString &identita,
+                    const QString &cartellaDati,
+                    const std::function<bool(std::int32_t codice, QString &path)> &pathArchivio,
+                    const QString &nonCorrispondente)
 {
     EsitoTolleranza e;
     const bool estraneo = cartellaDati != identita;

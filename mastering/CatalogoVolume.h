@@ -79,21 +79,22 @@ QString PosizioneNelVolume(const QString &cartella, const QString &path);
 
 // The aligning's check of a catalogue against the archive.
 struct EsitoTolleranza {
-    std::int32_t campione = 0;    // count: the documents to examine
-    std::int32_t limite = 0;      // the mismatches allowed
+    std::int32_t campione = 0; // count: the documents to examine
+    std::int32_t limite = 0;   // the mismatches allowed
     std::int32_t esaminati = 0;
-    std::int32_t diversi = 0;     // path differs
-    std::int32_t mancanti = 0;    // not in the archive
-    QStringList righe;            // for Tolleranza.Log: one per missing or differing document
+    std::int32_t diversi = 0;  // path differs
+    std::int32_t mancanti = 0; // not in the archive
+    QStringList righe;         // for Tolleranza.Log: one per missing or differing document
     bool Rifiutato() const { return mancanti > campione / 2 || diversi > limite; }
 };
 // `pathArchivio` gives the archive's path of a document and false when the archive has none.
 // A foreign catalogue (its identity is not `cartellaDati`, compared exactly) is examined whole,
 // one of this archive in its first 20 documents; the examination stops once the mismatches exceed
 // the limit. `nonCorrispondente` is the log line's head (text 1047).
-EsitoTolleranza ControllaTolleranza(
-    const QList<DocumentoCatalogo> &documenti, const QString &identita, const QString &cartellaDati,
-    const std::function<bool(std::int32_t codice, QString &path)> &pathArchivio,
-    const QString &nonCorrispondente);
+EsitoTolleranza
+ControllaTolleranza(const QList<DocumentoCatalogo> &documenti, const QString &identita,
+                    const QString &cartellaDati,
+                    const std::function<bool(std::int32_t codice, QString &path)> &pathArchivio,
+                    const QString &nonCorrispondente);
 
 } // namespace Master

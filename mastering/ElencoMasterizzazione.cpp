@@ -92,7 +92,6 @@ void togliMasterizzati()
                        "Tdocumenti WHERE masterizzato = 'M')"));
 }
 
-
 } // namespace
 
 namespace Master
@@ -182,8 +181,7 @@ void RimuoviDaMasterizzare()
         const bool radice = chiave == QLatin1String("ROOT");
         if (radice) {
             attesa.reset();
-            if (ui::MsgBox(testo(560), ui::vbQuestion + ui::vbYesNo, ui::ProductName) !=
-                ui::vbYes)
+            if (ui::MsgBox(testo(560), ui::vbQuestion + ui::vbYesNo, ui::ProductName) != ui::vbYes)
                 return;
             attesa = std::make_unique<ui::WaitCursor>();
             db::Transaction transazione(MainDb::SpazioLavoro);

@@ -39,7 +39,7 @@ struct FineImportazione : std::runtime_error {
 // The folder of that name: its key, created when the archive has none; the DEFAULT folder when
 // it cannot be created (a line in the error list, `riga` set). The same for the others below.
 void trovaCartella(const QString &nome, QString &cdprop, QString &tipo, Master::LogVolume &errori,
-              bool &riga)
+                   bool &riga)
 {
     const std::optional<MainDb::DatiCartella> trovata = MainDb::CartellaPerNome(nome);
     if (trovata) {
@@ -218,18 +218,18 @@ bool ImportaVolume(const QString &Cartella)
                        motivo.trimmed() + QLatin1Char(')'));
                 continue;
             }
-            bool indicizzato = MainDb::IndicizzaTesto(codice, commento, QStringLiteral("C"), false,
-                                                      false);
+            bool indicizzato =
+                MainDb::IndicizzaTesto(codice, commento, QStringLiteral("C"), false, false);
             if (indicizzato && Generiche::IndicizzaChiavi) {
                 for (const QString &t : {d.titolo, d.cartella, d.autore, d.tipo})
                     if (indicizzato)
-                        indicizzato = MainDb::IndicizzaTesto(codice, t, QStringLiteral("T"), false,
-                                                             false);
+                        indicizzato =
+                            MainDb::IndicizzaTesto(codice, t, QStringLiteral("T"), false, false);
             }
             if (indicizzato)
-                indicizzato = MainDb::IndicizzaTesto(codice, QLatin1Char('"') + file +
-                                                                 QLatin1Char('"'),
-                                                     QStringLiteral("T"), false, false);
+                indicizzato =
+                    MainDb::IndicizzaTesto(codice, QLatin1Char('"') + file + QLatin1Char('"'),
+                                           QStringLiteral("T"), false, false);
             if (!indicizzato) {
                 transazione.rollback();
                 db::DBEngine::Idle(db::dbFreeLocks);

@@ -184,8 +184,7 @@ bool PreparaMasterizzazione(const QString &Destinazione)
             // lines, and the report shows it on one.
             const QString percorso = Generiche::PercorsoVisibile(r.percorso).trimmed();
             if (stato == 0)
-                scrivi(rapporto,
-                       testo(765) + QLatin1Char(' ') + r.unita.trimmed() + percorso);
+                scrivi(rapporto, testo(765) + QLatin1Char(' ') + r.unita.trimmed() + percorso);
             else if (stato == 1)
                 scrivi(rapporto, testo(733) + QLatin1Char(' ') + r.unita.trimmed() +
                                      QLatin1Char(' ') + percorso);

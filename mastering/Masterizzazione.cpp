@@ -2,10 +2,10 @@
 // the burn list, and by the chosen mode the volumes get their catalogues and a mastering phase
 // opens or the volumes are read back at once. The archive is held exclusively for the run and
 // opened again for shared use on every way out.
+#include "mastering/Masterizzazione.h"
 #include "mastering/CartellaTemporanea.h"
 #include "mastering/Generiche.h"
 #include "mastering/Master.h"
-#include "mastering/Masterizzazione.h"
 #include "mastering/Praxo.h"
 #include "mastering/Strade.h"
 
@@ -83,7 +83,8 @@ bool DestinazioneValida(const Passa &risposte)
     if (d.startsWith(QLatin1String("stdio:")))
         return QFileInfo(d.mid(6)).isFile();
     // An optical drive: a block device the kernel names sr<n>.
-    struct stat st {};
+    struct stat st {
+    };
     const QString reale = QFileInfo(d).canonicalFilePath();
     if (reale.isEmpty() || ::stat(QFile::encodeName(reale).constData(), &st) != 0 ||
         !S_ISBLK(st.st_mode))

@@ -292,10 +292,10 @@ void LeggiVolumi()
             MainApi2::TipoUnita(MainApi::LeggiInfoUnita(cartella, false).toInt(), descrizione,
                                 tipo);
             const bool rimovibile = tipo == QLatin1String("CD") || tipo == QLatin1String("RE");
-            const QString domanda =
-                (rimovibile ? QStringLiteral("Lettura del volume ")
-                            : QStringLiteral("Inserire volume numero: ")) +
-                QStringLiteral("%1/%2\n Unità :").arg(i).arg(n) + cartella.toUpper();
+            const QString domanda = (rimovibile ? QStringLiteral("Lettura del volume ")
+                                                : QStringLiteral("Inserire volume numero: ")) +
+                                    QStringLiteral("%1/%2\n Unità :").arg(i).arg(n) +
+                                    cartella.toUpper();
             for (;;) {
                 if (ui::MsgBox(domanda, ui::vbOKCancel + ui::vbInformation, ui::ProductName) ==
                     ui::vbCancel)

@@ -41,8 +41,8 @@ std::int32_t UnitaRegistrata();
 
 // The storage unit of `posto` (a file on the volume) for the archive: its Tdevice row of
 // provenance "A" by the unit and label the examination gives, registered (MainDb::NuovoVolume,
-// which asks the new unit's description with the wording for burnt volumes) when missing. 0 when the
-// place has no unit or the unit cannot be registered. Call it with no transaction open.
+// which asks the new unit's description with the wording for burnt volumes) when missing. 0 when
+// the place has no unit or the unit cannot be registered. Call it with no transaction open.
 std::int32_t UnitaVolume(const QString &posto);
 
 } // namespace Master

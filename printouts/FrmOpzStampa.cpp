@@ -23,7 +23,8 @@ FrmOpzStampa::FrmOpzStampa() : ui::Form(ui::FormKind::Dialog)
         auto *l = new QVBoxLayout(g);
         for (int i = 0; i < 2; ++i) {
             opzioni[i] = new QRadioButton(g);
-            opzioni[i]->setObjectName(QStringLiteral("%1(%2)").arg(QLatin1String(nomeOpzione)).arg(i));
+            opzioni[i]->setObjectName(
+                QStringLiteral("%1(%2)").arg(QLatin1String(nomeOpzione)).arg(i));
             l->addWidget(opzioni[i]);
         }
         return g;

@@ -44,9 +44,8 @@ FrmTrova::FrmTrova() : ui::Form(ui::FormKind::Dialog)
     CmdAnnulla->setObjectName(QStringLiteral("CmdAnnulla"));
     QFont grassetto = font();
     grassetto.setBold(true);
-    for (QWidget *w : std::initializer_list<QWidget *>{LblTrova, TxtTrova, chkMaiusc,
-                                                      chkParolIntere, CmdTrovaSuccessivo,
-                                                      CmdAnnulla})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             LblTrova, TxtTrova, chkMaiusc, chkParolIntere, CmdTrovaSuccessivo, CmdAnnulla})
         w->setFont(grassetto);
     auto *colonna = new QVBoxLayout(this);
     colonna->addWidget(pannello);

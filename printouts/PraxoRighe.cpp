@@ -22,7 +22,8 @@ QString LeggiRiga(QIODevice &NumeroFile, std::int64_t &Posizione)
     while (fine < 0 && prossimo <= lunghezza) {
         if (!NumeroFile.seek(prossimo - 1))
             throw std::runtime_error(NumeroFile.errorString().toStdString());
-        const QByteArray pezzo = NumeroFile.read(std::min<std::int64_t>(512, lunghezza - prossimo + 1));
+        const QByteArray pezzo =
+            NumeroFile.read(std::min<std::int64_t>(512, lunghezza - prossimo + 1));
         if (pezzo.isEmpty())
             throw std::runtime_error(NumeroFile.errorString().isEmpty()
                                          ? std::string("Input past end of file")

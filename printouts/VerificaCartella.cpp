@@ -26,8 +26,7 @@ struct Cartella {
 std::optional<Cartella> Trova(const QString &sql, const QVariantList &parametri)
 {
     try {
-        db::Recordset rs =
-            MainDb::DbArchivio.OpenRecordset(sql, parametri, db::dbOpenSnapshot);
+        db::Recordset rs = MainDb::DbArchivio.OpenRecordset(sql, parametri, db::dbOpenSnapshot);
         if (!rs.EOF_())
             return Cartella{rs.value(0).toString(), rs.value(1).toString(), rs.value(2).toString()};
     } catch (const std::exception &) {
@@ -74,9 +73,9 @@ bool VerificaCartella(QString &codice, QString &descrizione, QString &tipo)
               {codice, tipo});
     if (perCodice && StessoNome(perCodice->nome, descrizione))
         return true;
-    const auto perNome = Trova(
-        QStringLiteral("SELECT cdprop, tipo, descrizione FROM Tnomi WHERE descrizione = ?"),
-        {descrizione.left(40)});
+    const auto perNome =
+        Trova(QStringLiteral("SELECT cdprop, tipo, descrizione FROM Tnomi WHERE descrizione = ?"),
+              {descrizione.left(40)});
     if (!perCodice && !perNome) {
         Scrivi(QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) VALUES (?, 'M', ?)"),
                {codice, descrizione.left(40)});

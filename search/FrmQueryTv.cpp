@@ -159,8 +159,8 @@ int larghezzaTitolo(const QMdiSubWindow *sotto, const QString &titolo)
     opzioni.titleBarState = int(sotto->windowState());
     opzioni.text = titolo;
     constexpr int prova = 2000;
-    opzioni.rect = QRect(0, 0, prova,
-                         sotto->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opzioni, sotto));
+    opzioni.rect =
+        QRect(0, 0, prova, sotto->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opzioni, sotto));
     const QRect etichetta = sotto->style()->subControlRect(QStyle::CC_TitleBar, &opzioni,
                                                            QStyle::SC_TitleBarLabel, sotto);
     QFont carattere = QApplication::font("QMdiSubWindowTitleBar");

@@ -221,7 +221,8 @@ FrmImpostazioni::FrmImpostazioni() : ui::Form(ui::FormKind::MdiChild)
         v->addWidget(ChkReindex = crea<QCheckBox>(p, QStringLiteral("ChkReindex")));
         auto *fr = crea<QGroupBox>(p, QStringLiteral("Frame1"));
         auto *l = new QHBoxLayout(fr);
-        l->addWidget(optItaliano = crea<QRadioButton>(fr, QStringLiteral("optItaliano"), "Italiano"));
+        l->addWidget(optItaliano =
+                         crea<QRadioButton>(fr, QStringLiteral("optItaliano"), "Italiano"));
         l->addWidget(OptEnglish = crea<QRadioButton>(fr, QStringLiteral("OptEnglish"), "English"));
         l->addWidget(OptFrench = crea<QRadioButton>(fr, QStringLiteral("OptFrench"), "Français"));
         l->addWidget(OptDeutch = crea<QRadioButton>(fr, QStringLiteral("OptDeutch"), "Deutsch"));
@@ -245,10 +246,10 @@ FrmImpostazioni::FrmImpostazioni() : ui::Form(ui::FormKind::MdiChild)
         l->addWidget(lblDimensioni = crea<QLabel>(fr, QStringLiteral("lblDimensioni")), 2, 2);
         l->addWidget(ChkOverWritePrompt = crea<QCheckBox>(fr, QStringLiteral("ChkOverWritePrompt")),
                      3, 0, 1, 3);
-        l->addWidget(ChkOverWriteold = crea<QCheckBox>(fr, QStringLiteral("ChkOverWriteold")), 4,
+        l->addWidget(ChkOverWriteold = crea<QCheckBox>(fr, QStringLiteral("ChkOverWriteold")), 4, 0,
+                     1, 3);
+        l->addWidget(ChkIgnoreOffLine = crea<QCheckBox>(fr, QStringLiteral("ChkIgnoreOffLine")), 5,
                      0, 1, 3);
-        l->addWidget(ChkIgnoreOffLine = crea<QCheckBox>(fr, QStringLiteral("ChkIgnoreOffLine")),
-                     5, 0, 1, 3);
         l->setColumnStretch(3, 1);
         v->addWidget(fr);
         v->addStretch();
@@ -257,14 +258,15 @@ FrmImpostazioni::FrmImpostazioni() : ui::Form(ui::FormKind::MdiChild)
     {
         QWidget *p = pagina();
         auto *v = new QVBoxLayout(p);
-        v->addWidget(ChkAttivaProtocollo = crea<QCheckBox>(p, QStringLiteral("ChkAttivaProtocollo")));
+        v->addWidget(ChkAttivaProtocollo =
+                         crea<QCheckBox>(p, QStringLiteral("ChkAttivaProtocollo")));
         FrmProtocollo = crea<QGroupBox>(p, QStringLiteral("FrmProtocollo"));
         auto *l = new QGridLayout(FrmProtocollo);
         for (int i = 0; i < 3; ++i)
             l->addWidget(OptNumera[i] = crea<QRadioButton>(FrmProtocollo, elemento("OptNumera", i)),
                          i, 0, 1, 4);
-        l->addWidget(ChkAutoProtocollo = crea<QCheckBox>(FrmProtocollo,
-                                                         QStringLiteral("ChkAutoProtocollo")),
+        l->addWidget(ChkAutoProtocollo =
+                         crea<QCheckBox>(FrmProtocollo, QStringLiteral("ChkAutoProtocollo")),
                      3, 0, 1, 4);
         l->addWidget(LblAnno = crea<QLabel>(FrmProtocollo, QStringLiteral("LblAnno")), 4, 0);
         l->addWidget(MskAnno = crea<QLineEdit>(FrmProtocollo, QStringLiteral("MskAnno")), 4, 1);
@@ -326,39 +328,73 @@ void FrmImpostazioni::Form_Load()
     TabOpzioni->setTabVisible(4, false);
     TabOpzioni->setTabVisible(1, false);
     switch (MainApi::BaseLingua) {
-    case 0: optItaliano->setChecked(true); break;
-    case 5000: OptEnglish->setChecked(true); break;
-    case 10000: OptFrench->setChecked(true); break;
-    case 15000: OptDeutch->setChecked(true); break;
-    case 20000: OptSpan->setChecked(true); break;
-    default: break;
+    case 0:
+        optItaliano->setChecked(true);
+        break;
+    case 5000:
+        OptEnglish->setChecked(true);
+        break;
+    case 10000:
+        OptFrench->setChecked(true);
+        break;
+    case 15000:
+        OptDeutch->setChecked(true);
+        break;
+    case 20000:
+        OptSpan->setChecked(true);
+        break;
+    default:
+        break;
     }
     Command1->setToolTip(testo(891));
     ChkReindex->setText(QStringLiteral("Reindex"));
-    const std::pair<int, int> schede[] = {{0, 410}, {1, 165}, {2, 903}, {3, 644}, {5, 475}, {6, 773}};
+    const std::pair<int, int> schede[] = {{0, 410}, {1, 165}, {2, 903},
+                                          {3, 644}, {5, 475}, {6, 773}};
     for (const auto &[scheda, id] : schede)
         TabOpzioni->setTabText(scheda, testo(id));
-    const std::pair<QWidget *, int> testi[] = {
-        {LblTemporaneo, 580}, {chkSiKey, 919},          {CmdAggiungi, 23},
-        {CmdRimuovi, 89},     {ChkOpzEst[0], 512},      {ChkOpzEst[1], 513},
-        {ChkOpzEst[2], 511},  {ChkDocAcq, 621},         {ChkMantieni, 413},
-        {ChkBarraStato, 635}, {ChkLoadImage, 636},      {ChkUndoImmagine, 637},
-        {chkAutoThumb, 1057}, {ChkCompatta[0], 638},    {ChkCompatta[1], 639},
-        {ChkCompatta[2], 640}, {ChkCripta[0], 641},     {ChkCripta[1], 642},
-        {ChkLancio, 612},     {ChkComprimi, 738},       {ChkEliminaOrig, 739},
-        {ChkVolumimult, 740}, {lblDimensioni, 741},     {ChkOverWritePrompt, 746},
-        {ChkOverWriteold, 745}, {ChkIgnoreOffLine, 747}, {ChkAttivaProtocollo, 905},
-        {OptNumera[0], 906},  {OptNumera[1], 907},      {OptNumera[2], 908},
-        {ChkAutoProtocollo, 909}, {LblAnno, 869},       {lblSerie, 866},
-        {CmdOk, 74},          {CmdAnnulla, 44}};
+    const std::pair<QWidget *, int> testi[] = {{LblTemporaneo, 580},
+                                               {chkSiKey, 919},
+                                               {CmdAggiungi, 23},
+                                               {CmdRimuovi, 89},
+                                               {ChkOpzEst[0], 512},
+                                               {ChkOpzEst[1], 513},
+                                               {ChkOpzEst[2], 511},
+                                               {ChkDocAcq, 621},
+                                               {ChkMantieni, 413},
+                                               {ChkBarraStato, 635},
+                                               {ChkLoadImage, 636},
+                                               {ChkUndoImmagine, 637},
+                                               {chkAutoThumb, 1057},
+                                               {ChkCompatta[0], 638},
+                                               {ChkCompatta[1], 639},
+                                               {ChkCompatta[2], 640},
+                                               {ChkCripta[0], 641},
+                                               {ChkCripta[1], 642},
+                                               {ChkLancio, 612},
+                                               {ChkComprimi, 738},
+                                               {ChkEliminaOrig, 739},
+                                               {ChkVolumimult, 740},
+                                               {lblDimensioni, 741},
+                                               {ChkOverWritePrompt, 746},
+                                               {ChkOverWriteold, 745},
+                                               {ChkIgnoreOffLine, 747},
+                                               {ChkAttivaProtocollo, 905},
+                                               {OptNumera[0], 906},
+                                               {OptNumera[1], 907},
+                                               {OptNumera[2], 908},
+                                               {ChkAutoProtocollo, 909},
+                                               {LblAnno, 869},
+                                               {lblSerie, 866},
+                                               {CmdOk, 74},
+                                               {CmdAnnulla, 44}};
     for (const auto &[w, id] : testi) {
         if (auto *b = qobject_cast<QAbstractButton *>(w))
             b->setText(testo(id));
         else if (auto *l = qobject_cast<QLabel *>(w))
             l->setText(testo(id));
     }
-    for (const auto &[nome, id] : {std::pair{"FrmCompattazione", 643}, {"FrmCrittografia", 644},
-                                   {"FrameMast", 744}}) {
+    for (const auto &[nome, id] :
+         {std::pair{"FrmCompattazione", 643}, {"FrmCrittografia", 644}, {"FrameMast", 744}}) {
         control<QGroupBox>(QLatin1String(nome))->setTitle(testo(id));
     }
     setCaption(testo(369));
@@ -427,9 +463,9 @@ void FrmImpostazioni::SettaPaginaProtocollo()
 
 void FrmImpostazioni::AbilitaProtocollo(bool Abilita)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{OptNumera[0], OptNumera[1], OptNumera[2],
-                                                       ChkAutoProtocollo, LblAnno, lblSerie,
-                                                       MskAnno, TxtSerie})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{OptNumera[0], OptNumera[1], OptNumera[2],
+                                          ChkAutoProtocollo, LblAnno, lblSerie, MskAnno, TxtSerie})
         w->setEnabled(Abilita);
 }
 
@@ -503,8 +539,8 @@ void FrmImpostazioni::segnaCorrente(QTreeWidgetItem *scelta)
     riempiendo_ = true;
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
         QTreeWidgetItem *voce = ListView1->topLevelItem(i);
-        voce->setIcon(0, style()->standardIcon(voce == scelta ? QStyle::SP_DriveHDIcon
-                                                              : QStyle::SP_DirIcon));
+        voce->setIcon(
+            0, style()->standardIcon(voce == scelta ? QStyle::SP_DriveHDIcon : QStyle::SP_DirIcon));
         voce->setSelected(false);
     }
     riempiendo_ = false;
@@ -558,7 +594,7 @@ void FrmImpostazioni::ListView1_MouseDown(Qt::MouseButton button, const QPoint &
         return;
     if (FinestraPrincipale *p = finestraPrincipale()) {
         for (const char *voce : {"mnuEliminaDatabase", "mnuImpDatabasecorr", "mnuInfoDatabase",
-                                  "mnuUtenteDatabaseServer"})
+                                 "mnuUtenteDatabaseServer"})
             p->MostraMenu(QLatin1String(voce), completo);
         p->MostraMenu(QStringLiteral("mnuCreadatabase"), true);
         p->MostraMenu(QStringLiteral("mnuCreaDatabaseServer"), true);
@@ -654,9 +690,9 @@ void FrmImpostazioni::InfoArchivio()
     const int slot = slotEvidenziato();
     const QString cartella = registry::getSetting(
         kDatabase, QStringLiteral("DbPath") + MainApi2::Slot(slot), QStringLiteral("*"));
-    frmPostit::Mostra(evidenziato_->text(0), testo(231) + QLatin1Char(' ') +
-                                                 evidenziato_->text(0) + QStringLiteral("\n\n") +
-                                                 testo(470) + QLatin1Char(' ') + cartella,
+    frmPostit::Mostra(evidenziato_->text(0),
+                      testo(231) + QLatin1Char(' ') + evidenziato_->text(0) +
+                          QStringLiteral("\n\n") + testo(470) + QLatin1Char(' ') + cartella,
                       QCursor::pos() + QPoint(10, 10));
 }
 
@@ -725,9 +761,9 @@ bool FrmImpostazioni::salva()
     if (ModDatiAgg::TipoNumerazione != 3 && tpa != ModDatiAgg::TipoNumerazione && archivioAperto) {
         bool protocollati = false;
         try {
-            db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
-                QStringLiteral("SELECT 1 FROM Protocolli LIMIT 1"), QVariantList{},
-                db::dbOpenSnapshot);
+            db::Recordset rs =
+                MainDb::DbArchivio.OpenRecordset(QStringLiteral("SELECT 1 FROM Protocolli LIMIT 1"),
+                                                 QVariantList{}, db::dbOpenSnapshot);
             protocollati = !rs.EOF_();
         } catch (const std::exception &) {
         }
@@ -781,8 +817,9 @@ bool FrmImpostazioni::salva()
     opzione("LoadImage", LEAD::OpzioniApertura, ChkLoadImage);
     LEAD::AggiornaBarraStato();
     auto modo = [](QRadioButton *const *o) {
-        return o[0]->isChecked() ? QStringLiteral("1")
-                                 : o[1]->isChecked() ? QStringLiteral("2") : QStringLiteral("3");
+        return o[0]->isChecked()   ? QStringLiteral("1")
+               : o[1]->isChecked() ? QStringLiteral("2")
+                                   : QStringLiteral("3");
     };
     MainDb::ModoCrittografia = modo(ChkCripta);
     registry::saveSetting(kOpzioni, QStringLiteral("Crittografa"), MainDb::ModoCrittografia);
@@ -807,9 +844,11 @@ bool FrmImpostazioni::salva()
                                   MainApi::MakeVolumes, MainApi::VolumeSize, MainApi::OverWriteOld,
                                   MainApi::OverWritePrompt, MainApi::IgnoreOffLine);
     // 8. Language: from the next start.
-    const std::pair<QRadioButton *, int> lingue[] = {
-        {OptEnglish, 5000}, {optItaliano, 0}, {OptFrench, 10000}, {OptDeutch, 15000},
-        {OptSpan, 20000}};
+    const std::pair<QRadioButton *, int> lingue[] = {{OptEnglish, 5000},
+                                                     {optItaliano, 0},
+                                                     {OptFrench, 10000},
+                                                     {OptDeutch, 15000},
+                                                     {OptSpan, 20000}};
     for (const auto &[o, offset] : lingue) {
         if (!o->isChecked())
             continue;

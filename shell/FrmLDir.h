@@ -17,7 +17,7 @@ public:
     FrmLDir();
 
     QLabel *LblDir = nullptr;
-    QListWidget *Dir1 = nullptr;  // the folder's subfolders, ".." first
+    QListWidget *Dir1 = nullptr; // the folder's subfolders, ".." first
     QComboBox *Drive1 = nullptr; // the mounts
     QPushButton *CmdOk = nullptr;
     QPushButton *CmdAnnulla = nullptr;

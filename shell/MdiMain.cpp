@@ -597,9 +597,9 @@ void MdiMain::ImpostaMenu(FinestraPrincipale &principale, const QString &Modo)
     // The Utility commands that need an open archive; the settings form (with the list of
     // archives) and the result-view options stay usable without one.
     static const char *const utilityArchivio[] = {
-        "MnuSegnalibro",     "MnuProgressivi",   "MnuVolumi",
-        "MnuRicDizionario",  "MnuRicostruzione", "MnuSpostaServer", "MnuRicIndFt",
-        "MnuAzzIndFullText", "MnuUpgrade",       "MnuAzzeraProtocolli"};
+        "MnuSegnalibro",    "MnuProgressivi",     "MnuVolumi",   "MnuRicDizionario",
+        "MnuRicostruzione", "MnuSpostaServer",    "MnuRicIndFt", "MnuAzzIndFullText",
+        "MnuUpgrade",       "MnuAzzeraProtocolli"};
     const bool attiva = Modo != QLatin1String("D");
     for (const char *m : menuArchivio)
         principale.AbilitaMenu(QString::fromLatin1(m), attiva);

@@ -21,31 +21,31 @@
 #include "imaging/LEAD.h"
 #include "imaging/Viewer.h"
 #include "imaging/frmToolbar.h"
-#include "platform/image/ImageControl.h"
 #include "intake/WizardScanner.h"
 #include "mastering/Master.h"
 #include "mastering/Praxo.h"
 #include "platform/fulltext/MotoreFullText.h"
+#include "platform/image/ImageControl.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 #include "printouts/FrmPraxo.h"
 #include "printouts/MainApi2.h"
 #include "printouts/Praxo.h"
 #include "protocol/ModDatiAgg.h"
+#include "search/Attesa.h"
 #include "search/FrmOpzVis.h"
 #include "search/FrmRicDoc.h"
 #include "search/ModQuery.h"
-#include "search/Attesa.h"
 #include "shell/FrmArchivioServer.h"
 #include "shell/FrmImpostazioni.h"
 #include "shell/FrmStatus.h"
 #include "shell/GenericheArchivio.h"
 #include "shell/frmAbout.h"
 
-#include <QProgressBar>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 
 #include <functional>
 

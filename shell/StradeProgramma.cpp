@@ -161,8 +161,7 @@ void Installa()
     // The register's preview draws the explorer's stored thumbnails, and its batch asks the
     // batch question without its cancel button.
     ModDatiAgg::strade().Miniatura = &Postit::LeggiThumbnail;
-    ModDatiAgg::strade().DomandaSenzaAnnulla = [](const QString &titolo,
-                                                  const QString &messaggio) {
+    ModDatiAgg::strade().DomandaSenzaAnnulla = [](const QString &titolo, const QString &messaggio) {
         auto *domanda = ui::Forms::instance<FrmDialogScegli>();
         domanda->CmdAnnulla->setEnabled(false);
         return int(domanda->Message(titolo, messaggio));

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-
 using namespace intake_test;
 
 namespace
@@ -91,7 +90,8 @@ TEST_F(Decisioni, LaDescrizioneDellUnitaSiChiedeSenzaTenereLArchivio)
     // Cancel refuses the file, and nothing is registered.
     volumi({{QStringLiteral("UNITA"), QStringLiteral("DATI")},
             {QStringLiteral("ALTRA"), QStringLiteral("ALTRA")}});
-    intake::DatiIntake altro = datiDocumento(pieno(QStringLiteral("b.txt"), "b", QStringLiteral("ALTRA")));
+    intake::DatiIntake altro =
+        datiDocumento(pieno(QStringLiteral("b.txt"), "b", QStringLiteral("ALTRA")));
     interazione.prima = nullptr;
     interazione.cancel();
     EXPECT_FALSE(intake::Controlla(altro, stato, false));
@@ -225,8 +225,8 @@ TEST_F(Decisioni, LeDomandeDiProtezione)
             script().answerMsgBox(r);
         if (c.password)
             password(script(), QStringLiteral("segreta"));
-        intake::ProteggiDopoArchiviazione(d, stato, c.immagine ? QStringLiteral("SCANN")
-                                                               : QStringLiteral("ESTER"));
+        intake::ProteggiDopoArchiviazione(
+            d, stato, c.immagine ? QStringLiteral("SCANN") : QStringLiteral("ESTER"));
         script().verify();
         EXPECT_EQ(Velmora32::IsZipped(d.Percorso) == 1, c.compresso);
         EXPECT_EQ(Velmora32::IsEncoded(d.Percorso) == 1, c.criptato);

@@ -34,8 +34,9 @@ QStringList cartellePrivate(bool conAppo)
     QDirIterator it(cartellaDati(), {QStringLiteral("run-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         const QString cartella = it.next();
-        if (!conAppo || !QDir(cartella).entryList({QStringLiteral("APPO.MDB")}, QDir::Files,
-                                                  QDir::NoSort).isEmpty())
+        if (!conAppo || !QDir(cartella)
+                             .entryList({QStringLiteral("APPO.MDB")}, QDir::Files, QDir::NoSort)
+                             .isEmpty())
             trovate << cartella;
     }
     return trovate;
@@ -46,8 +47,8 @@ QString integrita(const QString &file)
 {
     sqlite3 *db = nullptr;
     QString esito = QStringLiteral("cannot open");
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
         db::detail::registerTextFunctions(db);
         sqlite3_stmt *s = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
@@ -67,8 +68,10 @@ TEST(FineSessione, SigtermClosesTheProgramAsItsExitCommandDoesWithoutTheQuestion
 {
     Generiche::CaricaOpzioni();
     // Two recent documents from an earlier run; the exit path writes every place of the list.
-    ASSERT_TRUE(registry::saveSetting(QStringLiteral("MRU"), QStringLiteral("0"), QStringLiteral("41")));
-    ASSERT_TRUE(registry::saveSetting(QStringLiteral("MRU"), QStringLiteral("1"), QStringLiteral("42")));
+    ASSERT_TRUE(
+        registry::saveSetting(QStringLiteral("MRU"), QStringLiteral("0"), QStringLiteral("41")));
+    ASSERT_TRUE(
+        registry::saveSetting(QStringLiteral("MRU"), QStringLiteral("1"), QStringLiteral("42")));
     ASSERT_FALSE(registry::settingExists(QStringLiteral("MRU"), QStringLiteral("10")));
 
     QProcess programma;
@@ -96,9 +99,12 @@ TEST(FineSessione, SigtermClosesTheProgramAsItsExitCommandDoesWithoutTheQuestion
     EXPECT_EQ(programma.exitCode(), 0);
 
     // The recent documents saved, the private work folder gone, the archive closed and whole.
-    EXPECT_EQ(registry::getSetting(QStringLiteral("MRU"), QStringLiteral("0")), QStringLiteral("41"));
-    EXPECT_EQ(registry::getSetting(QStringLiteral("MRU"), QStringLiteral("1")), QStringLiteral("42"));
-    EXPECT_EQ(registry::getSetting(QStringLiteral("MRU"), QStringLiteral("10")), QStringLiteral("0"));
+    EXPECT_EQ(registry::getSetting(QStringLiteral("MRU"), QStringLiteral("0")),
+              QStringLiteral("41"));
+    EXPECT_EQ(registry::getSetting(QStringLiteral("MRU"), QStringLiteral("1")),
+              QStringLiteral("42"));
+    EXPECT_EQ(registry::getSetting(QStringLiteral("MRU"), QStringLiteral("10")),
+              QStringLiteral("0"));
     EXPECT_EQ(cartellePrivate(false), QStringList());
     EXPECT_FALSE(QFile::exists(archivio + QStringLiteral("-journal")));
     EXPECT_EQ(integrita(archivio), QStringLiteral("ok"));

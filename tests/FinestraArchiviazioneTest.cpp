@@ -174,9 +174,9 @@ TEST_F(FinestraAcq, LoStessoFileDueVolteNellaFinestraENelLotto)
     EXPECT_EQ(e.archiviati, 0);
     QFile log(e.fileMessaggi);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(log.readAll()),
-              QLatin1Char('"') + file + QStringLiteral(":\"atti/verbale.txt\"") +
-                  MainApi::Testo(335) + QStringLiteral("\"\r\n"));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()), QLatin1Char('"') + file +
+                                                    QStringLiteral(":\"atti/verbale.txt\"") +
+                                                    MainApi::Testo(335) + QStringLiteral("\"\r\n"));
 }
 
 TEST_F(FinestraAcq, MantieniDatiTieneOSvuotaLeCaselleDopoUnDocumento)

@@ -138,7 +138,8 @@ TEST_F(Immagini, OpeningOnBothRoadsAndTheirFailures)
     script().answerMsgBox(ui::vbOK);
     pagina = 1;
     LEAD::ApriImmagine(QStringLiteral("Rotto"), rotto, 1, pagina);
-    EXPECT_TRUE(script().last().text.startsWith(QStringLiteral("Error '20"))) << qPrintable(script().last().text);
+    EXPECT_TRUE(script().last().text.startsWith(QStringLiteral("Error '20")))
+        << qPrintable(script().last().text);
     EXPECT_EQ(int(Generiche::FinestreAperte.size()), aperte);
 
     // A file whose information cannot be read.
@@ -226,7 +227,8 @@ TEST_F(Immagini, PagingThroughThePageBoxAndButtons)
     const QString titolo = v->Caption();
     script().answerMsgBox(ui::vbOK);
     main_->Toolbar1_Click(13);
-    EXPECT_TRUE(script().last().text.startsWith(QStringLiteral("Error '"))) << qPrintable(script().last().text);
+    EXPECT_TRUE(script().last().text.startsWith(QStringLiteral("Error '")))
+        << qPrintable(script().last().text);
     EXPECT_EQ(v->CurPagina, 2);
     EXPECT_EQ(v->Caption(), titolo);
     EXPECT_EQ(main_->TextPagina->text(), QStringLiteral("2"));
@@ -300,8 +302,8 @@ TEST_F(Immagini, StatusBarFieldsEscAndClosing)
     Viewer *grande = apri(file("grande.png", 600, 400, 24));
     ASSERT_NE(grande, nullptr);
     const QImage prima = pixel(grande);
-    QCoreApplication::postEvent(grande, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
-                                                      Qt::NoModifier));
+    QCoreApplication::postEvent(grande,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     voce("ColorInvert")->trigger();
     EXPECT_TRUE(grande->EscPremuto());
     EXPECT_EQ(pixel(grande), prima);
@@ -351,17 +353,24 @@ TEST_F(Immagini, CommandsCallTheControlWithTheirDialogsAnswers)
          false},
         {"ColorSaturation", [] { valore(QStringLiteral("0")); },
          [](Controllo &c) { c.Saturation(0); }, false},
-        {"ColorGamma", [] { valore(QString()); }, [](Controllo &c) { c.GammaCorrect(100); },
-         false},
+        {"ColorGamma", [] { valore(QString()); }, [](Controllo &c) { c.GammaCorrect(100); }, false},
         {"RotateAny", [] { valore(QStringLiteral("900"), true); },
          [](Controllo &c) { c.Rotate(9000, true); }, false},
         {"RotateAny", [] { valore(QStringLiteral("900"), false); },
          [](Controllo &c) { c.Rotate(9000, false); }, false},
         {"RotateAny", [] { valore(QStringLiteral("-3600"), true); },
          [](Controllo &c) { c.Rotate(-36000, true); }, false},
-        {"ImageShear", [] { valore(QStringLiteral("2000")); scelta(1); },
+        {"ImageShear",
+         [] {
+             valore(QStringLiteral("2000"));
+             scelta(1);
+         },
          [](Controllo &c) { c.Shear(2000, false); }, false},
-        {"ImageShear", [] { valore(QStringLiteral("2000")); scelta(0); },
+        {"ImageShear",
+         [] {
+             valore(QStringLiteral("2000"));
+             scelta(0);
+         },
          [](Controllo &c) { c.Shear(2000, true); }, false},
         {"ColorResolution",
          [] {
@@ -400,8 +409,7 @@ TEST_F(Immagini, CommandsCallTheControlWithTheirDialogsAnswers)
         c.risposte();
         voce(c.voce)->trigger();
         EXPECT_EQ(v->immagine().BitmapBits(), atteso.BitmapBits()) << c.voce;
-        EXPECT_EQ(pixel(v), atteso.Bitmap().image.convertToFormat(QImage::Format_RGB32))
-            << c.voce;
+        EXPECT_EQ(pixel(v), atteso.Bitmap().image.convertToFormat(QImage::Format_RGB32)) << c.voce;
         EXPECT_TRUE(v->Modificata) << c.voce;
         v->Modificata = false;
         ASSERT_TRUE(v->Unload());
@@ -430,7 +438,11 @@ TEST_F(Immagini, ACancelInAnyDialogChangesNothing)
         {"ColorGamma", annulla<GetValue>},
         {"RotateAny", annulla<GetValue>},
         {"ImageShear", annulla<GetValue>},
-        {"ImageShear", [] { valore(QStringLiteral("100")); annulla<GetFilter>(); }},
+        {"ImageShear",
+         [] {
+             valore(QStringLiteral("100"));
+             annulla<GetFilter>();
+         }},
         {"ImageResize", annulla<Resize>},
         {"ColorResolution", annulla<ColorRes>},
         {"MenuViewZoom", annulla<GetValue>},

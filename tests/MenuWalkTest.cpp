@@ -13,17 +13,17 @@
 #include "catalogue/FrmSCartella.h"
 #include "catalogue/FrmTBookM.h"
 #include "catalogue/FrmTipoDoc.h"
-#include "explorer/Archiviazione.h"
 #include "database/ArchivioServer.h"
+#include "explorer/Archiviazione.h"
 #include "explorer/FrmExplorer.h"
 #include "imaging/DialoghiImmagine.h"
 #include "imaging/LEAD.h"
 #include "imaging/Viewer.h"
 #include "imaging/frmToolbar.h"
-#include "platform/image/ImageControl.h"
-#include "platform/image/ImageView.h"
 #include "imaging/tests/ImmaginiProva.h"
 #include "intake/WizardScanner.h"
+#include "platform/image/ImageControl.h"
+#include "platform/image/ImageView.h"
 #include "platform/system/Volumes.h"
 #include "platform/ui/Screen.h"
 #include "printouts/frmBigFoot.h"
@@ -446,7 +446,9 @@ void Camminata::cammina(const Passo &p)
 // main window taking no input, when a scanner answers; else text 792.
 Passo scansioneVeloce(const char *voce)
 {
-    return {voce, Dove::Explorer, {},
+    return {voce,
+            Dove::Explorer,
+            {},
             [](Camminata &) {
                 if (!LEAD::VerificaTwain())
                     script().answerMsgBox(ui::vbOK);
@@ -552,7 +554,8 @@ std::vector<Passo> passiExplorer()
          [](Camminata &c) { c.albero(QStringLiteral("D%1").arg(c.documentoFoto), false); }},
         // A document of a result tree in tree mode added to the pre-mastering list, and taken
         // out again from the tree that shows the list.
-        {"mnuMasterizza2", Dove::Explorer,
+        {"mnuMasterizza2",
+         Dove::Explorer,
          [](Camminata &c) { c.destroSuAlbero(c.documentoStampa); },
          {},
          [](Camminata &c) {
@@ -563,24 +566,31 @@ std::vector<Passo> passiExplorer()
              Generiche::ModoRisultati = 1;
              c.principale->Menu(QStringLiteral("MnuvisTutti"))->trigger();
          }},
-        {"mnuEliminaM", Dove::Explorer,
+        {"mnuEliminaM",
+         Dove::Explorer,
          [](Camminata &c) { c.destroSuAlbero(c.documentoStampa); },
          {},
          [](Camminata &c) { EXPECT_EQ(c.inElenco(c.documentoStampa), 0); },
          [](Camminata &c) { c.principale->Menu(QStringLiteral("MnuMostraM"))->trigger(); }},
         // The burnt photo counts as not burnt again; then there is nothing burnt to delete.
-        {"MnuAnnullaFlag", Dove::Explorer, {},
+        {"MnuAnnullaFlag",
+         Dove::Explorer,
+         {},
          [](Camminata &) { script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK); },
          [](Camminata &c) {
              EXPECT_EQ(c.righe(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE "
                                               "masterizzato = 'M'")),
                        0);
          }},
-        {"mnuEliminaMast", Dove::Explorer, {},
+        {"mnuEliminaMast",
+         Dove::Explorer,
+         {},
          [](Camminata &) { script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK); },
          [](Camminata &) { detto(420); }},
         // The mastering wizard asks first, with the count of the list; No leaves it all as it was.
-        {"MnuWizardMasterizzazione", Dove::Explorer, {},
+        {"MnuWizardMasterizzazione",
+         Dove::Explorer,
+         {},
          [](Camminata &c) {
              if (c.inElenco(c.documentoLettera) == 0)
                  MainDb::DbAppoggio.Execute(QStringLiteral("INSERT INTO EXPORT (coddocumento) "
@@ -593,15 +603,19 @@ std::vector<Passo> passiExplorer()
              EXPECT_TRUE(script().last().text.endsWith(MainApi::Testo(1043)));
          }},
         // The volume commands ask for a volume's catalogue first; Cancel leaves them.
-        {"MnuImporta", Dove::Explorer, {}, [](Camminata &) { script().cancel(); },
+        {"MnuImporta",
+         Dove::Explorer,
+         {},
+         [](Camminata &) { script().cancel(); },
          [](Camminata &) {
              EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Open);
              EXPECT_EQ(script().last().filter, QStringLiteral("Volume.Mdb|VOLUME.MDB"));
          }},
-        {"MnuAggiorna", Dove::Explorer, {}, [](Camminata &) { script().cancel(); },
-         [](Camminata &) {
-             EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Open);
-         }},
+        {"MnuAggiorna",
+         Dove::Explorer,
+         {},
+         [](Camminata &) { script().cancel(); },
+         [](Camminata &) { EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Open); }},
         apreModale("MnuHistory", "FrmHistory"),
         apreModale("MnuCartelle", "FrmCartelle"),
         apreModale("MnuSottoCartelle", "FrmSCartella"),
@@ -695,7 +709,9 @@ std::vector<Passo> passiExplorer()
         {"mnuHelp2", Dove::Explorer, {}, [](Camminata &) { script().expectHelp(); }, {}},
         apreModale("mnuAbout", "frmAbout"),
         scansioneVeloce("mnuAcqNuova"),
-        {"mnuSorgente", Dove::Explorer, {},
+        {"mnuSorgente",
+         Dove::Explorer,
+         {},
          [](Camminata &) {
              // The sources to choose from, or text 674 when there is none.
              if (LEAD::VerificaTwain())
@@ -965,18 +981,27 @@ std::vector<Passo> passiImmagine()
         EXPECT_EQ(pagine, 3);
     };
     return {
-        {"mnuCopy", Dove::Immagine, popup, {},
+        {"mnuCopy",
+         Dove::Immagine,
+         popup,
+         {},
          [](Camminata &c) {
              EXPECT_EQ(c.viewer->immagine().Paste(0x4000), 1);
              EXPECT_FALSE(c.viewer->Modificata);
          }},
-        {"mnuPaste", Dove::Immagine, popup, {},
+        {"mnuPaste",
+         Dove::Immagine,
+         popup,
+         {},
          [](Camminata &c) {
              EXPECT_EQ(c.viewer->Operazione, 1);
              c.viewer->Operazione = 0;
          }},
         {"mnuCut", Dove::Immagine, popup, {}, cambia},
-        {"MnuBarraStru", Dove::Immagine, {}, {},
+        {"MnuBarraStru",
+         Dove::Immagine,
+         {},
+         {},
          [](Camminata &c) {
              auto *palette = ui::Forms::loadedInstance<frmToolbar>();
              ASSERT_NE(palette, nullptr);
@@ -984,9 +1009,15 @@ std::vector<Passo> passiImmagine()
              EXPECT_TRUE(c.principale->Menu(QStringLiteral("MnuBarraStru"))->isChecked());
              EXPECT_EQ(c.principale->ActiveForm(), c.viewer);
          }},
-        {"MnuSalvaImmagine", Dove::Immagine, {}, [](Camminata &c) { c.viewer->Modificata = true; },
+        {"MnuSalvaImmagine",
+         Dove::Immagine,
+         {},
+         [](Camminata &c) { c.viewer->Modificata = true; },
          salvata},
-        {"Toolbar1(3)", Dove::Immagine, {}, [](Camminata &c) { c.viewer->Modificata = true; },
+        {"Toolbar1(3)",
+         Dove::Immagine,
+         {},
+         [](Camminata &c) { c.viewer->Modificata = true; },
          salvata},
         zoom,
         vista("MenuViewFit"),

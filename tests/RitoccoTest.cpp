@@ -34,9 +34,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPageSize>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QRadioButton>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -155,8 +155,8 @@ TEST_F(Modifica, EachToolLandsOnTheImagePixelsAtEveryZoomAndScroll)
                 {200, 40, {10, 30}, {50, 70}, {25, 15}, {45, 35}}};
     for (const auto &c : casi)
         for (const int strumento : {2, 3, 4, 7, 9}) {
-            SCOPED_TRACE(testing::Message() << c.zoom << "% scrolled " << c.scorri << " tool "
-                                            << strumento);
+            SCOPED_TRACE(testing::Message()
+                         << c.zoom << "% scrolled " << c.scorri << " tool " << strumento);
             Viewer *v = apri(f);
             ASSERT_NE(v, nullptr);
             vista(v, c.zoom, c.scorri);
@@ -633,8 +633,8 @@ TEST_F(Modifica, AFailureAtAnyStepOfTheRebuildLeavesTheFileAsItWas)
     const struct {
         const char *passo;
         int pagina;
-    } passi[] = {{"leggi", 0},  {"carica", 1},   {"carica", 3}, {"salva", 2},
-                 {"salva", 3},  {"verifica", 3}, {"scrivi", 3}};
+    } passi[] = {{"leggi", 0}, {"carica", 1},   {"carica", 3}, {"salva", 2},
+                 {"salva", 3}, {"verifica", 3}, {"scrivi", 3}};
     for (const auto &guasto : passi) {
         SCOPED_TRACE(testing::Message() << guasto.passo << " " << guasto.pagina);
         LEAD::PassoRicostruzione = [&](const QString &passo, int pagina) {
@@ -693,9 +693,8 @@ TEST_F(Modifica, PrintingFitsResolutionAndCustomSizesOnAPdf)
     };
     // Fit: 3000 x 2000 at 600 dots an inch is 4500 x 3000 dots, 7.5 by 5 inches.
     apri(scura("grande.png", 3000, 2000));
-    script().answerModal(QStringLiteral("FrmStampa"), [](ui::FormBase &f) {
-        static_cast<FrmStampa &>(f).frmStampaOK_Click();
-    });
+    script().answerModal(QStringLiteral("FrmStampa"),
+                         [](ui::FormBase &f) { static_cast<FrmStampa &>(f).frmStampaOK_Click(); });
     voce("MnuStampa")->trigger();
     EXPECT_NEAR(stampato(pdf).width(), 450, 1);
     EXPECT_NEAR(stampato(pdf).height(), 300, 1);
@@ -832,8 +831,8 @@ TEST_F(Modifica, AnArchivedDocumentsFileIsFoundByAccessAndNeverDeleted)
     const QString lettera = home + QStringLiteral("/VOLA/DCX/lettera.tif");
     ASSERT_TRUE(scrivi(lettera, disegno(40, 30, 24), 3));
     const explorer::EsitoLotto e = explorer::InserimentoDoc(
-        {dcx, lettera}, explorer::DestinazioneDaChiavi(QStringLiteral("CF") + cartella,
-                                                        QStringLiteral("Fatture")));
+        {dcx, lettera},
+        explorer::DestinazioneDaChiavi(QStringLiteral("CF") + cartella, QStringLiteral("Fatture")));
     ASSERT_EQ(e.archiviati, 2);
     QList<QPair<bool, bool>> editor;
     LEAD::strade().EditorScansione = [&](bool imposta, bool giaEsiste) {
@@ -849,7 +848,8 @@ TEST_F(Modifica, AnArchivedDocumentsFileIsFoundByAccessAndNeverDeleted)
     EXPECT_EQ(script().last().text, MainApi::Testo(335));
     EXPECT_TRUE(QFile::exists(dcx));
     EXPECT_TRUE(editor.isEmpty());
-    EXPECT_EQ(QFileInfo(LEAD::FileScansione).canonicalFilePath(), QFileInfo(dcx).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(LEAD::FileScansione).canonicalFilePath(),
+              QFileInfo(dcx).canonicalFilePath());
 
     // The same file chosen in the dialog in the quick mode: refused too.
     script().clear();

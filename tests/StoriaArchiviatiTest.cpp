@@ -78,8 +78,8 @@ TEST_F(Storia, IlDoppioClicApreSoloUnDocumento)
 
     FrmStory *s = storia();
     s->InsInTree("DEFAULT", "0", "DEFAULT", 0, "DEFAULT", 0, "Lettera", cod);
-    for (const QString &k : {QStringLiteral("R"), QStringLiteral("C0;"),
-                            QStringLiteral("T0;C0;S0;")}) {
+    for (const QString &k :
+         {QStringLiteral("R"), QStringLiteral("C0;"), QStringLiteral("T0;C0;S0;")}) {
         s->Tv->setCurrentItem(s->Nodo(k));
         s->Tv_DblClick();
     }
@@ -133,9 +133,9 @@ TEST_F(Storia, UnDocumentoTrascinatoSullAlberoDellExplorerVieneCollegato)
     QCoreApplication::processEvents();
     script().verify();
     EXPECT_TRUE(preso);
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti WHERE cdprop = ? AND tipoprop = ?",
-                    {cdprop, tipo}),
-              1)
+    EXPECT_EQ(
+        conta("SELECT COUNT(*) FROM Tdocumenti WHERE cdprop = ? AND tipoprop = ?", {cdprop, tipo}),
+        1)
         << "a linked copy in the folder it was dropped on";
     delete mime;
 }

@@ -36,7 +36,10 @@ protected:
         ASSERT_TRUE(unita_.isValid());
         const QString f = unita_.path();
         velmora::system::setVolumeProvider([f] {
-            return QList<velmora::system::Volume>{{f, f, {}, QStringLiteral(" "),
+            return QList<velmora::system::Volume>{{f,
+                                                   f,
+                                                   {},
+                                                   QStringLiteral(" "),
                                                    QStringLiteral("ext4"),
                                                    QStringLiteral("/dev/sda1"),
                                                    velmora::system::DriveFixed}};
@@ -111,10 +114,10 @@ TEST_F(Strade, AfterStartUpEveryRoadIsInstalled)
         EXPECT_TRUE(s->installata()) << qPrintable(s->nome());
     }
     // The roads of every subsystem that calls one are there, each once.
-    for (const char *nome : {"Accesso::ApriImmagine", "Accesso::Anteprima",
-                             "Accesso::ApriTestoStampa", "intake::SalvaThumbnail",
-                             "Generiche::DialogoPassword", "Ricerca::ApriAvanzamento",
-                             "Ricerca::Informazioni", "intake::RitornoExplorer"})
+    for (const char *nome :
+         {"Accesso::ApriImmagine", "Accesso::Anteprima", "Accesso::ApriTestoStampa",
+          "intake::SalvaThumbnail", "Generiche::DialogoPassword", "Ricerca::ApriAvanzamento",
+          "Ricerca::Informazioni", "intake::RitornoExplorer"})
         EXPECT_EQ(nomi.count(QString::fromLatin1(nome)), 1) << nome;
     // The database layer reaches only the servers this user accepted: the program's check is
     // in place.
@@ -139,8 +142,7 @@ TEST_F(Strade, ARoadLeftUninstalledIsAnErrorTheUserSees)
 
 TEST_F(Strade, APrintoutIsShownInANewTextViewer)
 {
-    const QString pieno =
-        scrivi(QStringLiteral("stampe/s.txt"), "pagina uno\r\n\fpagina due");
+    const QString pieno = scrivi(QStringLiteral("stampe/s.txt"), "pagina uno\r\n\fpagina due");
     std::int32_t codice =
         documento(QStringLiteral("stampe/s.txt"), QStringLiteral("PRAXO"), "Stampa");
     const QStringList prima = Generiche::FinestreAperte.keys();

@@ -60,8 +60,7 @@ bool CVistoroDoc::IsAuthorised()
     CVistoroApp *app = CVistoroApp::instance();
     QWidget *parent = app ? app->mainFrame() : nullptr;
     ui::AskCustom(QStringLiteral("CRefusalDlg"), QStringLiteral("Vistoro"),
-                  CRefusalDlg::messaggio(),
-                  [parent] {
+                  CRefusalDlg::messaggio(), [parent] {
                       CRefusalDlg dlg(parent);
                       return QVariant(dlg.exec());
                   });

@@ -98,18 +98,19 @@ void CVistoroView::OnEditFind()
                            block_.origin == docview::Origin::Start,
                            block_.direction == docview::Direction::Backward};
     QWidget *parent = window();
-    const QVariant answer = ui::AskCustom(
-        QStringLiteral("CFindDlg"), QCoreApplication::translate("Vistoro", "Trova"), shown.text, [shown, parent] {
-            CFindDlg dlg(shown, parent);
-            if (dlg.exec() != QDialog::Accepted) {
-                return QVariant();
-            }
-            const FindValues v = dlg.values();
-            return QVariant(QVariantMap{{QStringLiteral("text"), v.text},
-                                        {QStringLiteral("ignoreCase"), v.ignoreCase},
-                                        {QStringLiteral("fromStart"), v.fromStart},
-                                        {QStringLiteral("backward"), v.backward}});
-        });
+    const QVariant answer =
+        ui::AskCustom(QStringLiteral("CFindDlg"), QCoreApplication::translate("Vistoro", "Trova"),
+                      shown.text, [shown, parent] {
+                          CFindDlg dlg(shown, parent);
+                          if (dlg.exec() != QDialog::Accepted) {
+                              return QVariant();
+                          }
+                          const FindValues v = dlg.values();
+                          return QVariant(QVariantMap{{QStringLiteral("text"), v.text},
+                                                      {QStringLiteral("ignoreCase"), v.ignoreCase},
+                                                      {QStringLiteral("fromStart"), v.fromStart},
+                                                      {QStringLiteral("backward"), v.backward}});
+                      });
     const QVariantMap v = answer.toMap();
     const QString text = v.value(QStringLiteral("text")).toString();
     if (text.isEmpty()) {

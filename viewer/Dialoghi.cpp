@@ -79,8 +79,8 @@ CNoticeDlg::CNoticeDlg(QWidget *parent, const QString &name, QStyle::StandardPix
 }
 
 CRefusalDlg::CRefusalDlg(QWidget *parent)
-    : CNoticeDlg(parent, QStringLiteral("CRefusalDlg"), QStyle::SP_MessageBoxCritical,
-                 messaggio(), tx("&Esci"), TimerMs)
+    : CNoticeDlg(parent, QStringLiteral("CRefusalDlg"), QStyle::SP_MessageBoxCritical, messaggio(),
+                 tx("&Esci"), TimerMs)
 {
 }
 
@@ -105,11 +105,11 @@ CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
     name->setObjectName(QStringLiteral("Versione"));
     auto *maker = new QLabel(tx("Velmora - archivio documentale"), this);
     maker->setObjectName(QStringLiteral("Autore"));
-    auto *credit = new QLabel(
-        tx("Visualizzazione con Qt %1, Poppler %2 e ImageMagick; testo con Xapian %3.")
-            .arg(QString::fromLatin1(qVersion()), Poppler::Version::string(),
-                 QStringLiteral(XAPIAN_VERSION)),
-        this);
+    auto *credit =
+        new QLabel(tx("Visualizzazione con Qt %1, Poppler %2 e ImageMagick; testo con Xapian %3.")
+                       .arg(QString::fromLatin1(qVersion()), Poppler::Version::string(),
+                            QStringLiteral(XAPIAN_VERSION)),
+                   this);
     credit->setObjectName(QStringLiteral("Crediti"));
     credit->setWordWrap(true);
     auto *ok = new QPushButton(tx("OK"), this);

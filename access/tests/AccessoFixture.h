@@ -72,16 +72,16 @@ protected:
     {
         QDir().mkpath(cartella);
         const bool rete = tipo == velmora::system::DriveRemote;
-        return velmora::system::Volume{
-            cartella,
-            rete ? remoto : cartella,
-            {},
-            etichetta,
-            rete ? QStringLiteral("cifs")
-                 : tipo == velmora::system::DriveCdRom ? QStringLiteral("iso9660")
-                                                       : QStringLiteral("ext4"),
-            rete ? remoto : QStringLiteral("/dev/sdz1"),
-            tipo};
+        return velmora::system::Volume{cartella,
+                                       rete ? remoto : cartella,
+                                       {},
+                                       etichetta,
+                                       rete ? QStringLiteral("cifs")
+                                       : tipo == velmora::system::DriveCdRom
+                                           ? QStringLiteral("iso9660")
+                                           : QStringLiteral("ext4"),
+                                       rete ? remoto : QStringLiteral("/dev/sdz1"),
+                                       tipo};
     }
 
     // Every road out of the access writes one line, but for the access's own dialogs: the volume
@@ -190,8 +190,7 @@ protected:
     {
         int n = 0;
         for (const auto &d : script().shown())
-            n += d.kind == velmora::test::DialogKind::Modal &&
-                 d.name == QLatin1String(finestra);
+            n += d.kind == velmora::test::DialogKind::Modal && d.name == QLatin1String(finestra);
         return n;
     }
 

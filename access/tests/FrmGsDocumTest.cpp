@@ -250,9 +250,9 @@ TEST_F(GsDocum, EachFileBoxChangeActsOnTheFileAfterItsQuestion)
         const char *nome;
         Stato prima;
         QCheckBox *FrmGsDocum::*casella;
-        bool risposta;        // Yes to the question
-        int domanda;          // the question's text
-        int password;         // 0 none, 1 a new one (two boxes), 2 the file's
+        bool risposta; // Yes to the question
+        int domanda;   // the question's text
+        int password;  // 0 none, 1 a new one (two boxes), 2 the file's
         Stato dopo;
     };
     const QList<Caso> casi = {

@@ -153,14 +153,14 @@ TEST_F(Unita, WithoutUnitsOfItsKindTheVolumeIsLookedForOnANetworkMount)
     // The mount lacks the file: the test's message, and False.
     QString u;
     script().answerModal(QStringLiteral("FrmSelUnita"), sceltaRete).answerMsgBox(ui::vbOK);
-    EXPECT_FALSE(Generiche::LocalizzaVolume(u, QStringLiteral("y/b.txt"), QStringLiteral("RE"),
-                                            {}, {}));
+    EXPECT_FALSE(
+        Generiche::LocalizzaVolume(u, QStringLiteral("y/b.txt"), QStringLiteral("RE"), {}, {}));
     EXPECT_EQ(messaggi(), QStringList({t(285)}));
     // It holds the file: its mount point.
     scrivi(rete + QStringLiteral("/y/b.txt"), "b");
     script().answerModal(QStringLiteral("FrmSelUnita"), sceltaRete);
-    EXPECT_TRUE(Generiche::LocalizzaVolume(u, QStringLiteral("y/b.txt"), QStringLiteral("RE"),
-                                           {}, {}));
+    EXPECT_TRUE(
+        Generiche::LocalizzaVolume(u, QStringLiteral("y/b.txt"), QStringLiteral("RE"), {}, {}));
     EXPECT_EQ(u, rete);
     EXPECT_TRUE(MainApi2::UltimaUnitaPerTipo.RE.isEmpty());
 }
@@ -186,10 +186,10 @@ TEST_F(Unita, TheRelocationSaysWhyTheFileWasNotLocated)
         const char *nome;
         const char *azione;
         const char *tipo;
-        int codice;          // the drive-type code of the unit
-        const char *esame;   // the label examined on the unit
-        QList<int> avvisi;   // between 333 and 717; -1 for 715, the unit, 716
-        bool vuoto;          // no warning at all, no browsing
+        int codice;        // the drive-type code of the unit
+        const char *esame; // the label examined on the unit
+        QList<int> avvisi; // between 333 and 717; -1 for 715, the unit, 716
+        bool vuoto;        // no warning at all, no browsing
     };
     const QList<Caso> casi = {
         {"optical unit now fixed", "C", "CD", 3, "", {713}, false},
@@ -217,7 +217,9 @@ TEST_F(Unita, TheRelocationSaysWhyTheFileWasNotLocated)
         MainApi::EtichettaVolume = QString::fromLatin1(k.esame);
         QString atteso = t(333) + QLatin1Char('\n');
         for (int id : k.avvisi)
-            atteso += (id == -1 ? t(715) + cd + t(716) : id == 714 ? t(714) + cd : t(id)) +
+            atteso += (id == -1    ? t(715) + cd + t(716)
+                       : id == 714 ? t(714) + cd
+                                   : t(id)) +
                       QLatin1Char('\n');
         atteso += t(717);
         script().answerModal(QStringLiteral("FrmPercorso"), [&](ui::FormBase &f) {
@@ -242,8 +244,7 @@ TEST_F(Unita, AFileFoundInAnotherFolderIsStoredThereWhenTheUserSaysYes)
     documentoConPercorso(1, Fisso, QStringLiteral("a/x.txt"));
     const QString nuovo = fisso + QStringLiteral("/b/y.txt");
     scrivi(nuovo, "y");
-    const QString domanda =
-        t(331) + QLatin1Char('\n') + t(556) + QLatin1Char('\n') + t(249);
+    const QString domanda = t(331) + QLatin1Char('\n') + t(556) + QLatin1Char('\n') + t(249);
 
     // No: nothing stored; the file is missed again and the user gives up.
     script().answerMsgBox(ui::vbOK);
@@ -436,7 +437,7 @@ TEST_F(Censimento, TheSurveyListsUnitsAndComputerAndBringsTheSharesRowsUpToDate)
         bool risultato;
         QStringList messaggi;
         QList<std::pair<int, QVariantList>> righe; // cdunita: unita, label, tipo, pathagg
-        int righeAvviso;                            // lines of Alert.txt, 0 none
+        int righeAvviso;                           // lines of Alert.txt, 0 none
     };
     const QString rinominata = t(182) + uncDati + QLatin1Char('\n') + t(730);
     const QList<Caso> casi = {
@@ -472,8 +473,9 @@ TEST_F(Censimento, TheSurveyListsUnitsAndComputerAndBringsTheSharesRowsUpToDate)
          },
          true,
          {},
-         {{30, {QStringLiteral("//") + nome + QStringLiteral("/sparita"), QString(), QString(),
-                QStringLiteral(" ")}}},
+         {{30,
+           {QStringLiteral("//") + nome + QStringLiteral("/sparita"), QString(), QString(),
+            QStringLiteral(" ")}}},
          0},
         {"nested shares stop it",
          [&] {

@@ -46,9 +46,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     // The program takes no argument of its own.
-    if (const auto code = common::refusedArguments(QStringLiteral("velmora32"),
-                                                   app.arguments().mid(1),
-                                                   [](const QString &) { return false; }))
+    if (const auto code =
+            common::refusedArguments(QStringLiteral("velmora32"), app.arguments().mid(1),
+                                     [](const QString &) { return false; }))
         return *code;
     shell::SeguiFineSessione();
     MdiMain *frame = ui::Forms::instance<MdiMain>();

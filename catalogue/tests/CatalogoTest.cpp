@@ -430,34 +430,35 @@ TEST_F(Cataloghi, ARenamedNameIsFoundByKeywordOnlyWhenTheArchiveIndexesCatalogue
     } casi[] = {
         {"folder",
          [&](const QString &n) {
-             rinomina(elenco<FrmCartelle>("cdprop"), "cdprop", "12", "FrmgsCartella",
-                      [](ui::FormBase &d) { return static_cast<FrmgsCartella &>(d).TxtRagSoc; },
-                      n);
+             rinomina(
+                 elenco<FrmCartelle>("cdprop"), "cdprop", "12", "FrmgsCartella",
+                 [](ui::FormBase &d) { return static_cast<FrmgsCartella &>(d).TxtRagSoc; }, n);
          },
          "SELECT descrizione FROM Tnomi WHERE cdprop = '12'", "Kyoto"},
         {"author",
          [&](const QString &n) {
-             rinomina(elenco<FrmAutori>("descrizione"), "cdautore", 7, "FrmgsAutori",
-                      [](ui::FormBase &d) { return static_cast<FrmgsAutori &>(d).TxtAutore; }, n);
+             rinomina(
+                 elenco<FrmAutori>("descrizione"), "cdautore", 7, "FrmgsAutori",
+                 [](ui::FormBase &d) { return static_cast<FrmgsAutori &>(d).TxtAutore; }, n);
          },
          "SELECT descrizione FROM TAutori WHERE cdautore = 7", "Osaka"},
         {"document type",
          [&](const QString &n) {
-             rinomina(elenco<FrmTipoDoc>("tipodocumento"), "tipodocumento", 1000, "FrmgsTipoDoc",
-                      [](ui::FormBase &d) {
-                          return static_cast<FrmgsTipoDoc &>(d).TxtShDescrizione;
-                      },
-                      n);
+             rinomina(
+                 elenco<FrmTipoDoc>("tipodocumento"), "tipodocumento", 1000, "FrmgsTipoDoc",
+                 [](ui::FormBase &d) { return static_cast<FrmgsTipoDoc &>(d).TxtShDescrizione; },
+                 n);
          },
          "SELECT shdescrizione FROM Ttipodoc WHERE tipodocumento = 1000", "Nagoya"},
     };
     // The documents a keyword search finds by the word: those linked to the word's index form.
     auto trovati = [](const QString &parola) {
-        return valore(MainDb::DbArchivio,
-                      QStringLiteral("SELECT COUNT(DISTINCT c.coddocumento) FROM Tcollegamenti AS c "
-                                     "JOIN Tparole AS p ON p.codParola = c.codparola "
-                                     "WHERE p.parola = ?"),
-                      {Generiche::EstraiTermini(parola, 1)})
+        return valore(
+                   MainDb::DbArchivio,
+                   QStringLiteral("SELECT COUNT(DISTINCT c.coddocumento) FROM Tcollegamenti AS c "
+                                  "JOIN Tparole AS p ON p.codParola = c.codparola "
+                                  "WHERE p.parola = ?"),
+                   {Generiche::EstraiTermini(parola, 1)})
             .toInt();
     };
     for (const bool indicizza : {false, true}) {

@@ -27,7 +27,8 @@ TEST(UnitaRete, EachShareOnceByItsWholeNameTheFirstMountKept)
     QMap<QString, QString> elenco{{QStringLiteral("//server/docs"), QStringLiteral("/gia")}};
     MainApi2::ElencoUnitaRete(elenco);
     sys::setVolumeProvider({});
-    EXPECT_EQ(elenco, (QMap<QString, QString>{{QStringLiteral("//nas/archivio"), QStringLiteral("/mnt/a")},
-                                              {QStringLiteral("//nas/archivio/2024"), QStringLiteral("/mnt/c")},
-                                              {QStringLiteral("//server/docs"), QStringLiteral("/gia")}}));
+    EXPECT_EQ(elenco, (QMap<QString, QString>{
+                          {QStringLiteral("//nas/archivio"), QStringLiteral("/mnt/a")},
+                          {QStringLiteral("//nas/archivio/2024"), QStringLiteral("/mnt/c")},
+                          {QStringLiteral("//server/docs"), QStringLiteral("/gia")}}));
 }

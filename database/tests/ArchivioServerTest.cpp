@@ -357,11 +357,11 @@ TEST_F(Spostamento, TheWorkDatabaseFollowsTheArchiveFromAServerToAFolderAndBack)
     // file again, made from the template.
     const QString cartella = home + QStringLiteral("/incartella");
     ASSERT_TRUE(QDir().mkpath(cartella));
-    for (const auto &[modello, nome] : {std::pair{"vuoto32.mdb", "velmora32.mdb"},
-                                        std::pair{"svuoto.mdb", "Service.mdb"},
-                                        std::pair{"Thumb32.mdb", "thumb32.mdb"}})
-        ASSERT_TRUE(QFile::copy(velmora::test::programDir() + '/' + modello,
-                                cartella + '/' + nome));
+    for (const auto &[modello, nome] :
+         {std::pair{"vuoto32.mdb", "velmora32.mdb"}, std::pair{"svuoto.mdb", "Service.mdb"},
+          std::pair{"Thumb32.mdb", "thumb32.mdb"}})
+        ASSERT_TRUE(
+            QFile::copy(velmora::test::programDir() + '/' + modello, cartella + '/' + nome));
     for (const QString &f : MainDb::FileDatabaseArchivio())
         QFile::setPermissions(cartella + '/' + f, QFile::ReadOwner | QFile::WriteOwner);
     const QString lavoroServer = MainDb::PathAppo;

@@ -142,10 +142,10 @@ protected:
             const QFileInfo info(relativo);
             std::int32_t cdpercorso = MainDb::CodicePercorso(info.path() + QLatin1Char('/'));
             QString nome = info.fileName();
-            const std::int32_t cod = MainDb::InserisciDocumento(
-                QStringLiteral("0"), QStringLiteral("F"), 0, relativo, 0, 0, titolo,
-                QDate(2024, 3, 5), QDate(2024, 6, 7), unita(), QStringLiteral("ESTER"), cdpercorso,
-                nome);
+            const std::int32_t cod =
+                MainDb::InserisciDocumento(QStringLiteral("0"), QStringLiteral("F"), 0, relativo, 0,
+                                           0, titolo, QDate(2024, 3, 5), QDate(2024, 6, 7), unita(),
+                                           QStringLiteral("ESTER"), cdpercorso, nome);
             return cod != 0 &&
                    MainDb::IndicizzaTesto(cod, titolo, QStringLiteral("T"), false, false);
         });
@@ -252,9 +252,9 @@ protected:
                 const QString nome = QStringLiteral("Doc%1.txt").arg(altroCodice);
                 documento = archivia(file(QStringLiteral("docs/") + nome, "x"), nome, QString());
                 percorso = home + QStringLiteral("/docs/") + nome;
-                sottocartella = MainDb::NuovaSottoCartella(QStringLiteral("Sotto") + suffisso,
-                                                           QStringLiteral("F"),
-                                                           QStringLiteral("1"), true);
+                sottocartella =
+                    MainDb::NuovaSottoCartella(QStringLiteral("Sotto") + suffisso,
+                                               QStringLiteral("F"), QStringLiteral("1"), true);
                 ASSERT_TRUE(documento && sottocartella);
                 avvii = 0;
                 const int codice = ++altroCodice;

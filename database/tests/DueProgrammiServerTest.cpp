@@ -26,9 +26,9 @@ const char *kAltroServer = "VELMORA_ALTRO_SERVER";
 constexpr int kAttesa = 400; // the lock wait of this test, ms
 
 enum class Altro {
-    ScriveEFinisce, // locks the row a moment, then commits with its own new row
-    LeggeETiene,    // keeps a read of the row open in a transaction until told
-    ScriveETiene,   // locks the row until told, then commits with its own new row
+    ScriveEFinisce,   // locks the row a moment, then commits with its own new row
+    LeggeETiene,      // keeps a read of the row open in a transaction until told
+    ScriveETiene,     // locks the row until told, then commits with its own new row
     AggiungeEFinisce, // locks the row, adds the row of kAltroAggiunge, commits a moment later
 };
 
@@ -132,14 +132,12 @@ TEST_P(DueProgrammiServer, TheLockTableGivesTheFolderArchivesAnswersAndNothingCo
     ASSERT_NE(MainDb::NuovoAutore(QStringLiteral("Primo autore")), 0);
     QList<due_programmi::Caso> casi;
     for (const CasoServer &c : kCasi)
-        casi.append({c.nome, c.risposta, c.altro != Altro::ScriveEFinisce,
-                     c.altro != Altro::LeggeETiene});
-    provaOgniCaso(casi, kAttesa,
-                  [this](int c, const due_programmi::Operazione &op, int codice) {
-                      return std::make_unique<AltroServer>(
-                          kCasi[c].altro, dati + QStringLiteral("/velmora32.mdb"), codice,
-                          op.blocca());
-                  });
+        casi.append(
+            {c.nome, c.risposta, c.altro != Altro::ScriveEFinisce, c.altro != Altro::LeggeETiene});
+    provaOgniCaso(casi, kAttesa, [this](int c, const due_programmi::Operazione &op, int codice) {
+        return std::make_unique<AltroServer>(
+            kCasi[c].altro, dati + QStringLiteral("/velmora32.mdb"), codice, op.blocca());
+    });
 }
 
 // Another program adds the path or the word that this one is about to add: this one looks it up

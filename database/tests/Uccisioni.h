@@ -13,10 +13,10 @@
 
 #include <csignal>
 #include <functional>
-#include <utility>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace archivio_test
 {

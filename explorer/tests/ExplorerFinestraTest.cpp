@@ -740,7 +740,8 @@ TEST(Anteprima, TheWindowWidensToShowItsWholeTitleAndKeepsThePictureInTheMiddle)
     for (const QString &titolo :
          {QStringLiteral("Anteprima documento"), QStringLiteral("Document preview"), lungo}) {
         anteprima->setCaption(titolo);
-        EXPECT_GE(anteprima->width(), misura.horizontalAdvance(titolo) + 12) << titolo.toStdString();
+        EXPECT_GE(anteprima->width(), misura.horizontalAdvance(titolo) + 12)
+            << titolo.toStdString();
         EXPECT_EQ(anteprima->height(), 120);
         EXPECT_LE(std::abs(anteprima->Lead1->geometry().center().x() - anteprima->width() / 2), 8)
             << titolo.toStdString();

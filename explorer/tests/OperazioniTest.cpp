@@ -37,10 +37,10 @@
 #include <cstring>
 #include <vector>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace archivio_test;
@@ -302,8 +302,8 @@ TEST_F(Operazioni, LeMiniatureFatteInAnticipoSonoQuelleFatteUnaAUna)
             p.fillRect(50, y, 200 + (y * n) % 300, 12, Qt::black);
         return im;
     };
-    const QStringList nomi = {"a.jpg", "b.tif", "c.tif",     "tessere.tif", "d.jpg", "e.jpg",
-                              "nota.txt", "tubo.jpg", "f.png", "rotta.jpg", "g.tif"};
+    const QStringList nomi = {"a.jpg",    "b.tif",    "c.tif", "tessere.tif", "d.jpg", "e.jpg",
+                              "nota.txt", "tubo.jpg", "f.png", "rotta.jpg",   "g.tif"};
     for (const char *cartella : {"VOLA/uno/", "VOLA/due/"}) {
         for (int n = 0; n < nomi.size(); ++n) {
             const QString f = pieno(QLatin1String(cartella) + nomi[n]);
@@ -375,15 +375,17 @@ TEST_F(Operazioni, LeMiniatureFatteInAnticipoSonoQuelleFatteUnaAUna)
     for (int n = 0; n < nomi.size(); ++n) {
         SCOPED_TRACE(nomi[n].toStdString());
         const std::int32_t a = unaAUna.codici[n], b = anticipate.codici[n];
-        const QVariantMap miniaturaA =
-            riga(MainDb::DbAppoggio, "SELECT IMMAGINE, DESCRIZIONE FROM Immagini WHERE CODICE = ?", a);
-        const QVariantMap miniaturaB =
-            riga(MainDb::DbAppoggio, "SELECT IMMAGINE, DESCRIZIONE FROM Immagini WHERE CODICE = ?", b);
+        const QVariantMap miniaturaA = riga(
+            MainDb::DbAppoggio, "SELECT IMMAGINE, DESCRIZIONE FROM Immagini WHERE CODICE = ?", a);
+        const QVariantMap miniaturaB = riga(
+            MainDb::DbAppoggio, "SELECT IMMAGINE, DESCRIZIONE FROM Immagini WHERE CODICE = ?", b);
         EXPECT_EQ(miniaturaA, miniaturaB);
-        EXPECT_EQ(miniaturaA.isEmpty(), nomi[n] == QLatin1String("nota.txt") ||
-                                            nomi[n] == QLatin1String("tubo.jpg"));
-        QVariantMap documentoA = riga(MainDb::DbArchivio, "SELECT * FROM Tdocumenti WHERE coddocumento = ?", a);
-        QVariantMap documentoB = riga(MainDb::DbArchivio, "SELECT * FROM Tdocumenti WHERE coddocumento = ?", b);
+        EXPECT_EQ(miniaturaA.isEmpty(),
+                  nomi[n] == QLatin1String("nota.txt") || nomi[n] == QLatin1String("tubo.jpg"));
+        QVariantMap documentoA =
+            riga(MainDb::DbArchivio, "SELECT * FROM Tdocumenti WHERE coddocumento = ?", a);
+        QVariantMap documentoB =
+            riga(MainDb::DbArchivio, "SELECT * FROM Tdocumenti WHERE coddocumento = ?", b);
         for (QVariantMap *d : {&documentoA, &documentoB}) {
             d->remove("coddocumento");
             (*d)["path"] = (*d)["path"].toString().section(QLatin1Char('/'), -1);
@@ -876,7 +878,8 @@ TEST_F(Operazioni, IndicizzareUnaSelezioneSiFermaERestituisceLeFinestre)
 TEST(MiniatureInAnticipo, UnFileCambiatoDopoLaLetturaSiRifa)
 {
     QTemporaryDir cartella;
-    const QString primo = cartella.filePath("primo.jpg"), secondo = cartella.filePath("secondo.jpg");
+    const QString primo = cartella.filePath("primo.jpg"),
+                  secondo = cartella.filePath("secondo.jpg");
     QImage im(400, 300, QImage::Format_RGB32);
     im.fill(Qt::red);
     ASSERT_TRUE(im.save(primo));

@@ -23,7 +23,8 @@ inline image::ImageBitmap disegno(int w, int h, int bits)
         QImage img(w, h, QImage::Format_RGB32);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                img.setPixel(x, y, qRgb(x * 255 / std::max(1, w - 1), y * 255 / std::max(1, h - 1), 90));
+                img.setPixel(x, y,
+                             qRgb(x * 255 / std::max(1, w - 1), y * 255 / std::max(1, h - 1), 90));
         b.bits = 24;
         b.image = img;
         return b;

@@ -1,7 +1,7 @@
 // The image module's services for the other subsystems and its parameter dialogs, without the
 // main window.
-#include "imaging/DialoghiImmagine.h"
 #include "imaging/LEAD.h"
+#include "imaging/DialoghiImmagine.h"
 #include "imaging/tests/ImmaginiProva.h"
 #include "platform/image/ImageView.h"
 
@@ -31,9 +31,9 @@ TEST(ImmaginiServizi, IconIndexByProvenanceAndName)
                 {"ESTER", "pagina.HTML", 13}, {"LESTE", "x.m1v", 38},
                 {"ESTER", "nota", 3},         {"LSCAN", "a.tif", 21}};
     for (const auto &c : casi)
-        EXPECT_EQ(LEAD::IndiceIcona(QString::fromLatin1(c.provenienza),
-                                    QString::fromLatin1(c.nome)),
-                  c.icona)
+        EXPECT_EQ(
+            LEAD::IndiceIcona(QString::fromLatin1(c.provenienza), QString::fromLatin1(c.nome)),
+            c.icona)
             << c.provenienza << " " << c.nome;
 }
 
@@ -42,9 +42,13 @@ TEST(ImmaginiServizi, ErrorTextsOfTheImagingControl)
     const struct {
         long long codice;
         const char *testo;
-    } casi[] = {{20030, "Internal Error - Call LEAD"}, {20062, "Internal Error - Call LEAD"},
-                {20063, "Fixed palette data not found"}, {0, ""}, {20066, ""},
-                {20075, "Premature end-of-line code"}, {20011, "Invalid width/height"}};
+    } casi[] = {{20030, "Internal Error - Call LEAD"},
+                {20062, "Internal Error - Call LEAD"},
+                {20063, "Fixed palette data not found"},
+                {0, ""},
+                {20066, ""},
+                {20075, "Premature end-of-line code"},
+                {20011, "Invalid width/height"}};
     for (const auto &c : casi)
         EXPECT_EQ(LEAD::TestoErroreLead(c.codice), QString::fromLatin1(c.testo)) << c.codice;
 }
@@ -82,8 +86,10 @@ TEST(ImmaginiServizi, ThumbnailsFitTheSquareAndNeverLoseASide)
     ASSERT_TRUE(dir.isValid());
     const struct {
         int w, h, larghezza, altezza, sinistra, alto;
-    } casi[] = {{3000, 2000, 150, 100, 7, 25}, {2000, 3000, 100, 150, 32, 0},
-                {5000, 18, 150, 1, 7, 75},     {2000, 1, 150, 1, 7, 75}};
+    } casi[] = {{3000, 2000, 150, 100, 7, 25},
+                {2000, 3000, 100, 150, 32, 0},
+                {5000, 18, 150, 1, 7, 75},
+                {2000, 1, 150, 1, 7, 75}};
     for (const auto &c : casi) {
         const QString f = dir.filePath(QStringLiteral("m%1x%2.png").arg(c.w).arg(c.h));
         ASSERT_TRUE(scrivi(f, disegno(c.w, c.h, 1), 75));
@@ -116,9 +122,9 @@ TEST(ImmaginiDialoghi, GetValueTakesOnlyWholeNumbersWithinItsRange)
         const char *testo;
         int cursore;
         bool accettato;
-    } casi[] = {{"-50", -50, true}, {"150", -50, false}, {"", -50, false},  {"abc", -50, false},
-                {"40000", -50, false}, {"99999999999", -50, false}, {"12.5", 12, true},
-                {"0", 0, true}};
+    } casi[] = {{"-50", -50, true},  {"150", -50, false},   {"", -50, false},
+                {"abc", -50, false}, {"40000", -50, false}, {"99999999999", -50, false},
+                {"12.5", 12, true},  {"0", 0, true}};
     for (const auto &c : casi) {
         d->GetValueBox->setText(QString::fromLatin1(c.testo));
         EXPECT_EQ(d->GetValueBar->value(), c.cursore) << c.testo;

@@ -40,11 +40,16 @@ TEST(OpzioniSalvataggio, AFileCodePreselectsItsFormatAndFlavour)
         int codice;
         const char *formato, *sapore;
         int bits, riportato;
-    } casi[] = {{50, "CALS ", "", 1, 50},         {53, "Microsoft Paint", "", 1, 53},
-                {26, "LEAD (CMP)", "", 24, 20},   {70, "Winfax", "G4", 1, 70},
-                {29, "TIFF CCITT", "G4", 1, 29},  {23, "JPEG (JFIF)", "4:2:2", 24, 23},
-                {22, "JPEG (JTIF)", "4:1:1", 24, 22}, {3, "TIFF", "Uncompressed", 24, 3},
-                {17, "TIFF", "Uncompressed", 24, 3},  {75, "PNG", "", 8, 75},
+    } casi[] = {{50, "CALS ", "", 1, 50},
+                {53, "Microsoft Paint", "", 1, 53},
+                {26, "LEAD (CMP)", "", 24, 20},
+                {70, "Winfax", "G4", 1, 70},
+                {29, "TIFF CCITT", "G4", 1, 29},
+                {23, "JPEG (JFIF)", "4:2:2", 24, 23},
+                {22, "JPEG (JTIF)", "4:1:1", 24, 22},
+                {3, "TIFF", "Uncompressed", 24, 3},
+                {17, "TIFF", "Uncompressed", 24, 3},
+                {75, "PNG", "", 8, 75},
                 {57, "LEAD (CMP)", "", 24, 20}};
     for (const auto &c : casi) {
         d->InitTheForm(0, false);
@@ -77,9 +82,9 @@ TEST(OpzioniSalvataggio, OkAcceptsOnlyWhatTheFormatTakes)
         const char *qualita;
         bool accettata;
         int riportata;
-    } casi[] = {{20, "1", true, 2},     {20, "-3", true, -3},  {20, "-10", false, 0},
-                {20, "256", false, 0},  {11, "1", false, 0},   {11, "255", true, 255},
-                {10, "2", true, 2},     {10, "", false, 0},    {10, "abc", false, 0},
+    } casi[] = {{20, "1", true, 2},    {20, "-3", true, -3}, {20, "-10", false, 0},
+                {20, "256", false, 0}, {11, "1", false, 0},  {11, "255", true, 255},
+                {10, "2", true, 2},    {10, "", false, 0},   {10, "abc", false, 0},
                 {75, "abc", true, 0}};
     for (const auto &c : casi) {
         d->InitTheForm(0, false);

@@ -13,7 +13,6 @@
 #include <QRandomGenerator>
 #include <QThread>
 
-
 using namespace intake_test;
 
 namespace

@@ -87,9 +87,9 @@ protected:
     {
         QString descr = QStringLiteral("Disco dati");
         MainDb::SpazioLavoro.BeginTrans();
-        const std::int32_t c = MainDb::NuovoVolume(
-            QFileInfo(home + QLatin1Char('/') + cartella).canonicalFilePath(), etichetta, descr,
-            QStringLiteral("FI"), QStringLiteral("A"), 0);
+        const std::int32_t c =
+            MainDb::NuovoVolume(QFileInfo(home + QLatin1Char('/') + cartella).canonicalFilePath(),
+                                etichetta, descr, QStringLiteral("FI"), QStringLiteral("A"), 0);
         MainDb::SpazioLavoro.CommitTrans();
         return c;
     }

@@ -51,10 +51,7 @@ protected:
         c.setEnableMethodErrors(false);
         return c.GetFileInfo(file, 255) == 0 ? c.InfoTotalPages() : -1;
     }
-    QStringList fileScansioni() const
-    {
-        return QDir(cartella).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList fileScansioni() const { return QDir(cartella).entryList(QDir::Files, QDir::Name); }
     QString cartella;
     QStringList consegnati, commenti;
 };
@@ -263,9 +260,7 @@ TEST_F(Scansione, UnaCartellaCheNonSiPuoScrivere)
         consegnati.clear();
         WizardScanner *w = procedura();
         w->PercorsoScansioni = home + QStringLiteral("/manca/");
-        script()
-            .answerMsgBox(ui::vbYes)
-            .answerFolder(home + QString::fromLatin1(c.seconda));
+        script().answerMsgBox(ui::vbYes).answerFolder(home + QString::fromLatin1(c.seconda));
         if (c.salvato)
             script().answerMsgBox(ui::vbNo); // another document
         else

@@ -1,8 +1,8 @@
 // The scanning wizard's pages and settings: the first use, the formats page skipped, the rules of
 // its controls, the settings kept between uses, and the quality slider moved by the keyboard.
+#include "intake/WizardScanner.h"
 #include "common/Folders.h"
 #include "common/MainApi.h"
-#include "intake/WizardScanner.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
@@ -100,19 +100,16 @@ TEST_F(Procedura, LeRegoleDeiControlli)
         std::function<void()> verifica;
     };
     const Passo passi[] = {
-        {"multi-page",
-         [&] { w->OptTipoDoc[1]->click(); },
+        {"multi-page", [&] { w->OptTipoDoc[1]->click(); },
          [&] {
              EXPECT_EQ(w->TipoScansione, 1);
              EXPECT_TRUE(w->chkMultiAuto->isEnabled());
              EXPECT_FALSE(w->ChkTuttiFogli->isChecked());
              EXPECT_FALSE(w->ChkTuttiFogli->isEnabled());
          }},
-        {"automatic mode on",
-         [&] { w->chkMultiAuto->click(); },
+        {"automatic mode on", [&] { w->chkMultiAuto->click(); },
          [&] { EXPECT_TRUE(w->ScannerAutomatico); }},
-        {"single page",
-         [&] { w->OptTipoDoc[0]->click(); },
+        {"single page", [&] { w->OptTipoDoc[0]->click(); },
          [&] {
              EXPECT_EQ(w->TipoScansione, 0);
              EXPECT_FALSE(w->chkMultiAuto->isChecked());
@@ -120,8 +117,7 @@ TEST_F(Procedura, LeRegoleDeiControlli)
              EXPECT_FALSE(w->ScannerAutomatico);
              EXPECT_TRUE(w->ChkTuttiFogli->isEnabled());
          }},
-        {"feeder with manual storage",
-         [&] { w->ChkTuttiFogli->click(); },
+        {"feeder with manual storage", [&] { w->ChkTuttiFogli->click(); },
          [&] {
              EXPECT_TRUE(w->TuttiFogli);
              EXPECT_EQ(w->ModoMemorizzazione, 1);
@@ -131,16 +127,14 @@ TEST_F(Procedura, LeRegoleDeiControlli)
              EXPECT_FALSE(w->chkRichiestaCommento->isEnabled());
              EXPECT_FALSE(w->RichiestaCommento);
          }},
-        {"feeder off",
-         [&] { w->ChkTuttiFogli->click(); },
+        {"feeder off", [&] { w->ChkTuttiFogli->click(); },
          [&] {
              EXPECT_FALSE(w->TuttiFogli);
              EXPECT_TRUE(w->optMemorizzazione[0]->isEnabled());
              EXPECT_TRUE(w->chkRichiestaCommento->isEnabled());
              EXPECT_FALSE(w->chkRichiestaCommento->isChecked());
          }},
-        {"automatic storage",
-         [&] { w->optMemorizzazione[1]->click(); },
+        {"automatic storage", [&] { w->optMemorizzazione[1]->click(); },
          [&] {
              EXPECT_TRUE(w->CmdPercorso->isEnabled());
              EXPECT_EQ(w->lblPercorso->text(), w->PercorsoScansioni);
@@ -162,8 +156,7 @@ TEST_F(Procedura, LeRegoleDeiControlli)
              EXPECT_EQ(w->PercorsoScansioni, QStringLiteral("/tmp/scansioni/"));
              EXPECT_EQ(script().last().text, MainApi::Testo(988));
          }},
-        {"manual storage",
-         [&] { w->optMemorizzazione[0]->click(); },
+        {"manual storage", [&] { w->optMemorizzazione[0]->click(); },
          [&] {
              EXPECT_EQ(w->ModoMemorizzazione, 0);
              EXPECT_FALSE(w->CmdPercorso->isEnabled());
@@ -171,8 +164,7 @@ TEST_F(Procedura, LeRegoleDeiControlli)
              EXPECT_TRUE(w->LblPercorso2->text().isEmpty());
              EXPECT_TRUE(w->Shape1[2]->isHidden());
          }},
-        {"JPG for 256 colours",
-         [&] { w->Opt256Col[3]->click(); },
+        {"JPG for 256 colours", [&] { w->Opt256Col[3]->click(); },
          [&] {
              EXPECT_EQ(w->Formato256Colori, 10);
              EXPECT_FALSE(w->sld256col->isHidden());

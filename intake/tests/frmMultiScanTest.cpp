@@ -68,8 +68,8 @@ TEST_F(Editor, SpostamentiERimozioniSuCinquePagine)
 {
     struct Caso {
         const char *cosa;
-        int pagina;      // the page shown
-        bool rimuovi;    // else a move, answering `risposta`
+        int pagina;   // the page shown
+        bool rimuovi; // else a move, answering `risposta`
         const char *risposta;
         QList<int> attese;
         const char *mostrata; // the page box afterwards
@@ -92,8 +92,8 @@ TEST_F(Editor, SpostamentiERimozioniSuCinquePagine)
         if (c.rimuovi) {
             script().answerMsgBox(ui::vbYes);
             e->btRimuovi->click();
-            EXPECT_EQ(script().last().text, MainApi::Testo(562) + QStringLiteral("2") +
-                                                MainApi::Testo(2));
+            EXPECT_EQ(script().last().text,
+                      MainApi::Testo(562) + QStringLiteral("2") + MainApi::Testo(2));
         } else {
             if (c.risposta)
                 script().answerInput(QString::fromLatin1(c.risposta));
@@ -105,8 +105,8 @@ TEST_F(Editor, SpostamentiERimozioniSuCinquePagine)
         EXPECT_EQ(ordine(f), c.attese);
         EXPECT_EQ(e->PaginaCorrente->text(), QString::fromLatin1(c.mostrata));
         EXPECT_FALSE(e->Lead1->isHidden());
-        EXPECT_EQ(e->Caption(), f + QStringLiteral(" %1 ").arg(c.attese.size()) +
-                                    MainApi::Testo(648));
+        EXPECT_EQ(e->Caption(),
+                  f + QStringLiteral(" %1 ").arg(c.attese.size()) + MainApi::Testo(648));
         EXPECT_EQ(QDir(home).entryList({QStringLiteral("*")}, QDir::Files).size(), 1)
             << "no scratch file is left";
         e->Unload();

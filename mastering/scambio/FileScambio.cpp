@@ -143,8 +143,7 @@ QByteArray ScriviPassa(const Passa &p)
         return {};
     const QString riga = CampoScritto(p.destinazione + QLatin1Char(';') + QString::number(p.modo)) +
                          QLatin1Char(',') + NomeUscita(p.uscita) + QLatin1Char(',') +
-                         QString::number(p.dimensioneVolume / kMegabyte) +
-                         QStringLiteral("\r\n");
+                         QString::number(p.dimensioneVolume / kMegabyte) + QStringLiteral("\r\n");
     return riga.toUtf8();
 }
 
@@ -158,8 +157,8 @@ QString RigaExportScritta(std::int32_t codice, const QString &prefisso, const QS
     QString unita = prefisso.trimmed();
     while (unita.endsWith(QLatin1Char('/')))
         unita.chop(1);
-    return QString::number(codice) + QLatin1Char(' ') + unita +
-           QLatin1String(kMarcaPercorso) + memorizzato;
+    return QString::number(codice) + QLatin1Char(' ') + unita + QLatin1String(kMarcaPercorso) +
+           memorizzato;
 }
 
 QList<RigaExport> LeggiExport(const QByteArray &bytes)

@@ -50,7 +50,7 @@ QString CampoScritto(const QString &valore);
 // --- passa.log ---
 
 struct Passa {
-    QString destinazione; // the text before the first ";" of the first field
+    QString destinazione;   // the text before the first ";" of the first field
     bool modoValido = true; // false when the mode does not fit a 16-bit whole number
     int modo = 0;
     Uscita uscita = Uscita::Cartelle;

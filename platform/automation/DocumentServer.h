@@ -133,7 +133,8 @@ private:
     // Runs `call` on the document for the caller and answers its result. With `waits`, while the
     // document marks hits, the answer is delayed and the call runs when the marking has ended.
     QVariantList run(bool waits, const std::function<QVariantList(DocumentTarget &)> &call);
-    QVariantList invoke(bool fromCreator, const std::function<QVariantList(DocumentTarget &)> &call);
+    QVariantList invoke(bool fromCreator,
+                        const std::function<QVariantList(DocumentTarget &)> &call);
 
     DocumentServer *server_;
     QPointer<QObject> targetObject_;

@@ -48,8 +48,9 @@ bool writeServiceFile(const QString &program)
     if (!f.open(QIODevice::WriteOnly)) {
         return false;
     }
-    const QString text = QStringLiteral("[D-BUS Service]\nName=%1\nExec=\"%2\" /Embedding\n")
-                             .arg(QString::fromLatin1(kService), QFileInfo(program).absoluteFilePath());
+    const QString text =
+        QStringLiteral("[D-BUS Service]\nName=%1\nExec=\"%2\" /Embedding\n")
+            .arg(QString::fromLatin1(kService), QFileInfo(program).absoluteFilePath());
     f.write(text.toUtf8());
     return f.commit();
 }

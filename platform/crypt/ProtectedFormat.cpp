@@ -68,8 +68,7 @@ ReadStatus readHeader(const unsigned char *data, std::size_t size, Header &out)
     // crafted or damaged file cannot make us spend memory and time.
     if (out.algorithm != AlgorithmArgon2id13 || out.opsLimit < crypto_pwhash_OPSLIMIT_MIN ||
         out.opsLimit > MaxOpsLimit || out.memLimit < crypto_pwhash_MEMLIMIT_MIN ||
-        out.memLimit > MaxMemLimit || out.chunkSize < MinChunkSize ||
-        out.chunkSize > MaxChunkSize)
+        out.memLimit > MaxMemLimit || out.chunkSize < MinChunkSize || out.chunkSize > MaxChunkSize)
         return ReadStatus::BadFields;
     return ReadStatus::Ok;
 }

@@ -84,10 +84,8 @@ ServerTrust checkServer(const ServerName &server, const QString &link)
     const ServerTrust trust = check(plain.toString(), link);
     // A server this user did not accept is sent nothing.
     if (!trust.accepted)
-        raise(err::ServerNotAccepted, QStringLiteral("%1:%2/%3")
-                                          .arg(server.host)
-                                          .arg(server.port)
-                                          .arg(server.database));
+        raise(err::ServerNotAccepted,
+              QStringLiteral("%1:%2/%3").arg(server.host).arg(server.port).arg(server.database));
     return trust;
 }
 
@@ -138,8 +136,8 @@ LookedAt lookAt(const unsigned char *bytes, qsizetype n)
                 while (f < end && bytes[f] != 0)
                     ++f;
                 if (code == 'C')
-                    out.sqlState = QByteArray(reinterpret_cast<const char *>(bytes + start),
-                                              f - start);
+                    out.sqlState =
+                        QByteArray(reinterpret_cast<const char *>(bytes + start), f - start);
                 ++f;
             }
         }
@@ -216,8 +214,8 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
     }
     auto fail = [&](Failure::Kind kind, const QString &message) -> PGconn * {
         failure->kind = kind;
-        failure->message = message.isEmpty() ? QString::fromUtf8(PQerrorMessage(c)).trimmed()
-                                             : message;
+        failure->message =
+            message.isEmpty() ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : message;
         PQfinish(c);
         return nullptr;
     };
@@ -245,8 +243,8 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
             if (!PQsslInUse(c) && !PQgssEncInUse(c)) {
                 // The server's reply read before libpq reads it, whole messages only.
                 for (;;) {
-                    const ssize_t n = ::recv(fd, look.data(), size_t(look.size()),
-                                             MSG_PEEK | MSG_DONTWAIT);
+                    const ssize_t n =
+                        ::recv(fd, look.data(), size_t(look.size()), MSG_PEEK | MSG_DONTWAIT);
                     if (n <= 0)
                         break; // closed or an error: libpq meets it
                     const LookedAt seen =
@@ -254,8 +252,7 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
                     if (!seen.sqlState.isEmpty())
                         sqlState = seen.sqlState;
                     if (seen.cleartext)
-                        return fail(Failure::Insecure,
-                                    QStringLiteral("password in clear refused"));
+                        return fail(Failure::Insecure, QStringLiteral("password in clear refused"));
                     if (!seen.incomplete || n >= look.size())
                         break;
                     if (!waitFor(fd, POLLIN, deadline))
@@ -276,8 +273,8 @@ PGconn *connectServer(const ServerName &server, const ServerTrust &trust, int wa
 {
     // The server's name as a message may show it: no password can be in it (the name refuses
     // one), and libpq's messages never hold the password.
-    const QString shown = QStringLiteral("%1:%2/%3").arg(server.host).arg(server.port).arg(
-        server.database);
+    const QString shown =
+        QStringLiteral("%1:%2/%3").arg(server.host).arg(server.port).arg(server.database);
     // Each attempt may take 10 s for a slow network; a server out of reach (stopped,
     // restarting, refusing while it starts) is tried again until the wait is over.
     constexpr qint64 kAttempt = 10000;

@@ -95,10 +95,10 @@ std::shared_ptr<DatabaseImpl> openServerDatabase(WorkspaceImpl &ws,
                                                  const ServerName &server, const QString &path,
                                                  bool exclusive, bool readOnly, bool create)
 {
-    PgSession &s = ws.serverSession(server, path.startsWith(QLatin1String("PGSQL;"),
-                                                             Qt::CaseInsensitive)
-                                                ? QString()
-                                                : QFileInfo(path).absoluteFilePath());
+    PgSession &s =
+        ws.serverSession(server, path.startsWith(QLatin1String("PGSQL;"), Qt::CaseInsensitive)
+                                     ? QString()
+                                     : QFileInfo(path).absoluteFilePath());
     auto dropSession = qScopeGuard([&] { ws.dropServerIfUnused(&s); });
     const QString schema = server.schema();
     const bool exists =
@@ -307,14 +307,13 @@ RowByRow updateRows(PgSession &s, const QString &text, const QVariantList &param
         raise(err::SyntaxError, context);
     const QString target = text.mid(t[1].pos, t[set - 1].pos + t[set - 1].len - t[1].pos);
     const QString condition = where > 0 ? text.mid(t[where + 1].pos) : QString();
-    const PgRows ids = s.run(QStringLiteral("SELECT rowid FROM %1%2 ORDER BY rowid")
-                                 .arg(target, condition.isEmpty()
-                                                  ? QString()
-                                                  : QStringLiteral(" WHERE ") + condition),
-                             params, ServerSite::Statement, context);
+    const PgRows ids = s.run(
+        QStringLiteral("SELECT rowid FROM %1%2 ORDER BY rowid")
+            .arg(target, condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition),
+        params, ServerSite::Statement, context);
     RowByRow plan;
-    plan.statement = (where > 0 ? text.left(t[where].pos) + QStringLiteral("WHERE (") +
-                                      condition + QStringLiteral(") AND ")
+    plan.statement = (where > 0 ? text.left(t[where].pos) + QStringLiteral("WHERE (") + condition +
+                                      QStringLiteral(") AND ")
                                 : text + QStringLiteral(" WHERE ")) +
                      QStringLiteral("rowid = $%1").arg(params.size() + 1);
     for (const QVector<QVariant> &id : ids.rows)
@@ -391,8 +390,8 @@ qint64 runSkippingBadRows(PgSession &s, const QString &text, const QVariantList 
     }
     qint64 written = 0;
     runAsOne(s, [&] {
-        const RowByRow plan = update ? updateRows(s, text, params, context)
-                                     : insertRows(s, text, params, context);
+        const RowByRow plan =
+            update ? updateRows(s, text, params, context) : insertRows(s, text, params, context);
         for (const QVariantList &values : plan.rows) {
             try {
                 written += s.run(plan.statement, values, ServerSite::Statement, context).affected;
@@ -551,9 +550,8 @@ void pgLoadLinks(DatabaseImpl &d)
     const QString cat = catalogueOf(d);
     if (cat.isEmpty())
         return;
-    const PgRows stored =
-        d.pg->read(QStringLiteral("SELECT name, decl, key FROM %1 WHERE kind = 'L' ORDER BY tbl")
-                       .arg(cat));
+    const PgRows stored = d.pg->read(
+        QStringLiteral("SELECT name, decl, key FROM %1 WHERE kind = 'L' ORDER BY tbl").arg(cat));
     for (const QVector<QVariant> &row : stored.rows) {
         Link l;
         l.name = row[0].toString();
@@ -655,8 +653,7 @@ void pgDropLinkViews(DatabaseImpl &d)
             return false;
         for (const auto &w : std::as_const(d.ws->databases))
             if (auto other = w.lock())
-                if (other.get() != &d && !other->closed && other->pg == s &&
-                    other->findLink(name))
+                if (other.get() != &d && !other->closed && other->pg == s && other->findLink(name))
                     return true;
         return false;
     };
@@ -821,9 +818,9 @@ void AddServerUser(const QString &server, const QString &user)
     auto ws = std::make_shared<detail::WorkspaceImpl>();
     try {
         ws->servers.emplace_back(new detail::PgSession(ws.get(), admin, trust, false));
-        ws->servers.back()->exec(QStringLiteral("GRANT %1 TO %2")
-                                     .arg(detail::quoteName(ServerGroupRole(n.database)),
-                                          detail::quoteName(role)));
+        ws->servers.back()->exec(
+            QStringLiteral("GRANT %1 TO %2")
+                .arg(detail::quoteName(ServerGroupRole(n.database)), detail::quoteName(role)));
     } catch (...) {
         ws->close();
         throw;

@@ -108,8 +108,8 @@ QString orderBy(const RecordsetImpl &r, bool desc, int limit = 1)
                                                                 ? QStringLiteral(" DESC NULLS LAST")
                                                                 : QStringLiteral(" NULLS FIRST"));
     parts << (desc ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
-    return QStringLiteral(" ORDER BY ") + parts.join(QLatin1Char(',')) +
-           QStringLiteral(" LIMIT ") + QString::number(limit);
+    return QStringLiteral(" ORDER BY ") + parts.join(QLatin1Char(',')) + QStringLiteral(" LIMIT ") +
+           QString::number(limit);
 }
 
 // The current index's key (with the rowid last) for comparisons.
@@ -486,7 +486,7 @@ void pgRunQuery(RecordsetImpl &r)
                 // A column of a table: its declared name (unless the query named it anew) and
                 // type.
                 c.name = serverIdentifier(orig->name) == c.name ? orig->name
-                                                                 : written.value(c.name, c.name);
+                                                                : written.value(c.name, c.name);
                 c.type = orig->type;
                 c.size = orig->size;
                 c.required = orig->required;

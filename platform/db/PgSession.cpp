@@ -5,8 +5,8 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QThread>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <climits>
 #include <cmath>
@@ -79,7 +79,8 @@ QString shownServer(const ServerName &n)
 [[noreturn]] void raiseUnreachable(const ServerName &n, const QString &why = QString())
 {
     const QString text = errorText(err::ServerUnreachable, shownServer(n));
-    raiseText(err::ServerUnreachable, why.isEmpty() ? text : text + QStringLiteral(" (%1)").arg(why));
+    raiseText(err::ServerUnreachable,
+              why.isEmpty() ? text : text + QStringLiteral(" (%1)").arg(why));
 }
 
 [[noreturn]] void raiseServer(PGconn *c, const PGresult *r, ServerSite site, const QString &context)
@@ -100,8 +101,7 @@ QString shownServer(const ServerName &n)
                               QStringLiteral(" (%1)").arg(msg));
     }
     if (number == err::SyntaxError)
-        raiseText(number,
-                  errorText(number, context.left(80)) + QStringLiteral(" (%1)").arg(msg));
+        raiseText(number, errorText(number, context.left(80)) + QStringLiteral(" (%1)").arg(msg));
     if (number)
         raise(number, context);
     if (s == "42703") // an unknown column: Jet asks for a parameter
@@ -114,9 +114,9 @@ QString shownServer(const ServerName &n)
         raiseText(err::SyntaxError,
                   errorText(err::SyntaxError, context.left(80)) + QStringLiteral(" (%1)").arg(msg));
     if (s.startsWith("22"))
-        raiseText(err::TypeMismatch, errorText(err::TypeMismatch) + QStringLiteral(" (%1)").arg(msg));
-    raiseText(3000, QStringLiteral("Reserved error (%1); %2")
-                        .arg(QString::fromLatin1(s), msg));
+        raiseText(err::TypeMismatch,
+                  errorText(err::TypeMismatch) + QStringLiteral(" (%1)").arg(msg));
+    raiseText(3000, QStringLiteral("Reserved error (%1); %2").arg(QString::fromLatin1(s), msg));
 }
 
 // The type a value binds as when the server cannot infer one from the parameter's place.
@@ -296,8 +296,7 @@ QVariant pgValue(const char *text, int len, unsigned typeOid)
 
 // --- The session ---
 
-PgSession::PgSession(WorkspaceImpl *w, const ServerName &n, const ServerTrust &trust,
-                     bool asGroup)
+PgSession::PgSession(WorkspaceImpl *w, const ServerName &n, const ServerTrust &trust, bool asGroup)
     : ws(w), server(n), trust_(trust), asGroup_(asGroup)
 {
     connect(0);
@@ -369,8 +368,7 @@ void PgSession::ensureConnected()
         // A notice or a parameter's news leaves it as it was; the server's goodbye (a FATAL
         // message, then the end of the connection) does not. What was read is parsed (PQisBusy
         // hands a goodbye to the notice receiver).
-        if (PQconsumeInput(conn) && !PQisBusy(conn) && PQstatus(conn) == CONNECTION_OK &&
-            !lost_) {
+        if (PQconsumeInput(conn) && !PQisBusy(conn) && PQstatus(conn) == CONNECTION_OK && !lost_) {
             while (PGnotify *n = PQnotifies(conn))
                 PQfreemem(n);
             return;
@@ -398,12 +396,12 @@ void PgSession::reconnect()
     try {
         applySearchPath();
         for (const HeldLock &l : std::as_const(locks_)) {
-            const QString take = l.exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(%1)")
-                                             : QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)");
+            const QString take = l.exclusive
+                                     ? QStringLiteral("SELECT pg_try_advisory_lock(%1)")
+                                     : QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)");
             for (int i = 0; i < l.count; ++i) {
-                const PgRows got =
-                    read(take.arg(QStringLiteral("hashtext($1), hashtext($2)")),
-                         {QString::fromLatin1(l.space), l.key});
+                const PgRows got = read(take.arg(QStringLiteral("hashtext($1), hashtext($2)")),
+                                        {QString::fromLatin1(l.space), l.key});
                 if (got.rows.isEmpty() || got.rows[0][0].toInt() == 0)
                     // Another workstation took the file (or the table) for itself meanwhile.
                     raise(l.exclusive ? err::FileInUse : err::CannotOpen, l.key);
@@ -426,8 +424,8 @@ bool PgSession::takeLock(const char *space, const QString &key, bool exclusive)
 {
     const QString take = exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(%1)")
                                    : QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)");
-    const PgRows got =
-        run(take.arg(QStringLiteral("hashtext($1), hashtext($2)")), {QString::fromLatin1(space), key});
+    const PgRows got = run(take.arg(QStringLiteral("hashtext($1), hashtext($2)")),
+                           {QString::fromLatin1(space), key});
     if (got.rows.isEmpty() || got.rows[0][0].toInt() == 0)
         return false;
     for (HeldLock &l : locks_)
@@ -455,7 +453,8 @@ void PgSession::dropLock(const char *space, const QString &key, bool exclusive)
     try {
         const QString drop = exclusive ? QStringLiteral("SELECT pg_advisory_unlock(%1)")
                                        : QStringLiteral("SELECT pg_advisory_unlock_shared(%1)");
-        run(drop.arg(QStringLiteral("hashtext($1), hashtext($2)")), {QString::fromLatin1(space), key});
+        run(drop.arg(QStringLiteral("hashtext($1), hashtext($2)")),
+            {QString::fromLatin1(space), key});
     } catch (const Error &) {
     }
 }
@@ -537,9 +536,8 @@ struct PipelineResults {
     }
     bool ok(size_t i) const
     {
-        const ExecStatusType st = i < results.size() && results[i]
-                                      ? PQresultStatus(results[i])
-                                      : PGRES_FATAL_ERROR;
+        const ExecStatusType st =
+            i < results.size() && results[i] ? PQresultStatus(results[i]) : PGRES_FATAL_ERROR;
         return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
     }
     // Hands result i over to the caller.
@@ -674,8 +672,8 @@ PGresult *PgSession::send(const QByteArray &text, const QByteArray &name, bool p
         count(PQsendPrepare(conn, name.constData(), text.constData(), n, nullptr) != 0);
     const int statementAt = sent;
     if (ok)
-        count(name.isEmpty() ? PQsendQueryParams(conn, text.constData(), n, types, values,
-                                                 lengths, formats, 0) != 0
+        count(name.isEmpty() ? PQsendQueryParams(conn, text.constData(), n, types, values, lengths,
+                                                 formats, 0) != 0
                              : PQsendQueryPrepared(conn, name.constData(), n, values, lengths,
                                                    formats, 0) != 0);
     if (ok && guarded)
@@ -714,8 +712,7 @@ PgRows PgSession::runGuarded(const QString &sql, const QVariantList &params, Ser
     // savepoint of its own, sent with it in one round trip, and a failure undoes it alone, as
     // SQLite does.
     const bool guarded = guard && PQtransactionStatus(conn) == PQTRANS_INTRANS;
-    if (unused_.size() >= 64 ||
-        (!unused_.isEmpty() && PQtransactionStatus(conn) == PQTRANS_IDLE))
+    if (unused_.size() >= 64 || (!unused_.isEmpty() && PQtransactionStatus(conn) == PQTRANS_IDLE))
         deallocateUnused();
     auto undo = [&] {
         if (guarded) {
@@ -741,9 +738,8 @@ PgRows PgSession::runGuarded(const QString &sql, const QVariantList &params, Ser
         }
         const QByteArray name = p ? p->name : QByteArray();
         bool madePrepared = false;
-        res = send(text, name, prepare, n, typed ? types.constData() : nullptr,
-                   values.constData(), lengths.constData(), formats.constData(), guarded,
-                   &madePrepared);
+        res = send(text, name, prepare, n, typed ? types.constData() : nullptr, values.constData(),
+                   lengths.constData(), formats.constData(), guarded, &madePrepared);
         const ExecStatusType st = PQresultStatus(res);
         if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
             break;
@@ -764,8 +760,7 @@ PgRows PgSession::runGuarded(const QString &sql, const QVariantList &params, Ser
                 it->name.clear();
                 it->never = true;
             }
-            const QString msg =
-                QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
+            const QString msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
             const qsizetype dollar = msg.lastIndexOf(QLatin1Char('$'));
             const int k = dollar >= 0 ? msg.mid(dollar + 1).toInt() - 1 : -1;
             if (k >= 0 && k < n && types[k] == 0) {
@@ -1006,8 +1001,8 @@ void PgSession::applySearchPath()
         if (!list.contains(quoteName(s)))
             list << quoteName(s);
     list << QStringLiteral("pg_catalog") << QStringLiteral("public");
-    ResultPtr r(PQexec(conn, (QStringLiteral("SET search_path = ") + list.join(QLatin1Char(',')))
-                                 .toUtf8()));
+    ResultPtr r(PQexec(
+        conn, (QStringLiteral("SET search_path = ") + list.join(QLatin1Char(','))).toUtf8()));
 }
 
 // --- The catalogue ---
@@ -1036,12 +1031,13 @@ std::shared_ptr<TableInfo> PgSession::table(const QString &schema, const QString
                                  "''::text AS name, ''::text AS decl WHERE false)");
     }
     const QString cat = known.catalogue;
-    PgRows t = read(QStringLiteral("SELECT c.oid, c.relname, c.relkind::text, k.name FROM pg_class c "
-                                  "JOIN pg_namespace n ON n.oid = c.relnamespace LEFT JOIN %1 k "
-                                  "ON k.kind = 'T' AND k.key = c.relname WHERE n.nspname = $1 "
-                                  "AND c.relname = $2 AND c.relkind IN ('r','v','p')")
-                       .arg(cat),
-                   {schema, serverIdentifier(name)});
+    PgRows t =
+        read(QStringLiteral("SELECT c.oid, c.relname, c.relkind::text, k.name FROM pg_class c "
+                            "JOIN pg_namespace n ON n.oid = c.relnamespace LEFT JOIN %1 k "
+                            "ON k.kind = 'T' AND k.key = c.relname WHERE n.nspname = $1 "
+                            "AND c.relname = $2 AND c.relkind IN ('r','v','p')")
+                 .arg(cat),
+             {schema, serverIdentifier(name)});
     if (t.rows.isEmpty())
         return nullptr; // not remembered: another workstation may make it
     auto info = std::make_shared<TableInfo>();
@@ -1052,13 +1048,13 @@ std::shared_ptr<TableInfo> PgSession::table(const QString &schema, const QString
     info->columns = std::make_shared<ColumnSet>();
     QHash<int, int> attnums;
     PgRows cols = read(QStringLiteral("SELECT a.attnum, a.attname, a.attnotnull, "
-                                     "format_type(a.atttypid, a.atttypmod), k.name, k.decl "
-                                     "FROM pg_attribute a LEFT JOIN %1 k ON k.tbl = $1 AND "
-                                     "k.kind = 'C' AND k.key = a.attname WHERE a.attrelid = $2 "
-                                     "AND a.attnum > 0 AND NOT a.attisdropped AND "
-                                     "a.attname <> 'rowid' ORDER BY a.attnum")
-                          .arg(cat),
-                      {row[1], qlonglong(oid)});
+                                      "format_type(a.atttypid, a.atttypmod), k.name, k.decl "
+                                      "FROM pg_attribute a LEFT JOIN %1 k ON k.tbl = $1 AND "
+                                      "k.kind = 'C' AND k.key = a.attname WHERE a.attrelid = $2 "
+                                      "AND a.attnum > 0 AND NOT a.attisdropped AND "
+                                      "a.attname <> 'rowid' ORDER BY a.attnum")
+                           .arg(cat),
+                       {row[1], qlonglong(oid)});
     QStringList select;
     for (const QVector<QVariant> &c : std::as_const(cols.rows)) {
         ColumnInfo ci;
@@ -1068,12 +1064,18 @@ std::shared_ptr<TableInfo> PgSession::table(const QString &schema, const QString
             // A column the layer did not make: its type as the layer would have declared it.
             const QString f = c[3].toString();
             static const QList<QPair<const char *, const char *>> map = {
-                {"character varying", "TEXT"}, {"text", "TEXT"},
-                {"integer", "INTEGER"},        {"smallint", "SMALLINT"},
-                {"bigint", "BIGINT"},          {"timestamp", "DATETIME"},
-                {"date", "DATETIME"},          {"double precision", "DOUBLE"},
-                {"real", "SINGLE"},            {"numeric", "CURRENCY"},
-                {"bytea", "BLOB"},             {"boolean", "BOOLEAN"}};
+                {"character varying", "TEXT"},
+                {"text", "TEXT"},
+                {"integer", "INTEGER"},
+                {"smallint", "SMALLINT"},
+                {"bigint", "BIGINT"},
+                {"timestamp", "DATETIME"},
+                {"date", "DATETIME"},
+                {"double precision", "DOUBLE"},
+                {"real", "SINGLE"},
+                {"numeric", "CURRENCY"},
+                {"bytea", "BLOB"},
+                {"boolean", "BOOLEAN"}};
             for (const auto &m : map)
                 if (f.startsWith(QLatin1String(m.first))) {
                     ci.decl = QString::fromLatin1(m.second);
@@ -1094,13 +1096,13 @@ std::shared_ptr<TableInfo> PgSession::table(const QString &schema, const QString
     info->selectList = select.join(QLatin1Char(','));
     if (!info->isView) {
         PgRows ix = read(QStringLiteral("SELECT i.relname, x.indisunique, x.indkey::text, k.name, "
-                                       "(SELECT r.attnum FROM pg_attribute r WHERE r.attrelid = "
-                                       "$2 AND r.attname = 'rowid') FROM pg_index x JOIN "
-                                       "pg_class i ON i.oid = x.indexrelid LEFT JOIN %1 k ON "
-                                       "k.tbl = $1 AND k.kind = 'I' AND k.key = i.relname WHERE "
-                                       "x.indrelid = $2 ORDER BY i.oid")
-                            .arg(cat),
-                        {row[1], qlonglong(oid)});
+                                        "(SELECT r.attnum FROM pg_attribute r WHERE r.attrelid = "
+                                        "$2 AND r.attname = 'rowid') FROM pg_index x JOIN "
+                                        "pg_class i ON i.oid = x.indexrelid LEFT JOIN %1 k ON "
+                                        "k.tbl = $1 AND k.kind = 'I' AND k.key = i.relname WHERE "
+                                        "x.indrelid = $2 ORDER BY i.oid")
+                             .arg(cat),
+                         {row[1], qlonglong(oid)});
         for (const QVector<QVariant> &x : std::as_const(ix.rows)) {
             IndexInfo ii;
             ii.sqliteName = x[0].toString();
@@ -1140,12 +1142,12 @@ std::shared_ptr<TableInfo> PgSession::table(const QString &schema, const QString
 QStringList PgSession::tableNames(const QString &schema)
 {
     PgRows t = read(QStringLiteral("SELECT coalesce(k.name, c.relname) FROM pg_class c JOIN "
-                                  "pg_namespace n ON n.oid = c.relnamespace LEFT JOIN %1 k ON "
-                                  "k.kind = 'T' AND k.key = c.relname WHERE n.nspname = $1 AND "
-                                  "c.relkind IN ('r','p') AND c.relname NOT LIKE 'vm\\_%' "
-                                  "ORDER BY 1")
-                       .arg(serverCatalogueTable(schema)),
-                   {schema});
+                                   "pg_namespace n ON n.oid = c.relnamespace LEFT JOIN %1 k ON "
+                                   "k.kind = 'T' AND k.key = c.relname WHERE n.nspname = $1 AND "
+                                   "c.relkind IN ('r','p') AND c.relname NOT LIKE 'vm\\_%' "
+                                   "ORDER BY 1")
+                        .arg(serverCatalogueTable(schema)),
+                    {schema});
     QStringList names;
     for (const QVector<QVariant> &r : std::as_const(t.rows))
         names << r[0].toString();
@@ -1157,8 +1159,8 @@ PgSession::TableOf PgSession::tableOf(unsigned tableOid)
     if (const auto it = byOid_.constFind(tableOid); it != byOid_.cend())
         return *it;
     PgRows t = read(QStringLiteral("SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace "
-                                  "n ON n.oid = c.relnamespace WHERE c.oid = $1"),
-                   {qlonglong(tableOid)});
+                                   "n ON n.oid = c.relnamespace WHERE c.oid = $1"),
+                    {qlonglong(tableOid)});
     if (t.rows.isEmpty())
         return {};
     const QString schema = t.rows[0][0].toString();

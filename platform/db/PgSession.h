@@ -25,11 +25,11 @@ namespace db::detail
 // double, QString, QByteArray, dates as text, invalid for Null).
 struct PgRows {
     QStringList names;
-    QVector<unsigned> types;    // the columns' type oids
-    QVector<unsigned> tables;   // the table each column comes from (0: an expression)
-    QVector<int> tableColumns;  // ... and its attribute number there
+    QVector<unsigned> types;   // the columns' type oids
+    QVector<unsigned> tables;  // the table each column comes from (0: an expression)
+    QVector<int> tableColumns; // ... and its attribute number there
     QList<QVector<QVariant>> rows;
-    qint64 affected = 0;        // rows written by an INSERT, UPDATE or DELETE
+    qint64 affected = 0; // rows written by an INSERT, UPDATE or DELETE
 };
 
 // Connects to `server` as `trust` says (TLS, the root certificate), refusing a server that asks
@@ -162,9 +162,9 @@ private:
         QHash<QString, std::shared_ptr<TableInfo>> tables; // by lower-case name
         QString catalogue; // the schema's catalogue table, or an empty stand-in
     };
-    QHash<QString, Known> catalogue_;                    // by schema
+    QHash<QString, Known> catalogue_; // by schema
     QHash<unsigned, TableOf> byOid_;
-    QHash<unsigned, QHash<int, int>> attnumToColumn_;    // table oid -> attnum -> column
+    QHash<unsigned, QHash<int, int>> attnumToColumn_; // table oid -> attnum -> column
     QStringList schemas_;
     struct LinkSource {
         QString schema;
@@ -184,9 +184,9 @@ private:
     static constexpr int kMostPrepared = 256;
     static constexpr int kMostSeen = 1024;
     struct Prepared {
-        QByteArray name;     // empty while met once
+        QByteArray name; // empty while met once
         quint64 lastUse = 0;
-        bool never = false;  // its parameters need types from their values
+        bool never = false; // its parameters need types from their values
     };
     QHash<QByteArray, Prepared> prepared_;
     int preparedCount_ = 0;

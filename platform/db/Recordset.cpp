@@ -1835,10 +1835,10 @@ QVariant Field::Value() const
     r.requireRow();
     // A table-type recordset shows the record as it is now: after a rollback or a change made
     // by another statement of the program, read it again.
-    if (r.isTable() && (r.fetchedGeneration != r.db->ws->generation ||
-                        r.fetchedChanges != (r.pg ? r.pg->changes
-                                                  : quint64(sqlite3_total_changes64(
-                                                        r.conn->db))))) {
+    if (r.isTable() &&
+        (r.fetchedGeneration != r.db->ws->generation ||
+         r.fetchedChanges !=
+             (r.pg ? r.pg->changes : quint64(sqlite3_total_changes64(r.conn->db))))) {
         if (r.pg)
             pgRefreshCurrent(r);
         else

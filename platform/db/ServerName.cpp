@@ -65,8 +65,8 @@ Key keyOf(QStringView key)
     static const struct {
         const char16_t *name;
         Key key;
-    } known[] = {{u"HOST", Key::Host}, {u"PORT", Key::Port},   {u"DATABASE", Key::Database},
-                 {u"USER", Key::User}, {u"FILE", Key::File},   {u"SCHEMA", Key::Schema}};
+    } known[] = {{u"HOST", Key::Host}, {u"PORT", Key::Port}, {u"DATABASE", Key::Database},
+                 {u"USER", Key::User}, {u"FILE", Key::File}, {u"SCHEMA", Key::Schema}};
     for (const auto &k : known)
         if (key.compare(QStringView(k.name), Qt::CaseInsensitive) == 0)
             return k.key;
@@ -94,7 +94,7 @@ QString safeServerText(const QString &name)
         const QStringView part = parts[i].trimmed();
         if (i == 0) {
             shown << (part.compare(u"PGSQL", Qt::CaseInsensitive) == 0 ? part.toString()
-                                                                        : QStringLiteral("..."));
+                                                                       : QStringLiteral("..."));
             continue;
         }
         if (part.isEmpty())

@@ -520,7 +520,6 @@ QString emitColumn(const ColumnDefinition &c)
     return out;
 }
 
-
 // --- The server's data definition ---
 
 QString literal(const QString &s)
@@ -651,8 +650,8 @@ QString catalogueRow(const QString &schema, const QString &table, char kind, con
     return QStringLiteral("INSERT INTO %1 (tbl, kind, key, name, decl) VALUES (%2, '%3', %4, %5, "
                           "%6) ON CONFLICT (tbl, kind, key) DO UPDATE SET name = EXCLUDED.name, "
                           "decl = EXCLUDED.decl")
-        .arg(serverCatalogueTable(schema), literal(serverIdentifier(table)), QChar::fromLatin1(kind),
-             literal(serverIdentifier(key)), literal(name), literal(decl));
+        .arg(serverCatalogueTable(schema), literal(serverIdentifier(table)),
+             QChar::fromLatin1(kind), literal(serverIdentifier(key)), literal(name), literal(decl));
 }
 
 QString forgetCatalogue(const QString &schema, const QString &table, const char *kindAndKey = "")
@@ -1121,7 +1120,7 @@ Translation translate(const QString &sql, const TranslateContext &ctx)
             const QString view = p.name(err::SyntaxError);
             tr.statements << QStringLiteral("CREATE %1VIEW %2 ")
                                      .arg(temp ? QStringLiteral("TEMP ") : QString(),
-                                          temp          ? quoteName(view)
+                                          temp         ? quoteName(view)
                                           : ctx.server ? serverQualified(ctx.schema, view)
                                                        : qualified(ctx.schema, view)) +
                                  p.text(p.index(), tokens.size() - 1);

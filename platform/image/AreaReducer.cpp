@@ -27,11 +27,10 @@ AreaReducer::AreaReducer(int width, int height, QSize out, Samples samples)
       bgr_(samples == Samples::Bgr)
 {
     // A page sample's sums stay within 32 bits: at most 255 for each unit of the page's height.
-    if (width <= 0 || height <= 0 || height > (1 << 22) || out.width() <= 0 ||
-        out.height() <= 0 || out.width() > width || out.height() > height)
+    if (width <= 0 || height <= 0 || height > (1 << 22) || out.width() <= 0 || out.height() <= 0 ||
+        out.width() > width || out.height() > height)
         return;
-    out_ = QImage(out, samples == Samples::Grey ? QImage::Format_Grayscale8
-                                                : QImage::Format_RGB32);
+    out_ = QImage(out, samples == Samples::Grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     if (out_.isNull())
         return;
     const qint64 w = width, ow = out.width();

@@ -525,8 +525,8 @@ int ImageControl::encode(const ImageBitmap &b, int format, int bits, int quality
     }
 }
 
-int ImageControl::encodeFile(int format, int bits, int quality, bool append,
-                             const QByteArray &old, const QString &name, QByteArray &out)
+int ImageControl::encodeFile(int format, int bits, int quality, bool append, const QByteArray &old,
+                             const QString &name, QByteArray &out)
 {
     ImageBitmap b;
     beginOp();
@@ -582,8 +582,8 @@ int ImageControl::Save(const QString &file, int format, int bits, int quality, b
 int ImageControl::SaveMemory(QByteArray &out, int format, int bits, int quality, bool append)
 {
     QByteArray file;
-    const int code = encodeFile(format, bits, quality, append, append ? out : QByteArray(),
-                                QString(), file);
+    const int code =
+        encodeFile(format, bits, quality, append, append ? out : QByteArray(), QString(), file);
     if (code)
         return fail(code);
     out = file;

@@ -4,9 +4,9 @@
 #include <tiff.h>
 
 #include <QFileInfo>
-#include <algorithm>
 #include <QList>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace image

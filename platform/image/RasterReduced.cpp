@@ -2,14 +2,13 @@
 
 #include "platform/image/AreaReducer.h"
 
-
 #include <algorithm>
-#include <utility>
 #include <csetjmp>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <png.h>

@@ -94,9 +94,9 @@ std::optional<QImage> ridottaVeloce(const QByteArray &data, Container c, const P
 {
     const int lungo = h.known ? std::max(h.width, h.height) : 0;
     if (c == Container::JPEG && h.known && lungo > side) {
-        const QImage veloce = decodeJpegThumbnail(
-            reinterpret_cast<const uchar *>(data.constData()), size_t(data.size()),
-            jpegDenominator(lungo, side));
+        const QImage veloce =
+            decodeJpegThumbnail(reinterpret_cast<const uchar *>(data.constData()),
+                                size_t(data.size()), jpegDenominator(lungo, side));
         if (!veloce.isNull())
             return veloce;
     }
@@ -163,7 +163,8 @@ QImage loadReducedQuick(const QString &file, int side)
             ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return QImage();
-        struct stat st {};
+        struct stat st {
+        };
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
             return QImage();

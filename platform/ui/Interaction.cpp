@@ -344,7 +344,9 @@ std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest &request, QW
         QHeaderView *header = view->header();
         for (int i = 1; i < header->count(); ++i)
             header->resizeSection(i, std::max({header->sectionSize(i), header->sectionSizeHint(i),
-                                               i == 2 ? 150 : i == 3 ? 170 : 0}));
+                                               i == 2   ? 150
+                                               : i == 3 ? 170
+                                                        : 0}));
     }
     return dialog;
 }

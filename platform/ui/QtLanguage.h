@@ -11,8 +11,9 @@ namespace ui
 
 // Puts Qt's own texts in `language` (a language code, "it", or a locale name, "it_IT"), in place
 // of the language set before, and makes its locale Qt's default (the names of months, file types
-// and sizes that Qt's dialogs show); dialogs made from now on speak it. English is Qt's own and needs
-// no translation. False when Qt has no translation of the language: its texts are English then.
+// and sizes that Qt's dialogs show); dialogs made from now on speak it. English is Qt's own and
+// needs no translation. False when Qt has no translation of the language: its texts are English
+// then.
 bool setQtLanguage(const QString &language);
 
 // The language set last: "en" until another is set.

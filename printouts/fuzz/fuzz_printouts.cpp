@@ -1,6 +1,7 @@
 // Arbitrary bytes as a print-archive data file and as a text printout: the record length, every
 // record the reader hands out (each field at its width, the reader always ending), and every
-// line of the printout (the position always moving forward, the last line ending at the data's end).
+// line of the printout (the position always moving forward, the last line ending at the data's
+// end).
 #include "printouts/Praxo.h"
 #include "printouts/RecordStampa.h"
 

@@ -31,8 +31,9 @@ TEST(DatiStampe, TheRecordLengthComesFromTheMarkers)
         int primo, secondo; // marker positions, 0 for none
         int atteso;
     };
-    for (const Caso &c : {Caso{"548 and 1096", 548, 1096, 548}, Caso{"none", 0, 0, 0},
-                          Caso{"546 and 1102", 546, 1102, -546}, Caso{"550 and 1100", 550, 1100, 550}}) {
+    for (const Caso &c :
+         {Caso{"548 and 1096", 548, 1096, 548}, Caso{"none", 0, 0, 0},
+          Caso{"546 and 1102", 546, 1102, -546}, Caso{"550 and 1100", 550, 1100, 550}}) {
         QByteArray testa(1200, ' ');
         if (c.primo)
             testa[c.primo - 1] = 'X';
@@ -48,19 +49,25 @@ TEST(DatiStampe, TheReaderKeepsKindBAndMarkedKindA)
     struct Caso {
         const char *nome;
         QList<Riga> righe;
-        QByteArray coda;          // bytes after the last whole record
-        QStringList attesi;       // titles of the records returned, in order
+        QByteArray coda;    // bytes after the last whole record
+        QStringList attesi; // titles of the records returned, in order
         std::int32_t scartati;
     };
     const Caso casi[] = {
-        {"A without D then B", {di('A', "  ", "a1"), di('A', " D", "a2"), di('B', "  ", "b")}, {},
-         {"b"}, 2},
+        {"A without D then B",
+         {di('A', "  ", "a1"), di('A', " D", "a2"), di('B', "  ", "b")},
+         {},
+         {"b"},
+         2},
         {"A with D", {di('A', "D ", "a")}, {}, {"a"}, 0},
         {"C first ends the data", {di('C'), di('B', "  ", "b")}, {}, {}, 0},
         {"blank first ends the data", {di(' '), di('B', "  ", "b")}, {}, {}, 0},
         {"C while skipping", {di('A'), di('C'), di('B', "  ", "b")}, {}, {"b"}, 2},
-        {"trailing part", {di('B', "  ", "b1"), di('B', "  ", "b2")}, QByteArray(100, 'B'),
-         {"b1", "b2"}, 0},
+        {"trailing part",
+         {di('B', "  ", "b1"), di('B', "  ", "b2")},
+         QByteArray(100, 'B'),
+         {"b1", "b2"},
+         0},
         {"discarded at the end", {di('B', "  ", "b"), di('A')}, {}, {"b"}, 1},
     };
     for (const Caso &c : casi) {

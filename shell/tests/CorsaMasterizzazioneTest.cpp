@@ -13,9 +13,9 @@
 #include "platform/system/Volumes.h"
 #include "search/Strade.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QCoreApplication>
 #include <QMdiArea>
 #include <QProcess>
 #include <QRegularExpression>
@@ -64,12 +64,13 @@ protected:
             aperti << argomenti.value(0);
             return !programma.isEmpty();
         };
-        esegui(QStringLiteral("INSERT INTO Tdevice (cdunita, unita, label, descrizione, tipo, "
-                              "provenienza, pathagg) VALUES (11, ?, 'VOL', 'Disco', 'FI', 'A', ' '), "
-                              "(12, 'CD', 'CD1', 'Cd', 'CD', 'A', ' '), "
-                              "(13, 'RE', 'USB', 'Chiavetta', 'RE', 'A', ' '), "
-                              "(14, '//nessuno/condivisa', ' ', 'Rete', 'NE', 'A', ' ')"),
-               {unita});
+        esegui(
+            QStringLiteral("INSERT INTO Tdevice (cdunita, unita, label, descrizione, tipo, "
+                           "provenienza, pathagg) VALUES (11, ?, 'VOL', 'Disco', 'FI', 'A', ' '), "
+                           "(12, 'CD', 'CD1', 'Cd', 'CD', 'A', ' '), "
+                           "(13, 'RE', 'USB', 'Chiavetta', 'RE', 'A', ' '), "
+                           "(14, '//nessuno/condivisa', ' ', 'Rete', 'NE', 'A', ' ')"),
+            {unita});
         esegui(QStringLiteral("INSERT INTO Tnomi (cdprop, tipo, descrizione) VALUES ('7', 'F', "
                               "'Fatture')"));
         esegui(QStringLiteral("INSERT INTO TSottoCartella (tipo, cartella, descrizione, scartella) "
@@ -182,9 +183,9 @@ protected:
     static bool estrai(const QString &unita, const QString &dove)
     {
         QProcess x;
-        x.start(QStringLiteral("xorriso"), {QStringLiteral("-osirrox"), QStringLiteral("on"),
-                                           QStringLiteral("-indev"), unita,
-                                           QStringLiteral("-extract"), QStringLiteral("/"), dove});
+        x.start(QStringLiteral("xorriso"),
+                {QStringLiteral("-osirrox"), QStringLiteral("on"), QStringLiteral("-indev"), unita,
+                 QStringLiteral("-extract"), QStringLiteral("/"), dove});
         return x.waitForFinished(60000) && x.exitCode() == 0;
     }
 
@@ -265,8 +266,8 @@ TEST_F(CorsaMasterizzazione, IsoImagesHoldTheFilesTheListAndTheCatalogue)
     ASSERT_EQ(immagini.size(), 1);
     EXPECT_EQ(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
     const QString estratto = home + QStringLiteral("/estratto");
-    ASSERT_TRUE(estrai(QStringLiteral("stdio:") + dest + QLatin1Char('/') + immagini.first(),
-                       estratto));
+    ASSERT_TRUE(
+        estrai(QStringLiteral("stdio:") + dest + QLatin1Char('/') + immagini.first(), estratto));
     // Mode 0 leaves the flags, and the catalogue copies them as they are.
     EXPECT_EQ(masterizzati(), 0);
     EXPECT_EQ(elencati(), 0);
@@ -308,8 +309,8 @@ TEST_F(CorsaMasterizzazione, NoAnswersNoDestinationOrAnEngineWithoutAListChangeN
     rispondi(QFile::encodeName(dest) + ";1\r\n");
     script().answerMsgBox(ui::vbNo);
     corsa();
-    EXPECT_EQ(script().last().text, MainApi::Testo(719) + QStringLiteral("\r\n") +
-                                        MainApi::Testo(560));
+    EXPECT_EQ(script().last().text,
+              MainApi::Testo(719) + QStringLiteral("\r\n") + MainApi::Testo(560));
     EXPECT_TRUE(QDir(dest).isEmpty());
     EXPECT_EQ(masterizzati(), 0);
     EXPECT_EQ(elencati(), 2);
@@ -400,11 +401,12 @@ TEST_F(CorsaMasterizzazione, TheBurnListsPrefixesItsReportAndTheUserStopping)
     QStringList righe;
     for (const Master::RigaExport &r : Master::LeggiExport(leggi(Master::FileDati("EXPORT.TXT"))))
         righe << QStringLiteral("%1 %2").arg(r.codice).arg(r.percorso);
-    EXPECT_EQ(righe, (QStringList{QStringLiteral("%1 %2/./docs/a.txt").arg(a).arg(unita),
-                                  QStringLiteral("%1 %2/./docs/sotto/b.txt").arg(b).arg(unita),
-                                  QStringLiteral("%1 %2/./anno/n.pdf").arg(suNas).arg(nas.mountPoint),
-                                  QStringLiteral("%1 %2/./s1.pdf").arg(s1).arg(server),
-                                  QStringLiteral("%1 %2/./sotto/s2.pdf").arg(s2).arg(server)}));
+    EXPECT_EQ(righe,
+              (QStringList{QStringLiteral("%1 %2/./docs/a.txt").arg(a).arg(unita),
+                           QStringLiteral("%1 %2/./docs/sotto/b.txt").arg(b).arg(unita),
+                           QStringLiteral("%1 %2/./anno/n.pdf").arg(suNas).arg(nas.mountPoint),
+                           QStringLiteral("%1 %2/./s1.pdf").arg(s1).arg(server),
+                           QStringLiteral("%1 %2/./sotto/s2.pdf").arg(s2).arg(server)}));
     EXPECT_EQ(montaggi, 1);
     EXPECT_FALSE(QFile::exists(Master::FileVolumi()));
     EXPECT_TRUE(QDir(dest).isEmpty());
@@ -444,9 +446,9 @@ TEST_F(CorsaMasterizzazione, CancelInTheProgressWindowEndsTheOutsideProgram)
         };
         return std::make_unique<Mai>();
     };
-    EXPECT_TRUE(Master::EseguiEAttendi(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                                              QStringLiteral("exit 3")},
-                                       1, QString(), &codice));
+    EXPECT_TRUE(Master::EseguiEAttendi(QStringLiteral("sh"),
+                                       {QStringLiteral("-c"), QStringLiteral("exit 3")}, 1,
+                                       QString(), &codice));
     EXPECT_EQ(codice, 3);
 }
 

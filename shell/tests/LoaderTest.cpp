@@ -7,9 +7,9 @@
 #include "mastering/Generiche.h"
 #include "mastering/MainApiVolumi.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/QtLanguage.h"
 #include "protocol/ModDatiAgg.h"
 #include "shell/Generiche.h"
-#include "platform/ui/QtLanguage.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
 

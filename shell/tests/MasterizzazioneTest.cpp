@@ -4,11 +4,11 @@
 #include "shell/tests/FinestraPrincipaleFixture.h"
 
 #include "access/StatoAccesso.h"
+#include "database/DbFullTextCatalog.h"
 #include "mastering/CartellaTemporanea.h"
 #include "mastering/Generiche.h"
 #include "mastering/Master.h"
 #include "mastering/Praxo.h"
-#include "database/DbFullTextCatalog.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "search/FrmQueryTv.h"
 #include "search/ModQuery.h"
@@ -67,8 +67,8 @@ protected:
             Generiche::ModoRisultati = 3;
             ModQuery::MostraTutti();
         } else {
-            ModQuery::MostraRisultati(ModQuery::InserisciInTemp(
-                QStringLiteral("SELECT coddocumento FROM Tdocumenti")));
+            ModQuery::MostraRisultati(
+                ModQuery::InserisciInTemp(QStringLiteral("SELECT coddocumento FROM Tdocumenti")));
         }
         auto *t = dynamic_cast<FrmQueryTv *>(principale->ActiveForm());
         EXPECT_NE(t, nullptr);
@@ -270,8 +270,8 @@ int righeDi(std::int32_t k)
 TEST_F(Masterizzazione, DeletingBurntDocumentsTakesTheirCopiesAndEveryRow)
 {
     for (const std::int32_t k : {a, copia, c, d}) {
-        ASSERT_TRUE(MainDb::IndicizzaTesto(k, QStringLiteral("commento prova"),
-                                           QStringLiteral("C"), false, false));
+        ASSERT_TRUE(MainDb::IndicizzaTesto(k, QStringLiteral("commento prova"), QStringLiteral("C"),
+                                           false, false));
         MainDb::DbArchivio.Execute(QStringLiteral("INSERT INTO TPathDocumenti (coddocumento, "
                                                   "cdunita, cdpercorso, nomefile) VALUES (?, 1, "
                                                   "1, ?)"),
@@ -362,10 +362,9 @@ TEST_F(Masterizzazione, UnflaggingClearsEveryFlagAndClosesThePhase)
     script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
     Master::AnnullaFlagMasterizzati();
     script().verify();
-    EXPECT_EQ(script().last().text, MainApi::Testo(1045) + QStringLiteral(" 2 ") +
-                                        MainApi::Testo(1046));
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE masterizzato <> ''")),
-              0);
+    EXPECT_EQ(script().last().text,
+              MainApi::Testo(1045) + QStringLiteral(" 2 ") + MainApi::Testo(1046));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE masterizzato <> ''")), 0);
     EXPECT_FALSE(Generiche::FaseMasterizzazioneAperta);
 
     Generiche::ScriviLogMaster(QStringLiteral("/media/cd"), QStringLiteral("M"));

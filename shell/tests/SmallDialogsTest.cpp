@@ -13,8 +13,8 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QMdiArea>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>

@@ -7,9 +7,9 @@
 #include "common/Folders.h"
 #include "database/ArchivioServer.h"
 #include "mastering/CartellaTemporanea.h"
+#include "mastering/CatalogoVolume.h"
 #include "mastering/Generiche.h"
 #include "mastering/Masterizzazione.h"
-#include "mastering/CatalogoVolume.h"
 #include "mastering/Praxo.h"
 #include "mastering/Volumi.h"
 #include "platform/db/Servers.h"
@@ -97,8 +97,7 @@ protected:
 
     // VOLUME.MDB in `cartella` from the template, naming the archive `identita`, with `righe`
     // (and their files on the volume); `extra` runs on it afterwards.
-    static void catalogo(const QString &cartella, const QString &identita,
-                         const QList<Riga> &righe,
+    static void catalogo(const QString &cartella, const QString &identita, const QList<Riga> &righe,
                          const std::function<void(db::Database &)> &extra = {})
     {
         QDir().mkpath(cartella);
@@ -112,17 +111,18 @@ protected:
             d.Execute(QStringLiteral("INSERT INTO Tid VALUES (?, '', '', '', '')"), {identita},
                       db::dbFailOnError);
             for (const Riga &r : righe) {
-                d.Execute(QStringLiteral(
-                              "INSERT INTO Tdocumenti (coddocumento, cdprop, tipoprop, "
-                              "sottocartella, path, cdunita, cdautore, tipodocumento, titolo, "
-                              "dtdocumento, dtcreazione, dtultlettura, pagina, provenienza, "
-                              "masterizzato) VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, 1, "
-                              "'ESTER', 'M')"),
-                          {r.codice, r.cdprop, r.tipoprop, r.sottocartella, r.path, r.cdautore,
-                           r.tipodocumento, r.titolo, r.data, r.data, r.data},
-                          db::dbFailOnError);
+                d.Execute(
+                    QStringLiteral("INSERT INTO Tdocumenti (coddocumento, cdprop, tipoprop, "
+                                   "sottocartella, path, cdunita, cdautore, tipodocumento, titolo, "
+                                   "dtdocumento, dtcreazione, dtultlettura, pagina, provenienza, "
+                                   "masterizzato) VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, 1, "
+                                   "'ESTER', 'M')"),
+                    {r.codice, r.cdprop, r.tipoprop, r.sottocartella, r.path, r.cdautore,
+                     r.tipodocumento, r.titolo, r.data, r.data, r.data},
+                    db::dbFailOnError);
                 const QString sul = cartella + QLatin1Char('/') + r.path;
-                if (!r.path.startsWith(QLatin1String("..")) && QDir().mkpath(QFileInfo(sul).path())) {
+                if (!r.path.startsWith(QLatin1String("..")) &&
+                    QDir().mkpath(QFileInfo(sul).path())) {
                     QFile f(sul);
                     if (f.open(QIODevice::WriteOnly))
                         f.write("contenuto");
@@ -184,7 +184,8 @@ TEST(PosizioneNelVolume, APlaceIsInsideTheVolumeWhereItsLinksLeadEvenBeforeTheFi
         ASSERT_TRUE(QDir().mkpath(c));
     QFile(fuori + QStringLiteral("/esiste.txt")).open(QIODevice::WriteOnly);
     ASSERT_TRUE(QFile::link(fuori, volume + QStringLiteral("/link")));
-    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("manca")), volume + QStringLiteral("/rotto")));
+    ASSERT_TRUE(
+        QFile::link(dir.filePath(QStringLiteral("manca")), volume + QStringLiteral("/rotto")));
     ASSERT_TRUE(QFile::link(volume + QStringLiteral("/docs"), volume + QStringLiteral("/alias")));
     struct Caso {
         const char *path;
@@ -195,10 +196,10 @@ TEST(PosizioneNelVolume, APlaceIsInsideTheVolumeWhereItsLinksLeadEvenBeforeTheFi
         {"nuova/cartella/x.txt", true}, // nothing of it there yet
         {"alias/x.txt", true},          // a link that stays inside
         {"link/esiste.txt", false},
-        {"link/nuovo.txt", false},      // through a link out, to a file not there yet
+        {"link/nuovo.txt", false}, // through a link out, to a file not there yet
         {"link/sotto/nuovo.txt", false},
-        {"link/../docs/x.txt", false},  // ".." after a link climbs from where the link leads
-        {"rotto/x.txt", false},         // a link that leads nowhere
+        {"link/../docs/x.txt", false}, // ".." after a link climbs from where the link leads
+        {"rotto/x.txt", false},        // a link that leads nowhere
         {"docs/a\nb.txt", false},
     };
     for (const Caso &c : casi) {
@@ -217,8 +218,8 @@ void Volumi::catalogoScrittoEControllato()
 {
     QString cdprop, tipo;
     ASSERT_TRUE(MainDb::NuovaCartella(cdprop, tipo, QStringLiteral("Clienti")));
-    const std::int32_t marzo = MainDb::NuovaSottoCartella(QStringLiteral("Marzo"), tipo, cdprop,
-                                                          true);
+    const std::int32_t marzo =
+        MainDb::NuovaSottoCartella(QStringLiteral("Marzo"), tipo, cdprop, true);
     const std::int32_t rossi = MainDb::NuovoAutore(QStringLiteral("Rossi"));
     const std::int32_t fattura = MainDb::NuovoTipoDocumento(QStringLiteral("Fattura"));
     const std::int32_t a = archiviato(QStringLiteral("Fattura A"), QStringLiteral("docs/a.txt"));
@@ -228,8 +229,8 @@ void Volumi::catalogoScrittoEControllato()
         QStringLiteral("UPDATE Tdocumenti SET cdprop = ?, tipoprop = ?, sottocartella = ?, "
                        "cdautore = ?, tipodocumento = ? WHERE coddocumento IN (?, ?)"),
         {cdprop, tipo, marzo, rossi, fattura, a, b}, db::dbFailOnError);
-    ASSERT_TRUE(MainDb::IndicizzaTesto(a, QStringLiteral("pagata"), QStringLiteral("C"), false,
-                                       false));
+    ASSERT_TRUE(
+        MainDb::IndicizzaTesto(a, QStringLiteral("pagata"), QStringLiteral("C"), false, false));
     MainDb::DbAppoggio.Execute(QStringLiteral("CREATE TABLE appodoc (coddocumento LONG "
                                               "CONSTRAINT Primarykey PRIMARY KEY)"));
     for (const std::int32_t k : {a, b})
@@ -289,8 +290,8 @@ TEST_F(Volumi, AligningChecksTheCatalogueWithinItsTolerance)
     enum Esito { Rifiuto800, Rifiuto802, Domanda803, Diretto };
     struct Caso {
         const char *nome;
-        bool estraneo;  // the catalogue names another archive
-        int documenti;  // in the catalogue, every one archived ...
+        bool estraneo;       // the catalogue names another archive
+        int documenti;       // in the catalogue, every one archived ...
         QList<int> mancanti; // ... except these (positions from 0) ...
         QList<int> diversi;  // ... and these with another path
         Esito esito;
@@ -299,12 +300,27 @@ TEST_F(Volumi, AligningChecksTheCatalogueWithinItsTolerance)
     const QList<Caso> casi = {
         {"own, 25: a third mismatch refuses", false, 25, {}, {0, 5, 19}, Rifiuto802, 3},
         {"own, 25: two mismatches are let through", false, 25, {}, {3, 7}, Domanda803, 2},
-        {"own, 25: beyond the first 20 nothing is examined", false, 25, {}, {20, 21, 22},
-         Diretto, 0},
-        {"own, 15: more than 10 missing refuses", false, 15, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
-         {}, Rifiuto800, 11},
-        {"own, 15: 10 missing are let through", false, 15, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {},
-         Diretto, 10},
+        {"own, 25: beyond the first 20 nothing is examined",
+         false,
+         25,
+         {},
+         {20, 21, 22},
+         Diretto,
+         0},
+        {"own, 15: more than 10 missing refuses",
+         false,
+         15,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         {},
+         Rifiuto800,
+         11},
+        {"own, 15: 10 missing are let through",
+         false,
+         15,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         {},
+         Diretto,
+         10},
         {"foreign, 5: three missing refuse", true, 5, {0, 2, 4}, {}, Rifiuto800, 3},
         {"foreign, 5: two mismatches refuse", true, 5, {}, {1, 3}, Rifiuto802, 2},
         {"foreign, 5: one mismatch is let through", true, 5, {}, {2}, Domanda803, 1},
@@ -317,10 +333,9 @@ TEST_F(Volumi, AligningChecksTheCatalogueWithinItsTolerance)
         QList<Riga> righe;
         for (int i = 0; i < caso.documenti; ++i) {
             const QString path = QStringLiteral("docs/d%1.txt").arg(i);
-            std::int32_t k = archiviato(QStringLiteral("Doc %1").arg(i),
-                                        caso.diversi.contains(i)
-                                            ? QStringLiteral("altrove/d%1.txt").arg(i)
-                                            : path);
+            std::int32_t k = archiviato(
+                QStringLiteral("Doc %1").arg(i),
+                caso.diversi.contains(i) ? QStringLiteral("altrove/d%1.txt").arg(i) : path);
             if (caso.mancanti.contains(i))
                 k += 100000;
             righe.append({k, QStringLiteral("Doc %1").arg(i), path});
@@ -474,8 +489,8 @@ TEST_F(Volumi, ReadingTheVolumesAsksAgainForARefusedVolumeUntilCancel)
         f.write(righe);
     };
     // On a CD: the same words in both languages.
-    const QString domanda = QStringLiteral("Lettura del volume 1/1\n Unit\u00e0 :") +
-                            volume.toUpper();
+    const QString domanda =
+        QStringLiteral("Lettura del volume 1/1\n Unit\u00e0 :") + volume.toUpper();
 
     // No import.txt yet: ControllaFile says so and the volume is asked for again.
     elenco("1\r\n1\r\n\"" + volume.toUtf8() + "/\"\r\n");
@@ -532,16 +547,16 @@ TEST_F(Volumi, ImportingAddsTheDocumentsOnceAndPassesThemOverTheSecondTime)
     // A place outside the volume folder.
     const Riga fuori{103, QStringLiteral("Fuori"), QStringLiteral("../fuori.txt")};
     catalogo(volume, QStringLiteral("/altro"), {f1, f2, fuori}, [](db::Database &d) {
-        for (const char *sql :
-             {"INSERT INTO Tnomi VALUES ('Clienti', 'C7', 'F')",
-              "INSERT INTO TsottoCartella VALUES ('Marzo', 'C7', 'F', 5)",
-              "INSERT INTO Tautori VALUES (3, 'Rossi')",
-              "INSERT INTO TTipodoc VALUES ('Fatture', 1002, '', 'Fattura')",
-              "INSERT INTO Tcommenti VALUES (101, 0, 'pagata in contanti')"})
+        for (const char *sql : {"INSERT INTO Tnomi VALUES ('Clienti', 'C7', 'F')",
+                                "INSERT INTO TsottoCartella VALUES ('Marzo', 'C7', 'F', 5)",
+                                "INSERT INTO Tautori VALUES (3, 'Rossi')",
+                                "INSERT INTO TTipodoc VALUES ('Fatture', 1002, '', 'Fattura')",
+                                "INSERT INTO Tcommenti VALUES (101, 0, 'pagata in contanti')"})
             d.Execute(QString::fromLatin1(sql), db::dbFailOnError);
     });
     Generiche::ScriviLogMaster(QStringLiteral("/media/cd"), QStringLiteral("M"));
-    const QString totali = testo(596) + QStringLiteral(" %1\n") + testo(699) + QStringLiteral(" %2");
+    const QString totali =
+        testo(596) + QStringLiteral(" %1\n") + testo(699) + QStringLiteral(" %2");
     const QString errori = testo(719) + QStringLiteral("\n") + testo(720);
 
     script()
@@ -561,9 +576,9 @@ TEST_F(Volumi, ImportingAddsTheDocumentsOnceAndPassesThemOverTheSecondTime)
                                         "label = 'CD1' AND provenienza = 'A' AND descrizione = "
                                         "'Il mio CD'"));
     ASSERT_GT(cd, 0);
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tnomi WHERE descrizione = 'Clienti'")),
-              1);
-    EXPECT_EQ(conta(QStringLiteral(
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tnomi WHERE descrizione = 'Clienti'")), 1);
+    EXPECT_EQ(
+        conta(QStringLiteral(
                   "SELECT COUNT(*) FROM Tdocumenti d, Tnomi n, TSottoCartella s, TAutori a, "
                   "Ttipodoc t WHERE d.titolo = 'Fattura 1' AND n.cdprop = d.cdprop AND n.tipo "
                   "= d.tipoprop AND n.descrizione = 'Clienti' AND s.scartella = d.sottocartella "
@@ -572,14 +587,14 @@ TEST_F(Volumi, ImportingAddsTheDocumentsOnceAndPassesThemOverTheSecondTime)
                   "'Fattura' AND d.dtdocumento = '20230704' AND d.dtcreazione = '20230704' AND "
                   "d.dtultlettura = '20230704' AND d.cdunita = ? AND d.path = "
                   "'VOL001/docs/f1.txt'"),
-                    {cd}),
-              1);
+              {cd}),
+        1);
     // DEFAULT author, type and subfolder: code 0; the empty date carried over.
     EXPECT_EQ(conta(QStringLiteral(
-              "SELECT COUNT(*) FROM Tdocumenti d, Tnomi n WHERE d.titolo = 'Fattura 2' AND "
-              "n.cdprop = d.cdprop AND n.descrizione = 'Clienti' AND d.sottocartella = 0 AND "
-              "d.cdautore = 0 AND d.tipodocumento = 0 AND d.dtdocumento = '00000000' AND "
-              "d.dtcreazione = '00000000'")),
+                  "SELECT COUNT(*) FROM Tdocumenti d, Tnomi n WHERE d.titolo = 'Fattura 2' AND "
+                  "n.cdprop = d.cdprop AND n.descrizione = 'Clienti' AND d.sottocartella = 0 AND "
+                  "d.cdautore = 0 AND d.tipodocumento = 0 AND d.dtdocumento = '00000000' AND "
+                  "d.dtcreazione = '00000000'")),
               1);
     QString commento;
     const int k1 = conta(QStringLiteral("SELECT coddocumento FROM Tdocumenti WHERE titolo = "
@@ -618,8 +633,8 @@ TEST_F(Volumi, ADocumentWhoseWordsCannotBeIndexedIsListedButAsksNothing)
         .answerMsgBox(ui::vbOK); // the totals
     EXPECT_TRUE(Praxo::ImportaVolume(volume));
     script().verify();
-    EXPECT_EQ(script().last().text, testo(596) + QStringLiteral(" 0\n") + testo(699) +
-                                        QStringLiteral(" 1"));
+    EXPECT_EQ(script().last().text,
+              testo(596) + QStringLiteral(" 0\n") + testo(699) + QStringLiteral(" 1"));
     const QString errori = leggi(common::dataHome() + QStringLiteral("/Error.Txt"));
     EXPECT_TRUE(errori.startsWith(testo(531))) << errori.toStdString();
     EXPECT_TRUE(errori.endsWith(QStringLiteral(" docs/f.txt\r\n"))) << errori.toStdString();

@@ -30,8 +30,7 @@ protected:
         ASSERT_NE(v, nullptr) << titolo.toStdString();
         QTreeWidget *l = explorer_->ListView1;
         scegli(voce);
-        clic(l->viewport(), punto(l, v), Qt::RightButton,
-             QStringLiteral("pop-up of ") + titolo);
+        clic(l->viewport(), punto(l, v), Qt::RightButton, QStringLiteral("pop-up of ") + titolo);
         scelto(voce);
     }
     void doppioClicDocumento(const QString &titolo)
@@ -39,8 +38,7 @@ protected:
         QTreeWidgetItem *v = documento(titolo);
         ASSERT_NE(v, nullptr) << titolo.toStdString();
         QTreeWidget *l = explorer_->ListView1;
-        doppioClic(l->viewport(), punto(l, v),
-                   QStringLiteral("double click on ") + titolo);
+        doppioClic(l->viewport(), punto(l, v), QStringLiteral("double click on ") + titolo);
     }
 };
 
@@ -72,7 +70,8 @@ TEST_P(Apertura, EachKindOpensInItsWindowFromTheExplorerAndFromTheResultGrid)
     const int visori = Generiche::NumVisoriDocumento;
     tasto(explorer_->ListView1, Qt::Key_Return, QStringLiteral("Enter on appunti"));
     EXPECT_EQ(Generiche::NumVisoriDocumento, visori + 1);
-    EXPECT_EQ(QFileInfo(fileNelVisore()).canonicalFilePath(), QFileInfo(appunti).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(fileNelVisore()).canonicalFilePath(),
+              QFileInfo(appunti).canonicalFilePath());
 
     // --- The scanned TIFF for editing, from its pop-up: an image window on page 1 of 3.
     clicDocumento(QStringLiteral("scansione"));

@@ -26,8 +26,8 @@ protected:
     void premi(FrmImpostazioni *f, int riga, Qt::MouseButton tasto)
     {
         QTreeWidget *l = f->ListView1;
-        const QPoint p = riga < 0 ? QPoint(5, l->viewport()->height() - 3)
-                                  : punto(l, l->topLevelItem(riga));
+        const QPoint p =
+            riga < 0 ? QPoint(5, l->viewport()->height() - 3) : punto(l, l->topLevelItem(riga));
         clic(l->viewport(), p, tasto, QStringLiteral("archive list, row %1").arg(riga));
     }
 };
@@ -36,7 +36,8 @@ protected:
 
 TEST_P(Archivi, FirstStartMakesTheDefaultArchiveThenASecondOneComesAndGoes)
 {
-    const QString predefinito = qEnvironmentVariable("VELMORA_DATA_HOME") + QStringLiteral("/DATABASE");
+    const QString predefinito =
+        qEnvironmentVariable("VELMORA_DATA_HOME") + QStringLiteral("/DATABASE");
     ASSERT_FALSE(QFile::exists(predefinito));
     // The first start's archive: the default one it makes; on the large archive the one the
     // installer registered, and no default archive is made.
@@ -59,7 +60,8 @@ TEST_P(Archivi, FirstStartMakesTheDefaultArchiveThenASecondOneComesAndGoes)
     EXPECT_EQ(main_->ActiveForm(), explorer);
     EXPECT_TRUE(main_->Menu(QStringLiteral("MnuTabelle"))->isEnabled());
     ASSERT_GE(explorer->TreeView1->topLevelItemCount(), 1);
-    EXPECT_EQ(FrmExplorer::ChiaveNodo(explorer->TreeView1->topLevelItem(0)), QStringLiteral("MASTER"));
+    EXPECT_EQ(FrmExplorer::ChiaveNodo(explorer->TreeView1->topLevelItem(0)),
+              QStringLiteral("MASTER"));
 
     // --- The settings form, its archive list: one entry, the default archive.
     menu("MnuImpGenerali");
@@ -73,7 +75,8 @@ TEST_P(Archivi, FirstStartMakesTheDefaultArchiveThenASecondOneComesAndGoes)
     // a description.
     const QString secondo = percorso(QStringLiteral("Secondo"));
     QDir().mkpath(secondo);
-    script().answerFolder(secondo).answerMsgBox(ui::vbNo).answerInput(QStringLiteral("Secondo archivio"));
+    script().answerFolder(secondo).answerMsgBox(ui::vbNo).answerInput(
+        QStringLiteral("Secondo archivio"));
     scegli("mnuCreadatabase");
     premi(f, -1, Qt::RightButton);
     scelto("mnuCreadatabase");

@@ -68,7 +68,8 @@ TEST_P(Archiviazione, ABatchWithProtocolNumbersThenViewsFindAndTheOperations)
                                 QStringLiteral("schema")};
     EXPECT_EQ(titoli(), attesi);
     EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt(), documentiPrima + 7);
-    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Protocolli WHERE Anno = 2024")).toInt(), 7);
+    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Protocolli WHERE Anno = 2024")).toInt(),
+              7);
     EXPECT_EQ(campo(QStringLiteral("SELECT MIN(Protocollo) || '-' || MAX(Protocollo) || '/' || "
                                    "MIN(Anno) || '-' || MAX(Anno) FROM Protocolli WHERE "
                                    "Coddocumento > ?"),
@@ -76,17 +77,21 @@ TEST_P(Archiviazione, ABatchWithProtocolNumbersThenViewsFindAndTheOperations)
                   .toString(),
               QStringLiteral("1-7/2024-2024"));
     // The numbers follow the files' order in the dialog: the TIFF is the fifth.
-    EXPECT_EQ(campo(QStringLiteral("SELECT p.Protocollo FROM Protocolli p INNER JOIN Tdocumenti d ON "
-                                   "d.coddocumento = p.Coddocumento WHERE d.titolo = 'scansione'"))
-                  .toInt(),
-              5);
+    EXPECT_EQ(
+        campo(QStringLiteral("SELECT p.Protocollo FROM Protocolli p INNER JOIN Tdocumenti d ON "
+                             "d.coddocumento = p.Coddocumento WHERE d.titolo = 'scansione'"))
+            .toInt(),
+        5);
 
     // --- The view modes from the explorer's tool bar, and the thumbnails.
     const struct {
         const char *chiave;
         int modo;
-    } viste[] = {{"SMICON", VistaIconePiccole}, {"LIST", VistaElenco},   {"LGICON", VistaIconeGrandi},
-                 {"THUMB", VistaMiniature},     {"DETAIL", VistaDettagli}};
+    } viste[] = {{"SMICON", VistaIconePiccole},
+                 {"LIST", VistaElenco},
+                 {"LGICON", VistaIconeGrandi},
+                 {"THUMB", VistaMiniature},
+                 {"DETAIL", VistaDettagli}};
     for (const auto &v : viste) {
         premi(v.chiave);
         EXPECT_EQ(explorer_->ModoCorrente(), v.modo) << v.chiave;
@@ -136,7 +141,9 @@ TEST_P(Archiviazione, ABatchWithProtocolNumbersThenViewsFindAndTheOperations)
         campo(QStringLiteral("SELECT coddocumento FROM Tdocumenti WHERE titolo = 'relazione'"));
     clicDocumento(QStringLiteral("relazione"));
     trascina(QStringLiteral("relazione"), QStringLiteral("Archivio storico"));
-    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM TLink WHERE cdpadre = ?"), {codRelazione}).toInt(), 1);
+    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM TLink WHERE cdpadre = ?"), {codRelazione})
+                  .toInt(),
+              1);
     clicNodo(QStringLiteral("Archivio storico"));
     // The linked copy's title is the archive's fixed "Collegamento a " and the parent's title.
     EXPECT_EQ(titoli(), QStringList{QStringLiteral("Collegamento a relazione")});
@@ -151,7 +158,9 @@ TEST_P(Archiviazione, ABatchWithProtocolNumbersThenViewsFindAndTheOperations)
     tasto(explorer_->ListView1, Qt::Key_Delete, QStringLiteral("Delete key"));
     script().verify();
     EXPECT_FALSE(titoli().contains(QStringLiteral("schema")));
-    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE titolo = 'schema'")).toInt(), 0);
+    EXPECT_EQ(
+        campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE titolo = 'schema'")).toInt(),
+        0);
     EXPECT_TRUE(QFile::exists(file.at(6)));
 }
 

@@ -103,8 +103,11 @@ TEST_P(Tabelle, FoldersSubfoldersAuthorsTypesUnitsAndABookmark)
     menu("MnuCartelle");
     script().verify();
     EXPECT_TRUE(cartelle.contains(QStringLiteral("Fatture"))) << cartelle.join(u',').toStdString();
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tnomi WHERE TRIM(descrizione) = 'Fatture'")), 1);
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TSottoCartella WHERE descrizione IN ('2023', '2024')")), 2);
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM Tnomi WHERE TRIM(descrizione) = 'Fatture'")), 1);
+    EXPECT_EQ(conta(QStringLiteral(
+                  "SELECT COUNT(*) FROM TSottoCartella WHERE descrizione IN ('2023', '2024')")),
+              2);
 
     // --- Two authors.
     QStringList autori;
@@ -185,8 +188,8 @@ TEST_P(Tabelle, FoldersSubfoldersAuthorsTypesUnitsAndABookmark)
     // --- A bookmark on the document: click it in the list, then the bookmark window.
     QTreeWidgetItem *voce = explorer->ListView1->topLevelItem(0);
     explorer->CambiaVista(VistaDettagli);
-    clic(explorer->ListView1->viewport(), punto(explorer->ListView1, voce),
-         Qt::LeftButton, QStringLiteral("document nota"));
+    clic(explorer->ListView1->viewport(), punto(explorer->ListView1, voce), Qt::LeftButton,
+         QStringLiteral("document nota"));
     ASSERT_NE(Generiche::CodDocumentoCorrente, 0);
     const int segnalibriPrima = conta(QStringLiteral("SELECT COUNT(*) FROM bookm"));
     int segnalibri = 0;
@@ -236,7 +239,8 @@ TEST_P(TabelleDaTastiera, ANewAuthorAndANewFolderTypedWithTheKeyboardAreStored)
     });
     menu("MnuAutori");
     script().verify();
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TAutori WHERE TRIM(descrizione) = 'Bruno Neri'")),
+    EXPECT_EQ(conta(QStringLiteral(
+                  "SELECT COUNT(*) FROM TAutori WHERE TRIM(descrizione) = 'Bruno Neri'")),
               1);
     // Tables > Folders, Add: the same.
     modale<FrmCartelle>("FrmCartelle", [this](FrmCartelle &l) {
@@ -247,8 +251,9 @@ TEST_P(TabelleDaTastiera, ANewAuthorAndANewFolderTypedWithTheKeyboardAreStored)
     });
     menu("MnuCartelle");
     script().verify();
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tnomi WHERE TRIM(descrizione) = 'Preventivi'")),
-              1);
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM Tnomi WHERE TRIM(descrizione) = 'Preventivi'")),
+        1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lingue, TabelleDaTastiera, lingueInCartella(), nomeLingua);

@@ -32,9 +32,9 @@ TEST_P(Cattura, TheLogWithARemarkIsArchivedIntoTheGroupsSubfolderAndThenGoes)
     {
         QFile f(log);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("'Catture del 12/03/2024\r\nFornitori;" + pagina + "\r\nFornitori;" + prezzi +
-                 "\r\n")
-                    .toLocal8Bit());
+        f.write(
+            ("'Catture del 12/03/2024\r\nFornitori;" + pagina + "\r\nFornitori;" + prezzi + "\r\n")
+                .toLocal8Bit());
         f.close();
         ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
     }

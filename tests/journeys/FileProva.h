@@ -135,10 +135,10 @@ inline bool creaOdt(const QString &percorso, const QString &testo)
         "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/><manifest:file-entry "
         "manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
         "</manifest:manifest>";
-    return detail::scriviFile(
-        percorso, detail::zip({{"mimetype", "application/vnd.oasis.opendocument.text"},
-                               {"content.xml", contenuto},
-                               {"META-INF/manifest.xml", manifesto}}));
+    return detail::scriviFile(percorso,
+                              detail::zip({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                           {"content.xml", contenuto},
+                                           {"META-INF/manifest.xml", manifesto}}));
 }
 
 inline bool creaDocx(const QString &percorso, const QString &testo)
@@ -146,7 +146,8 @@ inline bool creaDocx(const QString &percorso, const QString &testo)
     const QByteArray tipi =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
         "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
-        "Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Override "
         "PartName=\"/word/document.xml\" "
         "ContentType=\"application/"
@@ -187,11 +188,10 @@ inline bool creaImmagine(const QString &percorso, const char *formato, int w, in
 // The folder of mixed files the archiving journey brings: name -> made.
 inline QStringList creaCartellaMista(const QString &cartella)
 {
-    const QStringList nomi = {
-        QStringLiteral("contratto.pdf"),  QStringLiteral("appunti.txt"),
-        QStringLiteral("relazione.odt"),  QStringLiteral("offerta.docx"),
-        QStringLiteral("scansione.tif"),  QStringLiteral("foto.jpg"),
-        QStringLiteral("schema.png")};
+    const QStringList nomi = {QStringLiteral("contratto.pdf"), QStringLiteral("appunti.txt"),
+                              QStringLiteral("relazione.odt"), QStringLiteral("offerta.docx"),
+                              QStringLiteral("scansione.tif"), QStringLiteral("foto.jpg"),
+                              QStringLiteral("schema.png")};
     const QString d = cartella + QLatin1Char('/');
     bool ok = creaPdf(d + nomi[0], QStringLiteral("Contratto di fornitura carta"));
     ok = ok && creaTesto(d + nomi[1], "Appunti della riunione sul bilancio\n");

@@ -144,7 +144,8 @@ TEST_P(FullText, WordsFoundInTheDialogAndTheWizardShownInAGridAndATree)
             if (w.txtProssimita->isEnabled())
                 w.txtProssimita->setText(QStringLiteral("3"));
             w.Command1->click();
-            EXPECT_TRUE(w.txtCriterio->toPlainText().startsWith(QStringLiteral("\"fornitura acqua :")))
+            EXPECT_TRUE(
+                w.txtCriterio->toPlainText().startsWith(QStringLiteral("\"fornitura acqua :")))
                 << w.txtCriterio->toPlainText().toStdString();
             w.Command2->click();
         });
@@ -157,12 +158,11 @@ TEST_P(FullText, WordsFoundInTheDialogAndTheWizardShownInAGridAndATree)
 
     // --- The tree: its toolbar button, then a word of all three documents.
     pulsante(9);
-    auto *a = dynamic_cast<FrmQueryTv *>(
-        cerca([](FrmRicDoc &r) {
-            if (r.ModoAvanzato())
-                r.CmbAvanzata->click();
-            r.TxtfullText[0]->setText(QStringLiteral("condominio"));
-        }));
+    auto *a = dynamic_cast<FrmQueryTv *>(cerca([](FrmRicDoc &r) {
+        if (r.ModoAvanzato())
+            r.CmbAvanzata->click();
+        r.TxtfullText[0]->setText(QStringLiteral("condominio"));
+    }));
     ASSERT_NE(a, nullptr) << "no result tree";
     passo(QStringLiteral("tree expanded"), [&] { a->Tree->expandAll(); });
     QMap<QString, QTreeWidgetItem *> nodi = documenti(a);
@@ -211,13 +211,13 @@ TEST_P(FullText, WordsFoundInTheDialogAndTheWizardShownInAGridAndATree)
         passo(QStringLiteral("drop verbale on Raccolta"), [&] { lascia(*dati, raccolta); });
     }
     script().verify();
-    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM TLink WHERE cdpadre = ?"), {codice})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        campo(QStringLiteral("SELECT COUNT(*) FROM TLink WHERE cdpadre = ?"), {codice}).toInt(), 1);
     clicNodo(QStringLiteral("Raccolta"));
     // The folder lists the link, named after the document.
     ASSERT_EQ(titoli().size(), 1);
-    EXPECT_TRUE(titoli().first().endsWith(QStringLiteral("verbale"))) << titoli().first().toStdString();
+    EXPECT_TRUE(titoli().first().endsWith(QStringLiteral("verbale")))
+        << titoli().first().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lingue, FullText, lingueEMotori(), nomeLingua);

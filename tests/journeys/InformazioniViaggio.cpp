@@ -41,8 +41,7 @@ protected:
     // Where the archive keeps a document: its path in the unit, and the path row's file name.
     static QString pathDi(std::int32_t codice)
     {
-        return campo(QStringLiteral("SELECT path FROM Tdocumenti WHERE coddocumento = ?"),
-                     {codice})
+        return campo(QStringLiteral("SELECT path FROM Tdocumenti WHERE coddocumento = ?"), {codice})
             .toString()
             .trimmed();
     }

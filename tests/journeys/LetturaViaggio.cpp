@@ -78,8 +78,8 @@ protected:
         QFont titolo = QApplication::font("QMdiSubWindowTitleBar");
         titolo.setBold(true);
         EXPECT_LT(QFontMetrics(titolo).horizontalAdvance(a->Caption()),
-                  a->outerWindow()->width() - 3 * a->outerWindow()->style()->pixelMetric(
-                                                      QStyle::PM_TitleBarButtonSize))
+                  a->outerWindow()->width() -
+                      3 * a->outerWindow()->style()->pixelMetric(QStyle::PM_TitleBarButtonSize))
             << "caption cut: " << a->Caption().toStdString();
     }
 
@@ -161,7 +161,8 @@ TEST_P(Lettura, TheExplorerFillsTheWindowAndTreesAndReportsReadWhole)
     ASSERT_NE(a, nullptr) << "no result tree";
     leggibile(a);
     passo(QStringLiteral("tree expanded"), [&] { a->Tree->expandAll(); });
-    QTreeWidgetItem *gruppo = figlio(a->Tree, a->Tree->topLevelItem(0), QStringLiteral("Archivio storico"));
+    QTreeWidgetItem *gruppo =
+        figlio(a->Tree, a->Tree->topLevelItem(0), QStringLiteral("Archivio storico"));
     ASSERT_NE(gruppo, nullptr);
     QTreeWidgetItem *anno = figlio(a->Tree, gruppo, QStringLiteral("2023"));
     ASSERT_NE(anno, nullptr) << "the subfolder is not shown as it is named";
@@ -185,8 +186,8 @@ TEST_P(Lettura, TheExplorerFillsTheWindowAndTreesAndReportsReadWhole)
         passo(QStringLiteral("drop 007 on Raccolta"), [&] { lascia(*dati, raccolta); });
         script().verify();
     }
-    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM TLink WHERE cdpadre = ?"), {codice}).toInt(),
-              1);
+    EXPECT_EQ(
+        campo(QStringLiteral("SELECT COUNT(*) FROM TLink WHERE cdpadre = ?"), {codice}).toInt(), 1);
     // Every document linked: no message; the list reloaded on the folder takes the focus, so the
     // explorer comes to the front with the linked copy in view.
     EXPECT_EQ(main_->ActiveForm(), explorer_);

@@ -173,11 +173,15 @@ TEST_P(Masterizzazione, TheRealWizardWritesAnImageAndTheProgramEndsAfterTheRun)
         QFile g(guida);
         ASSERT_TRUE(g.open(QIODevice::WriteOnly));
         g.write("program WIZARD.EXE\n"
-                "title OptImmagini " + testo(899).toUtf8() + "\n"
+                "title OptImmagini " +
+                testo(899).toUtf8() +
+                "\n"
                 "click OptImmagini\n"
                 "click CmdAvanti\n"
                 "disabled CmdAvanti\n"
-                "type TxtDestinazione " + immagini.toUtf8() + "\n"
+                "type TxtDestinazione " +
+                immagini.toUtf8() +
+                "\n"
                 "click CmdAvanti\n"
                 "click OptCD\n"
                 "click CmdAvanti\n"
@@ -198,7 +202,8 @@ TEST_P(Masterizzazione, TheRealWizardWritesAnImageAndTheProgramEndsAfterTheRun)
     EXPECT_TRUE(fatto.endsWith(QStringLiteral("ok click CmdFine\ndone\n"))) << fatto.toStdString();
 
     // The answers the wizard left in the data root, and what the run made of them.
-    QFile passa(QDir(qEnvironmentVariable("VELMORA_DATA_HOME")).filePath(QStringLiteral("passa.log")));
+    QFile passa(
+        QDir(qEnvironmentVariable("VELMORA_DATA_HOME")).filePath(QStringLiteral("passa.log")));
     ASSERT_TRUE(passa.open(QIODevice::ReadOnly));
     const Master::Passa risposte = Master::LeggiPassa(passa.readAll());
     EXPECT_EQ(risposte.destinazione, immagini);
@@ -207,11 +212,11 @@ TEST_P(Masterizzazione, TheRealWizardWritesAnImageAndTheProgramEndsAfterTheRun)
     const QStringList iso = QDir(immagini).entryList({QStringLiteral("*.iso")}, QDir::Files);
     ASSERT_EQ(iso.size(), 1);
     QProcess x;
-    x.start(QStringLiteral("xorriso"), {QStringLiteral("-indev"),
-                                        QStringLiteral("stdio:") + immagini + QLatin1Char('/') +
-                                            iso.first(),
-                                        QStringLiteral("-find"), QStringLiteral("/"),
-                                        QStringLiteral("-type"), QStringLiteral("f")});
+    x.start(QStringLiteral("xorriso"),
+            {QStringLiteral("-indev"),
+             QStringLiteral("stdio:") + immagini + QLatin1Char('/') + iso.first(),
+             QStringLiteral("-find"), QStringLiteral("/"), QStringLiteral("-type"),
+             QStringLiteral("f")});
     ASSERT_TRUE(x.waitForFinished(60000));
     const QString contenuto = QString::fromLocal8Bit(x.readAllStandardOutput());
     EXPECT_TRUE(contenuto.contains(QStringLiteral("/VOLUME.MDB"))) << contenuto.toStdString();

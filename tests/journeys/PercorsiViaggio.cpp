@@ -50,9 +50,9 @@ TEST_P(Percorsi, ANameWithALineBreakIsRefusedWhenArchivedAndWhenRelocated)
     ASSERT_NE(messaggi, nullptr) << "the batch's messages are not shown";
     QFile log(messaggi->File);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QStringList righe = QString::fromUtf8(log.readAll()).split(QRegularExpression(
-                                                                         QStringLiteral("\r?\n")),
-                                                                     Qt::SkipEmptyParts);
+    const QStringList righe =
+        QString::fromUtf8(log.readAll())
+            .split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
     EXPECT_EQ(righe, QStringList{QLatin1Char('"') +
                                  QString(doppia).replace(QLatin1Char('\n'), QChar(0x240a)) +
                                  QLatin1Char(':') + testo(765) + QLatin1Char('"')});

@@ -95,11 +95,14 @@ TEST_P(Protezione, AnEncryptedDocumentOpensWithTheRightPasswordOnly)
     EXPECT_TRUE(sbagliata) << "the wrong password is said to be wrong";
 
     QString mostrato;
-    EXPECT_TRUE(aspetta([&] {
-        return Generiche::NumVisoriDocumento >= 1 &&
-               Generiche::VisoriDocumento[Generiche::NumVisoriDocumento]->getFileName(mostrato) &&
-               !mostrato.isEmpty();
-    }, 20000));
+    EXPECT_TRUE(aspetta(
+        [&] {
+            return Generiche::NumVisoriDocumento >= 1 &&
+                   Generiche::VisoriDocumento[Generiche::NumVisoriDocumento]->getFileName(
+                       mostrato) &&
+                   !mostrato.isEmpty();
+        },
+        20000));
     EXPECT_TRUE(mostrato.startsWith(MainDb::CartellaPrivata())) << mostrato.toStdString();
     QFile copia(mostrato);
     ASSERT_TRUE(copia.open(QIODevice::ReadOnly));

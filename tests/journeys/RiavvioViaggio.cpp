@@ -28,11 +28,13 @@ protected:
     // What the archive holds, as a user's work leaves it.
     QStringList contenuto() const
     {
-        const char *conteggi[] = {
-            "SELECT COUNT(*) FROM Tdocumenti", "SELECT COUNT(*) FROM Tparole",
-            "SELECT COUNT(*) FROM Tcollegamenti", "SELECT COUNT(*) FROM bookm",
-            "SELECT COUNT(*) FROM Protocolli", "SELECT COUNT(*) FROM Tnomi",
-            "SELECT MAX(Protocollo) FROM Protocolli WHERE Anno = 2024"};
+        const char *conteggi[] = {"SELECT COUNT(*) FROM Tdocumenti",
+                                  "SELECT COUNT(*) FROM Tparole",
+                                  "SELECT COUNT(*) FROM Tcollegamenti",
+                                  "SELECT COUNT(*) FROM bookm",
+                                  "SELECT COUNT(*) FROM Protocolli",
+                                  "SELECT COUNT(*) FROM Tnomi",
+                                  "SELECT MAX(Protocollo) FROM Protocolli WHERE Anno = 2024"};
         QStringList c;
         for (const char *sql : conteggi)
             c << QString::fromLatin1(sql) + QStringLiteral(" = ") +
@@ -141,11 +143,14 @@ TEST_P(Riavvio, EverythingIsThereAfterExitAndANewStart)
     });
     menu("MnuHistory");
     script().verify();
-    EXPECT_TRUE(recenti.join(u'|').contains(QStringLiteral("contratto"))) << recenti.join(u'|').toStdString();
+    EXPECT_TRUE(recenti.join(u'|').contains(QStringLiteral("contratto")))
+        << recenti.join(u'|').toStdString();
 
     // A new batch goes on with the protocol numbers.
     archivia(QStringLiteral("Pratiche"), {file.at(2)}, QString(), true);
-    EXPECT_EQ(campo(QStringLiteral("SELECT MAX(Protocollo) FROM Protocolli WHERE Anno = 2024")).toInt(), 4);
+    EXPECT_EQ(
+        campo(QStringLiteral("SELECT MAX(Protocollo) FROM Protocolli WHERE Anno = 2024")).toInt(),
+        4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lingue, Riavvio, lingueEMotori(), nomeLingua);

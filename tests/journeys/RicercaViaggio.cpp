@@ -79,9 +79,11 @@ TEST_P(Ricerca, ByCatalogueFieldsKeywordAndProtocolThenTheGridItsSortAndCommands
     const int documentiPrima = campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt();
     const int protocolliPrima = campo(QStringLiteral("SELECT COUNT(*) FROM Protocolli")).toInt();
     // Numbers 1 and 2 into Clienti, 3 and 4 into Fornitori.
-    archivia(QStringLiteral("Clienti"), {file.at(0), file.at(1)}, QStringLiteral("Disco locale"), true);
+    archivia(QStringLiteral("Clienti"), {file.at(0), file.at(1)}, QStringLiteral("Disco locale"),
+             true);
     archivia(QStringLiteral("Fornitori"), {file.at(2), file.at(3)}, QString(), true);
-    ASSERT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Protocolli")).toInt(), protocolliPrima + 4);
+    ASSERT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Protocolli")).toInt(),
+              protocolliPrima + 4);
 
     // --- By catalogue field: the folder's name typed in the search dialog.
     FrmGrid *g = cerca([](FrmRicDoc &r) {

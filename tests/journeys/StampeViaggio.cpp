@@ -35,7 +35,8 @@ TEST_P(Stampe, APrintArchiveImportedAndAPrintoutShownAndFoundIn)
     const struct {
         const char *titolo, *file, *testo;
     } stampe[] = {{"Fattura 12", "dir1/fattura12.txt",
-                   "FATTURA N. 12\r\nCliente: Rossi\r\nTotale: 120,00\r\n\fPagina 2\r\nScadenza 30 giorni\r\n"},
+                   "FATTURA N. 12\r\nCliente: Rossi\r\nTotale: 120,00\r\n\fPagina 2\r\nScadenza 30 "
+                   "giorni\r\n"},
                   {"Bolla 7", "dir1/bolla7.txt", "BOLLA DI CONSEGNA 7\r\n"}};
     for (const auto &s : stampe) {
         registrazioni::Riga r;
@@ -60,7 +61,8 @@ TEST_P(Stampe, APrintArchiveImportedAndAPrintoutShownAndFoundIn)
     EXPECT_FALSE(main_->Menu(QStringLiteral("MnuMelvaris"))->isVisible()) << "hidden by design";
 
     // --- The import window, from its hidden entry; Sfoglia picks the data file, OK imports.
-    passo("the hidden import entry", [&] { main_->Menu(QStringLiteral("MnuAcqLista"))->trigger(); });
+    passo("the hidden import entry",
+          [&] { main_->Menu(QStringLiteral("MnuAcqLista"))->trigger(); });
     auto *importa = forma<FrmPraxo>();
     ASSERT_NE(importa, nullptr);
     ASSERT_TRUE(importa->Visible());
@@ -79,7 +81,9 @@ TEST_P(Stampe, APrintArchiveImportedAndAPrintoutShownAndFoundIn)
     script().answerInput(QStringLiteral("Disco stampe")); // the new unit's name
     clicca(importa->CmdOk, QStringLiteral("import OK"));
     script().verify();
-    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE provenienza = 'PRAXO'")).toInt(), 2);
+    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE provenienza = 'PRAXO'"))
+                  .toInt(),
+              2);
 
     // --- The printout in the explorer (F5): the client's folder, its printouts' subfolder.
     menu("MnuExplorer");
@@ -94,7 +98,8 @@ TEST_P(Stampe, APrintArchiveImportedAndAPrintoutShownAndFoundIn)
     auto *viewer = dynamic_cast<frmBigFoot *>(main_->ActiveForm());
     ASSERT_NE(viewer, nullptr) << "the text viewer is not the active window";
     EXPECT_EQ(viewer->Provenienza, QStringLiteral("PRAXO"));
-    EXPECT_TRUE(viewer->File.endsWith(QStringLiteral("fattura12.txt"))) << viewer->File.toStdString();
+    EXPECT_TRUE(viewer->File.endsWith(QStringLiteral("fattura12.txt")))
+        << viewer->File.toStdString();
 
     // --- Found in: the viewer's find, then find next.
     ASSERT_TRUE(viewer->mnuTrova->isVisible() && viewer->mnuTrova->isEnabled());

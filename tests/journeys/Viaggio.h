@@ -39,8 +39,8 @@
 #include "platform/db/Servers.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Forms.h"
-#include "shell/MdiMain.h"
 #include "shell/ImmagineToolbar.h"
+#include "shell/MdiMain.h"
 #include "tests/support/PgCluster.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -55,11 +55,11 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
-#include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -213,8 +213,7 @@ protected:
         MainDb::RimuoviCartellaPrivata();
         db::DBEngine::Workspaces(0).Close();
         db::DBEngine::setBusyTimeout(1500);
-        bus_.ownOwnerOf(QString::fromLatin1(automation::kService),
-                        automation::viewerBus());
+        bus_.ownOwnerOf(QString::fromLatin1(automation::kService), automation::viewerBus());
         automation::setViewerBus(QDBusConnection(QString()));
     }
 
@@ -619,8 +618,8 @@ protected:
             if (segnalati_.contains(chiave))
                 return;
             segnalati_.insert(chiave);
-            ADD_FAILURE() << "[" << passo_.toStdString() << "] " << chi.toStdString()
-                          << " shows \"" << t.toStdString() << "\", a text of the "
+            ADD_FAILURE() << "[" << passo_.toStdString() << "] " << chi.toStdString() << " shows \""
+                          << t.toStdString() << "\", a text of the "
                           << (altra == Italiano ? "Italian" : "English") << " table";
         }
     }
@@ -679,7 +678,10 @@ private:
         const char *tipi[] = {"application/vnd.oasis.opendocument.text",
                               "application/vnd.openxmlformats-officedocument.wordprocessingml."
                               "document",
-                              "image/png", "image/jpeg", "image/tiff", "text/plain",
+                              "image/png",
+                              "image/jpeg",
+                              "image/tiff",
+                              "text/plain",
                               "application/pdf"};
         QFile voce(applicazioni + QStringLiteral("/velmora-registra.desktop"));
         ASSERT_TRUE(voce.open(QIODevice::WriteOnly));

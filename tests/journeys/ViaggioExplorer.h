@@ -11,13 +11,13 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QRadioButton>
-#include <QTabWidget>
-#include <QPushButton>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWindow>
 
 namespace viaggi
@@ -67,8 +67,7 @@ protected:
         QTreeWidgetItem *v = documento(titolo);
         ASSERT_NE(v, nullptr) << titolo.toStdString();
         QTreeWidget *l = explorer_->ListView1;
-        clic(l->viewport(), punto(l, v), Qt::LeftButton,
-             QStringLiteral("document ") + titolo);
+        clic(l->viewport(), punto(l, v), Qt::LeftButton, QStringLiteral("document ") + titolo);
     }
     QAction *pulsanteExplorer(const char *chiave) const
     {
@@ -175,8 +174,7 @@ protected:
     void nuovaCartella(const QString &nome)
     {
         QTreeWidget *t = explorer_->TreeView1;
-        clic(t->viewport(), punto(t, t->topLevelItem(0)), Qt::LeftButton,
-             QStringLiteral("root"));
+        clic(t->viewport(), punto(t, t->topLevelItem(0)), Qt::LeftButton, QStringLiteral("root"));
         script().answerInput(nome);
         scegli("MnuNuovaCartella");
         clic(t->viewport(), punto(t, t->topLevelItem(0)), Qt::RightButton,
@@ -195,7 +193,8 @@ protected:
         clicNodo(cartella);
         script().answerMsgBox(ui::vbOK).answerOpen(file);
         if (protocollo)
-            modale<FrmNumerazione>("FrmNumerazione", [](FrmNumerazione &n) { n.CmdConferma->click(); });
+            modale<FrmNumerazione>("FrmNumerazione",
+                                   [](FrmNumerazione &n) { n.CmdConferma->click(); });
         // The first batch: the files' owner is a new author, which the program offers to make,
         // and their unit is new.
         if (!unita.isEmpty())
@@ -213,6 +212,5 @@ protected:
 
     FrmExplorer *explorer_ = nullptr;
 };
-
 
 } // namespace viaggi

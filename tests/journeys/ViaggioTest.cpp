@@ -41,8 +41,9 @@ TEST_P(Controlli, AStepFailsOnAThrowAndATextOfTheOtherLanguage)
 {
     // The English text of an id that differs between the languages, and one both tables share.
     int id = 1;
-    while (id < 1074 && (StringTable::entry(id).isEmpty() || StringTable::entry(5000 + id).isEmpty() ||
-                         testiLingua(Italiano).contains(normale(StringTable::entry(5000 + id)))))
+    while (id < 1074 &&
+           (StringTable::entry(id).isEmpty() || StringTable::entry(5000 + id).isEmpty() ||
+            testiLingua(Italiano).contains(normale(StringTable::entry(5000 + id)))))
         ++id;
     const QString inglese = StringTable::entry(5000 + id);
 
@@ -80,7 +81,8 @@ protected:
         const QByteArray dati = qgetenv("VELMORA_DATA_HOME");
         const QByteArray impostazioni = qgetenv("VELMORA_CONFIG_HOME");
         qputenv("VELMORA_DATA_HOME", QFile::encodeName(fatto_.filePath(QStringLiteral("dati"))));
-        qputenv("VELMORA_CONFIG_HOME", QFile::encodeName(fatto_.filePath(QStringLiteral("config"))));
+        qputenv("VELMORA_CONFIG_HOME",
+                QFile::encodeName(fatto_.filePath(QStringLiteral("config"))));
         StradeProgramma::Installa();
         MainDb::CartellaAppo = fatto_.filePath(QStringLiteral("appo"));
         const popola::Esito e = popola::Genera(20, archivio_, {}, 8);
@@ -137,7 +139,8 @@ TEST_P(SuArchivioFatto, TheFirstStartOpensACopyAndTheMadeArchiveStaysAsItWas)
     EXPECT_NE(QDir(MainDb::CartellaDati).canonicalPath(), QDir(archivio_).canonicalPath());
     EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt(), 20);
     EXPECT_NE(nodo(QStringLiteral("Corrispondenza")), nullptr) << "the made archive's folders";
-    EXPECT_FALSE(QFile::exists(qEnvironmentVariable("VELMORA_DATA_HOME") + QStringLiteral("/DATABASE")))
+    EXPECT_FALSE(
+        QFile::exists(qEnvironmentVariable("VELMORA_DATA_HOME") + QStringLiteral("/DATABASE")))
         << "no default archive is made";
 
     // A folder made, a text file archived into it: the copy takes them.

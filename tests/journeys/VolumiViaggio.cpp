@@ -47,7 +47,8 @@ protected:
         const QString dir = percorso(QStringLiteral("cd/") + cartella);
         QDir().mkpath(dir);
         const QString file = dir + QStringLiteral("/VOLUME.MDB");
-        EXPECT_TRUE(QFile::copy(velmora::test::programDir() + QStringLiteral("/CDEMPTY.MDB"), file));
+        EXPECT_TRUE(
+            QFile::copy(velmora::test::programDir() + QStringLiteral("/CDEMPTY.MDB"), file));
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         db::Workspace ws = db::DBEngine::CreateWorkspace();
         {
@@ -90,20 +91,21 @@ TEST_P(Volumi, AVolumeImportedAndAnotherAlignedFromTheMasteringMenu)
     Accesso::strade().Avvia = [](const QString &, const QStringList &) { return true; };
     ASSERT_NE(main_, nullptr);
     // The archive's documents before: the aligned volume holds the journey's own.
-    const QVariantList ultimo{conta(QStringLiteral("SELECT COALESCE(MAX(coddocumento), 0) FROM Tdocumenti"))};
+    const QVariantList ultimo{
+        conta(QStringLiteral("SELECT COALESCE(MAX(coddocumento), 0) FROM Tdocumenti"))};
 
     // Another archive's volume: its two documents join this archive, on the CD.
-    const QString altro = catalogo(QStringLiteral("VOL001"), QStringLiteral("/altro/archivio"),
-                                   {{11, QStringLiteral("docs/lettera.txt")},
-                                    {12, QStringLiteral("docs/fattura.txt")}});
+    const QString altro = catalogo(
+        QStringLiteral("VOL001"), QStringLiteral("/altro/archivio"),
+        {{11, QStringLiteral("docs/lettera.txt")}, {12, QStringLiteral("docs/fattura.txt")}});
     script()
         .answerOpen({altro})
         .answerInput(QStringLiteral("Disco dei clienti")) // the CD is a new unit
         .answerMsgBox(ui::vbOK);                          // the totals
     menu("MnuImporta");
     script().verify();
-    EXPECT_EQ(script().last().text, testo(596) + QStringLiteral(" 2\n") + testo(699) +
-                                        QStringLiteral(" 0"));
+    EXPECT_EQ(script().last().text,
+              testo(596) + QStringLiteral(" 2\n") + testo(699) + QStringLiteral(" 0"));
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti d, Tdevice u WHERE "
                                    "u.cdunita = d.cdunita AND u.unita = 'CD' AND u.label = 'CD1' "
                                    "AND d.path LIKE 'VOL001/docs/%'")),
@@ -149,8 +151,8 @@ TEST_P(Volumi, AnImportListsEveryDocumentItDoesNotWriteAndWhy)
     QFile segreto(fuori + QStringLiteral("/segreto.txt"));
     ASSERT_TRUE(segreto.open(QIODevice::WriteOnly));
     segreto.close();
-    const QString lungo = QStringLiteral("docs/") + QString(246, QLatin1Char('x')) +
-                          QStringLiteral(".txt");
+    const QString lungo =
+        QStringLiteral("docs/") + QString(246, QLatin1Char('x')) + QStringLiteral(".txt");
     const QString riga = QStringLiteral("docs/nota.txt\r\n999 ") + segreto.fileName();
     const QString volume = catalogo(QStringLiteral("VOL001"), QStringLiteral("/altro/archivio"),
                                     {{11, QStringLiteral("docs/lettera.txt")},

@@ -61,8 +61,8 @@ inline QMap<QString, ImprontaTabella> impronta(const QString &path)
         if (t.IsLinked())
             continue;
         ImprontaTabella &p = out[t.Name().toLower()];
-        db::Recordset rs = d.OpenRecordset(QStringLiteral("SELECT * FROM [%1]").arg(t.Name()),
-                                           db::dbOpenSnapshot);
+        db::Recordset rs =
+            d.OpenRecordset(QStringLiteral("SELECT * FROM [%1]").arg(t.Name()), db::dbOpenSnapshot);
         const int colonne = rs.Fields().Count();
         for (; !rs.EOF_(); rs.MoveNext()) {
             QByteArray riga;

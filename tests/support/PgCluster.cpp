@@ -193,9 +193,9 @@ private:
     // so no test program copies half of one; of two made at once, the first renamed stays.
     bool makeData(QString *why)
     {
-        const QString shared = QDir::tempPath() + QStringLiteral("/vmpg-initdb1-%1-%2")
-                                                      .arg(uid_)
-                                                      .arg(qHash(bin_), 0, 16);
+        const QString shared =
+            QDir::tempPath() +
+            QStringLiteral("/vmpg-initdb1-%1-%2").arg(uid_).arg(qHash(bin_), 0, 16);
         if (!QFileInfo::exists(shared + QStringLiteral("/PG_VERSION"))) {
             const QString made = shared + QStringLiteral(".") + QString::number(::getpid());
             QDir(made).removeRecursively();

@@ -143,9 +143,8 @@ void FakeCleartextServer::serve()
             continue;
         ++connections_;
         QByteArray packet = readStartupPacket(fd, stop_);
-        while (packet.size() == 8 &&
-               (be32(packet.constData() + 4) == kSslRequest ||
-                be32(packet.constData() + 4) == kGssRequest)) {
+        while (packet.size() == 8 && (be32(packet.constData() + 4) == kSslRequest ||
+                                      be32(packet.constData() + 4) == kGssRequest)) {
             sendAll(fd, "N", 1);
             packet = readStartupPacket(fd, stop_);
         }
@@ -174,7 +173,7 @@ void FakeCleartextServer::serve()
 struct CommitRelay::Link {
     int client = -1;
     int server = -1;
-    bool started = false; // the startup message has gone: typed messages follow
+    bool started = false;  // the startup message has gone: typed messages follow
     QByteArray fromClient; // bytes of a message not yet whole
 };
 

@@ -62,7 +62,8 @@ bool scriviVolumi(int stato, const QStringList &cartelle)
 QString PercorsoSicuro(const QString &percorso)
 {
     QStringList parti;
-    for (const QString &p : QString(percorso).replace(QLatin1Char('\\'), QLatin1Char('/'))
+    for (const QString &p : QString(percorso)
+                                .replace(QLatin1Char('\\'), QLatin1Char('/'))
                                 .split(QLatin1Char('/'), Qt::SkipEmptyParts))
         if (p != QLatin1String(".") && p != QLatin1String(".."))
             parti << p;
@@ -96,8 +97,8 @@ qint64 Capienza(qint64 dimensioneVolume, int documenti)
 
 QStringList Etichette(int volumi, const std::function<bool(const QString &)> &esiste)
 {
-    const QString base =
-        QStringLiteral("VM") + QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss"));
+    const QString base = QStringLiteral("VM") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss"));
     for (int tentativo = 0;; ++tentativo) {
         QString suffisso;
         for (int t = tentativo; t > 0; t /= 27)
@@ -105,7 +106,8 @@ QStringList Etichette(int volumi, const std::function<bool(const QString &)> &es
         QStringList etichette;
         bool libere = true;
         for (int i = 1; i <= volumi && libere; ++i) {
-            const QString e = base + suffisso + QStringLiteral("_%1").arg(i, 2, 10, QLatin1Char('0'));
+            const QString e =
+                base + suffisso + QStringLiteral("_%1").arg(i, 2, 10, QLatin1Char('0'));
             libere = !esiste(e);
             etichette << e;
         }
@@ -125,8 +127,8 @@ bool CostruisciVolumi(const QString &lista, const QString &destinazione,
                       const Master::Passa &risposte, QString &errore,
                       const std::function<void(int, int)> &avanzamento)
 {
-    const qint64 volume = risposte.dimensioneVolume > 0 ? risposte.dimensioneVolume
-                                                         : Master::kVolumeCd;
+    const qint64 volume =
+        risposte.dimensioneVolume > 0 ? risposte.dimensioneVolume : Master::kVolumeCd;
     if (Generiche::CaratteriDiControllo(destinazione)) {
         errore = destinazione;
         scriviVolumi(0, {});
@@ -202,10 +204,9 @@ bool CostruisciVolumi(const QString &lista, const QString &destinazione,
             QFile::remove(copia);
             // A folder that becomes an image or a disc only names the files: xorriso reads them
             // through the links when it writes the volume.
-            const bool fatto =
-                risposte.uscita == Master::Uscita::Cartelle
-                    ? QFile::copy(r.percorso, copia)
-                    : QFile::link(QFileInfo(r.percorso).absoluteFilePath(), copia);
+            const bool fatto = risposte.uscita == Master::Uscita::Cartelle
+                                   ? QFile::copy(r.percorso, copia)
+                                   : QFile::link(QFileInfo(r.percorso).absoluteFilePath(), copia);
             if (!fatto) {
                 errore = r.percorso + QStringLiteral(" -> ") + copia;
                 scriviVolumi(0, {});
@@ -251,8 +252,8 @@ bool ScriviVolume(const QString &cartella, const QString &destinazione, Master::
         QFile::remove(parziale);
         if (!eseguiXorriso({QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-r"),
                             QStringLiteral("-J"), QStringLiteral("-joliet-long"),
-                            QStringLiteral("-f"), QStringLiteral("-V"), etichetta, QStringLiteral("-o"), parziale,
-                            cartella},
+                            QStringLiteral("-f"), QStringLiteral("-V"), etichetta,
+                            QStringLiteral("-o"), parziale, cartella},
                            &uscitaXorriso) ||
             !QFile::rename(parziale, immagine)) {
             QFile::remove(parziale);
@@ -265,11 +266,11 @@ bool ScriviVolume(const QString &cartella, const QString &destinazione, Master::
                 errore = destinazione;
                 return false;
             }
-        if (!eseguiXorriso({QStringLiteral("-outdev"), destinazione,
-                            QStringLiteral("-volid"), etichetta, QStringLiteral("-joliet"),
-                            QStringLiteral("on"), QStringLiteral("-follow"), QStringLiteral("link"),
-                            QStringLiteral("-map"), cartella,
-                            QStringLiteral("/"), QStringLiteral("-commit")},
+        if (!eseguiXorriso({QStringLiteral("-outdev"), destinazione, QStringLiteral("-volid"),
+                            etichetta, QStringLiteral("-joliet"), QStringLiteral("on"),
+                            QStringLiteral("-follow"), QStringLiteral("link"),
+                            QStringLiteral("-map"), cartella, QStringLiteral("/"),
+                            QStringLiteral("-commit")},
                            &uscitaXorriso)) {
             errore = uscitaXorriso.trimmed();
             return false;

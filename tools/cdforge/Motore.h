@@ -5,8 +5,8 @@
 //     wizard (passa.log), puts each volume's files at their stored paths in a volume folder with
 //     its import.txt, and lists the folders in volumes.log. Volume folders go into the
 //     destination; for images and discs into a work folder of the data root, holding links to the
-//     files, to be written once their catalogue is there. Status 0 in volumes.log when it cannot build its list: a file
-//     larger than a volume, or unreadable.
+//     files, to be written once their catalogue is there. Status 0 in volumes.log when it cannot
+//     build its list: a file larger than a volume, or unreadable.
 //   cdforge32.exe --scrivi <volume folder> <destination> <immagini|dischi>
 //     writes one finished volume folder with xorriso as an ISO 9660 image into the destination
 //     folder, or onto a blank disc it asks for in the destination drive, under the folder's name

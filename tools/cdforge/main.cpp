@@ -40,12 +40,12 @@ int main(int argc, char **argv)
                                           : Master::Uscita::Immagini;
         const bool ok = cdforge::ScriviVolume(
             argomenti.at(1), argomenti.at(2), uscita, errore, [](const QString &unita) {
-                return QMessageBox::question(
-                           nullptr, QStringLiteral("Velmora"),
-                           t("Inserire un disco vuoto nell'unità %1.",
-                             "Insert a blank disc into the drive %1.")
-                               .arg(unita),
-                           QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+                return QMessageBox::question(nullptr, QStringLiteral("Velmora"),
+                                             t("Inserire un disco vuoto nell'unità %1.",
+                                               "Insert a blank disc into the drive %1.")
+                                                 .arg(unita),
+                                             QMessageBox::Ok | QMessageBox::Cancel) ==
+                       QMessageBox::Ok;
             });
         if (!ok)
             std::fprintf(stderr, "cdforge32: %s\n", qPrintable(errore));

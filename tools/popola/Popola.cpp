@@ -33,31 +33,30 @@ constexpr std::int32_t kCartelleMinori = 39;
 constexpr std::int32_t kSottoPerCartella = 3;
 constexpr std::int32_t kGruppo = 500; // documents per commit of the linking and cataloguing
 
-const char *const kTipi[] = {"Fattura",   "Contratto", "Lettera",    "Verbale",
+const char *const kTipi[] = {"Fattura",   "Contratto",  "Lettera",   "Verbale",
                              "Relazione", "Preventivo", "Circolare", "Scansione"};
-const char *const kCognomi[] = {"Rossi",    "Bianchi", "Romano",  "Colombo", "Ricci",
-                                "Marino",   "Greco",   "Bruno",   "Gallo",   "Conti",
-                                "De Luca",  "Mancini", "Costa",   "Giordano", "Rizzo",
-                                "Lombardi", "Moretti", "Barbieri", "Fontana", "Santoro"};
+const char *const kCognomi[] = {"Rossi",    "Bianchi", "Romano",   "Colombo",  "Ricci",
+                                "Marino",   "Greco",   "Bruno",    "Gallo",    "Conti",
+                                "De Luca",  "Mancini", "Costa",    "Giordano", "Rizzo",
+                                "Lombardi", "Moretti", "Barbieri", "Fontana",  "Santoro"};
 const char *const kNomi[] = {"Anna", "Marco", "Luca", "Giulia", "Paolo"};
-const char *const kSegnalibri[] = {"Da rivedere", "Urgente",      "Archivio storico",
-                                   "Scadenze",    "Riunione",     "Da firmare",
-                                   "Clienti",     "Fornitori",    "Personale",
-                                   "Amministrazione"};
+const char *const kSegnalibri[] = {"Da rivedere", "Urgente",        "Archivio storico", "Scadenze",
+                                   "Riunione",    "Da firmare",     "Clienti",          "Fornitori",
+                                   "Personale",   "Amministrazione"};
 // Words of the text files: a plain office vocabulary.
 const char *const kParole[] = {
-    "pratica",   "domanda",   "richiesta", "comune",     "ufficio",   "cliente",   "fornitore",
-    "pagamento", "scadenza",  "importo",   "fattura",    "ordine",    "consegna",  "merce",
-    "progetto",  "cantiere",  "lavori",    "relazione",  "tecnico",   "verifica",  "collaudo",
-    "riunione",  "verbale",   "consiglio", "assemblea",  "delibera",  "bilancio",  "preventivo",
-    "offerta",   "sconto",    "garanzia",  "assistenza", "manutenzione", "impianto", "elettrico",
-    "idraulico", "edificio",  "immobile",  "affitto",    "canone",    "deposito",  "cauzione",
-    "personale", "ferie",     "stipendio", "contributi", "assicurazione", "polizza", "sinistro",
-    "perizia",   "notaio",    "atto",      "registro",   "catasto",   "mappale",   "foglio",
-    "provincia", "regione",   "ministero", "circolare",  "norma",     "decreto",   "articolo",
-    "comma",     "allegato",  "copia",     "originale",  "firma",     "timbro",    "protocollo",
-    "archivio",  "fascicolo", "cartella",  "documento",  "lettera",   "risposta",  "sollecito",
-    "reclamo",   "rimborso",  "spese",     "trasferta",  "viaggio",   "albergo",   "treno"};
+    "pratica",   "domanda",   "richiesta", "comune",     "ufficio",       "cliente",  "fornitore",
+    "pagamento", "scadenza",  "importo",   "fattura",    "ordine",        "consegna", "merce",
+    "progetto",  "cantiere",  "lavori",    "relazione",  "tecnico",       "verifica", "collaudo",
+    "riunione",  "verbale",   "consiglio", "assemblea",  "delibera",      "bilancio", "preventivo",
+    "offerta",   "sconto",    "garanzia",  "assistenza", "manutenzione",  "impianto", "elettrico",
+    "idraulico", "edificio",  "immobile",  "affitto",    "canone",        "deposito", "cauzione",
+    "personale", "ferie",     "stipendio", "contributi", "assicurazione", "polizza",  "sinistro",
+    "perizia",   "notaio",    "atto",      "registro",   "catasto",       "mappale",  "foglio",
+    "provincia", "regione",   "ministero", "circolare",  "norma",         "decreto",  "articolo",
+    "comma",     "allegato",  "copia",     "originale",  "firma",         "timbro",   "protocollo",
+    "archivio",  "fascicolo", "cartella",  "documento",  "lettera",       "risposta", "sollecito",
+    "reclamo",   "rimborso",  "spese",     "trasferta",  "viaggio",       "albergo",  "treno"};
 constexpr int kNumParole = int(sizeof kParole / sizeof *kParole);
 
 // A small deterministic generator: the same N gives the same archive.
@@ -125,8 +124,8 @@ QString scriviFile(const QString &radice, std::int32_t f)
     const QString cartella = radice + QStringLiteral("/%1").arg(f / 500, 2, 10, QLatin1Char('0'));
     QDir().mkpath(cartella);
     if (immagine(f)) {
-        const QString p = cartella + QStringLiteral("/scansione_%1.png").arg(f, 5, 10,
-                                                                             QLatin1Char('0'));
+        const QString p =
+            cartella + QStringLiteral("/scansione_%1.png").arg(f, 5, 10, QLatin1Char('0'));
         QImage pagina(170, 220, QImage::Format_RGB32);
         pagina.fill(Qt::white);
         QPainter pittore(&pagina);
@@ -155,8 +154,8 @@ QString scriviFile(const QString &radice, std::int32_t f)
 }
 
 struct Catalogo {
-    QList<explorer::Destinazione> cartelle;        // index: the folder
-    QList<QList<explorer::Destinazione>> sotto;    // [folder][0..3], 0 the folder itself
+    QList<explorer::Destinazione> cartelle;     // index: the folder
+    QList<QList<explorer::Destinazione>> sotto; // [folder][0..3], 0 the folder itself
     QList<std::int32_t> autori;
     QStringList nomiAutori;
     QList<std::int32_t> tipi;
@@ -231,8 +230,8 @@ void cataloga(const Catalogo &c, std::int32_t codice, std::int32_t d, const QStr
     const int a = int((std::uint32_t(d) * 40503u) % std::uint32_t(c.autori.size()));
     const int t = d % int(c.tipi.size());
     const explorer::Destinazione dest = destinazione(c, d);
-    const QString commento = d % 7 == 0 ? QStringLiteral("Pratica seguita da %1").arg(c.nomiAutori.at(a))
-                                        : QString();
+    const QString commento =
+        d % 7 == 0 ? QStringLiteral("Pratica seguita da %1").arg(c.nomiAutori.at(a)) : QString();
     if (!MainDb::AggiornaDocumento(codice, titolo, commento, dest.Cartella, c.nomiAutori.at(a),
                                    c.autori.at(a), QString::fromLatin1(kTipi[t]), c.tipi.at(t)))
         throw std::runtime_error("a document cannot be catalogued");
@@ -273,8 +272,8 @@ std::int32_t prossimoNumero()
     return numero;
 }
 
-void riempi(const Piano &piano, const QString &cartella,
-            const Avanzamento &avanzamento, Esito &esito)
+void riempi(const Piano &piano, const QString &cartella, const Avanzamento &avanzamento,
+            Esito &esito)
 {
     const QString radiceFile = cartella + QStringLiteral("/files");
     QDir().mkpath(radiceFile);
@@ -336,7 +335,8 @@ void riempi(const Piano &piano, const QString &cartella,
         const std::int32_t fine = std::min(piano.documenti, inizio + kGruppo);
         for (std::int32_t d = inizio; d < fine; ++d) {
             const explorer::Destinazione dest = destinazione(c, d);
-            const explorer::EsitoCollegamento e = explorer::Collega({codici.at(d % piano.file)}, dest);
+            const explorer::EsitoCollegamento e =
+                explorer::Collega({codici.at(d % piano.file)}, dest);
             if (e.copie.size() != 1)
                 throw std::runtime_error("a linked copy cannot be made");
             codici[d] = e.copie.first();
@@ -407,8 +407,8 @@ Piano PianoPer(std::int32_t documenti, std::int32_t fileMassimi)
     return p;
 }
 
-Esito Genera(std::int32_t documenti, const QString &cartella,
-             const Avanzamento &avanzamento, std::int32_t fileMassimi)
+Esito Genera(std::int32_t documenti, const QString &cartella, const Avanzamento &avanzamento,
+             std::int32_t fileMassimi)
 {
     Esito esito;
     esito.piano = PianoPer(documenti, fileMassimi);

@@ -1,4 +1,5 @@
 // The windows of velmora32 as their callers open them; see Finestre.h.
+#include "tools/shots/Finestre.h"
 #include "access/FrmAvvisa.h"
 #include "access/FrmCambioDev.h"
 #include "access/FrmGsDocum.h"
@@ -23,20 +24,19 @@
 #include "common/Folders.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
-#include "database/ElencoArchivi.h"
 #include "database/ArchivioServer.h"
+#include "database/ElencoArchivi.h"
 #include "database/MainDb.h"
-#include "platform/db/Servers.h"
 #include "explorer/FrmCerca.h"
 #include "explorer/FrmExplorer.h"
 #include "explorer/FrmFiltro.h"
 #include "explorer/FrmPreview.h"
 #include "imaging/DialoghiImmagine.h"
-#include "imaging/LEAD.h"
-#include "imaging/Viewer.h"
 #include "imaging/FRMVWTESTO.h"
 #include "imaging/FrmPalette.h"
 #include "imaging/FrmStampa.h"
+#include "imaging/LEAD.h"
+#include "imaging/Viewer.h"
 #include "imaging/frmSavePicture.h"
 #include "imaging/frmToolbar.h"
 #include "intake/FrmAcqEsterno.h"
@@ -44,8 +44,9 @@
 #include "intake/WizardScanner.h"
 #include "intake/frmMultiScan.h"
 #include "intake/frmWizardPopup.h"
-#include "platform/image/PcxWriter.h"
+#include "platform/db/Servers.h"
 #include "platform/image/ImageControl.h"
+#include "platform/image/PcxWriter.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -70,23 +71,22 @@
 #include "search/ModQuery.h"
 #include "search/frmCriterio.h"
 #include "shell/ArchivioPredefinito.h"
+#include "shell/FrmArchivioServer.h"
 #include "shell/FrmDialogScegli.h"
 #include "shell/FrmDirectory.h"
 #include "shell/FrmEstens.h"
-#include "shell/FrmArchivioServer.h"
 #include "shell/FrmImpostazioni.h"
 #include "shell/FrmLDir.h"
 #include "shell/FrmLogo.h"
 #include "shell/FrmStatus.h"
-#include "tools/wizard/FrmWizardMaster.h"
 #include "shell/Generiche.h"
 #include "shell/MdiMain.h"
 #include "shell/frmAbout.h"
 #include "shell/frmLingua.h"
 #include "shell/frmPostit.h"
 #include "shell/frminfo.h"
-#include "tools/shots/Finestre.h"
 #include "tools/shots/Pictures.h"
+#include "tools/wizard/FrmWizardMaster.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -100,17 +100,16 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "platform/ui/QtDialogs.h"
+#include "printouts/FrmTOpz.h"
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iterator>
-#include "platform/ui/QtDialogs.h"
-#include "printouts/FrmTOpz.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -137,14 +136,14 @@ namespace shots
 namespace
 {
 
-
 // A picture of 420 x 300 at `bits` (8: a palette of 256 colours) in the temporary folder.
 QString immagineProva(int bits)
 {
     QImage img(420, 300, QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
-            img.setPixel(x, y, qRgb(x * 255 / 419, y * 255 / 299, (x / 30 + y / 30) % 2 ? 220 : 60));
+            img.setPixel(x, y,
+                         qRgb(x * 255 / 419, y * 255 / 299, (x / 30 + y / 30) % 2 ? 220 : 60));
     image::ImageControl c;
     c.SetBitmap(image::ImageBitmap{img, 24});
     if (bits == 8)
@@ -209,7 +208,6 @@ ui::FormBase *editorScansione()
     LEAD::ScansioneSingola = false;
     return ui::Forms::instance<frmMultiScan>();
 }
-
 
 // The search dialog on one of its tabs.
 std::function<ui::FormBase *()> ricercaSuScheda(int scheda)
@@ -410,8 +408,7 @@ const Window kWindows[] = {
          // The note the settings' archive list shows on an archive.
          return frmPostit::Mostra(QStringLiteral("Ufficio"),
                                   MainApi::Testo(231) + QStringLiteral(" Ufficio\n\n") +
-                                      MainApi::Testo(470) + QLatin1Char(' ') +
-                                      MainDb::CartellaDati,
+                                      MainApi::Testo(470) + QLatin1Char(' ') + MainDb::CartellaDati,
                                   QPoint(200, 200));
      }},
     {"FrmArchivioServer",
@@ -533,7 +530,8 @@ const Window kWindows[] = {
      [] {
          auto *f = ui::Forms::instance<FrmSelUnita>();
          f->setCaption(f->Caption() + QStringLiteral(": Disco locale"));
-         f->LstLocale->addItems({QStringLiteral("/media/20190312"), QStringLiteral("/media/20200115")});
+         f->LstLocale->addItems(
+             {QStringLiteral("/media/20190312"), QStringLiteral("/media/20200115")});
          f->LstLocale->setCurrentIndex(0);
          f->LstRete->addItem(QStringLiteral("/mnt/nas  //nas/Documenti"));
          f->LstRete->setCurrentIndex(0);
@@ -772,8 +770,8 @@ const Window kWindows[] = {
          auto *f = ui::Forms::instance<FrmStory>();
          f->InsInTree(QStringLiteral("Contratti"), QStringLiteral("7"), QStringLiteral("Affitti"),
                       12, QStringLiteral("txt"), 3, QStringLiteral("Verbale di consegna"), 101);
-         f->InsInTree(QStringLiteral("DEFAULT"), QStringLiteral("0"), QStringLiteral("DEFAULT"),
-                      0, QStringLiteral("DEFAULT"), 0, QStringLiteral("Lettera"), 102);
+         f->InsInTree(QStringLiteral("DEFAULT"), QStringLiteral("0"), QStringLiteral("DEFAULT"), 0,
+                      QStringLiteral("DEFAULT"), 0, QStringLiteral("Lettera"), 102);
          f->MostraInAlto();
          return f;
      }},
@@ -916,34 +914,46 @@ const std::vector<QtDialog> &qtDialogs()
         {"QMessageBox",
          [] {
              // The exit question, as the main window asks it.
-             return std::unique_ptr<QDialog>(ui::makeMessageBox(
-                 {MainApi::Testo(657), ui::vbQuestion + ui::vbYesNo + ui::vbDefaultButton1,
-                  ui::ProductName, {}, 0},
-                 nullptr));
+             return std::unique_ptr<QDialog>(
+                 ui::makeMessageBox({MainApi::Testo(657),
+                                     ui::vbQuestion + ui::vbYesNo + ui::vbDefaultButton1,
+                                     ui::ProductName,
+                                     {},
+                                     0},
+                                    nullptr));
          }},
         {"QMessageBox.server",
          [] {
              // The first connection to a server, asked before anything is sent to it.
-             return std::unique_ptr<QDialog>(ui::makeMessageBox(
-                 {MainDb::DomandaServer(kServerUfficio, kCartellaCondivisa),
-                  ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, ui::ProductName, {}, 0},
-                 nullptr));
+             return std::unique_ptr<QDialog>(
+                 ui::makeMessageBox({MainDb::DomandaServer(kServerUfficio, kCartellaCondivisa),
+                                     ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2,
+                                     ui::ProductName,
+                                     {},
+                                     0},
+                                    nullptr));
          }},
         {"QMessageBox.altroserver",
          [] {
              // The archive's links name another server than before.
              return std::unique_ptr<QDialog>(ui::makeMessageBox(
                  {MainDb::DomandaServer(kServerAltrove, kCartellaCondivisa, kServerUfficio),
-                  ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, ui::ProductName, {}, 0},
+                  ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2,
+                  ui::ProductName,
+                  {},
+                  0},
                  nullptr));
          }},
         {"QMessageBox.esitoignoto",
          [] {
              // A document whose commit the server did not confirm, named so it is looked for.
-             return std::unique_ptr<QDialog>(ui::makeMessageBox(
-                 {MainApi::Testo(734).arg(kDocumentoCondiviso),
-                  ui::vbOKOnly, ui::ProductName, {}, 0},
-                 nullptr));
+             return std::unique_ptr<QDialog>(
+                 ui::makeMessageBox({MainApi::Testo(734).arg(kDocumentoCondiviso),
+                                     ui::vbOKOnly,
+                                     ui::ProductName,
+                                     {},
+                                     0},
+                                    nullptr));
          }},
         {"QInputDialog.utenteserver",
          [] {
@@ -1031,19 +1041,31 @@ bool fillArchive()
 
 const QStringList &archiveData()
 {
-    static const QStringList data = {
-        QStringLiteral("Amministrazione"), QStringLiteral("Studio Rossi"),
-        QStringLiteral("Contratti"), QStringLiteral("Disco locale"), QStringLiteral("Documenti"),
-        QStringLiteral("Contratto"), QStringLiteral("Contratto di locazione"),
-        QStringLiteral("Fattura 12/2024"), QStringLiteral("Fattura-12"),
-        QStringLiteral("Verbale di assemblea"), QStringLiteral("Verbale"),
-        QStringLiteral("Ufficio di via Roma, quattro anni"),
-        QStringLiteral("Manutenzione impianto, pagata con bonifico"),
-        QStringLiteral("Approvazione del bilancio"), QStringLiteral("CLIENTE UNO"),
-        QStringLiteral("CLIENTE 1"), QStringLiteral("lettere/offerta 2024.pdf"),
-        QStringLiteral("libro giornale"), QStringLiteral("shots-viewer.tif"),
-        QStringLiteral("shots-preview.png"), QStringLiteral("Ufficio"),
-        kServerUfficio, kServerAltrove, kDocumentoCondiviso, kCartellaCondivisa};
+    static const QStringList data = {QStringLiteral("Amministrazione"),
+                                     QStringLiteral("Studio Rossi"),
+                                     QStringLiteral("Contratti"),
+                                     QStringLiteral("Disco locale"),
+                                     QStringLiteral("Documenti"),
+                                     QStringLiteral("Contratto"),
+                                     QStringLiteral("Contratto di locazione"),
+                                     QStringLiteral("Fattura 12/2024"),
+                                     QStringLiteral("Fattura-12"),
+                                     QStringLiteral("Verbale di assemblea"),
+                                     QStringLiteral("Verbale"),
+                                     QStringLiteral("Ufficio di via Roma, quattro anni"),
+                                     QStringLiteral("Manutenzione impianto, pagata con bonifico"),
+                                     QStringLiteral("Approvazione del bilancio"),
+                                     QStringLiteral("CLIENTE UNO"),
+                                     QStringLiteral("CLIENTE 1"),
+                                     QStringLiteral("lettere/offerta 2024.pdf"),
+                                     QStringLiteral("libro giornale"),
+                                     QStringLiteral("shots-viewer.tif"),
+                                     QStringLiteral("shots-preview.png"),
+                                     QStringLiteral("Ufficio"),
+                                     kServerUfficio,
+                                     kServerAltrove,
+                                     kDocumentoCondiviso,
+                                     kCartellaCondivisa};
     return data;
 }
 

@@ -76,8 +76,7 @@ int main(int argc, char **argv)
         for (int w = 0; w < count; ++w) {
             shots::Shot &shot = sheet[w * int(languages.size()) + l];
             const bool window = w < int(windows.size());
-            shot.name = QLatin1String(window ? windows[w].name
-                                             : dialogs[w - windows.size()].name) +
+            shot.name = QLatin1String(window ? windows[w].name : dialogs[w - windows.size()].name) +
                         QLatin1Char('-');
             if (window && windows[w].part)
                 shot.name += QLatin1String(windows[w].part) + QLatin1Char('-');

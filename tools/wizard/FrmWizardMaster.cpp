@@ -231,9 +231,9 @@ bool FrmWizardMaster::destinazioneValida()
         return false;
     const Master::Passa r = Risposte();
     const bool controllo = Generiche::CaratteriDiControllo(r.destinazione);
-    const bool valida = !controllo && (r.uscita == Master::Uscita::Dischi
-                                           ? !r.destinazione.isEmpty()
-                                           : QFileInfo(r.destinazione).isDir());
+    const bool valida =
+        !controllo && (r.uscita == Master::Uscita::Dischi ? !r.destinazione.isEmpty()
+                                                          : QFileInfo(r.destinazione).isDir());
     if (!valida) {
         inMessaggio_ = true;
         ui::MsgBox(controllo ? t("Il nome della destinazione contiene un carattere di controllo "
@@ -285,8 +285,8 @@ void FrmWizardMaster::CmdAnnulla_Click()
 
 void FrmWizardMaster::CmdSfoglia_Click()
 {
-    const QString scelta = QFileDialog::getExistingDirectory(
-        this, LblDestinazione->text(), TxtDestinazione->text());
+    const QString scelta =
+        QFileDialog::getExistingDirectory(this, LblDestinazione->text(), TxtDestinazione->text());
     if (!scelta.isEmpty())
         TxtDestinazione->setText(QDir::toNativeSeparators(scelta));
 }

@@ -147,8 +147,7 @@ TEST_F(BusTest, DocumentsCloseWhenTheirCreatorLeavesTheBus)
     ASSERT_EQ(app().documents().size(), 3);
     bus().disconnect(QStringLiteral("main"));
     EXPECT_TRUE(waitFor([&] { return app().documents().size() == 1; }));
-    EXPECT_EQ(docCall(other, kept, QStringLiteral("FileName")).type(),
-              QDBusMessage::ReplyMessage);
+    EXPECT_EQ(docCall(other, kept, QStringLiteral("FileName")).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(app().server()->documentCount(), 1);
 }
 
@@ -220,10 +219,7 @@ protected:
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus_.address().toUtf8());
         conn_ = bus_.connect(QStringLiteral("velmora32"));
     }
-    void TearDown() override
-    {
-        bus_.ownOwnerOf(QString::fromLatin1(automation::kService), conn_);
-    }
+    void TearDown() override { bus_.ownOwnerOf(QString::fromLatin1(automation::kService), conn_); }
     PrivateBus bus_;
     QDBusConnection conn_{QString()};
     QTemporaryDir dir_;
@@ -283,8 +279,8 @@ TEST(RealProgramStart, WithoutASwitchOrWithAnyOtherWritesTheServiceFileAndEnds)
 {
     struct Caso {
         QStringList argomenti;
-        int codice;    // the exit code
-        bool scritto;  // the service file written
+        int codice;   // the exit code
+        bool scritto; // the service file written
     };
     const Caso casi[] = {
         {{}, 0, true},

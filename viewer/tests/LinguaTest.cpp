@@ -77,10 +77,10 @@ TEST(Lingua, WithAndWithoutVslang)
         if (withFile) {
             QFile f(program.filePath(QStringLiteral("VSLANG.DLL")));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(translationFile("Vistoro", {{"Pronto", QStringLiteral("Ready")},
-                                                {"Velmora Viewer (it)",
-                                                 QStringLiteral("Velmora Viewer (en)")},
-                                                {"&Modifica", QStringLiteral("&Edit")}}));
+            f.write(translationFile("Vistoro",
+                                    {{"Pronto", QStringLiteral("Ready")},
+                                     {"Velmora Viewer (it)", QStringLiteral("Velmora Viewer (en)")},
+                                     {"&Modifica", QStringLiteral("&Edit")}}));
         }
         {
             CVistoroApp app;

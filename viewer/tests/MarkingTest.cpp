@@ -47,8 +47,11 @@ protected:
     }
     QProgressBar *progress() const
     {
-        return const_cast<MarkingTest *>(this)->app().mainFrame()->statusBar()->findChild<QProgressBar *>(
-            QStringLiteral("1"));
+        return const_cast<MarkingTest *>(this)
+            ->app()
+            .mainFrame()
+            ->statusBar()
+            ->findChild<QProgressBar *>(QStringLiteral("1"));
     }
 };
 
@@ -178,11 +181,12 @@ TEST_F(MarkingTest, EngineWordNumbersMarkTheQueriedWordsInAPdf)
     const auto x = velmora::fulltext::extractText(file("d.pdf"));
     ASSERT_TRUE(x.ok);
     QList<qint32> hits;
-    velmora::fulltext::forEachWord(x.text, [&](qint64 n, QStringView w, velmora::fulltext::WordSpan) {
-        if (velmora::fulltext::foldWord(w) == QStringLiteral("contratto")) {
-            hits.append(qint32(n));
-        }
-    });
+    velmora::fulltext::forEachWord(
+        x.text, [&](qint64 n, QStringView w, velmora::fulltext::WordSpan) {
+            if (velmora::fulltext::foldWord(w) == QStringLiteral("contratto")) {
+                hits.append(qint32(n));
+            }
+        });
     ASSERT_GE(hits.size(), 3);
     CVistoroDoc *doc = open(file("d.pdf"));
     for (qint32 h : hits) {

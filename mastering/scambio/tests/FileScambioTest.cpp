@@ -124,8 +124,8 @@ TEST(Scambio, TheReadersTakeTheFirstFieldAndPassOverRepeatedOrMissingCodes)
               (QList<std::int32_t>{12, 13, 1234567890}));
 
     // volumes.log: status, count, folders; quotes keep a comma, one closing "/" goes.
-    ListaVolumi elenco =
-        LeggiListaVolumi("  3 volumi, ok\r\n2\r\n\"/media/cd/VOL 1, bis/\" x\r\n /media/cd/VOL2// \r\n");
+    ListaVolumi elenco = LeggiListaVolumi(
+        "  3 volumi, ok\r\n2\r\n\"/media/cd/VOL 1, bis/\" x\r\n /media/cd/VOL2// \r\n");
     EXPECT_EQ(elenco.stato, 3);
     EXPECT_EQ(elenco.numero, 2);
     EXPECT_EQ(elenco.cartelle, (QStringList{QStringLiteral("/media/cd/VOL 1, bis"),
@@ -134,7 +134,7 @@ TEST(Scambio, TheReadersTakeTheFirstFieldAndPassOverRepeatedOrMissingCodes)
     elenco = LeggiListaVolumi("3\r\n3\r\n/media/cd/VOL1\r\n");
     EXPECT_FALSE(elenco.completo); // shorter than it announces
     const ListaVolumi errato = LeggiListaVolumi("OK\n70000\n");
-    EXPECT_EQ(errato.stato, 0); // no number
+    EXPECT_EQ(errato.stato, 0);    // no number
     EXPECT_FALSE(errato.completo); // a count beyond 16 bits
 }
 
@@ -142,8 +142,10 @@ TEST(Scambio, TheWritersRefuseAValueWithALineBreakOrAnotherControlCharacter)
 {
     // A path that would make its record two, or hide a character the reader keeps.
     const QString guasti[] = {QStringLiteral("docs/a.txt\r\n999 /etc/passwd"),
-                              QStringLiteral("docs/a.txt\n"), QStringLiteral("docs/\ta.txt"),
-                              QStringLiteral("docs/a\x01.txt"), QStringLiteral("docs/a\u0085.txt"),
+                              QStringLiteral("docs/a.txt\n"),
+                              QStringLiteral("docs/\ta.txt"),
+                              QStringLiteral("docs/a\x01.txt"),
+                              QStringLiteral("docs/a\u0085.txt"),
                               QStringLiteral("docs/a\u2028.txt")};
     for (const QString &p : guasti) {
         const std::string caso = QString(p).toUtf8().toHex().toStdString();

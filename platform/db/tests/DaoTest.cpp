@@ -138,13 +138,13 @@ TEST_P(Dao, WithoutFailOnErrorRowsThatBreakAKeyAreSkipped)
                               "ELSE descrizione || '!' END WHERE tipo = ?"),
                QVariantList{QStringLiteral("F")});
     EXPECT_EQ(d_.RecordsAffected(), 2);
-    Recordset rs = d_.OpenRecordset(
-        QStringLiteral("SELECT descrizione FROM Tnomi ORDER BY cdprop"), QVariantList{});
+    Recordset rs = d_.OpenRecordset(QStringLiteral("SELECT descrizione FROM Tnomi ORDER BY cdprop"),
+                                    QVariantList{});
     QStringList got;
     for (; !rs.EOF_(); rs.MoveNext())
         got << rs("descrizione").Value().toString();
-    EXPECT_EQ(got, QStringList({QStringLiteral("uno"), QStringLiteral("due!"),
-                                QStringLiteral("tre!")}));
+    EXPECT_EQ(got,
+              QStringList({QStringLiteral("uno"), QStringLiteral("due!"), QStringLiteral("tre!")}));
 }
 
 TEST_P(Dao, TextWidthCountsCharactersNotUtf16Units)
@@ -227,8 +227,7 @@ TEST_P(Dao, WithoutFailOnErrorEachKindOfBreakSkipsItsRowAlone)
             QStringLiteral("SELECT count(*) AS c FROM Tregole WHERE ") + where, QVariantList{});
         return rs("c").Value().toInt();
     };
-    const QString original =
-        QStringLiteral("id <= 3 AND w = 'a' AND q = 'a' AND v = 1 AND n = 1");
+    const QString original = QStringLiteral("id <= 3 AND w = 'a' AND q = 'a' AND v = 1 AND n = 1");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
         d_.Execute(QStringLiteral("DELETE FROM Tregole"), dbFailOnError);
@@ -253,10 +252,10 @@ TEST_P(Dao, WithoutFailOnErrorEachKindOfBreakSkipsItsRowAlone)
         EXPECT_EQ(count(QStringLiteral("id IN (4, 6)")), 2);
         EXPECT_EQ(count(QStringLiteral("id IN (5, 7)")), 0);
 
-        const QString update = QStringLiteral("UPDATE Tregole SET %1 = CASE WHEN id = 2 THEN %2 "
-                                              "ELSE %3 END WHERE id IN (2, 3)")
-                                   .arg(names[c.column], QLatin1String(c.bad),
-                                        QLatin1String(c.good));
+        const QString update =
+            QStringLiteral("UPDATE Tregole SET %1 = CASE WHEN id = 2 THEN %2 "
+                           "ELSE %3 END WHERE id IN (2, 3)")
+                .arg(names[c.column], QLatin1String(c.bad), QLatin1String(c.good));
         EXPECT_EQ(errorOf([&] { d_.Execute(update, dbFailOnError); }), c.error);
         EXPECT_EQ(count(original), 3);
         d_.Execute(update);
@@ -539,8 +538,7 @@ TEST_P(Dao, RenamedTablesAndColumnsReadUnderTheirNewNames)
     EXPECT_EQ(rs("descrizione").Name(), QStringLiteral("Descrizione"));
     rs.Close();
     EXPECT_EQ(errorOf([&] {
-                  d_.Execute(QStringLiteral("INSERT INTO TNuova VALUES (1, 'due')"),
-                             dbFailOnError);
+                  d_.Execute(QStringLiteral("INSERT INTO TNuova VALUES (1, 'due')"), dbFailOnError);
               }),
               err::DuplicateKey);
     EXPECT_EQ(errorOf([&] {
@@ -553,8 +551,7 @@ TEST_P(Dao, RenamedTablesAndColumnsReadUnderTheirNewNames)
     Workspace ws = DBEngine::Workspaces(0);
     ws.BeginTrans();
     d_.Execute(QStringLiteral("ALTER TABLE TNuova RENAME TO TAltra"), dbFailOnError);
-    d_.Execute(QStringLiteral("ALTER TABLE TAltra RENAME COLUMN Codice TO Numero"),
-               dbFailOnError);
+    d_.Execute(QStringLiteral("ALTER TABLE TAltra RENAME COLUMN Codice TO Numero"), dbFailOnError);
     EXPECT_EQ(d_.TableDefs()(QStringLiteral("taltra")).Fields()[0].Name(),
               QStringLiteral("Numero"));
     ws.Rollback();
@@ -617,9 +614,9 @@ TEST_P(Dao, LongNamesWorkAsDeclared)
     rs(code2) = 11;
     rs.Update();
     rs.Close();
-    Recordset q = d_.OpenRecordset(
-        QStringLiteral("SELECT [%1], %2 AS %3 FROM %4 WHERE %5 = ?").arg(code2, city, alias, tableA, code),
-        QVariantList{1}, dbOpenDynaset);
+    Recordset q = d_.OpenRecordset(QStringLiteral("SELECT [%1], %2 AS %3 FROM %4 WHERE %5 = ?")
+                                       .arg(code2, city, alias, tableA, code),
+                                   QVariantList{1}, dbOpenDynaset);
     ASSERT_EQ(q.Fields().Count(), 2);
     EXPECT_EQ(q.Fields()[0].Name(), code2);
     EXPECT_EQ(q.Fields()[1].Name(), alias);
@@ -637,8 +634,8 @@ TEST_P(Dao, LongNamesWorkAsDeclared)
     EXPECT_FALSE(d_.TableDefs()(tableA).HasIndex(index));
     d_.Execute(QStringLiteral("DROP TABLE %1").arg(tableB), dbFailOnError);
     EXPECT_FALSE(d_.TableDefs().Exists(tableB));
-    Recordset left = d_.OpenRecordset(
-        QStringLiteral("SELECT %1 FROM %2").arg(code2, tableA), QVariantList{}, dbOpenSnapshot);
+    Recordset left = d_.OpenRecordset(QStringLiteral("SELECT %1 FROM %2").arg(code2, tableA),
+                                      QVariantList{}, dbOpenSnapshot);
     EXPECT_EQ(left(0).Value().toInt(), 12);
 }
 
@@ -744,8 +741,8 @@ TEST_P(Dao, ALinkWritesItsSourceUnderTheSourcesChecksAndLocks)
     EXPECT_EQ(notaOf(3), QStringLiteral("<none>"));
 
     // A dynaset on the link writes the source, and checks the row's version.
-    Recordset dyn = w.OpenRecordset(QStringLiteral("SELECT * FROM Immagini ORDER BY cd"),
-                                    dbOpenDynaset);
+    Recordset dyn =
+        w.OpenRecordset(QStringLiteral("SELECT * FROM Immagini ORDER BY cd"), dbOpenDynaset);
     ASSERT_EQ(dyn.Fields().Count(), 2);
     EXPECT_EQ(dyn.Fields()[1].Name(), QStringLiteral("Nota"));
     dyn.Edit();
@@ -806,9 +803,7 @@ TEST_P(Dao, ALinkHoldsItsFileOpenAsOpeningTheFileDoes)
     d_.Close();
     const QString work = makeDatabase(QStringLiteral("APPO.MDB"), {});
     Workspace other = DBEngine::CreateWorkspace();
-    auto aloneThere = [&] {
-        return errorOf([&] { other.OpenDatabase(file_, true).Close(); });
-    };
+    auto aloneThere = [&] { return errorOf([&] { other.OpenDatabase(file_, true).Close(); }); };
     const QString connect = QStringLiteral(";Database=") + file_;
     Database w = DBEngine::OpenDatabase(work);
     w.TableDefs().Append(
@@ -860,9 +855,9 @@ TEST_P(Dao, AServerLinksNoFileOfAnotherEngineOrServer)
     WriteServerLink(elsewhere, otherDb);
     for (const QString &file : {folderFile, elsewhere})
         EXPECT_EQ(errorOf([&] {
-                      d_.TableDefs().Append(d_.CreateTableDef(
-                          QStringLiteral("t"), QStringLiteral(";Database=") + file,
-                          QStringLiteral("t")));
+                      d_.TableDefs().Append(d_.CreateTableDef(QStringLiteral("t"),
+                                                              QStringLiteral(";Database=") + file,
+                                                              QStringLiteral("t")));
                   }),
                   err::NotSupported)
             << qPrintable(file);

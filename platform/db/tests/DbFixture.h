@@ -105,8 +105,8 @@ inline std::string engineName(const ::testing::TestParamInfo<DbEngine> &info)
 // The running test writes statements only the server dialect turns into the server's (Like,
 // True): on the server it waits for that dialect.
 #define SERVER_NEEDS_DIALECT()                                                                     \
-    if (onServer() && db::detail::pgStatement(QStringLiteral("SELECT True")) ==                    \
-                          QStringLiteral("SELECT True"))                                           \
+    if (onServer() &&                                                                              \
+        db::detail::pgStatement(QStringLiteral("SELECT True")) == QStringLiteral("SELECT True"))   \
     GTEST_SKIP() << "the server dialect is not built yet"
 
 // The error number a call throws, 0 when it throws nothing.

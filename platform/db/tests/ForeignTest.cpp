@@ -1,7 +1,8 @@
 // A database file from outside the program, opened for reading with the defensive settings: its
 // rows are read, but its links are not followed, its views and triggers do nothing, nothing is
 // written, nothing is left beside it, and a damaged file is refused at the opening.
-// SQLite's alone (files from outside the program are SQLite files): these tests run once, on the folder engine.
+// SQLite's alone (files from outside the program are SQLite files): these tests run once, on the
+// folder engine.
 #include "platform/db/tests/DbFixture.h"
 
 #include <QDir>
@@ -11,24 +12,23 @@
 
 TEST_F(DbTest, AForeignFileIsReadButItsLinksViewsAndTriggersAreNotUsed)
 {
-    const QString segreto = makeDatabase(
-        QStringLiteral("segreto.mdb"),
-        {QStringLiteral("CREATE TABLE Segreto (a LONG)"),
-         QStringLiteral("INSERT INTO Segreto VALUES (7)")});
+    const QString segreto = makeDatabase(QStringLiteral("segreto.mdb"),
+                                         {QStringLiteral("CREATE TABLE Segreto (a LONG)"),
+                                          QStringLiteral("INSERT INTO Segreto VALUES (7)")});
     QDir().mkpath(path(QStringLiteral("volume")));
     const QString file = path(QStringLiteral("volume/VOLUME.MDB"));
     {
         db::Workspace ws = db::DBEngine::CreateWorkspace();
         db::Database d = ws.CreateDatabase(file);
-        for (const char *sql : {"CREATE TABLE Tdocumenti (coddocumento LONG, path Text(255))",
-                                "INSERT INTO Tdocumenti VALUES (1, 'a.txt')",
-                                "INSERT INTO Tdocumenti VALUES (2, 'b.txt')",
-                                "CREATE TABLE Traccia (n LONG)",
-                                "CREATE VIEW Vista AS SELECT * FROM Tdocumenti"})
+        for (const char *sql :
+             {"CREATE TABLE Tdocumenti (coddocumento LONG, path Text(255))",
+              "INSERT INTO Tdocumenti VALUES (1, 'a.txt')",
+              "INSERT INTO Tdocumenti VALUES (2, 'b.txt')", "CREATE TABLE Traccia (n LONG)",
+              "CREATE VIEW Vista AS SELECT * FROM Tdocumenti"})
             d.Execute(QString::fromLatin1(sql), db::dbFailOnError);
-        d.TableDefs().Append(d.CreateTableDef(
-            QStringLiteral("Segreto"), QStringLiteral(";Database=") + segreto,
-            QStringLiteral("Segreto")));
+        d.TableDefs().Append(d.CreateTableDef(QStringLiteral("Segreto"),
+                                              QStringLiteral(";Database=") + segreto,
+                                              QStringLiteral("Segreto")));
         d.Close();
         ws.Close();
         // A trigger that would write if anything ran it.
@@ -41,8 +41,9 @@ TEST_F(DbTest, AForeignFileIsReadButItsLinksViewsAndTriggersAreNotUsed)
                   SQLITE_OK);
         sqlite3_close(raw);
     }
-    const QStringList prima = QDir(path(QStringLiteral("volume")))
-                                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList prima =
+        QDir(path(QStringLiteral("volume")))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     db::Workspace ws = db::DBEngine::CreateWorkspace();
     // Found whatever the case of its name.

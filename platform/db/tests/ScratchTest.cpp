@@ -1,6 +1,7 @@
 // The scratch main file of a workspace, and so the super-journal of a commit over several files,
 // lives beside the archive; a killed program's leftovers go at the next opening once it is gone.
-// SQLite's alone (the scratch file of an SQLite connection): these tests run once, on the folder engine.
+// SQLite's alone (the scratch file of an SQLite connection): these tests run once, on the folder
+// engine.
 #include "platform/db/tests/DbFixture.h"
 
 #include <QDir>

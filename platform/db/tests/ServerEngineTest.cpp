@@ -41,17 +41,17 @@ TEST_P(ServerEngine, FilesAreSchemasWhoseNamesReadAsTheLayerDeclaredThem)
     Database d = ws.OpenDatabase(archive);
     Database s = ws.OpenDatabase(service);
     // On the server: a schema per file, every name in lower case.
-    EXPECT_EQ(rowsOf(d, QStringLiteral("SELECT table_schema, table_name FROM "
-                                       "information_schema.tables WHERE table_schema IN "
-                                       "('velmora32', 'service') AND table_name NOT LIKE 'vm%' "
-                                       "ORDER BY 1, 2")),
-              QStringList({QStringLiteral("service|tcoda"), QStringLiteral("velmora32|tdocumenti")}));
-    EXPECT_EQ(rowsOf(d, QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = "
-                                       "'velmora32' ORDER BY 1")),
-              QStringList({QStringLiteral("tdocumenti$bytitle"),
-                           QStringLiteral("tdocumenti$primarykey"),
-                           QStringLiteral("tdocumenti_rowid_key"),
-                           QStringLiteral("vm_catalog_pkey")}));
+    EXPECT_EQ(
+        rowsOf(d, QStringLiteral("SELECT table_schema, table_name FROM "
+                                 "information_schema.tables WHERE table_schema IN "
+                                 "('velmora32', 'service') AND table_name NOT LIKE 'vm%' "
+                                 "ORDER BY 1, 2")),
+        QStringList({QStringLiteral("service|tcoda"), QStringLiteral("velmora32|tdocumenti")}));
+    EXPECT_EQ(
+        rowsOf(d, QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = "
+                                 "'velmora32' ORDER BY 1")),
+        QStringList({QStringLiteral("tdocumenti$bytitle"), QStringLiteral("tdocumenti$primarykey"),
+                     QStringLiteral("tdocumenti_rowid_key"), QStringLiteral("vm_catalog_pkey")}));
     // In the layer: the names as declared, without the catalogue's own table or the rowid.
     EXPECT_EQ(d.TableDefs().Count(), 1);
     const TableDef t = d.TableDefs()(QStringLiteral("tdocumenti"));
@@ -95,8 +95,9 @@ TEST_P(ServerEngine, FilesAreSchemasWhoseNamesReadAsTheLayerDeclaredThem)
                             dbFailOnError);
               }),
               err::FieldTooSmall);
-    EXPECT_EQ(errorOf([&] { d.Execute(QStringLiteral("CREATE INDEX ByTitle ON TDocumenti (Titolo)")); }),
-              err::IndexExists);
+    EXPECT_EQ(
+        errorOf([&] { d.Execute(QStringLiteral("CREATE INDEX ByTitle ON TDocumenti (Titolo)")); }),
+        err::IndexExists);
     EXPECT_EQ(errorOf([&] { ws.CreateDatabase(archive); }), err::DatabaseExists);
     EXPECT_EQ(errorOf([&] { ws.OpenDatabase(path(QStringLiteral("Nothing.mdb"))); }),
               err::FileNotFound);
@@ -126,9 +127,9 @@ TEST_P(ServerEngine, EachProgramsWorkDatabaseIsASchemaOfItsOwn)
 
 TEST_P(ServerEngine, CompactionIsTheServersOwnMaintenanceOfTheFile)
 {
-    const QString file = makeDatabase(
-        QStringLiteral("velmora32.mdb"),
-        {QStringLiteral("CREATE TABLE t (a LONG)"), QStringLiteral("INSERT INTO t VALUES (1)")});
+    const QString file =
+        makeDatabase(QStringLiteral("velmora32.mdb"), {QStringLiteral("CREATE TABLE t (a LONG)"),
+                                                       QStringLiteral("INSERT INTO t VALUES (1)")});
     const QString target = dir_.filePath(QStringLiteral("CmpDb32.mdb"));
     {
         Workspace other = DBEngine::CreateWorkspace();
@@ -149,10 +150,10 @@ TEST_P(ServerEngine, CompactionIsTheServersOwnMaintenanceOfTheFile)
 // goes on.
 TEST_P(ServerEngine, AStatementRunAgainReadsItsTableAsChangedMeanwhile)
 {
-    const QString file = makeDatabase(
-        QStringLiteral("velmora32.mdb"),
-        {QStringLiteral("CREATE TABLE t (a LONG)"), QStringLiteral("INSERT INTO t VALUES (1)"),
-         QStringLiteral("INSERT INTO t VALUES (2)")});
+    const QString file =
+        makeDatabase(QStringLiteral("velmora32.mdb"), {QStringLiteral("CREATE TABLE t (a LONG)"),
+                                                       QStringLiteral("INSERT INTO t VALUES (1)"),
+                                                       QStringLiteral("INSERT INTO t VALUES (2)")});
     Workspace ws = DBEngine::Workspaces(0);
     Database d = ws.OpenDatabase(file);
     Workspace other = DBEngine::CreateWorkspace();

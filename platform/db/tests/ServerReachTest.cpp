@@ -77,9 +77,8 @@ struct Messages {
     Messages()
     {
         current = this;
-        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
-            current->texts << m;
-        });
+        previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &m) { current->texts << m; });
     }
     ~Messages()
     {
@@ -183,8 +182,8 @@ TEST_P(ServerReach, AServerAskingForThePasswordInClearGetsNone)
 
     // The layer's connection sends it nothing, and says why.
     velmora::test::FakeCleartextServer fake;
-    const QString link = linkTo(serverAs(QStringLiteral("u"), fake.port()),
-                                QStringLiteral("velmora32.mdb"));
+    const QString link =
+        linkTo(serverAs(QStringLiteral("u"), fake.port()), QStringLiteral("velmora32.mdb"));
     Error refused(0, QString());
     try {
         DBEngine::OpenDatabase(link);
@@ -293,9 +292,11 @@ TEST_P(ServerReach, OnlyTheArchivesRolesConnect)
     {
         Workspace ws = DBEngine::CreateWorkspace();
         Database d = ws.OpenDatabase(second);
-        EXPECT_EQ(
-            d.OpenRecordset(QStringLiteral("SELECT Codice FROM TDocumenti")).Fields()[0].Value().toInt(),
-            7);
+        EXPECT_EQ(d.OpenRecordset(QStringLiteral("SELECT Codice FROM TDocumenti"))
+                      .Fields()[0]
+                      .Value()
+                      .toInt(),
+                  7);
         d.Execute(QStringLiteral("ALTER TABLE TNuova ADD COLUMN Nota TEXT(10)"), dbFailOnError);
         d.Execute(QStringLiteral("DROP TABLE TNuova"), dbFailOnError);
         ws.Close();
@@ -320,8 +321,9 @@ TEST_P(ServerReach, OnlyTheArchivesRolesConnect)
 // The rows of table `table` of `d`.
 int countOf(Database &d, const QString &table)
 {
-    return d.OpenRecordset(QStringLiteral("SELECT count(*) FROM ") + table, QVariantList{},
-                           dbOpenSnapshot)
+    return d
+        .OpenRecordset(QStringLiteral("SELECT count(*) FROM ") + table, QVariantList{},
+                       dbOpenSnapshot)
         .Fields()[0]
         .Value()
         .toInt();
@@ -336,8 +338,8 @@ TEST_P(ServerReach, AfterTheServerRestartsTheNextStatementConnectsAgainWithWhatT
     const QString archive = makeDatabase(QStringLiteral("velmora32.mdb"),
                                          {QStringLiteral("CREATE TABLE TDocumenti (Codice LONG)")});
     // A work database made afresh at every opening, linking the archive's table.
-    const QString work = linkTo(server_ + QStringLiteral(";SCHEMA=appo_prova"),
-                                QStringLiteral("APPO.MDB"));
+    const QString work =
+        linkTo(server_ + QStringLiteral(";SCHEMA=appo_prova"), QStringLiteral("APPO.MDB"));
     Workspace ws = DBEngine::Workspaces(0);
     Database a = ws.OpenDatabase(archive, true); // this workstation's alone
     Database w = ws.CreateDatabase(work);

@@ -1,6 +1,7 @@
 // Statements lent by a connection's cache stay valid while in use; translations kept by a
 // database are served again only while the schema they were made under stands.
-// SQLite's alone (the SQLite connection's statement cache and translations): these tests run once, on the folder engine.
+// SQLite's alone (the SQLite connection's statement cache and translations): these tests run once,
+// on the folder engine.
 #include "platform/db/Internal.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/tests/DbFixture.h"

@@ -347,7 +347,10 @@ TEST_P(Transactions, AFailedStatementLateInALongTransactionIsUndoneAlone)
     } failing[] = {
         {"a row added twice", [&] { add(7, QStringLiteral("x")); }, err::DuplicateKey},
         {"a statement run often, breaking the key",
-         [&] { d.Execute(insert, {8, QStringLiteral("x")}, dbFailOnError); }, err::DuplicateKey},
+         [&] {
+             d.Execute(insert, {8, QStringLiteral("x")}, dbFailOnError);
+         },
+         err::DuplicateKey},
         {"an update breaking the key of many rows",
          [&] {
              d.Execute(QStringLiteral("UPDATE Tdoc SET codice = 1 WHERE codice > 250"),
@@ -388,9 +391,8 @@ TEST_P(Transactions, AFailedStatementLateInALongTransactionIsUndoneAlone)
 
     Workspace other = DBEngine::CreateWorkspace();
     Database o = other.OpenDatabase(file_);
-    Recordset all = o.OpenRecordset(
-        QStringLiteral("SELECT count(*), sum(codice) FROM Tdoc"),
-        dbOpenSnapshot);
+    Recordset all =
+        o.OpenRecordset(QStringLiteral("SELECT count(*), sum(codice) FROM Tdoc"), dbOpenSnapshot);
     const int added = int(std::size(failing));
     EXPECT_EQ(all(0).Value().toInt(), 300 + added);
     EXPECT_EQ(all(1).Value().toLongLong(), 300 * 301 / 2 + 1000 * added + added * (added - 1) / 2);

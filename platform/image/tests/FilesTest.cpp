@@ -11,11 +11,11 @@
 #include "platform/image/tests/ImageTestUtil.h"
 
 #include <Magick++.h>
-#include <gtest/gtest.h>
-#include <tiffio.h>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -528,9 +528,9 @@ QByteArray damagedPcx()
 // A bilevel TIFF whose header declares an uncoded 14709 x 9574 page in one strip of 1,600 bytes.
 QByteArray damagedTiff()
 {
-    const quint16 tags[][3] = {{256, 4, 14709}, {257, 4, 9574}, {258, 3, 1}, {259, 3, 1},
-                               {262, 3, 0},     {273, 4, 0},    {277, 3, 1}, {278, 4, 9574},
-                               {279, 4, 1600}};
+    const quint16 tags[][3] = {{256, 4, 14709}, {257, 4, 9574}, {258, 3, 1},
+                               {259, 3, 1},     {262, 3, 0},    {273, 4, 0},
+                               {277, 3, 1},     {278, 4, 9574}, {279, 4, 1600}};
     const int n = int(std::size(tags)), data = 8 + 2 + n * 12 + 4;
     QByteArray d(data + 1600, '\0');
     std::memcpy(d.data(), "II*\0", 4);
@@ -550,7 +550,8 @@ QByteArray damagedTiff()
 void limitAddressSpace(qint64 extra)
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
-    const qint64 pages = statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ').value(0).toLongLong() : 0;
+    const qint64 pages =
+        statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ').value(0).toLongLong() : 0;
     const rlim_t limit = rlim_t(pages * sysconf(_SC_PAGESIZE) + extra);
     const rlimit r{limit, limit};
     setrlimit(RLIMIT_AS, &r);
@@ -667,7 +668,8 @@ TEST_F(Files, AFullPaletteSavesAsPngAndPagesAddInMemory)
     QImage img(420, 300, QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
-            img.setPixel(x, y, qRgb(x * 255 / 419, y * 255 / 299, (x / 30 + y / 30) % 2 ? 220 : 60));
+            img.setPixel(x, y,
+                         qRgb(x * 255 / 419, y * 255 / 299, (x / 30 + y / 30) % 2 ? 220 : 60));
     ImageControl c;
     c.setEnableMethodErrors(false);
     c.SetBitmap(ImageBitmap{img, 24});

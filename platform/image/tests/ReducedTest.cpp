@@ -39,11 +39,12 @@ void writePng(const QString &file, const QImage &page, int colourType, int depth
     png_init_io(png, out);
     const int w = page.width(), h = page.height();
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), depth, colourType,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     const int channels = png_get_channels(png, info), bytes = depth / 8;
-    std::vector<std::vector<png_byte>> rows(size_t(h), std::vector<png_byte>(size_t(w) * channels * bytes));
+    std::vector<std::vector<png_byte>> rows(size_t(h),
+                                            std::vector<png_byte>(size_t(w) * channels * bytes));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const QRgb p = page.pixel(x, y);
@@ -302,15 +303,16 @@ TEST_F(Reduced, PngBmpAndGifPagesGiveTheWholeDecodesThumbnail)
         };
     };
     auto libpng = [&](QImage img, int type, int depth, bool interlaced) {
-        return [=, this](const QString &file) { writePng(path(file), img, type, depth, interlaced); };
+        return
+            [=, this](const QString &file) { writePng(path(file), img, type, depth, interlaced); };
     };
     // A GIF written by the imaging library itself: interlaced, or with a transparent colour.
     auto magickGif = [&](QImage img, bool interlaced) {
         return [=, this](const QString &file) {
             ASSERT_TRUE(ensureMagick());
             const QImage rgba = img.convertToFormat(QImage::Format_RGBA8888);
-            Magick::Image m(size_t(rgba.width()), size_t(rgba.height()), "RGBA",
-                            Magick::CharPixel, rgba.constBits());
+            Magick::Image m(size_t(rgba.width()), size_t(rgba.height()), "RGBA", Magick::CharPixel,
+                            rgba.constBits());
             m.quantizeColors(256);
             m.quantize();
             if (interlaced)

@@ -295,8 +295,8 @@ TEST(Registry, TheProgramsAreaIsAPlainFileOfItsOwn)
     ASSERT_TRUE(saveSetting("Database", "DbPath001", "/dati/archivio uno"));
     ASSERT_TRUE(saveSetting("Database", "Appo", ""));
     ASSERT_TRUE(writeDword(Root::CurrentUser, kMaster, "VolumeSize", 650));
-    ASSERT_TRUE(writeString(Root::CurrentUser, "Control Panel\\International", "sShortDate",
-                            "dd/MM/yyyy"));
+    ASSERT_TRUE(
+        writeString(Root::CurrentUser, "Control Panel\\International", "sShortDate", "dd/MM/yyyy"));
     const QByteArray conf = readAll(programFile());
     for (const char *line : {"[Opzioni]", "CartellaDir=SI", "[Database]", "Appo=", "[Master]",
                              "VolumeSize=dword:0000028a"})

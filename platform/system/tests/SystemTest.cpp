@@ -336,8 +336,8 @@ TEST_F(SystemTest, ThisComputerIsKnownByItsNameWithoutDomainAndCut)
     setComputerName(QStringLiteral("postazione-contabilita.ufficio.example"));
     EXPECT_EQ(shortComputerName(), QStringLiteral("postazione-cont"));
     // Each form of the name reaches this computer's shares; another host does not.
-    for (const char *host : {"postazione-contabilita.ufficio.example", "POSTAZIONE-CONTABILITA",
-                             "postazione-cont"})
+    for (const char *host :
+         {"postazione-contabilita.ufficio.example", "POSTAZIONE-CONTABILITA", "postazione-cont"})
         EXPECT_EQ(resolvePath(QStringLiteral("//%1/pubblica/x").arg(QLatin1String(host))),
                   root + QStringLiteral("/pub/x"))
             << host;

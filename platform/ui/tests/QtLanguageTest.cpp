@@ -1,9 +1,9 @@
 // Qt's own texts in the program's language: the standard buttons of a message box and the file
 // dialog speak Italian once Qt's Italian translation is in place, and English again after.
+#include "platform/ui/QtLanguage.h"
 #include "platform/ui/Constants.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/QtDialogs.h"
-#include "platform/ui/QtLanguage.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -47,8 +47,11 @@ QStringList fileDialogTexts()
 
 TEST(QtLanguage, StandardButtonsAndTheFileDialogFollowTheLanguageSet)
 {
-    const ui::MsgBoxRequest question{QStringLiteral("Uscire?"), ui::vbYesNoCancel + ui::vbQuestion,
-                                     QStringLiteral("Velmora"), {}, 0};
+    const ui::MsgBoxRequest question{QStringLiteral("Uscire?"),
+                                     ui::vbYesNoCancel + ui::vbQuestion,
+                                     QStringLiteral("Velmora"),
+                                     {},
+                                     0};
     const QStringList englishDialog = fileDialogTexts();
     ASSERT_TRUE(englishDialog.contains(QStringLiteral("Look in:")))
         << englishDialog.join('|').toStdString();

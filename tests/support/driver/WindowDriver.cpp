@@ -196,8 +196,8 @@ private:
             return done(step);
         }
         QWidget *w = find(name);
-        const bool ready = w && (verb == QLatin1String("disabled") || verb == QLatin1String("title") ||
-                                 w->isEnabled());
+        const bool ready = w && (verb == QLatin1String("disabled") ||
+                                 verb == QLatin1String("title") || w->isEnabled());
         if (!ready) {
             if (clock_.elapsed() > kAttesa)
                 fail(w ? QStringLiteral("disabled") : QStringLiteral("not shown"));
@@ -218,8 +218,8 @@ private:
             // A radio button or a check box answers on its mark and text, at its left; a wide
             // one's middle may lie past them.
             const bool marca = qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w);
-            const QPoint punto = marca ? QPoint(qMin(8, w->width() / 2), w->height() / 2)
-                                       : w->rect().center();
+            const QPoint punto =
+                marca ? QPoint(qMin(8, w->width() / 2), w->height() / 2) : w->rect().center();
             later([w = QPointer<QWidget>(w), punto] {
                 if (w)
                     QTest::mouseClick(w, Qt::LeftButton, {}, punto);

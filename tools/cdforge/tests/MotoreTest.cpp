@@ -37,9 +37,9 @@ protected:
     {
         QString testo;
         for (const auto &[codice, relativo] : documenti)
-            testo += Master::RigaExportScritta(codice, percorso(QStringLiteral("unita")),
-                                               relativo) +
-                     QStringLiteral("\r\n");
+            testo +=
+                Master::RigaExportScritta(codice, percorso(QStringLiteral("unita")), relativo) +
+                QStringLiteral("\r\n");
         const QString p = percorso(QStringLiteral("EXPORT.TXT"));
         QFile f(p);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -65,10 +65,10 @@ TEST_F(Motore, SplitsTheListIntoVolumesWithTheFilesAtTheirStoredPaths)
     Master::Passa risposte;
     risposte.dimensioneVolume = 6 * Master::kMegabyte; // two of the files fit a volume
     QString errore;
-    ASSERT_TRUE(cdforge::CostruisciVolumi(
-        lista({{11, QStringLiteral("a/1.pdf")}, {12, QStringLiteral("a/2.pdf")},
-               {13, QStringLiteral("/b/3.pdf")}}),
-        percorso(QStringLiteral("dest")), risposte, errore))
+    ASSERT_TRUE(cdforge::CostruisciVolumi(lista({{11, QStringLiteral("a/1.pdf")},
+                                                 {12, QStringLiteral("a/2.pdf")},
+                                                 {13, QStringLiteral("/b/3.pdf")}}),
+                                          percorso(QStringLiteral("dest")), risposte, errore))
         << errore.toStdString();
     const Master::ListaVolumi e = volumi();
     EXPECT_EQ(e.stato, 1);
@@ -93,9 +93,9 @@ TEST_F(Motore, AFileTooLargeOrUnreadableGivesStatusZeroAndNoVolume)
     risposte.dimensioneVolume = 6 * Master::kMegabyte;
     for (const QString &manca : {QStringLiteral("grande.pdf"), QStringLiteral("manca.pdf")}) {
         QString errore;
-        EXPECT_FALSE(cdforge::CostruisciVolumi(
-            lista({{1, QStringLiteral("piccolo.pdf")}, {2, manca}}),
-            percorso(QStringLiteral("dest")), risposte, errore));
+        EXPECT_FALSE(
+            cdforge::CostruisciVolumi(lista({{1, QStringLiteral("piccolo.pdf")}, {2, manca}}),
+                                      percorso(QStringLiteral("dest")), risposte, errore));
         EXPECT_EQ(volumi().stato, 0) << manca.toStdString();
         EXPECT_TRUE(QDir(percorso(QStringLiteral("dest"))).isEmpty());
     }
@@ -149,7 +149,8 @@ TEST_F(Motore, AVolumeWrittenAsAnImageOrOntoABlankDiscThenItsFolderGoes)
     ASSERT_TRUE(cdforge::ScriviVolume(volume, QStringLiteral("stdio:") + disco,
                                       Master::Uscita::Dischi, errore, {}))
         << errore.toStdString();
-    EXPECT_TRUE(contenuto(QStringLiteral("stdio:") + disco).contains(QStringLiteral("/import.txt")));
+    EXPECT_TRUE(
+        contenuto(QStringLiteral("stdio:") + disco).contains(QStringLiteral("/import.txt")));
     prepara();
     int chieste = 0;
     EXPECT_FALSE(cdforge::ScriviVolume(volume, QStringLiteral("stdio:") + disco,
@@ -169,7 +170,8 @@ TEST_F(Motore, ALineLeadingOutsideItsUnitsPrefixCopiesNothing)
     // Links inside the unit: one to a file of the unit, one out of it.
     ASSERT_TRUE(QFile::link(percorso(QStringLiteral("unita/a/1.pdf")),
                             percorso(QStringLiteral("unita/dentro.pdf"))));
-    ASSERT_TRUE(QFile::link(percorso(QStringLiteral("fuori")), percorso(QStringLiteral("unita/via"))));
+    ASSERT_TRUE(
+        QFile::link(percorso(QStringLiteral("fuori")), percorso(QStringLiteral("unita/via"))));
     const QString dest = percorso(QStringLiteral("dest"));
     QDir().mkpath(dest);
     const QString prefisso = percorso(QStringLiteral("unita"));

@@ -34,10 +34,10 @@ protected:
 
     void SetUp() override
     {
-        velmora::system::setVolumeProvider([volumi = velmora::test::fixedVolumes(
-                                                radice.path(), {QStringLiteral("DATI")})] {
-            return volumi;
-        });
+        velmora::system::setVolumeProvider(
+            [volumi = velmora::test::fixedVolumes(radice.path(), {QStringLiteral("DATI")})] {
+                return volumi;
+            });
         StradeProgramma::Installa();
         MainDb::CartellaAppo = radice.filePath(QStringLiteral("appo"));
         cartella = radice.filePath(QStringLiteral("DATI/archivio"));
@@ -54,8 +54,8 @@ TEST_F(Popola, TheArchiveHoldsWhatThePlanPromisesAndEveryDocumentReachesItsFile)
 {
     std::map<QString, std::int32_t> ultimo;
     const popola::Esito e = popola::Genera(
-        200, cartella, [&](const char *passo, std::int32_t n) { ultimo[QString::fromLatin1(passo)] = n; },
-        60);
+        200, cartella,
+        [&](const char *passo, std::int32_t n) { ultimo[QString::fromLatin1(passo)] = n; }, 60);
     ASSERT_TRUE(e.ok) << qPrintable(e.errore);
     EXPECT_EQ(ultimo["archived"], 200);
     EXPECT_EQ(ultimo["catalogued"], 200);
@@ -102,7 +102,8 @@ TEST_F(Popola, TheArchiveHoldsWhatThePlanPromisesAndEveryDocumentReachesItsFile)
         std::int32_t codice = rs.value(0).toInt();
         QString percorso;
         ASSERT_TRUE(MainApi::AccediDocumento(codice, QStringLiteral("C"), &percorso)) << codice;
-        EXPECT_TRUE(percorso.startsWith(cartella + QStringLiteral("/files/"))) << qPrintable(percorso);
+        EXPECT_TRUE(percorso.startsWith(cartella + QStringLiteral("/files/")))
+            << qPrintable(percorso);
         EXPECT_TRUE(QFile::exists(percorso)) << qPrintable(percorso);
         ++raggiunti;
     }
@@ -116,9 +117,9 @@ TEST_F(Popola, TheArchiveHoldsWhatThePlanPromisesAndEveryDocumentReachesItsFile)
     velmora::fulltext::MotoreFullText motore;
     motore.Collega(MainDb::DbArchivio, MainDb::DbAppoggio, MainDb::SpazioLavoro);
     ASSERT_TRUE(motore.ApriIndice(MainDb::PathIndiceFullText));
-    for (const QString &criterio : {QString::fromLatin1(popola::kParolaSonda),
-                                    QLatin1Char('"') + QString::fromLatin1(popola::kFraseSonda) +
-                                        QLatin1Char('"')}) {
+    for (const QString &criterio :
+         {QString::fromLatin1(popola::kParolaSonda),
+          QLatin1Char('"') + QString::fromLatin1(popola::kFraseSonda) + QLatin1Char('"')}) {
         ASSERT_TRUE(motore.EseguiQuery(criterio)) << qPrintable(criterio);
         int trovati = 0;
         qint32 codice = 0, hits = 0;

@@ -18,11 +18,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -50,11 +50,10 @@ constexpr int kInglese = 5000;
 // Names, which are no language's: the dithering methods are named after their authors; the unit
 // types are the archive's own words, shown as they stand in every language.
 // The palette picker's caption is a fixed text of the image editor, the same in every language.
-const QStringList kNomi = {QStringLiteral("Floyd Stein"), QStringLiteral("Sierra"),
-                           QStringLiteral("Stevenson Arce"), QStringLiteral("Removable"),
-                           QStringLiteral("Fix"),         QStringLiteral("Remote"),
-                           QStringLiteral("CD ROM"),      QStringLiteral("RAM DISK"),
-                           QStringLiteral("Palette Index =")};
+const QStringList kNomi = {
+    QStringLiteral("Floyd Stein"), QStringLiteral("Sierra"),   QStringLiteral("Stevenson Arce"),
+    QStringLiteral("Removable"),   QStringLiteral("Fix"),      QStringLiteral("Remote"),
+    QStringLiteral("CD ROM"),      QStringLiteral("RAM DISK"), QStringLiteral("Palette Index =")};
 
 // A text as the user reads it: without the accelerator marks, blanks run together.
 QString letto(QString text)
@@ -281,8 +280,8 @@ TEST_P(LinguaFinestre, EveryWindowSpeaksTheProgramsLanguageOnlyAndShowsItsTextsW
     QStringList trovati;
     int finestre = 0;
     for (const shots::Window &w : shots::windows()) {
-        const QString nome =
-            QString::fromLatin1(w.name) + (w.part ? QLatin1Char('-') + QLatin1String(w.part) : QString());
+        const QString nome = QString::fromLatin1(w.name) +
+                             (w.part ? QLatin1Char('-') + QLatin1String(w.part) : QString());
         const bool aperta = shots::withWindow(w, [&](ui::FormBase &f) {
             trovati << difetti(nome, testiDellaFinestra(f.outerWindow()), base);
         });
