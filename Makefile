@@ -89,7 +89,7 @@ bench: deps
 	cmake --build $(BUILD)-bench -j $(JOBS)
 
 format:
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	git ls-files -z '*.cpp' '*.h' | grep -zv -- '-fixture/' | xargs -0 clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize
