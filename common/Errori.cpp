@@ -1,0 +1,65 @@
+#include "common/Errori.h"
+
+#include "platform/db/Transaction.h"
+
+#include <QFileInfo>
+
+Q_LOGGING_CATEGORY(lcCommon, "velmora.common", QtInfoMsg)
+
+namespace Errori
+{
+namespace
+{
+
+// "folder/File.cpp:123 (function)": the source file below the repository's root, so the log
+// reads the same wherever the program was built.
+QString luogo(const std::source_location &dove)
+{
+    QString file = QString::fromUtf8(dove.file_name());
+    for (const char *radice :
+         {"/platform/", "/common/", "/database/", "/access/", "/catalogue/", "/imaging/",
+          "/printouts/", "/search/", "/protocol/", "/intake/", "/explorer/", "/mastering/",
+          "/shell/", "/viewer/", "/tools/", "/app/"}) {
+        const int i = file.lastIndexOf(QLatin1String(radice));
+        if (i >= 0) {
+            file = file.mid(i + 1);
+            break;
+        }
+    }
+    return file + QLatin1Char(':') + QString::number(dove.line()) + QStringLiteral(" (") +
+           QString::fromUtf8(dove.function_name()) + QLatin1Char(')');
+}
+
+} // namespace
+
+Descrizione Descrivi(const std::exception &e)
+{
+    const db::ErrorInfo info = db::errorInfo(e);
+    return {info.number, info.description};
+}
+
+int Mostra(const QString &testo, int numero, int bottoni, const QString &titolo,
+           std::source_location dove)
+{
+    qCWarning(lcCommon).noquote() << "shown: error" << numero << "at" << luogo(dove) << "-"
+                                  << testo;
+    return ui::MsgBox(testo, bottoni, titolo.isEmpty() ? ui::ProductName : titolo);
+}
+
+int Mostra(const std::exception &e, const QString &prima, int bottoni, const QString &titolo,
+           std::source_location dove)
+{
+    const Descrizione d = Descrivi(e);
+    return Mostra(prima.isEmpty() ? d.testo : prima + d.testo, d.numero, bottoni, titolo, dove);
+}
+
+void Registra(const std::exception &e, const QString &contesto, std::source_location dove)
+{
+    const Descrizione d = Descrivi(e);
+    qCWarning(lcCommon).noquote() << "error" << d.numero << "at" << luogo(dove) << "-"
+                                  << (contesto.isEmpty()
+                                          ? d.testo
+                                          : contesto + QStringLiteral(": ") + d.testo);
+}
+
+} // namespace Errori
