@@ -558,8 +558,8 @@ void Recordset::AddNew()
         raise(err::ReadOnly);
     r.cancelEdit();
     const int n = int(r.columns->cols.size());
+    // The new record's fields are those given values (dirty); the buffer's others are not read.
     r.buffer.resize(n);
-    std::fill(r.buffer.begin(), r.buffer.end(), QVariant());
     r.dirty.resize(n);
     std::fill(r.dirty.begin(), r.dirty.end(), false);
     r.editMode = dbEditAdd;
@@ -616,7 +616,11 @@ void Recordset::Update()
             r.lastModified = QVariant(qlonglong(newRowid));
         } else {
             // The new row joins the end of the dynaset, as its table holds it.
-            r.rows << r.buffer;
+            QVector<QVariant> row(r.buffer.size());
+            for (int i = 0; i < row.size(); ++i)
+                if (r.dirty[i])
+                    row[i] = r.buffer[i];
+            r.rows << row;
             r.rowids << newRowid;
             r.rowDeleted << false;
             r.engine->rereadRow(int(r.rows.size()) - 1);
@@ -770,7 +774,9 @@ QVariant Field::Value() const
         raise(err::InvalidOperation);
     RecordsetImpl &r = *rs_;
     r.checkOpen();
-    if (r.editMode == dbEditAdd || (r.editMode == dbEditInProgress && r.dirty[index_]))
+    if (r.editMode == dbEditAdd) // a field given no value yet is Null in the new record
+        return r.dirty[index_] ? presentValue(col, r.buffer[index_]) : QVariant();
+    if (r.editMode == dbEditInProgress && r.dirty[index_])
         return presentValue(col, r.buffer[index_]);
     if (r.editMode == dbEditInProgress)
         return presentValue(col, r.valueAt(index_)); // the record as Edit found it
