@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <QRandomGenerator>
+#include <QStringEncoder>
 
 #include <cerrno>
 #include <climits>
@@ -910,7 +911,17 @@ void bindValue(sqlite3_stmt *s, int index, const QVariant &v)
         sqlite3_bind_double(s, index, v.toDouble());
         return;
     case QMetaType::QString: {
+        // A short text (most of them) is made UTF-8 on the stack, which SQLite copies: no
+        // buffer of its own to allocate and free for every value bound.
         const QString &str = *static_cast<const QString *>(v.constData());
+        constexpr qsizetype kShort = 256;
+        if (str.size() <= kShort) {
+            char utf8[3 * kShort];
+            QStringEncoder toUtf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+            const char *end = toUtf8.appendToBuffer(utf8, str);
+            sqlite3_bind_text(s, index, utf8, int(end - utf8), SQLITE_TRANSIENT);
+            return;
+        }
         const QByteArray u = str.toUtf8();
         sqlite3_bind_text(s, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
         return;

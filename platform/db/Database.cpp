@@ -1,5 +1,4 @@
 #include "platform/db/Internal.h"
-#include "platform/db/PgSession.h"
 #include "platform/db/SqlText.h"
 
 #include <QFileInfo>
@@ -22,9 +21,6 @@ QString connectFile(const QString &connect)
     return QString();
 }
 
-namespace
-{
-
 // A single table name ("t", "[t]", "alias.t"), not SQL.
 bool isTableName(const QString &source, QString &alias, QString &table)
 {
@@ -40,8 +36,6 @@ bool isTableName(const QString &source, QString &alias, QString &table)
     }
     return false;
 }
-
-} // namespace
 
 DatabaseImpl::~DatabaseImpl()
 {
@@ -66,30 +60,8 @@ void DatabaseImpl::close()
         if (auto r = w.lock())
             r->close();
     recordsets.clear();
-    if (pg) {
-        pgDropLinkViews(*this);
-        links.clear();
-        closeServerDatabase(*this);
-    }
-    if (ws && !ws->closed && conn) {
-        for (Attachment *a : std::as_const(explicitAttachments))
-            conn->release(a);
-        explicitAttachments.clear();
-        for (const Link &l : std::as_const(links)) {
-            if (l.view) {
-                const QByteArray drop =
-                    QStringLiteral("DROP VIEW IF EXISTS temp.%1").arg(quoteName(l.name)).toUtf8();
-                sqlite3_exec(conn->db, drop.constData(), nullptr, nullptr, nullptr);
-            }
-            if (l.att)
-                conn->release(l.att);
-        }
-        links.clear();
-        conn->release(att);
-        ws->dropConnectionIfUnused(conn);
-    }
-    att = nullptr;
-    conn = nullptr;
+    if (engine)
+        engine->close();
     closed = true;
 }
 
@@ -103,270 +75,31 @@ Link *DatabaseImpl::findLink(const QString &name)
 
 TableRef DatabaseImpl::findTable(const QString &name)
 {
-    if (pg) {
-        TableRef ref = pgFindTable(*this, name);
-        if (!ref.info)
-            if (Link *l = findLink(name))
-                ref = pgLinkedTable(*this, *l);
-        return ref;
-    }
-    TableRef ref;
-    QString alias, table;
-    if (!isTableName(name, alias, table))
-        return ref;
-    if (!alias.isEmpty()) {
-        Attachment *a = explicitAttachments.value(alias.toLower());
-        if (!a && alias.compare(att->alias, Qt::CaseInsensitive) == 0)
-            a = att;
-        if (a) {
-            ref.att = a;
-            ref.info = a->table(table);
-        }
-    } else if (auto info = att->table(table)) {
-        ref.att = att;
-        ref.info = info;
-    } else if (Link *l = findLink(table)) {
-        if (!l->att)
-            raise(err::FileNotFound, l->file);
-        ref.att = l->att;
-        ref.info = l->att->table(l->source);
-        if (!ref.info)
-            raise(err::ObjectNotFound, l->source);
-    }
-    if (ref.info)
-        ref.qualified = quoteName(ref.att->alias) + QLatin1Char('.') + quoteName(ref.info->name);
-    return ref;
+    return engine->findTable(name);
 }
 
 void DatabaseImpl::loadLinks()
 {
-    if (pg)
-        return pgLoadLinks(*this);
-    if (!att->table(QStringLiteral("vm_links")))
-        return;
-    QList<Link> stored;
-    {
-        Statement s = conn->prepare(
-            QStringLiteral("SELECT name, connect, source FROM %1.vm_links ORDER BY rowid")
-                .arg(quoteName(att->alias)));
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            Link l;
-            l.name = columnValue(s, 0).toString();
-            l.connect = columnValue(s, 1).toString();
-            l.source = columnValue(s, 2).toString();
-            l.file = connectFile(l.connect);
-            stored << l;
-        }
-    }
-    for (Link l : stored) {
-        // A link whose file is missing stays listed; using it fails with 3024.
-        KeepErrors keep;
-        try {
-            const QString file = resolveExisting(l.file);
-            if (!file.isEmpty())
-                l.att = conn->attach(file, false, false, false);
-            if (l.att) {
-                auto info = l.att->table(l.source);
-                if (info && l.name.compare(info->name, Qt::CaseInsensitive) != 0) {
-                    conn->exec(
-                        QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS %1 AS SELECT * FROM %2.%3")
-                            .arg(quoteName(l.name), quoteName(l.att->alias),
-                                 quoteName(info->name)));
-                    l.view = true;
-                }
-            }
-        } catch (const Error &) {
-            l.att = nullptr;
-        }
-        links << l;
-    }
+    engine->loadLinks();
 }
 
 void DatabaseImpl::appendLink(const QString &name, const QString &connectText,
                               const QString &source)
 {
     checkOpen();
-    if (pg)
-        return pgAppendLink(*this, name, connectText, source);
-    if (name.isEmpty() || source.isEmpty())
-        raise(err::InvalidArgument);
-    if (att->table(name) || findLink(name))
-        raise(err::TableExists, name);
-    const QString given = connectFile(connectText);
-    if (given.isEmpty())
-        raise(err::InvalidArgument);
-    const QString file = requireExisting(given);
-    Attachment *la = conn->attach(file, false, false, false);
-    auto cleanup = qScopeGuard([&] { conn->release(la); });
-    auto info = la->table(source);
-    if (!info)
-        raise(err::ObjectNotFound, source);
-    Link l;
-    l.name = name;
-    l.connect = connectText;
-    l.source = source;
-    l.file = given;
-    l.att = la;
-    conn->sync();
-    if (name.compare(info->name, Qt::CaseInsensitive) != 0) {
-        conn->exec(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2.%3")
-                       .arg(quoteName(name), quoteName(la->alias), quoteName(info->name)));
-        l.view = true;
-    }
-    const QString q = quoteName(att->alias);
-    conn->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.vm_links (name TEXT NOT NULL "
-                              "COLLATE NOCASE PRIMARY KEY, connect TEXT, source TEXT)")
-                   .arg(q));
-    att->invalidate();
-    Statement s = conn->prepare(
-        QStringLiteral(
-            "INSERT OR REPLACE INTO %1.vm_links (name, connect, source) VALUES (?1, ?2, ?3)")
-            .arg(q));
-    bindValue(s, 1, name);
-    bindValue(s, 2, connectText);
-    bindValue(s, 3, source);
-    stepToEnd(s);
-    cleanup.dismiss();
-    links << l;
+    engine->appendLink(name, connectText, source);
 }
 
 void DatabaseImpl::removeLink(const QString &name)
 {
     checkOpen();
-    if (pg)
-        return pgRemoveLink(*this, name);
-    Link *l = findLink(name);
-    if (!l)
-        raise(err::NoSuchTable, name);
-    conn->sync();
-    {
-        Statement s = conn->prepare(
-            QStringLiteral("DELETE FROM %1.vm_links WHERE name = ?1").arg(quoteName(att->alias)));
-        bindValue(s, 1, l->name);
-        stepToEnd(s);
-    }
-    if (l->view)
-        conn->exec(QStringLiteral("DROP VIEW IF EXISTS temp.%1").arg(quoteName(l->name)));
-    Attachment *la = l->att;
-    links.removeIf([&](const Link &x) { return x.name.compare(name, Qt::CaseInsensitive) == 0; });
-    conn->schemaSerial++;
-    if (la)
-        conn->release(la);
-}
-
-namespace
-{
-
-TranslateContext translateContext(DatabaseImpl &d, bool failOnError)
-{
-    TranslateContext ctx;
-    ctx.schema = d.att->alias;
-    ctx.failOnError = failOnError;
-    ctx.isLink = [&d](const QString &n) { return d.findLink(n) != nullptr; };
-    ctx.sqliteIndexOf = [&d](const QString &index) {
-        QString found;
-        for (const QString &t : d.att->tableNames()) {
-            if (auto info = d.att->table(t)) {
-                const int i = info->indexOf(index);
-                if (i >= 0) {
-                    if (!found.isEmpty())
-                        return QString(); // ambiguous: the SQLite name must be given
-                    found = info->indexes[i].sqliteName;
-                }
-            }
-        }
-        return found;
-    };
-    return ctx;
-}
-
-} // namespace
-
-Translation DatabaseImpl::translationOf(const QString &sql, bool failOnError)
-{
-    if (translationsSerial != conn->schemaSerial) {
-        for (auto &kept : translations)
-            kept.clear();
-        translationsSerial = conn->schemaSerial;
-    }
-    QHash<QString, Translation> &kept = translations[failOnError ? 1 : 0];
-    if (const auto it = kept.constFind(sql); it != kept.cend())
-        return *it;
-    Translation tr = translate(sql, translateContext(*this, failOnError));
-    // Only what the text and the flag alone decide is kept; a serial that moved while the
-    // statement was translated (a catalogue read again) keeps nothing either.
-    if (!tr.schemaChange && tr.dropLink.isEmpty() && tr.externalFile.isEmpty() &&
-        translationsSerial == conn->schemaSerial) {
-        if (kept.size() >= kKeptTranslations)
-            kept.clear();
-        kept.insert(sql, tr);
-    }
-    return tr;
+    engine->removeLink(name);
 }
 
 void DatabaseImpl::execute(const QString &sql, const QVariantList &params, int options)
 {
     checkOpen();
-    if (pg)
-        return pgExecute(*this, sql, params, options);
-    const bool failOnError = (options & dbFailOnError) != 0;
-    Translation tr = translationOf(sql, failOnError);
-    if (tr.isSelect)
-        raise(err::CannotExecuteSelect);
-    if (!tr.dropLink.isEmpty()) {
-        removeLink(tr.dropLink);
-        recordsAffected = 0;
-        return;
-    }
-    Attachment *external = nullptr;
-    if (!tr.externalFile.isEmpty()) {
-        const QString file = requireExisting(tr.externalFile);
-        if (Attachment *existing = conn->find(file)) {
-            TranslateContext ctx = translateContext(*this, failOnError);
-            ctx.externalAlias = existing->alias;
-            tr = translate(sql, ctx);
-            existing->refs++;
-            external = existing;
-        } else {
-            external = conn->attach(file, false, false, false, tr.externalAlias);
-        }
-    }
-    auto releaseExternal = qScopeGuard([&] {
-        if (external)
-            conn->release(external);
-    });
-    conn->sync();
-    const bool several = tr.statements.size() > 1;
-    if (several)
-        conn->exec(QStringLiteral("SAVEPOINT vm_statement"));
-    int changes = 0;
-    try {
-        for (const QString &text : std::as_const(tr.statements)) {
-            Statement s = conn->prepare(text);
-            const int wanted = sqlite3_bind_parameter_count(s);
-            if (wanted > params.size())
-                raise(err::TooFewParameters, QString::number(wanted - params.size()));
-            for (int k = 1; k <= wanted; ++k)
-                bindValue(s, k, params[k - 1]);
-            stepToEnd(s, sql);
-            if (!tr.schemaChange)
-                changes += sqlite3_changes(conn->db);
-        }
-        if (several)
-            conn->exec(QStringLiteral("RELEASE vm_statement"));
-    } catch (...) {
-        if (several)
-            sqlite3_exec(conn->db, "ROLLBACK TO vm_statement; RELEASE vm_statement", nullptr,
-                         nullptr, nullptr);
-        if (tr.schemaChange)
-            for (auto &a : conn->attachments)
-                a->invalidate();
-        throw;
-    }
-    if (tr.schemaChange)
-        for (auto &a : conn->attachments)
-            a->invalidate();
-    recordsAffected = changes;
+    engine->execute(sql, params, options);
 }
 
 std::shared_ptr<TableInfo> TableDefImpl::info() const
@@ -419,9 +152,7 @@ void Database::setScratch()
     DatabaseImpl &d = impl();
     d.checkOpen();
     d.scratch = true;
-    if (d.readOnly || !d.att) // a server keeps its own flushes
-        return;
-    d.conn->exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(quoteName(d.att->alias)));
+    d.engine->setScratch();
 }
 
 void Database::Close()
@@ -491,7 +222,7 @@ TableDefCollection Database::TableDefs() const
     DatabaseImpl &d = impl();
     TableDefCollection c;
     c.db_ = d_;
-    for (const QString &name : d.pg ? d.pg->tableNames(d.schema) : d.att->tableNames()) {
+    for (const QString &name : d.engine->tableNames()) {
         TableDef def;
         def.d_ = std::make_shared<TableDefImpl>();
         def.d_->db = d_;
@@ -528,24 +259,13 @@ TableDef Database::CreateTableDef(const QString &name, const QString &connect,
 void Database::AttachDatabase(const QString &path, const QString &alias, bool readOnly)
 {
     DatabaseImpl &d = impl();
-    if (d.pg) // the other files of a server archive are schemas its statements reach as they are
-        raise(err::NotSupported);
-    if (alias.isEmpty() || d.conn->findAlias(alias))
-        raise(err::InvalidArgument);
-    const QString file = requireExisting(path);
-    Attachment *a = d.conn->attach(file, false, readOnly, false, alias);
-    d.explicitAttachments.insert(alias.toLower(), a);
+    d.engine->attachDatabase(path, alias, readOnly);
 }
 
 void Database::DetachDatabase(const QString &alias)
 {
     DatabaseImpl &d = impl();
-    if (d.pg)
-        raise(err::NotSupported);
-    Attachment *a = d.explicitAttachments.take(alias.toLower());
-    if (!a)
-        raise(err::ItemNotFound);
-    d.conn->release(a);
+    d.engine->detachDatabase(alias);
 }
 
 Workspace Database::Parent() const
@@ -640,17 +360,7 @@ int TableDef::RecordCount() const
     const TableRef ref = d.db->findTable(d.name);
     if (!ref.info)
         raise(err::NoSuchTable, d.name);
-    if (PgSession *s = d.db->pg) {
-        s->sync();
-        return s->run(QStringLiteral("SELECT count(*) FROM ") + ref.qualified).rows[0][0].toInt();
-    }
-    Connection *c = ref.att->conn;
-    c->sync();
-    Statement s = c->prepare(QStringLiteral("SELECT count(*) FROM ") + ref.qualified);
-    const int rc = sqlite3_step(s);
-    if (rc != SQLITE_ROW)
-        c->fail(rc);
-    return sqlite3_column_int(s, 0);
+    return d.db->engine->countRows(ref);
 }
 
 TableDef TableDefCollection::Item(int index) const

@@ -208,6 +208,7 @@ std::shared_ptr<DatabaseImpl> newDatabase(WorkspaceImpl &ws,
 {
     auto d = std::make_shared<DatabaseImpl>();
     d->ws = handle;
+    d->engine = sqliteDatabaseEngine(*d);
     d->conn = conn;
     d->att = att;
     d->path = file;
@@ -298,6 +299,7 @@ Database Workspace::CreateDatabase(const QString &path)
     }
     auto d = std::make_shared<DatabaseImpl>();
     d->ws = d_;
+    d->engine = sqliteDatabaseEngine(*d);
     d->conn = conn;
     d->att = att;
     d->path = QFileInfo(file).canonicalFilePath();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/db/Dao.h"
+#include "platform/db/Engines.h"
 #include "platform/db/SideLock.h"
 #include "platform/db/SqlText.h"
 
@@ -320,6 +321,8 @@ struct Link {
 
 // The file a link's connect string names (";Database=<file>").
 QString connectFile(const QString &connect);
+// A single table name ("t", "[t]", "alias.t"), not SQL.
+bool isTableName(const QString &source, QString &alias, QString &table);
 
 struct TableRef {
     Attachment *att = nullptr;
@@ -329,6 +332,9 @@ struct TableRef {
 
 struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     std::shared_ptr<WorkspaceImpl> ws;
+    // The engine, chosen when the database opens: SQLite's (conn and att) or the server's (pg
+    // and schema). Only the engine's own code reads these.
+    std::unique_ptr<DatabaseEngine> engine;
     Connection *conn = nullptr;
     // A database on a server: its session and the schema that holds its tables (conn and att
     // stay null).
@@ -378,6 +384,9 @@ struct TableDefImpl {
 
 struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     std::shared_ptr<DatabaseImpl> db;
+    // The engine, given by the database's when the recordset opens; conn (SQLite's) and pg (the
+    // server's) are its own.
+    std::unique_ptr<RecordsetEngine> engine;
     Connection *conn = nullptr;
     PgSession *pg = nullptr; // a recordset of a server database (conn stays null)
     // The server's row version of the current row (table-type) or of each row (dynaset), for
@@ -523,7 +532,11 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     // An Update that wrote no row: 3167 when the row is gone, else 3197 (another changed it).
     [[noreturn]] void rowNotWritten(bool exists);
 
-    // Table-type machinery (Recordset.cpp).
+    // The table's columns read again (an index or a column made meanwhile): the current row
+    // keeps its values, a new column is Null in it.
+    void adoptColumns(const std::shared_ptr<TableInfo> &fresh);
+
+    // SQLite's table-type machinery (SqliteRecordset.cpp).
     // A prepared statement of this recordset, made by `build` the first time.
     template <typename Build> Statement stmt(quint64 key, Build &&build)
     {
@@ -596,6 +609,10 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
 // True when the query's rows map one to one onto rows of one table (a plain SELECT): then
 // `afterSelect` is the query after its SELECT.
 bool plainSelect(const QString &sql, QString &afterSelect);
+
+// The recordset engines (made by their database's engine).
+std::unique_ptr<RecordsetEngine> sqliteRecordsetEngine(RecordsetImpl &r);
+std::unique_ptr<RecordsetEngine> serverRecordsetEngine(RecordsetImpl &r);
 
 std::shared_ptr<RecordsetImpl> openTableRecordset(const std::shared_ptr<DatabaseImpl> &db,
                                                   const TableRef &ref, int options, int lockEdit);

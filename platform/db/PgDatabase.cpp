@@ -120,6 +120,7 @@ std::shared_ptr<DatabaseImpl> openServerDatabase(WorkspaceImpl &ws,
     dropSession.dismiss();
     auto d = std::make_shared<DatabaseImpl>();
     d->ws = handle;
+    d->engine = serverDatabaseEngine(*d);
     d->pg = &s;
     d->schema = schema;
     const QString file = resolveExisting(path);
@@ -721,6 +722,78 @@ void pgCompact(const ServerName &server, const QString &link)
         s.control(QStringLiteral("VACUUM ANALYZE %1.%2").arg(quoteName(schema), serverName(t)));
     dropOpenLock(s, schema, true);
     ws->close();
+}
+
+namespace
+{
+
+// The server's side of a database: a schema of the workspace's session on that server.
+class ServerDatabase final : public DatabaseEngine
+{
+public:
+    using DatabaseEngine::DatabaseEngine;
+
+    void close() override
+    {
+        pgDropLinkViews(d);
+        d.links.clear();
+        closeServerDatabase(d);
+    }
+
+    TableRef findTable(const QString &name) override
+    {
+        TableRef ref = pgFindTable(d, name);
+        if (!ref.info)
+            if (Link *l = d.findLink(name))
+                ref = pgLinkedTable(d, *l);
+        return ref;
+    }
+
+    QStringList tableNames() override { return d.pg->tableNames(d.schema); }
+
+    int countRows(const TableRef &ref) override
+    {
+        d.pg->sync();
+        return d.pg->run(QStringLiteral("SELECT count(*) FROM ") + ref.qualified)
+            .rows[0][0]
+            .toInt();
+    }
+
+    void loadLinks() override { pgLoadLinks(d); }
+
+    void appendLink(const QString &name, const QString &connect, const QString &source) override
+    {
+        pgAppendLink(d, name, connect, source);
+    }
+
+    void removeLink(const QString &name) override { pgRemoveLink(d, name); }
+
+    void execute(const QString &sql, const QVariantList &params, int options) override
+    {
+        pgExecute(d, sql, params, options);
+    }
+
+    // The other files of a server archive are schemas its statements reach as they are.
+    void attachDatabase(const QString &, const QString &, bool) override
+    {
+        raise(err::NotSupported);
+    }
+    void detachDatabase(const QString &) override { raise(err::NotSupported); }
+
+    // A server keeps its own flushes.
+    void setScratch() override {}
+
+    std::unique_ptr<RecordsetEngine> recordsetEngine(RecordsetImpl &r) override
+    {
+        return serverRecordsetEngine(r);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<DatabaseEngine> serverDatabaseEngine(DatabaseImpl &d)
+{
+    return std::make_unique<ServerDatabase>(d);
 }
 
 } // namespace db::detail

@@ -2,6 +2,7 @@
 // their index (keyset moves: the next row is the first one after the current row's key, so a
 // large table is never read whole), dynasets and snapshots read their rows at opening; writes go
 // by the row's rowid, with the row locked (pessimistic) or its version checked (optimistic).
+#include "platform/db/Internal.h"
 #include "platform/db/PgSession.h"
 #include "platform/db/SqlText.h"
 
@@ -12,10 +13,6 @@ namespace db::detail
 
 namespace
 {
-
-// Statement kinds, as Recordset.cpp numbers them.
-enum Op { OpFirst = 1, OpLast, OpNextSame, OpNextGroup, OpPrevSame, OpPrevGroup };
-enum Cmp { CmpEq, CmpGe, CmpGt, CmpLe, CmpLt };
 
 // A statement's text and its parameters, built together.
 struct Built {
@@ -237,8 +234,6 @@ bool rereadRow(RecordsetImpl &r, const Target &t, int p)
     return true;
 }
 
-} // namespace
-
 // --- Opening ---
 
 void pgLockTable(RecordsetImpl &r, bool deny)
@@ -335,16 +330,14 @@ void pgRefreshCurrent(RecordsetImpl &r)
     }
 }
 
-void pgSetBookmark(RecordsetImpl &r, qint64 rowid)
+bool pgFetchRowid(RecordsetImpl &r, qint64 rowid)
 {
     r.pg->sync();
     Built b{selectRow(r) + QStringLiteral(" WHERE rowid = $1"), {qlonglong(rowid)}};
-    if (!fetchRow(r, b))
-        raise(err::NoCurrentRecord);
-    r.bof = r.eof = false;
+    return fetchRow(r, b);
 }
 
-void pgSeek(RecordsetImpl &r, int cmp, const QVariantList &keys)
+bool pgSeek(RecordsetImpl &r, int cmp, const QVariantList &keys)
 {
     r.pg->sync();
     const IndexInfo &ix = r.table.info->indexes[r.index];
@@ -377,15 +370,7 @@ void pgSeek(RecordsetImpl &r, int cmp, const QVariantList &keys)
                  orderBy(r, cmp == CmpLe || cmp == CmpLt);
         found = fetchRow(r, b);
     }
-    r.noMatch = !found;
-    if (found) {
-        r.bof = r.eof = false;
-    } else {
-        r.onRow = false;
-        r.deleted = false;
-        r.bof = false;
-        r.eof = true;
-    }
+    return found;
 }
 
 int pgRecordCount(RecordsetImpl &r)
@@ -529,13 +514,8 @@ void pgRunQuery(RecordsetImpl &r)
 
 // --- Editing ---
 
-void pgEdit(RecordsetImpl &r)
+bool pgBeginEdit(RecordsetImpl &r)
 {
-    if (!r.updatable)
-        raise(err::ReadOnly);
-    r.requireRow();
-    if (r.editMode == dbEditAdd)
-        r.cancelEdit();
     PgSession &s = *r.pg;
     s.sync();
     const Target t = targetOf(r);
@@ -574,79 +554,45 @@ void pgEdit(RecordsetImpl &r)
               {qlonglong(currentRowid(r))}, ServerSite::LockRow);
     }
     // Edit works on the record as it is now.
-    const bool there = r.isTable() ? (pgRefreshCurrent(r), !r.deleted) : rereadRow(r, t, r.pos);
-    if (!there) {
-        r.deleted = true;
-        if (r.isTable())
-            r.onRow = true;
-        r.cancelEdit();
-        raise(err::RecordDeleted);
-    }
-    const int n = int(r.columns->cols.size());
-    r.buffer.resize(n);
-    r.dirty.resize(n);
-    std::fill(r.dirty.begin(), r.dirty.end(), false);
-    r.editMode = dbEditInProgress;
+    return r.isTable() ? (pgRefreshCurrent(r), !r.deleted) : rereadRow(r, t, r.pos);
 }
 
-void pgUpdate(RecordsetImpl &r)
+qint64 pgInsertRow(RecordsetImpl &r, const ChangedColumns &changed)
 {
-    if (r.editMode == dbEditNone)
-        raise(err::UpdateWithoutEdit);
     PgSession &s = *r.pg;
-    s.sync();
     const Target t = targetOf(r);
-    QList<int> changed;
-    for (int i = 0; i < r.dirty.size(); ++i)
-        if (r.dirty[i] && t.map[i] >= 0)
-            changed << i;
-    auto colName = [&](int i) { return serverName(t.info.columns->cols[t.map[i]].name); };
-
-    if (r.editMode == dbEditAdd) {
-        Built b;
-        if (changed.isEmpty()) {
-            b.text = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t.qualified);
-        } else {
-            QStringList names, values;
-            for (int i : changed) {
-                names << colName(i);
-                values << b.param(r.buffer[i]);
-            }
-            b.text =
-                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(t.qualified, names.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
-        }
-        b.text += QStringLiteral(" RETURNING rowid, xmin::text");
-        const PgRows got = s.run(b.text, b.params, ServerSite::SaveRow);
-        const qint64 newRowid = got.rows[0][0].toLongLong();
-        if (r.isTable()) {
-            r.lastModified = QVariant(qlonglong(newRowid));
-        } else {
-            // The new row joins the end of the dynaset, as the table holds it.
-            r.rows << r.buffer;
-            r.rowids << newRowid;
-            r.rowVersions << got.rows[0][1].toString();
-            r.rowDeleted << false;
-            rereadRow(r, t, int(r.rows.size()) - 1);
-            r.lastModified = QVariant(int(r.rows.size()) - 1);
-        }
-        r.editMode = dbEditNone;
-        r.endEditLock();
-        return;
-    }
-
+    Built b;
     if (changed.isEmpty()) {
-        r.cancelEdit();
-        return;
+        b.text = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t.qualified);
+    } else {
+        QStringList names, values;
+        for (int i : changed) {
+            names << serverName(t.info.columns->cols[t.map[i]].name);
+            values << b.param(r.buffer[i]);
+        }
+        b.text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(t.qualified, names.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
     }
+    b.text += QStringLiteral(" RETURNING rowid, xmin::text");
+    const PgRows got = s.run(b.text, b.params, ServerSite::SaveRow);
+    // A dynaset's new row (added after this) starts with the version the server gave it.
+    if (!r.isTable())
+        r.rowVersions << got.rows[0][1].toString();
+    return got.rows[0][0].toLongLong();
+}
+
+bool pgUpdateRow(RecordsetImpl &r, const ChangedColumns &changed, qint64 id)
+{
+    PgSession &s = *r.pg;
+    const Target t = targetOf(r);
     // Optimistic: the row must still be the version Edit read. A row this edit holds locked
     // cannot have changed.
     const bool checked = !r.holdsEditLock;
-    const qint64 id = currentRowid(r);
     Built b;
     QStringList sets;
     for (int i : changed)
-        sets << colName(i) + QStringLiteral(" = ") + b.param(r.buffer[i]);
+        sets << serverName(t.info.columns->cols[t.map[i]].name) + QStringLiteral(" = ") +
+                    b.param(r.buffer[i]);
     b.text = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = %3")
                  .arg(t.qualified, sets.join(QLatin1Char(',')), b.param(qlonglong(id)));
     if (checked)
@@ -657,44 +603,78 @@ void pgUpdate(RecordsetImpl &r)
     // on SQLite.
     const PgRows got = s.run(b.text, b.params, ServerSite::LockRow);
     if (got.rows.isEmpty())
-        r.rowNotWritten(
-            !s.read(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = $1").arg(t.qualified),
-                    {qlonglong(id)})
-                 .rows.isEmpty());
-    if (r.isTable()) {
-        for (int i : changed) {
-            r.values[i] = r.buffer[i];
-            r.ready[i] = true;
-        }
-        r.rowVersion = got.rows[0][0].toString();
-        r.fetchedChanges = s.changes;
-        r.lastModified = QVariant(qlonglong(id));
-    } else {
-        for (int i : changed)
-            r.rowForWrite(r.pos)[i] = r.buffer[i];
-        r.rowVersions[r.pos] = got.rows[0][0].toString();
-        r.lastModified = QVariant(r.pos);
-    }
-    r.editMode = dbEditNone;
-    r.endEditLock();
+        return false;
+    (r.isTable() ? r.rowVersion : r.rowVersions[r.pos]) = got.rows[0][0].toString();
+    return true;
 }
 
-void pgDelete(RecordsetImpl &r)
+class ServerRecordset final : public RecordsetEngine
 {
-    if (!r.updatable)
-        raise(err::ReadOnly);
-    r.requireRow();
-    r.cancelEdit();
-    PgSession &s = *r.pg;
-    s.sync();
-    const Target t = targetOf(r);
-    const PgRows got = s.run(QStringLiteral("DELETE FROM %1 WHERE rowid = $1").arg(t.qualified),
-                             {qlonglong(currentRowid(r))}, ServerSite::LockRow);
-    r.deleted = true;
-    if (!r.isTable())
-        r.rowDeleted[r.pos] = true;
-    if (got.affected == 0)
-        raise(err::RecordDeleted);
+public:
+    explicit ServerRecordset(RecordsetImpl &r) : RecordsetEngine(r) { r.pg = r.db->pg; }
+
+    bool tableReadOnly() const override { return false; }
+    void lockTable(bool deny) override { pgLockTable(r, deny); }
+    void close() override { pgUnlockTable(r); }
+    void sync() override { r.pg->sync(); }
+    void moveTable(int op) override { pgMoveTable(r, op); }
+    void refreshCurrent() override { pgRefreshCurrent(r); }
+    bool fetchRowid(qint64 rowid) override { return pgFetchRowid(r, rowid); }
+    bool seek(int cmp, const QVariantList &keys) override { return pgSeek(r, cmp, keys); }
+    int recordCount() override { return pgRecordCount(r); }
+
+    bool readTableAgain(const QString &name) override
+    {
+        // Another workstation may have made the index since the table was read.
+        r.pg->invalidate();
+        auto fresh = r.pg->table(r.db->schema, r.table.info->name);
+        if (!fresh || fresh->indexOf(name) < 0)
+            return false;
+        r.adoptColumns(fresh);
+        return true;
+    }
+
+    quint64 changes() const override { return r.pg->changes; }
+    void runQuery() override { pgRunQuery(r); }
+    bool rereadRow(int p) override { return detail::rereadRow(r, targetOf(r), p); }
+    bool beginEdit() override { return pgBeginEdit(r); }
+    qint64 insertRow(const ChangedColumns &changed) override { return pgInsertRow(r, changed); }
+    bool updateRow(const ChangedColumns &changed, qint64 id) override
+    {
+        return pgUpdateRow(r, changed, id);
+    }
+
+    bool rowExists(qint64 id) override
+    {
+        return !r.pg->read(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = $1")
+                               .arg(targetOf(r).qualified),
+                           {qlonglong(id)})
+                    .rows.isEmpty();
+    }
+
+    bool deleteRow(qint64 id) override
+    {
+        const PgRows got =
+            r.pg->run(QStringLiteral("DELETE FROM %1 WHERE rowid = $1").arg(targetOf(r).qualified),
+                      {qlonglong(id)}, ServerSite::LockRow);
+        return got.affected != 0;
+    }
+
+    void endEditLock() override
+    {
+        PgSession *pg = r.pg;
+        if (--pg->editLockUsers <= 0) {
+            pg->editLockUsers = 0;
+            pg->endEditLock();
+        }
+    }
+};
+
+} // namespace
+
+std::unique_ptr<RecordsetEngine> serverRecordsetEngine(RecordsetImpl &r)
+{
+    return std::make_unique<ServerRecordset>(r);
 }
 
 } // namespace db::detail

@@ -224,8 +224,8 @@ void closeServerDatabase(DatabaseImpl &d);
 // Compaction of a server file: the server's own maintenance of its schema (3045 while open).
 void pgCompact(const ServerName &server, const QString &link);
 
-// The database and recordset operations of a server database (Database.cpp and Recordset.cpp
-// call them for an object whose `pg` is set).
+// The database operations of a server database (its DatabaseEngine, at the end of
+// PgDatabase.cpp, calls them).
 void pgExecute(DatabaseImpl &d, const QString &sql, const QVariantList &params, int options);
 TableRef pgFindTable(DatabaseImpl &d, const QString &name);
 // Links to tables of other files on the same server (other schemas of the same database).
@@ -245,17 +245,5 @@ QString pgServerNames(const QString &sql);
 // The caller's statement as the server reads it, with its parameters numbered $1...
 QString pgCallerStatement(const QString &sql);
 QString pgCallerStatement(const QString &sql, int *paramCount);
-
-void pgMoveTable(RecordsetImpl &r, int op);
-void pgRunQuery(RecordsetImpl &r);
-void pgSetBookmark(RecordsetImpl &r, qint64 rowid);
-void pgSeek(RecordsetImpl &r, int cmp, const QVariantList &keys);
-int pgRecordCount(RecordsetImpl &r);
-void pgEdit(RecordsetImpl &r);
-void pgUpdate(RecordsetImpl &r);
-void pgDelete(RecordsetImpl &r);
-void pgRefreshCurrent(RecordsetImpl &r);
-void pgLockTable(RecordsetImpl &r, bool deny);
-void pgUnlockTable(RecordsetImpl &r);
 
 } // namespace db::detail
