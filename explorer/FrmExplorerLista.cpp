@@ -184,6 +184,13 @@ private:
     bool collegata_;
 };
 
+// The icon goes by the name's ending alone: its last characters (after any trailing blanks) are
+// handed over, so a long path is never put into capitals whole for every row.
+QString finePercorso(const QString &percorso)
+{
+    return QStringView(percorso).trimmed().right(16).toString();
+}
+
 VoceDocumento *voceDa(const db::Recordset &rs, DateFormattate &date)
 {
     const QString provenienza = rs.value(3).toString().trimmed();
@@ -193,7 +200,7 @@ VoceDocumento *voceDa(const db::Recordset &rs, DateFormattate &date)
                               documento.formattata, date(rs.value(5).toString()).formattata,
                               date(rs.value(7).toString()).formattata},
                              rs.value(0).toInt(), collegata(provenienza),
-                             LEAD::IndiceIcona(provenienza, rs.value(4).toString()));
+                             LEAD::IndiceIcona(provenienza, finePercorso(rs.value(4).toString())));
 }
 
 } // namespace
