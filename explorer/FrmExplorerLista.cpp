@@ -184,23 +184,34 @@ private:
     bool collegata_;
 };
 
-// The icon goes by the name's ending alone: its last characters (after any trailing blanks) are
-// handed over, so a long path is never put into capitals whole for every row.
-QString finePercorso(const QString &percorso)
+// The icon goes by the document's origin and the last characters of its name alone (after any
+// trailing blanks): one loading asks the choice once for each pair it meets.
+class IconePerFine
 {
-    return QStringView(percorso).trimmed().right(16).toString();
-}
+public:
+    int operator()(const QString &provenienza, const QString &percorso)
+    {
+        const QString fine = QStringView(percorso).trimmed().right(4).toString();
+        const QString chiave = provenienza + QChar(u'\0') + fine;
+        auto it = icone_.constFind(chiave);
+        if (it == icone_.constEnd())
+            it = icone_.insert(chiave, LEAD::IndiceIcona(provenienza, fine));
+        return *it;
+    }
 
-VoceDocumento *voceDa(const db::Recordset &rs, DateFormattate &date)
+private:
+    QHash<QString, int> icone_;
+};
+
+VoceDocumento *voceDa(const db::Recordset &rs, DateFormattate &date, IconePerFine &icona)
 {
     const QString provenienza = rs.value(3).toString().trimmed();
     const DateFormattate::Data &documento = date(rs.value(6).toString());
-    return new VoceDocumento({rs.value(1).toString().trimmed(), rs.value(8).toString().trimmed(),
-                              rs.value(2).toString().trimmed(), documento.anno,
-                              documento.formattata, date(rs.value(5).toString()).formattata,
-                              date(rs.value(7).toString()).formattata},
-                             rs.value(0).toInt(), collegata(provenienza),
-                             LEAD::IndiceIcona(provenienza, finePercorso(rs.value(4).toString())));
+    return new VoceDocumento(
+        {rs.value(1).toString().trimmed(), rs.value(8).toString().trimmed(),
+         rs.value(2).toString().trimmed(), documento.anno, documento.formattata,
+         date(rs.value(5).toString()).formattata, date(rs.value(7).toString()).formattata},
+        rs.value(0).toInt(), collegata(provenienza), icona(provenienza, rs.value(4).toString()));
 }
 
 } // namespace
@@ -275,6 +286,7 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
     };
     std::vector<Voce> voci;
     DateFormattate date;
+    IconePerFine icona;
     auto mostra = [this, &voci](bool ordina) {
         // Sorted by title before they go into the list: one insertion, no re-sorting of the
         // model (the same order as a click on the title's header gives).
@@ -313,7 +325,7 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
         for (; !rs.EOF_(); rs.MoveNext()) {
             bool aggiunta = false;
             if (filtro.corrisponde(rs)) {
-                auto *voce = voceDa(rs, date);
+                auto *voce = voceDa(rs, date, icona);
                 voci.push_back({voce->titolo(), voce});
                 ++contati;
                 aggiunta = true;
@@ -370,7 +382,8 @@ bool FrmExplorer::CaricaDocInLista(std::int32_t coddocumento)
             return false;
         Q_UNUSED(n);
         DateFormattate date;
-        ListView1->addTopLevelItem(voceDa(rs, date));
+        IconePerFine icona;
+        ListView1->addTopLevelItem(voceDa(rs, date, icona));
         Progresso->setValue(std::min(Progresso->value() + 1, Progresso->maximum()));
         return true;
     } catch (const std::exception &) {
