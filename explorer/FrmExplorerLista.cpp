@@ -184,8 +184,9 @@ private:
     bool collegata_;
 };
 
-// The icon goes by the document's origin and the last characters of its name alone (after any
-// trailing blanks): one loading asks the choice once for each pair it meets.
+// The icon goes by the document's origin and the ending of its name alone: no ending the choice
+// tells apart is longer than four characters, so the last four (after any trailing blanks) decide,
+// and one loading asks the choice once for each pair it meets.
 class IconePerFine
 {
 public:
