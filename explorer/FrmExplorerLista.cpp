@@ -85,21 +85,25 @@ struct FiltroLista {
 namespace
 {
 
-// The dates of one loading formatted once each: a folder's documents share few distinct dates,
-// and the rows then share the formatted texts too.
+// The dates of one loading formatted once each, with their year: a folder's documents share few
+// distinct dates, and the rows then share the formatted texts too.
 class DateFormattate
 {
 public:
-    const QString &operator()(const QString &data)
+    struct Data {
+        QString formattata, anno;
+    };
+    const Data &operator()(const QString &data)
     {
         auto it = formattate_.constFind(data);
         if (it == formattate_.constEnd())
-            it = formattate_.insert(data, Generiche::FormattaData(data, QStringLiteral("/")));
+            it = formattate_.insert(
+                data, Data{Generiche::FormattaData(data, QStringLiteral("/")), data.left(4)});
         return *it;
     }
 
 private:
-    QHash<QString, QString> formattate_;
+    QHash<QString, Data> formattate_;
 };
 
 const QIcon &iconaPosizione(int posizione)
@@ -159,6 +163,8 @@ public:
         QTreeWidgetItem::setData(column, role, value);
     }
 
+    const QString &titolo() const { return testi_[0]; }
+
     QTreeWidgetItem *clone() const override
     {
         auto *copia = new VoceDocumento(testi_, codice_, collegata_, posizione_);
@@ -178,16 +184,35 @@ private:
     bool collegata_;
 };
 
-QTreeWidgetItem *voceDa(const db::Recordset &rs, DateFormattate &date)
+// The icon goes by the document's origin and the ending of its name alone: no ending the choice
+// tells apart is longer than four characters, so the last four (after any trailing blanks) decide,
+// and one loading asks the choice once for each pair it meets.
+class IconePerFine
+{
+public:
+    int operator()(const QString &provenienza, const QString &percorso)
+    {
+        const QString fine = QStringView(percorso).trimmed().right(4).toString();
+        const QString chiave = provenienza + QChar(u'\0') + fine;
+        auto it = icone_.constFind(chiave);
+        if (it == icone_.constEnd())
+            it = icone_.insert(chiave, LEAD::IndiceIcona(provenienza, fine));
+        return *it;
+    }
+
+private:
+    QHash<QString, int> icone_;
+};
+
+VoceDocumento *voceDa(const db::Recordset &rs, DateFormattate &date, IconePerFine &icona)
 {
     const QString provenienza = rs.value(3).toString().trimmed();
-    const QString dtdocumento = rs.value(6).toString();
-    return new VoceDocumento({rs.value(1).toString().trimmed(), rs.value(8).toString().trimmed(),
-                              rs.value(2).toString().trimmed(), dtdocumento.left(4),
-                              date(dtdocumento), date(rs.value(5).toString()),
-                              date(rs.value(7).toString())},
-                             rs.value(0).toInt(), collegata(provenienza),
-                             LEAD::IndiceIcona(provenienza, rs.value(4).toString()));
+    const DateFormattate::Data &documento = date(rs.value(6).toString());
+    return new VoceDocumento(
+        {rs.value(1).toString().trimmed(), rs.value(8).toString().trimmed(),
+         rs.value(2).toString().trimmed(), documento.anno, documento.formattata,
+         date(rs.value(5).toString()).formattata, date(rs.value(7).toString()).formattata},
+        rs.value(0).toInt(), collegata(provenienza), icona(provenienza, rs.value(4).toString()));
 }
 
 } // namespace
@@ -262,6 +287,7 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
     };
     std::vector<Voce> voci;
     DateFormattate date;
+    IconePerFine icona;
     auto mostra = [this, &voci](bool ordina) {
         // Sorted by title before they go into the list: one insertion, no re-sorting of the
         // model (the same order as a click on the title's header gives).
@@ -300,8 +326,8 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
         for (; !rs.EOF_(); rs.MoveNext()) {
             bool aggiunta = false;
             if (filtro.corrisponde(rs)) {
-                QTreeWidgetItem *voce = voceDa(rs, date);
-                voci.push_back({voce->text(0), voce});
+                auto *voce = voceDa(rs, date, icona);
+                voci.push_back({voce->titolo(), voce});
                 ++contati;
                 aggiunta = true;
             }
@@ -357,7 +383,8 @@ bool FrmExplorer::CaricaDocInLista(std::int32_t coddocumento)
             return false;
         Q_UNUSED(n);
         DateFormattate date;
-        ListView1->addTopLevelItem(voceDa(rs, date));
+        IconePerFine icona;
+        ListView1->addTopLevelItem(voceDa(rs, date, icona));
         Progresso->setValue(std::min(Progresso->value() + 1, Progresso->maximum()));
         return true;
     } catch (const std::exception &) {

@@ -80,11 +80,46 @@ QString NuovaTemp()
     return NomeTemp(ContatoreTemp);
 }
 
+std::int32_t Inserisci(const QString &Istruzione, const QVariantList &Parametri, bool Accoda,
+                       ConHits hits)
+{
+    std::int32_t inseriti = 0;
+    try {
+        db::Database appo = MainDb::DbAppoggio;
+        if (!Accoda || ContatoreTemp == 0)
+            NuovaTemp();
+        Attesa::LasciaScorrere();
+        // Hits is copied only from a statement that delivers it (a copy of a result table). A
+        // statement of our own says so itself; any other is asked once, without reading a row.
+        bool conHits = hits == ConHits::Si;
+        if (hits == ConHits::Guarda) {
+            db::Recordset rs = appo.OpenRecordset(QStringLiteral("SELECT * FROM (") + Istruzione +
+                                                      QStringLiteral(") LIMIT 0"),
+                                                  Parametri, db::dbOpenSnapshot);
+            conHits = rs.Fields().contains(QStringLiteral("Hits"));
+        }
+        const QString colonne =
+            conHits ? QStringLiteral("coddocumento, Hits") : QStringLiteral("coddocumento");
+        // Without the fail-on-error option a code the table holds already is skipped.
+        appo.Execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM (%3)")
+                         .arg(NomeTemp(ContatoreTemp), colonne, Istruzione),
+                     Parametri);
+        inseriti = appo.RecordsAffected();
+        if (inseriti != 0) {
+            NumTempCorrente = ContatoreTemp;
+            TempCorrente = NomeTemp(ContatoreTemp);
+        }
+    } catch (const std::exception &e) {
+        MostraErrore(e);
+    }
+    return inseriti;
+}
+
 EsitoStadio Memorizza(const QString &sql, const QVariantList &parametri)
 {
     const std::int16_t prima = ContatoreTemp;
     EsitoStadio esito;
-    esito.conteggio = InserisciInTemp(sql, parametri);
+    esito.conteggio = Inserisci(sql, parametri, false, ConHits::No);
     if (ContatoreTemp != prima)
         esito.tabella = NomeTemp(ContatoreTemp);
     return esito;
@@ -142,35 +177,7 @@ bool HaJolly(const QString &Testo)
 
 std::int32_t InserisciInTemp(const QString &Istruzione, const QVariantList &Parametri, bool Accoda)
 {
-    std::int32_t inseriti = 0;
-    try {
-        db::Database appo = MainDb::DbAppoggio;
-        if (!Accoda || ContatoreTemp == 0)
-            interno::NuovaTemp();
-        Attesa::LasciaScorrere();
-        // Hits is copied only from a statement that delivers it (a copy of a result table).
-        bool conHits = false;
-        {
-            db::Recordset rs = appo.OpenRecordset(QStringLiteral("SELECT * FROM (") + Istruzione +
-                                                      QStringLiteral(") LIMIT 0"),
-                                                  Parametri, db::dbOpenSnapshot);
-            conHits = rs.Fields().contains(QStringLiteral("Hits"));
-        }
-        const QString colonne =
-            conHits ? QStringLiteral("coddocumento, Hits") : QStringLiteral("coddocumento");
-        // Without the fail-on-error option a code the table holds already is skipped.
-        appo.Execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM (%3)")
-                         .arg(NomeTemp(ContatoreTemp), colonne, Istruzione),
-                     Parametri);
-        inseriti = appo.RecordsAffected();
-        if (inseriti != 0) {
-            NumTempCorrente = ContatoreTemp;
-            TempCorrente = NomeTemp(ContatoreTemp);
-        }
-    } catch (const std::exception &e) {
-        interno::MostraErrore(e);
-    }
-    return inseriti;
+    return interno::Inserisci(Istruzione, Parametri, Accoda, interno::ConHits::Guarda);
 }
 
 QString DaRisultato(const QString &Tabella)
@@ -347,7 +354,8 @@ std::int32_t esegui(const CriteriRicerca &c, const QString &ristretta)
                QStringLiteral(" AS f ON f.coddocumento = r.coddocumento");
     if (!c.collegati)
         sql += QStringLiteral(" WHERE COALESCE(SUBSTR(d.provenienza, 1, 1), '') <> 'L'");
-    return InserisciInTemp(sql);
+    return interno::Inserisci(sql, {}, false,
+                              conHits ? interno::ConHits::Si : interno::ConHits::No);
 }
 
 } // namespace

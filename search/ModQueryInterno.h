@@ -18,6 +18,11 @@ QString NomeTemp(std::int16_t numero);
 QString NuovaTemp();
 // A failure's text in a message box with the product's title and no icon.
 void MostraErrore(const std::exception &e);
+// Whether a statement stored by Inserisci delivers a Hits column: yes, no, or ask the statement.
+enum class ConHits { Si, No, Guarda };
+// InserisciInTemp's work, told whether the statement delivers Hits.
+std::int32_t Inserisci(const QString &Istruzione, const QVariantList &Parametri, bool Accoda,
+                       ConHits hits);
 // A stage's result after storing `sql` in a new table: its count and the table, which is the
 // last one made when the store got that far.
 EsitoStadio Memorizza(const QString &sql, const QVariantList &parametri);
