@@ -13,7 +13,9 @@
 //                       them over (every one selected), then its option of the numbered documents
 //                       chosen: its list filled with the 20,000 entries
 //   Registro/Sql        the year's entries with their documents, every row read
-// The timed work of the first is apri (--toggle-collect='*apri*', --benchmark_filter=Registro/P).
+// The timed work of each is a function of its own for callgrind: apri and leggi
+// (--toggle-collect='*::apri(*' with --benchmark_filter=Registro/Programma, '*::leggi(*' with
+// Registro/Sql).
 // The timed work of each is one function of its own (numera, inserisci), so that callgrind can
 // count its instructions alone:
 //   valgrind --tool=callgrind --toggle-collect='*numera*' bench_protocol
@@ -264,6 +266,21 @@ BENCHMARK(RegistroProgramma)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The year's entries with their documents, every value of every row read; the rows.
+[[gnu::noinline]] int leggi()
+{
+    db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
+        QStringLiteral("SELECT p.Coddocumento, p.Protocollo, p.Serie, d.titolo, d.dtdocumento "
+                       "FROM Protocolli p JOIN Tdocumenti d ON d.coddocumento = p.Coddocumento "
+                       "WHERE p.Anno = ? ORDER BY p.Protocollo"),
+        QVariantList{kAnno}, db::dbOpenSnapshot);
+    int righe = 0;
+    for (; !rs.EOF_(); rs.MoveNext(), ++righe)
+        for (int c = 0; c < 5; ++c)
+            benchmark::DoNotOptimize(rs.value(c));
+    return righe;
+}
+
 void RegistroSql(benchmark::State &state)
 try {
     if (!archivioNumerato(kAnnata)) {
@@ -271,17 +288,8 @@ try {
         return;
     }
     int righe = 0;
-    for (auto _ : state) {
-        db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
-            QStringLiteral("SELECT p.Coddocumento, p.Protocollo, p.Serie, d.titolo, d.dtdocumento "
-                           "FROM Protocolli p JOIN Tdocumenti d ON d.coddocumento = "
-                           "p.Coddocumento WHERE p.Anno = ? ORDER BY p.Protocollo"),
-            QVariantList{kAnno}, db::dbOpenSnapshot);
-        righe = 0;
-        for (; !rs.EOF_(); rs.MoveNext(), ++righe)
-            for (int c = 0; c < 5; ++c)
-                benchmark::DoNotOptimize(rs.value(c));
-    }
+    for (auto _ : state)
+        righe = leggi();
     state.counters["righe"] = righe;
 } catch (const std::exception &e) {
     state.SkipWithError(e.what());
