@@ -13,14 +13,12 @@
 //                       them over (every one selected), then its option of the numbered documents
 //                       chosen: its list filled with the 20,000 entries
 //   Registro/Sql        the year's entries with their documents, every row read
-// The timed work of each is a function of its own for callgrind: apri and leggi
-// (--toggle-collect='*::apri(*' with --benchmark_filter=Registro/Programma, '*::leggi(*' with
-// Registro/Sql).
-// The timed work of each is one function of its own (numera, inserisci), so that callgrind can
-// count its instructions alone:
+// The timed work of each is one function of its own (numera, inserisci, apri, leggi), so that
+// callgrind can count its instructions alone:
 //   valgrind --tool=callgrind --toggle-collect='*numera*' bench_protocol
 //   --benchmark_filter=Lotto/1000 (and --toggle-collect='*inserisci*' with
-//   --benchmark_filter=SqlDiretto/1000)
+//   --benchmark_filter=SqlDiretto/1000; '*::apri(*' with Registro/Programma, '*::leggi(*' with
+//   Registro/Sql)
 #include "bench/support/Banco.h"
 #include "database/MainDb.h"
 #include "platform/db/TextCompare.h"
