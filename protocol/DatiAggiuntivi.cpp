@@ -34,8 +34,10 @@ void ApriDatiAggiuntivi(const QTreeWidget *Lista, const QString &TipoCartella,
             QVariantList codici;
             for (int i = 0; i < Lista->topLevelItemCount(); ++i) {
                 const QTreeWidgetItem *voce = Lista->topLevelItem(i);
-                if (voce->isSelected())
-                    codici << voce->data(0, Qt::UserRole).toString().mid(1).toInt();
+                if (voce->isSelected()) {
+                    const QString chiave = voce->data(0, Qt::UserRole).toString();
+                    codici << QStringView(chiave).mid(1).toInt();
+                }
             }
             // The selection's rows in one transaction, a few hundred to a statement: one write of
             // the table, and a statement made for every few hundred rows rather than each one.
