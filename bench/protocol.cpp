@@ -7,21 +7,30 @@
 //   SqlDiretto      the same Protocolli rows inserted straight on the archive file by one
 //                   prepared sqlite3 statement in one transaction
 // Each runs on 1,000 and on 10,000 documents; documents per second are the items per second.
-// Filling the window's lists is not timed. The timed work of each is one function of its own
-// (numera, inserisci), so that callgrind can count its instructions alone:
+// Filling the window's lists is not timed there; it is here, on a year of 20,000 numbered
+// documents of one folder:
+//   Registro/Programma  the register window opened on the year's documents as the explorer hands
+//                       them over (every one selected), then its option of the numbered documents
+//                       chosen: its list filled with the 20,000 entries
+//   Registro/Sql        the year's entries with their documents, every row read
+// The timed work of each is one function of its own (numera, inserisci, apri, leggi), so that
+// callgrind can count its instructions alone:
 //   valgrind --tool=callgrind --toggle-collect='*numera*' bench_protocol
 //   --benchmark_filter=Lotto/1000 (and --toggle-collect='*inserisci*' with
-//   --benchmark_filter=SqlDiretto/1000)
+//   --benchmark_filter=SqlDiretto/1000; '*::apri(*' with Registro/Programma, '*::leggi(*' with
+//   Registro/Sql)
 #include "bench/support/Banco.h"
 #include "database/MainDb.h"
 #include "platform/db/TextCompare.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Screen.h"
 #include "protocol/FrmDatiAggiuntivi.h"
 #include "protocol/ModDatiAgg.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -189,6 +198,101 @@ BENCHMARK(SqlDiretto)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// --- The register window on a year ---
+
+constexpr int kAnnata = 20000;
+
+// A fresh archive of `documenti` documents of one folder, each numbered in the year.
+bool archivioNumerato(int documenti)
+{
+    if (!nuovoArchivio(documenti))
+        return false;
+    db::Database d = MainDb::DbArchivio;
+    MainDb::SpazioLavoro.BeginTrans();
+    for (int n = 1; n <= documenti; ++n)
+        d.Execute(QStringLiteral("INSERT INTO Protocolli (Protocollo, Anno, Serie, CodDocumento) "
+                                 "VALUES (?, ?, ' ', ?)"),
+                  {n, kAnno, n}, db::dbFailOnError);
+    MainDb::SpazioLavoro.CommitTrans();
+    return entrate() == documenti;
+}
+
+// The window opened on the explorer's list and its numbered documents listed; its rows.
+[[gnu::noinline]] int apri(const QTreeWidget &elenco)
+{
+    ModDatiAgg::ApriDatiAggiuntivi(&elenco, QStringLiteral("F"), QStringLiteral("7"), 0);
+    auto *f = ui::Forms::loadedInstance<FrmDatiAggiuntivi>();
+    if (!f)
+        return -1;
+    // It opens on the documents without a number (none here): the user asks for the numbered.
+    f->OptOpzioni[1]->setChecked(true);
+    return f->ListView1->topLevelItemCount() + f->Lista->topLevelItemCount();
+}
+
+void RegistroProgramma(benchmark::State &state)
+try {
+    if (!archivioNumerato(kAnnata)) {
+        state.SkipWithError("the archive does not open");
+        return;
+    }
+    QTreeWidget elenco;
+    for (int n = 1; n <= kAnnata; ++n) {
+        auto *voce = new QTreeWidgetItem(&elenco);
+        voce->setData(0, Qt::UserRole, QStringLiteral("D%1").arg(n));
+    }
+    elenco.setSelectionMode(QAbstractItemView::ExtendedSelection); // as the explorer's list
+    elenco.selectAll(); // as its select-all key does: one range
+    int righe = 0;
+    for (auto _ : state) {
+        righe = apri(elenco);
+        state.PauseTiming();
+        if (righe != kAnnata) {
+            state.SkipWithError("the window does not list the year");
+            return;
+        }
+        ui::Forms::unload(ui::Forms::loadedInstance<FrmDatiAggiuntivi>());
+        ui::DoEvents();
+        state.ResumeTiming();
+    }
+    state.counters["righe"] = righe;
+} catch (const std::exception &e) {
+    state.SkipWithError(e.what());
+}
+BENCHMARK(RegistroProgramma)
+    ->Name("Registro/Programma")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The year's entries with their documents, every value of every row read; the rows.
+[[gnu::noinline]] int leggi()
+{
+    db::Recordset rs = MainDb::DbArchivio.OpenRecordset(
+        QStringLiteral("SELECT p.Coddocumento, p.Protocollo, p.Serie, d.titolo, d.dtdocumento "
+                       "FROM Protocolli p JOIN Tdocumenti d ON d.coddocumento = p.Coddocumento "
+                       "WHERE p.Anno = ? ORDER BY p.Protocollo"),
+        QVariantList{kAnno}, db::dbOpenSnapshot);
+    int righe = 0;
+    for (; !rs.EOF_(); rs.MoveNext(), ++righe)
+        for (int c = 0; c < 5; ++c)
+            benchmark::DoNotOptimize(rs.value(c));
+    return righe;
+}
+
+void RegistroSql(benchmark::State &state)
+try {
+    if (!archivioNumerato(kAnnata)) {
+        state.SkipWithError("the archive does not open");
+        return;
+    }
+    int righe = 0;
+    for (auto _ : state)
+        righe = leggi();
+    state.counters["righe"] = righe;
+} catch (const std::exception &e) {
+    state.SkipWithError(e.what());
+}
+BENCHMARK(RegistroSql)->Name("Registro/Sql")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

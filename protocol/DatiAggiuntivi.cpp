@@ -31,15 +31,24 @@ void ApriDatiAggiuntivi(const QTreeWidget *Lista, const QString &TipoCartella,
                          .arg(tabella),
                      db::dbFailOnError);
         if (Lista) {
-            // The selection's rows in one transaction: one write of the table, not one per row.
-            db::Transaction transazione(MainDb::SpazioLavoro);
-            const QString sql =
-                QStringLiteral("INSERT INTO %1 (coddocumento) VALUES (?)").arg(tabella);
+            QVariantList codici;
             for (int i = 0; i < Lista->topLevelItemCount(); ++i) {
                 const QTreeWidgetItem *voce = Lista->topLevelItem(i);
-                if (voce->isSelected())
-                    appo.Execute(sql, {voce->data(0, Qt::UserRole).toString().mid(1).toInt()},
-                                 db::dbFailOnError);
+                if (voce->isSelected()) {
+                    const QString chiave = voce->data(0, Qt::UserRole).toString();
+                    codici << QStringView(chiave).mid(1).toInt();
+                }
+            }
+            // The selection's rows in one transaction, a few hundred to a statement: one write of
+            // the table, and a statement made for every few hundred rows rather than each one.
+            constexpr qsizetype kPerIstruzione = 500;
+            db::Transaction transazione(MainDb::SpazioLavoro);
+            const QString inserisci =
+                QStringLiteral("INSERT INTO %1 (coddocumento) VALUES (?)").arg(tabella);
+            for (qsizetype da = 0; da < codici.size(); da += kPerIstruzione) {
+                const QVariantList parte = codici.mid(da, kPerIstruzione);
+                appo.Execute(inserisci + QStringLiteral(",(?)").repeated(parte.size() - 1), parte,
+                             db::dbFailOnError);
             }
             transazione.commit();
         }

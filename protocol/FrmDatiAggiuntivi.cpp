@@ -38,11 +38,11 @@ namespace registro
 
 namespace
 {
-QIcon immagine(int n)
+// ImageList1: 1 a document without protocol, 2 a numbered one; each made once, every row shares it.
+const QVariant &immagine(int n)
 {
-    // ImageList1: 1 a document without protocol, 2 a numbered one.
-    static const QIcon senza = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-    static const QIcon con = QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton);
+    static const QVariant senza = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    static const QVariant con = QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton);
     return n == Protocollato ? con : senza;
 }
 } // namespace
@@ -55,7 +55,7 @@ std::int32_t codiceRiga(const QTreeWidgetItem *riga)
 void impostaImmagine(QTreeWidgetItem *riga, int n)
 {
     riga->setData(0, RuoloImmagine, n);
-    riga->setIcon(0, immagine(n));
+    riga->setData(0, Qt::DecorationRole, immagine(n)); // as setIcon, without a copy of the icon
 }
 
 QTreeWidgetItem *nuovaRiga(const QString &chiave, const QString &titolo, const QString &protocollo,
@@ -640,58 +640,61 @@ QString FrmDatiAggiuntivi::CostruisciSelect() const
     if (filtro < 0 || !nomeTabella().match(NomeTemp).hasMatch())
         return QString();
     // The selection leads the joins (a cross join keeps that order): its documents are looked
-    // up by their codes, never every document of the archive read to find them.
+    // up by their codes, never every document of the archive read to find them, and its key's
+    // order is the list's order, so the rows come sorted without a sort. A document's entry is
+    // looked at before its row, so the filter passes over the documents it leaves out without
+    // reading them; the numbered documents are those with an entry (an inner join).
     QString sql =
         QStringLiteral("SELECT Tdocumenti.Titolo, Protocolli.Protocollo, Protocolli.Anno, "
-                       "Tdocumenti.coddocumento, Protocolli.Serie FROM (%1 CROSS JOIN "
-                       "Tdocumenti ON Tdocumenti.coddocumento = %1.coddocumento) LEFT JOIN "
-                       "Protocolli ON Tdocumenti.coddocumento = Protocolli.Coddocumento")
-            .arg(NomeTemp);
+                       "Tdocumenti.coddocumento, Protocolli.Serie FROM (%1 %2 JOIN Protocolli ON "
+                       "Protocolli.Coddocumento = %1.coddocumento) CROSS JOIN Tdocumenti ON "
+                       "Tdocumenti.coddocumento = %1.coddocumento")
+            .arg(NomeTemp, filtro == 1 ? QStringLiteral("CROSS") : QStringLiteral("LEFT"));
     if (filtro == 0)
         sql +=
             QStringLiteral(" WHERE (Protocolli.Protocollo IS NULL OR Protocolli.Protocollo = 0)");
     else if (filtro == 1)
         sql += QStringLiteral(" WHERE Protocolli.Protocollo <> 0");
-    return sql + QStringLiteral(" ORDER BY Tdocumenti.coddocumento");
+    return sql + QStringLiteral(" ORDER BY %1.coddocumento").arg(NomeTemp);
 }
 
 void FrmDatiAggiuntivi::RiempiLista(QTreeWidget *lista)
 {
     lista->clear();
     Lista2->clear();
-    int righe = 0;
     {
         ui::WaitCursor attesa(*this);
+        QList<QTreeWidgetItem *> nuove;
         try {
             const QString sql = CostruisciSelect();
             if (!sql.isEmpty()) {
                 db::Recordset rs =
                     MainDb::DbAppoggio.OpenRecordset(sql, QVariantList{}, db::dbOpenSnapshot);
                 ui::DoEvents();
-                QList<QTreeWidgetItem *> nuove;
+                // The fields are looked up once; each value of a row is read once.
+                const db::Field titolo = rs.Fields(0), numero = rs.Fields(1), anno = rs.Fields(2),
+                                codice = rs.Fields(3), serie = rs.Fields(4);
                 for (; !rs.EOF_(); rs.MoveNext()) {
-                    const QVariant numero = rs.value(1);
-                    const QString protocollo =
-                        numero.isValid() ? ModDatiAgg::NumeroProtocolloTesto(rs.value(2).toInt(),
-                                                                             rs.value(4).toString(),
-                                                                             numero.toLongLong())
-                                         : QString();
-                    const bool numerato = numero.isValid() && numero.toLongLong() != 0;
-                    nuove << nuovaRiga(QLatin1Char('D') + QString::number(rs.value(3).toInt()),
-                                       rs.value(0).toString().trimmed(), protocollo,
-                                       numerato ? Protocollato : SenzaProtocollo);
-                    ++righe;
+                    const QVariant n = numero.Value();
+                    const qint64 protocollo = n.toLongLong();
+                    nuove << nuovaRiga(
+                        QLatin1Char('D') + QString::number(codice.Value().toInt()),
+                        titolo.Value().toString().trimmed(),
+                        n.isValid() ? ModDatiAgg::NumeroProtocolloTesto(anno.Value().toInt(),
+                                                                        serie.Value().toString(),
+                                                                        protocollo)
+                                    : QString(),
+                        n.isValid() && protocollo != 0 ? Protocollato : SenzaProtocollo);
                 }
-                lista->addTopLevelItems(nuove);
             }
         } catch (const std::exception &) {
             // The rows read so far stay.
-            righe = lista->topLevelItemCount();
         }
+        lista->addTopLevelItems(nuove);
     }
     if (lista == ListView1 && ListView1->isSortingEnabled())
         ListView1->sortItems(ListView1->sortColumn(), Qt::AscendingOrder);
-    righeLista_ = righe;
+    righeLista_ = lista->topLevelItemCount();
     abilitaCommand1();
 }
 

@@ -129,6 +129,19 @@ void TrovaIndiceDatabase()
 
 QString NumeroProtocolloTesto(int Anno, const QString &Serie, qint64 Numero)
 {
+    if (Anno >= 0 && Anno <= 9999 && Numero >= 0 && Numero <= Q_INT64_C(9999999999)) {
+        // Written straight, digit by digit: the register's list shows one for every row.
+        QString t(17, Qt::Uninitialized);
+        QChar *c = t.data();
+        for (int i = 3; i >= 0; --i, Anno /= 10)
+            c[i] = QLatin1Char(char('0' + Anno % 10));
+        c[4] = QLatin1Char('-');
+        c[5] = Serie.isEmpty() ? QChar(u' ') : Serie.front();
+        c[6] = QLatin1Char('\\');
+        for (int i = 16; i >= 7; --i, Numero /= 10)
+            c[i] = QLatin1Char(char('0' + Numero % 10));
+        return t;
+    }
     return QStringLiteral("%1-%2\\%3")
         .arg(Anno, 4, 10, QLatin1Char('0'))
         .arg(Serie.isEmpty() ? QStringLiteral(" ") : Serie.left(1))

@@ -4,6 +4,8 @@
 #include "platform/registry/Registry.h"
 #include "protocol/ModDatiAgg.h"
 
+#include <tuple>
+
 using namespace archivio_test;
 
 TEST_F(Archivio, ProtocolSettingsComeFromSetupAndTheKeywordOptionDefaultsToOn)
@@ -100,4 +102,16 @@ TEST(TestoProtocollo, AProtocolShowsAsYearSeriesAndTenDigits)
     EXPECT_EQ(ModDatiAgg::NumeroProtocolloTesto(2001, "A", 42), "2001-A\\0000000042");
     EXPECT_EQ(ModDatiAgg::NumeroProtocolloTesto(2001, " ", 0), "2001- \\0000000000");
     EXPECT_EQ(ModDatiAgg::NumeroProtocolloTesto(2001, "", 7), "2001- \\0000000007");
+    // Only the series' first letter; a year of fewer digits padded; the largest ten-digit
+    // number; beyond four and ten digits, or below zero, as they come.
+    const std::tuple<int, QString, qint64, QString> casi[] = {
+        {2024, "BC", 9999999999, "2024-B\\9999999999"},
+        {7, "\u00c8", 1, "0007-\u00c8\\0000000001"},
+        {0, " ", 0, "0000- \\0000000000"},
+        {10000, "A", 1, "10000-A\\0000000001"},
+        {2024, "A", 12345678901, "2024-A\\12345678901"},
+        {2024, "A", -5, "2024-A\\-000000005"},
+    };
+    for (const auto &[anno, serie, numero, atteso] : casi)
+        EXPECT_EQ(ModDatiAgg::NumeroProtocolloTesto(anno, serie, numero), atteso) << numero;
 }

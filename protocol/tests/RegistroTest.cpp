@@ -50,6 +50,37 @@ TEST_F(Registro, OpeningTakesTheSelectionByCodeAndAFailureClosesTheCountersAgain
     EXPECT_FALSE(ModDatiAgg::ContatoriAperti());
 }
 
+TEST_F(Registro, ALargeSelectionIsTakenWholeInCodeOrder)
+{
+    // More rows than one statement writes to the selection table, handed over backwards.
+    constexpr int kDocumenti = 1203;
+    QStringList selezione;
+    MainDb::SpazioLavoro.BeginTrans();
+    for (int n = 1; n <= kDocumenti; ++n) {
+        documento(n, QStringLiteral("Lettera %1").arg(n));
+        if (n % 2 == 0)
+            protocollo(n, n / 2);
+        selezione.prepend(QStringLiteral("D%1").arg(n));
+    }
+    MainDb::SpazioLavoro.CommitTrans();
+    FrmDatiAggiuntivi *f = apriRegistro(selezione);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ModQuery::ContaRecord(f->NomeTemp), kDocumenti);
+    // Without a protocol: the odd codes.
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), (kDocumenti + 1) / 2);
+    EXPECT_EQ(righe(f->ListView1).first(), "D1|Lettera 1||1");
+    EXPECT_EQ(righe(f->ListView1).last(), "D1203|Lettera 1203||1");
+    f->OptOpzioni[1]->setChecked(true);
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), kDocumenti / 2);
+    EXPECT_EQ(righe(f->ListView1).first(), "D2|Lettera 2|2001-A\\0000000001|2");
+    EXPECT_EQ(righe(f->ListView1).last(), "D1202|Lettera 1202|2001-A\\0000000601|2");
+    f->OptOpzioni[2]->setChecked(true);
+    const QStringList tutte = chiavi(f->ListView1);
+    ASSERT_EQ(tutte.size(), kDocumenti);
+    for (int i = 0; i < kDocumenti; ++i)
+        ASSERT_EQ(tutte.at(i), QStringLiteral("D%1").arg(i + 1));
+}
+
 TEST_F(Registro, WithTheRegisterOffOnlyTheAdditionalDataOfEveryDocumentAreEdited)
 {
     documento(1, "Uno");
@@ -95,7 +126,9 @@ TEST_F(Registro, TheFilterListsByProtocolInCodeOrderAndTheSortFollowsAColumnClic
     protocollo(2, 42);
     protocollo(4, 0); // numbered 0: no protocol
     protocollo(3, 7, 2000, "B");
-    FrmDatiAggiuntivi *f = apriRegistro({"D4", "D3", "D2", "D1"});
+    // Chosen, then gone from the archive: an entry left behind and a document without one.
+    protocollo(9, 5);
+    FrmDatiAggiuntivi *f = apriRegistro({"D4", "D9", "D3", "D2", "D1", "D8"});
     const QString zero = "D4|Delta|2001-A\\0000000000|1";
     EXPECT_EQ(righe(f->ListView1), (QStringList{"D1|Alfa||1", zero}));
     f->OptOpzioni[1]->setChecked(true);
