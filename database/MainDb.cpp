@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace MainDb
 {
@@ -85,6 +86,17 @@ void annullaModifica(db::Recordset &rs)
     }
 }
 
+// Whether the archive opened last is on a server: looked up at its first use, forgotten when an
+// archive opens or closes.
+static std::optional<bool> suServer;
+
+bool archivioSuServer()
+{
+    if (!suServer)
+        suServer = !DbArchivio.isNothing() && db::IsServerLink(DbArchivio.Name());
+    return *suServer;
+}
+
 } // namespace detail
 
 using namespace detail;
@@ -142,6 +154,7 @@ void chiudiTutto()
             SpazioLavoro.Close();
     } catch (const std::exception &) {
     }
+    suServer.reset();
     Generiche::ThumbnailAttivi = false;
     Q_EMIT EventiArchivio::istanza().archivioChiuso();
 }
@@ -228,6 +241,7 @@ bool ApriDatabase(bool esclusivo)
 
     try {
         SpazioLavoro = db::DBEngine::Workspaces(0);
+        suServer.reset();
         DbArchivio = SpazioLavoro.OpenDatabase(PathDatabase, esclusivo, false, QStringLiteral(";"));
 
         bool modificato = false;
@@ -292,6 +306,7 @@ bool ChiudiDatabase()
         return false;
     }
     DbArchivio = db::Database();
+    suServer.reset();
     DbAppoggio = db::Database();
     Generiche::ThumbnailAttivi = false;
     Q_EMIT EventiArchivio::istanza().archivioChiuso();

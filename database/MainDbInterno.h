@@ -17,6 +17,9 @@ QString cartellaDati();
 QString trovaFile(const QString &cartella, const QString &nome);
 // Drops a pending AddNew or Edit of the recordset, quietly.
 void annullaModifica(db::Recordset &rs);
+// Whether the open archive's tables are on a server (its velmora32.mdb a link to one), looked up
+// once for each archive file.
+bool archivioSuServer();
 
 // The parts of a server name as a link holds it ("PGSQL;HOST=..;PORT=..;DATABASE=..;USER=.."),
 // read for showing (the port empty when the name has none).

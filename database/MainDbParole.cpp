@@ -57,6 +57,21 @@ std::int32_t codiceOAggiungi(const QString &parola)
     std::int32_t codice = codiceParola(parola);
     if (codice != 0)
         return codice;
+    // Inside a transaction on a file archive the look-up above and the row below are one piece:
+    // the transaction holds the archive's write lock, so no other program adds the word between
+    // them, and a failure rolls the code back with the caller's unit. The row is written with
+    // one prepared statement and no savepoint of its own, whose page copies would be written
+    // again for every word of a batch.
+    if (SpazioLavoro.TransactionLevel() > 0 && !detail::archivioSuServer()) {
+        codice = ProssimoProgressivo(QStringLiteral("P"));
+        if (codice == 0) {
+            Generiche::Avvisa(MainApi::Testo(479), ui::vbOKOnly, ui::ProductName);
+            return 0;
+        }
+        DbArchivio.Execute(QStringLiteral("INSERT INTO Tparole (codParola, parola) VALUES (?, ?)"),
+                           QVariantList{codice, parola}, db::dbFailOnError);
+        return codice;
+    }
     // On a server archive another program may add the same word after the look-up above and
     // commit before this row is saved (it waits for the counter meanwhile): its row is the
     // word's code, and the code taken here goes back with the savepoint.
@@ -84,17 +99,13 @@ std::int32_t codiceOAggiungi(const QString &parola)
     }
 }
 
-// Links a word to a document unless the link is there.
+// Links a word to a document unless the link is there: one prepared statement, which without
+// the fail-on-error option skips a link already written.
 void collega(std::int32_t codParola, std::int32_t coddocumento)
 {
-    RsCollegamenti.setIndex(QStringLiteral("PrimaryKey"));
-    RsCollegamenti.Seek(QStringLiteral("="), codParola, coddocumento);
-    if (!RsCollegamenti.NoMatch())
-        return;
-    RsCollegamenti.AddNew();
-    RsCollegamenti(QStringLiteral("codparola")) = codParola;
-    RsCollegamenti(QStringLiteral("coddocumento")) = coddocumento;
-    RsCollegamenti.Update();
+    DbArchivio.Execute(
+        QStringLiteral("INSERT INTO Tcollegamenti (codparola, coddocumento) VALUES (?, ?)"),
+        QVariantList{codParola, coddocumento});
 }
 
 // Every word that the document's own texts give its links: title, comment, file name and, when

@@ -38,6 +38,18 @@ std::int32_t ProssimoProgressivo(const QString &lettera)
             if (RsProgressivi.NoMatch())
                 db::raise(db::err::NoCurrentRecord);
         }
+        // Inside a transaction on a file archive the row just read is the row as it stands: the
+        // transaction holds the archive's write lock. One prepared statement writes the new
+        // value, without reading the row again as an edit would.
+        if (SpazioLavoro.TransactionLevel() > 0 && !detail::archivioSuServer()) {
+            const qint64 nuovo = RsProgressivi.value(kProgressivo).toLongLong() + 1;
+            if (nuovo > std::numeric_limits<std::int32_t>::max())
+                db::raise(db::err::NumericOverflow);
+            DbArchivio.Execute(
+                QStringLiteral("UPDATE tprogressivi SET progressivo = ? WHERE tipo = ?"),
+                QVariantList{nuovo, l}, db::dbFailOnError);
+            return std::int32_t(nuovo);
+        }
         RsProgressivi.Edit();
         const qint64 nuovo = RsProgressivi.value(kProgressivo).toLongLong() + 1;
         if (nuovo > std::numeric_limits<std::int32_t>::max())
