@@ -15,6 +15,7 @@
 #include "common/MainApi.h"
 #include "common/StatoModuli.h"
 #include "database/MainDbInterno.h"
+#include "database/Strade.h"
 #include "platform/db/Error.h"
 #include "platform/db/Servers.h"
 #include "platform/db/Transaction.h"
@@ -75,9 +76,9 @@ void ricorda(const QString &identita, const QString &cartella)
 // Asks the user; `prima` the server the archive in `cartella` named before (empty: none).
 bool chiedi(const QString &identita, const QString &cartella, const QString &prima)
 {
-    return ui::MsgBox(DomandaServer(identita, cartella, prima),
-                      ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2,
-                      ui::ProductName) == ui::vbYes;
+    return Chiedi(DomandaServer(identita, cartella, prima),
+                  ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2,
+                  ui::ProductName) == ui::vbYes;
 }
 
 } // namespace
@@ -153,19 +154,20 @@ bool AggiungiUtenteServer(const QString &cartella)
 {
     const QString server = ServerArchivio(cartella);
     if (server.isEmpty()) {
-        ui::MsgBox(testo(758), ui::vbInformation, ui::ProductName);
+        Chiedi(testo(758), ui::vbInformation, ui::ProductName);
         return false;
     }
-    const QString utente = ui::InputBox(testo(742), ui::ProductName, QString()).trimmed();
+    const QString utente = ChiediTesto(testo(742), ui::ProductName, QString()).trimmed();
     if (utente.isEmpty())
         return false;
     try {
         db::AddServerUser(server, utente);
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+        MostraErrore(db::errorInfo(e).description, db::errorInfo(e).number, ui::vbExclamation,
+                     ui::ProductName);
         return false;
     }
-    ui::MsgBox(testo(748).arg(utente), ui::vbInformation, ui::ProductName);
+    Chiedi(testo(748).arg(utente), ui::vbInformation, ui::ProductName);
     return true;
 }
 

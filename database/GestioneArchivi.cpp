@@ -9,6 +9,7 @@
 #include "database/ElencoArchivi.h"
 #include "database/MainDb.h"
 #include "database/MainDbInterno.h"
+#include "database/Strade.h"
 #include "platform/db/Servers.h"
 #include "platform/db/SideLock.h"
 #include "platform/fulltext/MotoreFullText.h"
@@ -111,10 +112,10 @@ void creaIndice(const QString &percorso)
 // slot, 0 when nothing was made.
 int chiediCreaRegistra(QString cartella, const std::function<bool(QString &, bool)> &crea)
 {
-    const bool chiavi = ui::MsgBox(testo(797), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
-                                   kTitolo) == ui::vbYes;
+    const bool chiavi = Chiedi(testo(797), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
+                               kTitolo) == ui::vbYes;
     const QString descrizione =
-        ui::InputBox(testo(239), kTitolo, testo(1044) + QLatin1Char(' ') + oggi());
+        ChiediTesto(testo(239), kTitolo, testo(1044) + QLatin1Char(' ') + oggi());
     if (descrizione.isEmpty() || !crea(cartella, chiavi))
         return 0;
     const int slot = MainApi2::SlotLibero();
@@ -127,10 +128,10 @@ int chiediCreaRegistra(QString cartella, const std::function<bool(QString &, boo
 void erroreCreazione(const std::exception &e)
 {
     const int numero = db::errorInfo(e).number;
-    ui::MsgBox(numero == 70 ? testo(445)
-                            : testo(257) + QStringLiteral("  ") + QString::number(numero) +
-                                  QLatin1Char(' ') + db::errorInfo(e).description,
-               ui::vbExclamation, kTitolo);
+    MostraErrore(numero == 70 ? testo(445)
+                              : testo(257) + QStringLiteral("  ") + QString::number(numero) +
+                                    QLatin1Char(' ') + db::errorInfo(e).description,
+                 numero, ui::vbExclamation, kTitolo);
 }
 
 } // namespace
@@ -174,7 +175,7 @@ bool CreaArchivio(QString &Cartella, bool indicizzaChiavi)
                                {QStringLiteral("Thumb32.mdb"), QStringLiteral("thumb32.mdb")}};
     for (const Modello &m : modelli) {
         if (detail::trovaFile(programma, m.nome).isEmpty()) {
-            ui::MsgBox(testo(267), ui::vbExclamation, kTitolo);
+            MostraErrore(testo(267), 0, ui::vbExclamation, kTitolo);
             return false;
         }
     }
@@ -225,7 +226,7 @@ bool CreaArchivioServer(QString &Cartella, const QString &server, bool indicizza
     for (const auto &[nome, modello] : modelli) {
         const QString file = detail::trovaFile(programma, modello);
         if (file.isEmpty()) {
-            ui::MsgBox(testo(267), ui::vbExclamation, kTitolo);
+            MostraErrore(testo(267), 0, ui::vbExclamation, kTitolo);
             return false;
         }
         sorgenti.append({nome, file});
@@ -233,9 +234,9 @@ bool CreaArchivioServer(QString &Cartella, const QString &server, bool indicizza
     // A folder that holds an archive's files already is never made over.
     for (const QString &nome : FileDatabaseArchivio()) {
         if (!detail::trovaFile(Cartella, nome).isEmpty()) {
-            ui::MsgBox(testo(337) + QLatin1Char(' ') + nome + QLatin1Char(' ') + testo(687) +
-                           QStringLiteral("\r\n") + testo(445),
-                       ui::vbExclamation, kTitolo);
+            Chiedi(testo(337) + QLatin1Char(' ') + nome + QLatin1Char(' ') + testo(687) +
+                       QStringLiteral("\r\n") + testo(445),
+                   ui::vbExclamation, kTitolo);
             return false;
         }
     }
@@ -268,7 +269,7 @@ bool CreaArchivioServer(QString &Cartella, const QString &server, bool indicizza
 int CreaNuovoArchivioServer(const QString &cartella, const QString &server)
 {
     if (MainApi2::SlotLibero() == 0) {
-        ui::MsgBox(testo(445), ui::vbExclamation, kTitolo);
+        Chiedi(testo(445), ui::vbExclamation, kTitolo);
         return 0;
     }
     // The server is confirmed before anything is sent to it.
@@ -303,7 +304,7 @@ bool CambiaArchivio(const QString &Cartella, const QString &Appo)
 
 int CreaNuovoArchivio()
 {
-    QString cartella = ui::BrowseForFolder(
+    QString cartella = ScegliCartella(
         QStringLiteral("Scegliere la directory di destinazione del database da creare."));
     if (cartella.isEmpty())
         return 0;
@@ -311,22 +312,22 @@ int CreaNuovoArchivio()
     if (StessaCartella(cartella, detail::cartellaDati()))
         return 0;
     if (MainApi2::SlotLibero() == 0) {
-        ui::MsgBox(testo(445), ui::vbExclamation, kTitolo);
+        Chiedi(testo(445), ui::vbExclamation, kTitolo);
         return 0;
     }
     if (!detail::trovaFile(cartella, kArchivio).isEmpty()) {
         // An archive lies there: never one in the list or in use; else only on the folder's name.
         if (MainApi2::SlotDiCartella(cartella) != 0 || inUso(cartella)) {
-            ui::MsgBox(testo(337) + QLatin1Char(' ') + kArchivio + QLatin1Char(' ') + testo(687) +
-                           QStringLiteral("\r\n") + testo(445),
-                       ui::vbExclamation, kTitolo);
+            Chiedi(testo(337) + QLatin1Char(' ') + kArchivio + QLatin1Char(' ') + testo(687) +
+                       QStringLiteral("\r\n") + testo(445),
+                   ui::vbExclamation, kTitolo);
             return 0;
         }
         const QString nome = QFileInfo(cartella).fileName();
         const QString conferma = testo(337) + QLatin1Char(' ') + kArchivio + QLatin1Char(' ') +
                                  testo(687) + QStringLiteral("\r\n") + testo(691) +
                                  QStringLiteral(" (") + nome + QStringLiteral("):");
-        if (ui::InputBox(conferma, kTitolo, QString()) != nome)
+        if (ChiediTesto(conferma, kTitolo, QString()) != nome)
             return 0;
     }
     return chiediCreaRegistra(
@@ -361,11 +362,11 @@ int CercaArchivio(const QString &cartella, bool &eraRegistrato)
     }
     const int slot = MainApi2::SlotLibero();
     if (slot == 0) {
-        ui::MsgBox(testo(445), ui::vbExclamation, kTitolo);
+        Chiedi(testo(445), ui::vbExclamation, kTitolo);
         return 0;
     }
     const QString descrizione =
-        ui::InputBox(testo(239), kTitolo, QStringLiteral("Velmora created in ") + oggi());
+        ChiediTesto(testo(239), kTitolo, QStringLiteral("Velmora created in ") + oggi());
     if (descrizione.isEmpty())
         return 0;
     MainApi2::RegistraSlot(slot, senzaBarra(cartella), descrizione, QStringLiteral("1"));
@@ -379,21 +380,21 @@ bool EliminaArchivio(int slot)
     const QString cartella = registry::getSetting(
         kDatabase, QStringLiteral("DbPath") + MainApi2::Slot(slot), QStringLiteral("*"));
     if (StessaCartella(cartella, detail::cartellaDati())) {
-        ui::MsgBox(testo(194), ui::vbInformation, kTitolo);
+        Chiedi(testo(194), ui::vbInformation, kTitolo);
         return false;
     }
     const int risposta =
-        ui::MsgBox(testo(557), ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton3, kTitolo);
+        Chiedi(testo(557), ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton3, kTitolo);
     if (risposta == ui::vbCancel)
         return false;
     if (risposta == ui::vbYes && cartella != QLatin1String("*")) {
         // Only the archive's own files, in a folder that is plainly an archive nobody uses.
         if (!QDir::isAbsolutePath(cartella) || detail::trovaFile(cartella, kArchivio).isEmpty()) {
-            ui::MsgBox(testo(194), ui::vbInformation, kTitolo);
+            Chiedi(testo(194), ui::vbInformation, kTitolo);
             return false;
         }
         if (inUso(cartella)) {
-            ui::MsgBox(testo(445), ui::vbInformation, kTitolo);
+            Chiedi(testo(445), ui::vbInformation, kTitolo);
             return false;
         }
         QStringList rimasti;
@@ -405,8 +406,8 @@ bool EliminaArchivio(int slot)
                 rimasti << f;
         }
         if (!rimasti.isEmpty())
-            ui::MsgBox(testo(194) + QStringLiteral("\r\n") + rimasti.join(QStringLiteral("\r\n")),
-                       ui::vbExclamation, kTitolo);
+            Chiedi(testo(194) + QStringLiteral("\r\n") + rimasti.join(QStringLiteral("\r\n")),
+                   ui::vbExclamation, kTitolo);
     }
     MainApi2::LiberaSlot(slot);
     return true;

@@ -14,12 +14,13 @@
 #include "database/EventiArchivio.h"
 #include "database/FileDaEliminare.h"
 #include "database/MainDbInterno.h"
+#include "database/Registro.h"
+#include "database/Strade.h"
 #include "platform/db/Servers.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,6 +84,7 @@ void annullaModifica(db::Recordset &rs)
         if (!rs.isNothing() && rs.EditMode() != db::dbEditNone)
             rs.CancelUpdate();
     } catch (const std::exception &) {
+        // A recordset closed meanwhile has no pending row left to cancel.
     }
 }
 
@@ -145,14 +147,18 @@ void chiudiTutto()
         try {
             if (!d->isNothing())
                 d->Close();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            qCInfo(lcDatabase) << "closing a database after a failed opening, error"
+                               << db::errorInfo(e).number;
         }
         *d = db::Database();
     }
     try {
         if (!SpazioLavoro.isNothing())
             SpazioLavoro.Close();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCInfo(lcDatabase) << "closing the workspace after a failed opening, error"
+                           << db::errorInfo(e).number;
     }
     suServer.reset();
     Generiche::ThumbnailAttivi = false;
@@ -201,9 +207,9 @@ const Collegamento kCollegamenti[] = {
 
 void mostra268(const std::exception &e)
 {
-    ui::MsgBox(MainApi::Testo(268) + QLatin1Char(' ') + QString::number(db::errorInfo(e).number) +
-                   QLatin1Char(' ') + db::errorInfo(e).description,
-               ui::vbInformation, kProgramTitle);
+    MostraErrore(MainApi::Testo(268) + QLatin1Char(' ') + QString::number(db::errorInfo(e).number) +
+                     QLatin1Char(' ') + db::errorInfo(e).description,
+                 db::errorInfo(e).number, ui::vbInformation, kProgramTitle);
 }
 
 } // namespace
@@ -229,11 +235,13 @@ bool ApriDatabase(bool esclusivo)
         try {
             velmora::fulltext::MotoreFullText motore;
             creato = motore.CreaIndice(PathIndiceFullText);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            qCWarning(lcDatabase) << "making an empty full-text index, error"
+                                  << db::errorInfo(e).number;
             creato = false;
         }
         if (!creato) {
-            ui::MsgBox(MainApi::Testo(764), ui::vbOKOnly);
+            Chiedi(MainApi::Testo(764), ui::vbOKOnly);
             IndiceFullTextAssente = true;
         }
     }
@@ -246,7 +254,7 @@ bool ApriDatabase(bool esclusivo)
 
         bool modificato = false;
         if (!AggiornaStruttura(false, modificato))
-            ui::MsgBox(avvisoUpgrade(), ui::vbInformation, kProgramTitle);
+            Chiedi(avvisoUpgrade(), ui::vbInformation, kProgramTitle);
 
         const struct {
             db::Recordset *rs;
@@ -271,7 +279,8 @@ bool ApriDatabase(bool esclusivo)
             t.rs->setLockEdits(false);
         }
     } catch (const std::exception &e) {
-        ui::MsgBox(MainApi::Testo(267) + db::errorInfo(e).description, ui::vbOKOnly);
+        MostraErrore(MainApi::Testo(267) + db::errorInfo(e).description, db::errorInfo(e).number,
+                     ui::vbOKOnly);
         chiudiTutto();
         return false;
     }
@@ -283,7 +292,10 @@ bool ApriDatabase(bool esclusivo)
     // Deletions that a killed program left half done are settled before anyone reads the rows.
     try {
         RecuperaEliminazioni();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // The deletions stay recorded and are settled at the next opening.
+        qCWarning(lcDatabase) << "settling the deletions left half done, error"
+                              << db::errorInfo(e).number;
     }
 
     // The protocol settings and the mastering phase belong to the archive just opened: their
@@ -302,7 +314,8 @@ bool ChiudiDatabase()
             DbAppoggio.Close();
         if (!SpazioLavoro.isNothing())
             SpazioLavoro.Close();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcDatabase) << "closing the archive, error" << db::errorInfo(e).number;
         return false;
     }
     DbArchivio = db::Database();
@@ -316,17 +329,17 @@ bool ChiudiDatabase()
 bool RiapriDatabase(bool condiviso)
 {
     if (!Generiche::SoloFinestreBase()) {
-        ui::MsgBox(MainApi::Testo(276), ui::vbInformation, kProgramTitle);
+        Chiedi(MainApi::Testo(276), ui::vbInformation, kProgramTitle);
         return false;
     }
     if (!ChiudiDatabase()) {
-        ui::MsgBox(MainApi::Testo(178) + MainApi::Testo(391) + MainApi::Testo(514),
-                   ui::vbInformation, kProgramTitle);
+        Chiedi(MainApi::Testo(178) + MainApi::Testo(391) + MainApi::Testo(514), ui::vbInformation,
+               kProgramTitle);
         return false;
     }
     if (!ApriDatabase(!condiviso)) {
-        ui::MsgBox(MainApi::Testo(177) + MainApi::Testo(391) + MainApi::Testo(514),
-                   ui::vbInformation, kProgramTitle);
+        Chiedi(MainApi::Testo(177) + MainApi::Testo(391) + MainApi::Testo(514), ui::vbInformation,
+               kProgramTitle);
         // Back to shared use; the windows follow the archive's events.
         ApriDatabase(false);
         return false;
@@ -391,7 +404,8 @@ bool CopiaThumbVuoto()
     try {
         copiaCompagno(QStringLiteral("Thumb32.mdb"), QStringLiteral("thumb32.mdb"));
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcDatabase) << "copying the empty thumb32.mdb, error" << db::errorInfo(e).number;
         return false;
     }
 }
@@ -401,26 +415,23 @@ bool CopiaServiceVuoto()
     try {
         copiaCompagno(QStringLiteral("svuoto.mdb"), QStringLiteral("Service.mdb"));
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcDatabase) << "copying the empty Service.mdb, error" << db::errorInfo(e).number;
         return false;
     }
 }
 
-bool MostraErroreDao(bool mostra, const QString &testo, const std::exception &errore)
+std::optional<QString> ErroreDao(const std::exception &errore)
 {
     try {
         const auto *e = dynamic_cast<const db::Error *>(&errore);
         const db::ErrorCollection &errors = db::DBEngine::Errors();
         if (!e || errors.Count() == 0 || errors.Item(errors.Count() - 1).Number() != e->Number())
-            return false;
-        if (mostra) {
-            QApplication::beep();
-            ui::MsgBox(testo + QStringLiteral(": ") + errors.Item(0).Description(),
-                       ui::vbExclamation, kProgramTitle);
-        }
-        return true;
-    } catch (const std::exception &) {
-        return false;
+            return std::nullopt;
+        return errors.Item(0).Description();
+    } catch (const std::exception &e) {
+        qCInfo(lcDatabase) << "engine's error list not readable, error" << db::errorInfo(e).number;
+        return std::nullopt;
     }
 }
 

@@ -7,8 +7,8 @@
 // Every transaction of the program runs on SpazioLavoro; the services below that open a
 // transaction of their own nest it in the caller's, so the caller's rollback undoes them. Codes
 // from the counters are taken inside the caller's transaction, so a rollback gives them back.
-// Messages are shown through ui::MsgBox with the product's title; texts come from the string
-// table (MainApi::Testo).
+// The services show no window: their questions and messages go through the roads of
+// database/Strade.h (the product's title); texts come from the string table (MainApi::Testo).
 #pragma once
 
 #include "common/MainDbOpzioni.h"
@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 
 namespace MainDb
 {
@@ -69,9 +70,10 @@ bool CopiaThumbVuoto();
 // True on success.
 bool CopiaServiceVuoto();
 
-// True when `errore` is an error of the database engine (the last one it recorded); with
-// `mostra` it first beeps and shows `testo` & ": " & the description of the engine's first error.
-bool MostraErroreDao(bool mostra, const QString &testo, const std::exception &errore);
+// When `errore` is an error of the database engine (the last one it recorded): the description of
+// the engine's first error of that failure, for the caller's message ("text: description");
+// otherwise nothing. Shows nothing itself.
+std::optional<QString> ErroreDao(const std::exception &errore);
 
 // True when a document is archived for file `nomefile` in folder `percorso` of unit `cdunita`
 // (exact comparison). False for an empty folder path. Database errors reach the caller.

@@ -9,10 +9,10 @@
 #include "database/EventiArchivio.h"
 #include "database/MainDbInterno.h"
 #include "database/Riprova.h"
+#include "database/Strade.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
-#include "platform/ui/Interaction.h"
 #include "platform/ui/Screen.h"
 
 namespace MainDb
@@ -65,7 +65,8 @@ std::int32_t creaConCodice(const QString &lettera, db::Recordset *rs, Scrivi scr
 
 void mostraErrore(const std::exception &e)
 {
-    Generiche::Avvisa(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+    Generiche::Avvisa(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName,
+                      db::errorInfo(e).number);
 }
 
 } // namespace
@@ -132,19 +133,16 @@ bool ChiediDescrizioneVolume(int modo, QString &descrizione)
                             QLatin1Char('\n');
     QString proposta;
     for (;;) {
-        ui::InputBoxRequest request;
-        request.prompt = domanda;
-        request.title = ui::ProductName;
-        request.defaultText = proposta;
-        const std::optional<QString> risposta = ui::interaction().inputBox(request);
+        const std::optional<QString> risposta =
+            ChiediTestoAnnullabile(domanda, ui::ProductName, proposta);
         if (!risposta)
             return false;
         if (risposta->trimmed().isEmpty()) {
-            ui::MsgBox(MainApi::Testo(615), ui::vbExclamation, ui::ProductName);
+            Chiedi(MainApi::Testo(615), ui::vbExclamation, ui::ProductName);
             continue;
         }
         if (common::charCount(risposta->trimmed()) > 255) {
-            ui::MsgBox(MainApi::Testo(176), ui::vbOKOnly, ui::ProductName);
+            Chiedi(MainApi::Testo(176), ui::vbOKOnly, ui::ProductName);
             proposta = *risposta;
             continue;
         }
@@ -192,7 +190,7 @@ std::int32_t NuovaSottoCartella(const QString &descrizione, const QString &tipo,
             Generiche::Avvisa(db::errorInfo(e).number == db::err::DuplicateKey
                                   ? MainApi::Testo(213)
                                   : db::errorInfo(e).description,
-                              ui::vbInformation, ui::ProductName);
+                              ui::vbInformation, ui::ProductName, db::errorInfo(e).number);
         });
     if (codice != 0)
         aggiornaExplorer(noRefresh);
@@ -233,7 +231,8 @@ std::int32_t CodicePercorso(const QString &percorso)
             if (db::errorInfo(e).number == db::err::DuplicateKey)
                 aggiuntoDaAltri = true;
             else
-                Generiche::Avvisa(db::errorInfo(e).description, ui::vbOKOnly);
+                Generiche::Avvisa(db::errorInfo(e).description, ui::vbOKOnly, QString(),
+                                  db::errorInfo(e).number);
         });
     try {
         if (aggiuntoDaAltri) {
@@ -270,7 +269,7 @@ bool modificaSottoCartella(const QString &sql, const QVariantList &parametri)
         },
         &errore);
     if (esito == Generiche::EsitoUnita::Errore) {
-        Generiche::Avvisa(errore.description, ui::vbInformation, ui::ProductName);
+        Generiche::Avvisa(errore.description, ui::vbInformation, ui::ProductName, errore.number);
         return false;
     }
     if (!trovata)

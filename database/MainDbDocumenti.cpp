@@ -12,6 +12,7 @@
 #include "database/FileDaEliminare.h"
 #include "database/MainDbInterno.h"
 #include "database/Riprova.h"
+#include "database/Strade.h"
 #include "platform/db/Transaction.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "platform/ui/Dialogs.h"
@@ -191,7 +192,8 @@ std::int32_t InserisciDocumento(const QString &cdprop, const QString &tipoprop,
         if (Generiche::ConflittoDellUnita(e))
             throw; // the unit rolls back, then asks
         if (mostraErrori)
-            Generiche::Avvisa(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+            Generiche::Avvisa(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName,
+                              db::errorInfo(e).number);
         return rifiuto(db::errorInfo(e).description);
     }
 }
@@ -209,6 +211,7 @@ bool AggiornaDocumento(std::int32_t coddocumento, const QString &titolo, const Q
             if (!rs.isNothing())
                 rs.Close();
         } catch (const std::exception &) {
+            // A recordset its archive closed meanwhile is closed already.
         }
         db::DBEngine::Idle(db::dbFreeLocks);
     };
@@ -295,7 +298,7 @@ bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFul
                 RsDocumenti.value(QStringLiteral("titolo")).toString().trimmed() +
                 QLatin1Char('\'') + QLatin1Char('\n') + MainApi::Testo(791) + QLatin1Char('\n') +
                 MainApi::Testo(560);
-            if (ui::MsgBox(domanda, ui::vbQuestion + ui::vbYesNo) != ui::vbYes)
+            if (Chiedi(domanda, ui::vbQuestion + ui::vbYesNo) != ui::vbYes)
                 return false;
         }
 
@@ -363,7 +366,7 @@ bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFul
         if (motore)
             motore->Rilascia();
         Generiche::Avvisa(MainApi::Testo(494) + db::errorInfo(e).description, ui::vbInformation,
-                          ui::ProductName);
+                          ui::ProductName, db::errorInfo(e).number);
         return false;
     }
 }
@@ -409,7 +412,7 @@ bool EliminaRecordDocumento(std::int32_t coddocumento, bool comeFiglio, bool con
             throw; // the unit rolls back, then asks
         // Rolled back when the scope ended; then the user is told.
         Generiche::Avvisa(errore.isEmpty() ? db::errorInfo(e).description : errore, ui::vbOKOnly,
-                          ui::ProductName);
+                          ui::ProductName, errore.isEmpty() ? db::errorInfo(e).number : 0);
         return false;
     }
 }

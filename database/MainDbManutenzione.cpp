@@ -9,6 +9,8 @@
 #include "database/ArchivioServer.h"
 #include "database/MainDb.h"
 #include "database/MainDbInterno.h"
+#include "database/Registro.h"
+#include "database/Strade.h"
 #include "platform/db/Servers.h"
 #include "platform/db/Transaction.h"
 #include "platform/fulltext/MotoreFullText.h"
@@ -45,7 +47,7 @@ bool chiedi(std::initializer_list<int> righe)
     QStringList testi;
     for (int id : righe)
         testi << testo(id);
-    return ui::MsgBox(testi.join(QStringLiteral("\r\n")), ui::vbYesNo | ui::vbQuestion, kTitolo) ==
+    return Chiedi(testi.join(QStringLiteral("\r\n")), ui::vbYesNo | ui::vbQuestion, kTitolo) ==
            ui::vbYes;
 }
 
@@ -66,7 +68,7 @@ public:
     UsoEsclusivo() : ok_(RiapriDatabase(false))
     {
         if (!ok_)
-            ui::MsgBox(testo(445), ui::vbInformation, kTitolo);
+            Chiedi(testo(445), ui::vbInformation, kTitolo);
     }
     ~UsoEsclusivo() { condiviso(); }
     explicit operator bool() const { return ok_; }
@@ -203,7 +205,7 @@ bool CompattaDatabase()
     if (!chiedi({393, 252, 560}))
         return false;
     if (!Generiche::SoloFinestreBase()) {
-        ui::MsgBox(testo(276), ui::vbInformation, kTitolo);
+        Chiedi(testo(276), ui::vbInformation, kTitolo);
         return false;
     }
     const bool thumb = Generiche::ThumbnailAttivi;
@@ -240,7 +242,8 @@ bool CompattaDatabase()
         } catch (const std::exception &e) {
             ok = false;
             attesa.reset();
-            ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, kTitolo);
+            MostraErrore(db::errorInfo(e).description, db::errorInfo(e).number, ui::vbOKOnly,
+                         kTitolo);
         }
     }
     UsoEsclusivo::condiviso();
@@ -251,7 +254,7 @@ bool SpostaArchivioSuServer(const QString &server, const AvanzamentoServer &avan
 {
     const QString cartella = detail::cartellaDati();
     if (!ServerArchivio(cartella).isEmpty()) {
-        ui::MsgBox(testo(942), ui::vbInformation, kTitolo);
+        Chiedi(testo(942), ui::vbInformation, kTitolo);
         return false;
     }
     // The server is confirmed before anything is sent to it.
@@ -260,7 +263,7 @@ bool SpostaArchivioSuServer(const QString &server, const AvanzamentoServer &avan
     if (!chiedi({1068, 252, 560}))
         return false;
     if (!Generiche::SoloFinestreBase()) {
-        ui::MsgBox(testo(276), ui::vbInformation, kTitolo);
+        Chiedi(testo(276), ui::vbInformation, kTitolo);
         return false;
     }
     // Closed here, then held by the move for this program alone until the links are in place.
@@ -272,7 +275,8 @@ bool SpostaArchivioSuServer(const QString &server, const AvanzamentoServer &avan
     } catch (const std::exception &e) {
         // A cancel is the user's own: the archive stays in its folder without a word.
         if (db::errorInfo(e).number != 3059)
-            ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, kTitolo);
+            MostraErrore(db::errorInfo(e).description, db::errorInfo(e).number, ui::vbOKOnly,
+                         kTitolo);
     }
     UsoEsclusivo::condiviso();
     return ok;
@@ -292,7 +296,7 @@ void AzzeraIndiceFullText()
         if (creato)
             t.commit();
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, kTitolo);
+        MostraErrore(db::errorInfo(e).description, db::errorInfo(e).number, ui::vbOKOnly, kTitolo);
     }
 }
 
@@ -315,11 +319,12 @@ void EliminaDeviceVuoti()
             t.commit();
         } catch (const std::exception &e) {
             eliminati = 0;
-            ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, kTitolo);
+            MostraErrore(db::errorInfo(e).description, db::errorInfo(e).number, ui::vbOKOnly,
+                         kTitolo);
             return;
         }
     }
-    ui::MsgBox(testo(eliminati > 0 ? 730 : 1028), ui::vbInformation, kTitolo);
+    Chiedi(testo(eliminati > 0 ? 730 : 1028), ui::vbInformation, kTitolo);
 }
 
 namespace
@@ -359,7 +364,7 @@ void RicostruisciDizionario(const AvanzamentoRicostruzione &avanzamento)
                                  rs.value(2).toString(), nome(rs.value(3)), nome(rs.value(4)),
                                  nome(rs.value(5))});
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, kTitolo);
+        MostraErrore(db::errorInfo(e).description, db::errorInfo(e).number, ui::vbOKOnly, kTitolo);
         return;
     }
     int scritti = 0, scartati = 0;
@@ -384,7 +389,10 @@ void RicostruisciDizionario(const AvanzamentoRicostruzione &avanzamento)
                 ok = IndicizzaTesto(doc.codice, commento, tipoT, false, false);
             if (ok)
                 t.commit();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            // Counted among the documents left out, which the user is told.
+            qCInfo(lcDatabase) << "indexing document" << doc.codice << "again, error"
+                               << db::errorInfo(e).number;
             ok = false;
         }
         ++(ok ? scritti : scartati);
@@ -445,13 +453,13 @@ bool AllineaProgressivi()
                                {alto, lettera}, db::dbFailOnError);
             t.commit();
             if (c.riuscito)
-                ui::MsgBox(testo(c.riuscito), ui::vbExclamation, kTitolo);
+                Chiedi(testo(c.riuscito), ui::vbExclamation, kTitolo);
         } catch (const std::exception &e) {
             tutti = false;
             attesa.reset();
-            ui::MsgBox((c.fallito ? testo(c.fallito) + QStringLiteral("\r\n") : QString()) +
-                           db::errorInfo(e).description,
-                       ui::vbExclamation, kTitolo);
+            MostraErrore((c.fallito ? testo(c.fallito) + QStringLiteral("\r\n") : QString()) +
+                             db::errorInfo(e).description,
+                         db::errorInfo(e).number, ui::vbExclamation, kTitolo);
         }
     }
     return tutti;

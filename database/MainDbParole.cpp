@@ -10,6 +10,7 @@
 #include "common/Termini.h"
 #include "common/TextWidth.h"
 #include "database/MainDbInterno.h"
+#include "database/Registro.h"
 #include "database/Riprova.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
@@ -181,7 +182,8 @@ bool IndicizzaTesto(std::int32_t coddocumento, const QString &testo, const QStri
         annullaModifica(RsCommenti);
         if (Generiche::ConflittoDellUnita(e))
             throw; // the unit rolls back, then asks
-        Generiche::Avvisa(db::errorInfo(e).description, ui::vbOKOnly);
+        Generiche::Avvisa(db::errorInfo(e).description, ui::vbOKOnly, QString(),
+                          db::errorInfo(e).number);
         return false;
     }
 }
@@ -208,7 +210,8 @@ bool LeggiCommento(std::int32_t coddocumento, QString &testo, const db::Database
             joined.chop(1);
         testo = joined;
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCInfo(lcDatabase) << "reading the comment of a document, error" << db::errorInfo(e).number;
         testo.clear();
         return false;
     }
@@ -278,7 +281,8 @@ bool ReindicizzaDescrizione(const QString &vecchia, const QString &nuova,
         db::DBEngine::Idle(db::dbFreeLocks);
         if (Generiche::ConflittoDellUnita(e))
             throw; // the unit rolls back, then asks
-        Generiche::Avvisa(db::errorInfo(e).description, ui::vbOKOnly, ui::ProductName);
+        Generiche::Avvisa(db::errorInfo(e).description, ui::vbOKOnly, ui::ProductName,
+                          db::errorInfo(e).number);
         return false;
     }
 }

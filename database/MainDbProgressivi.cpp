@@ -61,7 +61,8 @@ std::int32_t ProssimoProgressivo(const QString &lettera)
         detail::annullaModifica(RsProgressivi);
         if (Generiche::ConflittoDellUnita(e))
             throw; // the unit rolls back, then asks
-        Generiche::Avvisa(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+        Generiche::Avvisa(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName,
+                          db::errorInfo(e).number);
         return 0;
     }
 }
@@ -83,7 +84,8 @@ bool ImpostaProgressivo(std::int32_t valore, const QString &lettera)
         return true;
     } catch (const std::exception &e) {
         detail::annullaModifica(RsProgressivi);
-        Generiche::Avvisa(db::errorInfo(e).description, ui::vbOKOnly);
+        Generiche::Avvisa(db::errorInfo(e).description, ui::vbOKOnly, QString(),
+                          db::errorInfo(e).number);
         return false;
     }
 }

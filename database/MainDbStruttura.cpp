@@ -4,6 +4,7 @@
 // opening.
 #include "database/MainDb.h"
 
+#include "database/Registro.h"
 #include "database/Schema.h"
 
 #include <QRegularExpression>
@@ -45,7 +46,8 @@ bool AggiornaStruttura(bool forza, bool &modificato)
                 continue;
             DbArchivio.Execute(s.sql, db::dbFailOnError);
             creato = true;
-        } catch (const db::Error &) {
+        } catch (const db::Error &e) {
+            qCWarning(lcDatabase) << "upgrading the archive's structure, error" << e.Number();
             completo = false;
         }
     }
@@ -58,7 +60,8 @@ bool AggiornaStruttura(bool forza, bool &modificato)
         try {
             DbArchivio.Execute(versione, QVariantList{Schema::upgradeVersionValue().left(10)},
                                db::dbFailOnError);
-        } catch (const db::Error &) {
+        } catch (const db::Error &e) {
+            qCWarning(lcDatabase) << "recording the structure's version, error" << e.Number();
             return false;
         }
     }

@@ -2,6 +2,8 @@
 
 #include "common/MainApi.h"
 #include "database/MainDb.h"
+#include "database/Registro.h"
+#include "database/Strade.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QList>
@@ -20,7 +22,17 @@ struct Avviso {
     QString testo;
     int pulsanti;
     QString titolo;
+    int numero;
+    std::source_location dove;
 };
+
+void mostra(const Avviso &a)
+{
+    if (a.numero != 0)
+        MainDb::MostraErrore(a.testo, a.numero, a.pulsanti, a.titolo, a.dove);
+    else
+        MainDb::Chiedi(a.testo, a.pulsanti, a.titolo);
+}
 QList<Avviso> &avvisiDifferiti()
 {
     static QList<Avviso> lista;
@@ -31,16 +43,18 @@ void mostraAvvisi()
 {
     const QList<Avviso> avvisi = std::exchange(avvisiDifferiti(), {});
     for (const Avviso &a : avvisi)
-        ui::MsgBox(a.testo, a.pulsanti, a.titolo);
+        mostra(a);
 }
 } // namespace
 
-void Avvisa(const QString &Testo, int Pulsanti, const QString &Titolo)
+void Avvisa(const QString &Testo, int Pulsanti, const QString &Titolo, int Numero,
+            std::source_location Dove)
 {
+    const Avviso a{Testo, Pulsanti, Titolo, Numero, Dove};
     if (unitaInCorso > 0)
-        avvisiDifferiti().append({Testo, Pulsanti, Titolo});
+        avvisiDifferiti().append(a);
     else
-        ui::MsgBox(Testo, Pulsanti, Titolo);
+        mostra(a);
 }
 
 bool ErroreDiBlocco(int NumeroErrore)
@@ -53,7 +67,7 @@ bool RiprovaSeBloccato(int NumeroErrore)
     if (!ErroreDiBlocco(NumeroErrore))
         return false;
     const QString text = MainApi::Testo(694) + QString::number(NumeroErrore) + QLatin1Char(')');
-    return ui::MsgBox(text, ui::vbYesNo) == ui::vbYes;
+    return MainDb::Chiedi(text, ui::vbYesNo) == ui::vbYes;
 }
 
 bool ConflittoDellUnita(const std::exception &e)
@@ -75,7 +89,9 @@ EsitoUnita RiprovaSeBloccato(const std::function<bool()> &Unita, db::ErrorInfo *
     try {
         inTransazione =
             !MainDb::SpazioLavoro.isNothing() && MainDb::SpazioLavoro.TransactionLevel() > 0;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // No workspace to ask: the unit is taken as outside any transaction of the caller's.
+        qCInfo(lcDatabase) << "transaction level unknown, error" << db::errorInfo(e).number;
     }
     // The outermost unit shows the messages its services kept, once its transaction has ended.
     const auto avvisi = qScopeGuard([&] {

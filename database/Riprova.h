@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <functional>
+#include <source_location>
 
 namespace Generiche
 {
@@ -38,10 +39,14 @@ enum class EsitoUnita {
 // the caller's own (no unit) it is a savepoint too, and a conflict ends it with Errore, unasked.
 EsitoUnita RiprovaSeBloccato(const std::function<bool()> &Unita, db::ErrorInfo *Errore = nullptr);
 
-// A message that needs no answer (OK only), as ui::MsgBox. While a unit of work runs it is kept
-// and shown once the unit has ended (committed or rolled back), so that nothing is held while it
-// waits; messages of a run that ended in a lock conflict are dropped (the question replaces them).
-void Avvisa(const QString &Testo, int Pulsanti = 0, const QString &Titolo = QString());
+// A message that needs no answer (OK only), through the database layer's roads (database/Strade.h):
+// a failure with its error number `Numero` goes to MainDb::Strade::Errore, which logs it with the
+// place that met it; with no number, to MainDb::Strade::Messaggio. While a unit of work runs it is
+// kept and shown once the unit has ended (committed or rolled back), so that nothing is held while
+// it waits; messages of a run that ended in a lock conflict are dropped (the question replaces
+// them).
+void Avvisa(const QString &Testo, int Pulsanti = 0, const QString &Titolo = QString(),
+            int Numero = 0, std::source_location Dove = std::source_location::current());
 
 // True while a unit runs and `e` is a lock conflict: a service that catches it rethrows it, so
 // that the unit rolls back and asks, instead of the service giving a message of its own.

@@ -1,6 +1,7 @@
 // The folder check of a printout group: the record's folder code and name against Tnomi.
 #include "printouts/MainApi2.h"
 
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
 #include "platform/db/Transaction.h"
@@ -9,6 +10,7 @@
 #include "printouts/FrmInput.h"
 #include "printouts/FrmTOpz.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -54,8 +56,13 @@ bool Scrivi(const QString &sql, const QVariantList &parametri, const QString &av
         t.commit();
         return true;
     } catch (const std::exception &e) {
-        if (!avviso.isNull())
-            MainDb::MostraErroreDao(true, avviso, e);
+        if (avviso.isNull())
+            return false;
+        if (const std::optional<QString> primo = MainDb::ErroreDao(e)) {
+            QApplication::beep();
+            Errori::Mostra(avviso + QStringLiteral(": ") + *primo, db::errorInfo(e).number,
+                           ui::vbExclamation, ui::ProductName);
+        }
         return false;
     }
 }

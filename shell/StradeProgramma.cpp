@@ -3,9 +3,11 @@
 #include "access/PassWord.h"
 #include "access/StatoAccesso.h"
 #include "catalogue/Generiche.h"
+#include "common/Errori.h"
 #include "common/Folders.h"
 #include "common/StatoModuli.h"
 #include "common/Utilita.h"
+#include "database/Strade.h"
 #include "explorer/FrmExplorer.h"
 #include "explorer/FrmPreview.h"
 #include "explorer/Postit.h"
@@ -16,7 +18,9 @@
 #include "intake/WizardScanner.h"
 #include "intake/frmMultiScan.h"
 #include "mastering/Strade.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Interaction.h"
 #include "printouts/Praxo.h"
 #include "printouts/frmBigFoot.h"
 #include "protocol/ModDatiAgg.h"
@@ -177,6 +181,25 @@ void Installa()
         info->lblInformazioni->setText(testo);
         info->Show(ui::vbModal);
     };
+
+    // The database layer's questions and messages: message boxes, input boxes and the folder
+    // chooser; its failures shown and logged with their number and the place that met them.
+    MainDb::Strade &database = MainDb::strade();
+    database.Messaggio = [](const QString &testo, int pulsanti, const QString &titolo) {
+        return ui::MsgBox(testo, pulsanti, titolo);
+    };
+    database.Errore = [](const QString &testo, int numero, int pulsanti, const QString &titolo,
+                         const std::source_location &dove) {
+        return Errori::Mostra(testo, numero, pulsanti, titolo, dove);
+    };
+    database.Testo = [](const QString &domanda, const QString &titolo, const QString &proposta) {
+        ui::InputBoxRequest richiesta;
+        richiesta.prompt = domanda;
+        richiesta.title = titolo.isEmpty() ? ui::ProductName : titolo;
+        richiesta.defaultText = proposta;
+        return ui::interaction().inputBox(richiesta);
+    };
+    database.Cartella = &ui::BrowseForFolder;
 
     // A mastering run ends by opening the archive again for shared use, with the main window's
     // menus.

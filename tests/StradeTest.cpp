@@ -117,7 +117,8 @@ TEST_F(Strade, AfterStartUpEveryRoadIsInstalled)
     for (const char *nome :
          {"Accesso::ApriImmagine", "Accesso::Anteprima", "Accesso::ApriTestoStampa",
           "intake::SalvaThumbnail", "Generiche::DialogoPassword", "Ricerca::ApriAvanzamento",
-          "Ricerca::Informazioni", "intake::RitornoExplorer"})
+          "Ricerca::Informazioni", "intake::RitornoExplorer", "MainDb::Messaggio", "MainDb::Errore",
+          "MainDb::Testo", "MainDb::Cartella"})
         EXPECT_EQ(nomi.count(QString::fromLatin1(nome)), 1) << nome;
     // The database layer reaches only the servers this user accepted: the program's check is
     // in place.

@@ -324,17 +324,17 @@ TEST_P(Apertura, EsistePathDocumentoComparesExactly)
     EXPECT_FALSE(MainDb::EsistePathDocumento(unita(), "DOCS/", "Nota.txt"));
 }
 
-TEST_P(Apertura, MostraErroreDaoTellsEngineErrorsApart)
+TEST_P(Apertura, ErroreDaoTellsEngineErrorsApartAndShowsNothing)
 {
     apri();
     try {
         MainDb::DbArchivio.Execute("SELECT * FROM nessuna");
         FAIL();
     } catch (const db::Error &e) {
-        EXPECT_TRUE(MainDb::MostraErroreDao(false, "x", e));
-        script().answerMsgBox(ui::vbOK);
-        EXPECT_TRUE(MainDb::MostraErroreDao(true, "Errore", e));
-        EXPECT_TRUE(script().last().text.startsWith("Errore: "));
+        const std::optional<QString> primo = MainDb::ErroreDao(e);
+        ASSERT_TRUE(primo.has_value());
+        EXPECT_FALSE(primo->isEmpty());
     }
-    EXPECT_FALSE(MainDb::MostraErroreDao(true, "x", std::runtime_error("no")));
+    EXPECT_FALSE(MainDb::ErroreDao(std::runtime_error("no")).has_value());
+    EXPECT_TRUE(script().shown().isEmpty());
 }

@@ -1,0 +1,3 @@
+#include "database/Registro.h"
+
+Q_LOGGING_CATEGORY(lcDatabase, "velmora.database", QtInfoMsg)

@@ -1,0 +1,6 @@
+#include "platform/ui/Dialogs.h"
+
+void Rispondi()
+{
+    ui::MsgBox("Scripted", ui::vbOKOnly);
+}

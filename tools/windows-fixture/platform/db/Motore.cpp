@@ -1,0 +1,6 @@
+#include <QMessageBox>
+
+void Apri()
+{
+    QMessageBox::warning(nullptr, "Engine", "Cannot open");
+}

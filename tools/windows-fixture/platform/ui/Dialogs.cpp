@@ -1,0 +1,6 @@
+#include <QMessageBox>
+
+int MsgBox(const char *testo)
+{
+    return QMessageBox::information(nullptr, "Velmora", testo);
+}
