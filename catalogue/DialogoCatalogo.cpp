@@ -1,5 +1,7 @@
 #include "catalogue/DialogoCatalogo.h"
 
+#include "catalogue/Registro.h"
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/TastiDialogo.h"
@@ -221,7 +223,9 @@ bool DialogoCatalogo::InsVaria()
         try {
             if (leggi())
                 Imposta();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            Errori::Registra(lcCatalogo(), e,
+                             QStringLiteral("reading the row another program changed"));
         }
         return false;
     case Sparita:

@@ -55,11 +55,21 @@ int Mostra(const std::exception &e, const QString &prima, int bottoni, const QSt
 
 void Registra(const std::exception &e, const QString &contesto, std::source_location dove)
 {
+    Registra(lcCommon(), e, contesto, dove);
+}
+
+void Registra(const QLoggingCategory &categoria, const std::exception &e, const QString &contesto,
+              std::source_location dove)
+{
+    if (!categoria.isWarningEnabled())
+        return;
     const Descrizione d = Descrivi(e);
-    qCWarning(lcCommon).noquote() << "error" << d.numero << "at" << luogo(dove) << "-"
-                                  << (contesto.isEmpty()
-                                          ? d.testo
-                                          : contesto + QStringLiteral(": ") + d.testo);
+    QMessageLogger(dove.file_name(), int(dove.line()), dove.function_name(),
+                   categoria.categoryName())
+            .warning()
+            .noquote()
+        << "error" << d.numero << "at" << luogo(dove) << "-"
+        << (contesto.isEmpty() ? d.testo : contesto + QStringLiteral(": ") + d.testo);
 }
 
 } // namespace Errori

@@ -3,11 +3,13 @@
 // by the codes of the node keys; a node's text is only what the user sees.
 #include "explorer/FrmExplorer.h"
 
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
 #include "explorer/ModelloJet.h"
 #include "explorer/Postit.h"
+#include "explorer/Registro.h"
 #include "platform/db/Error.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
@@ -243,7 +245,8 @@ void FrmExplorer::TreeView1_NodeClick(QTreeWidgetItem *Node)
             ListView1->setFocus();
         else if (!ThumbOn)
             IconeView1->setFocus();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcExplorer(), e, QStringLiteral("showing the node's list"));
     }
 }
 
@@ -406,6 +409,7 @@ void FrmExplorer::AggiungiCartella()
         TreeView1_NodeClick(nodo);
         TreeView1->setCurrentItem(nodo);
         TreeView1->scrollToItem(nodo);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcExplorer(), e, QStringLiteral("showing the volume's node"));
     }
 }

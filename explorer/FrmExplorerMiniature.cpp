@@ -4,11 +4,13 @@
 #include "explorer/FrmExplorer.h"
 
 #include "access/MainApi.h"
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
 #include "database/Righe.h"
 #include "explorer/Postit.h"
+#include "explorer/Registro.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 
@@ -245,7 +247,8 @@ void FrmExplorer::Ld_DblClick(int Index)
     std::int32_t codice = FrmExplorer::VbNumero(cella->Tag);
     try {
         MainApi::AccediDocumento(codice, QStringLiteral("W"));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcExplorer(), e, QStringLiteral("opening the document"));
     }
 }
 

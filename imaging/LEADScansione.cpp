@@ -149,6 +149,7 @@ void AcquisisciInDcx()
             return;
         apriEditor(true, false);
     } catch (const ui::CancelError &) {
+        // The user cancelled the file dialog: nothing to do.
     } catch (const image::ImageError &e) {
         if (e.code() == image::ErrInvalidFormat)
             ui::MsgBox(testo(337) + QLatin1Char(' ') + target + QLatin1Char(' ') + testo(690),

@@ -319,6 +319,7 @@ void MouseGiu(int Button, double X, double Y)
     try {
         incolla = c.Paste(0x4000) != 0 && c.BitmapBits() == 24;
     } catch (const std::exception &) {
+        // A clipboard the control cannot paste from leaves Paste disabled.
     }
     principale->AbilitaMenu(QStringLiteral("mnuPaste"), incolla);
     rilascioDelMenu = true;

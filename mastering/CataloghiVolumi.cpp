@@ -120,6 +120,7 @@ public:
                 spazio_.Close();
             }
         } catch (...) {
+            // A destructor throws nothing; what stays open is released with the work database.
         }
     }
 

@@ -73,6 +73,7 @@ void EliminaMasterizzati()
             avanzamento = Ricerca::strade().ApriAvanzamento(testo(736));
             avanzamento->Valore(0);
         } catch (const std::exception &) {
+            // Without the progress window the deletion runs all the same.
         }
         auto valore = [&](int v) {
             if (avanzamento)
@@ -83,6 +84,7 @@ void EliminaMasterizzati()
             try {
                 MainDb::DbAppoggio.Execute(QStringLiteral("DROP TABLE AppoDelTmp"));
             } catch (const std::exception &) {
+                // The table is left only by a run that failed: mostly there is none to drop.
             }
             valore(25);
             MainDb::DbAppoggio.Execute(

@@ -113,6 +113,7 @@ bool EseguiEAttendi(const QString &Programma, const QStringList &Argomenti, int 
             if (auto *barra = f->findChild<QProgressBar *>(QStringLiteral("Pbar")))
                 barra->setRange(0, 0);
     } catch (const std::exception &) {
+        // Without the progress window the run waits all the same (above).
     }
     bool annullato = false;
     while (!processo.waitForFinished(50)) {

@@ -2,6 +2,7 @@
 #include "printouts/MainApi2.h"
 
 #include "access/MainApi.h"
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "common/Percorsi.h"
 #include "database/MainDb.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "printouts/RecordStampa.h"
+#include "printouts/Registro.h"
 
 #include <QDate>
 #include <QFile>
@@ -177,6 +179,7 @@ void CreaTipiDocumentoStampe()
                 {QString::fromLatin1(t.descrizione), t.codice, QString::fromLatin1(t.breve)},
                 db::dbFailOnError);
         } catch (const std::exception &) {
+            // A type the table holds already stays as it is.
         }
     }
 }
@@ -240,7 +243,8 @@ bool CercaTipoDocumento(std::int32_t tipo, QString &descrizione)
         ui::MsgBox(MainApi::Testo(169) + QLatin1Char(' ') + QString::number(tipo) +
                        MainApi::Testo(696),
                    ui::vbOKOnly, ui::ProductName);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcStampe(), e, QStringLiteral("reading the document type"));
     }
     return false;
 }

@@ -1,6 +1,7 @@
 // The folder check of a printout group: the record's folder code and name against Tnomi.
 #include "printouts/MainApi2.h"
 
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
 #include "platform/db/Transaction.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/Forms.h"
 #include "printouts/FrmInput.h"
 #include "printouts/FrmTOpz.h"
+#include "printouts/Registro.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +31,8 @@ std::optional<Cartella> Trova(const QString &sql, const QVariantList &parametri)
         db::Recordset rs = MainDb::DbArchivio.OpenRecordset(sql, parametri, db::dbOpenSnapshot);
         if (!rs.EOF_())
             return Cartella{rs.value(0).toString(), rs.value(1).toString(), rs.value(2).toString()};
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcStampe(), e, QStringLiteral("looking up the folder"));
     }
     return std::nullopt;
 }

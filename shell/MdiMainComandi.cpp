@@ -10,6 +10,7 @@
 #include "catalogue/FrmSCartella.h"
 #include "catalogue/FrmTipoDoc.h"
 #include "common/App.h"
+#include "common/Errori.h"
 #include "common/FinestreAperte.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
@@ -40,6 +41,7 @@
 #include "shell/FrmImpostazioni.h"
 #include "shell/FrmStatus.h"
 #include "shell/GenericheArchivio.h"
+#include "shell/Registro.h"
 #include "shell/frmAbout.h"
 
 #include <QLabel>
@@ -73,7 +75,8 @@ void MdiMain::MnuExplorer_Click()
             explorer->Move(0, 0);
             explorer->Show();
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcShell(), e, QStringLiteral("showing the explorer"));
     }
 }
 
@@ -86,13 +89,15 @@ void MdiMain::MnuDocEsterno_Click()
         explorer->Show();
         explorer->SetFocus();
         explorer->Move(0, 0);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcShell(), e, QStringLiteral("showing the explorer"));
     }
     ui::DoEvents();
     try {
         if (auto *attivo = finestraAttiva<FrmExplorer>())
             attivo->SuperAcquisizione();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcShell(), e, QStringLiteral("starting the archiving"));
     }
 }
 
@@ -386,7 +391,8 @@ void MdiMain::MnuImporta_Click()
         QString cartella;
         if (Praxo::ScegliVolume(COMMDLG, cartella))
             Praxo::ImportaVolume(cartella);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcShell(), e, QStringLiteral("importing a volume"));
     }
 }
 
@@ -396,7 +402,8 @@ void MdiMain::MnuAggiorna_Click()
         QString cartella;
         if (Praxo::ScegliVolume(COMMDLG, cartella))
             Praxo::AllineaVolume(cartella);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcShell(), e, QStringLiteral("bringing a volume up to date"));
     }
 }
 

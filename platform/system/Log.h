@@ -4,6 +4,11 @@
 // larger than the limit (name.log, name.1.log ... name.N.log, the oldest dropped), so it never
 // grows without end. What goes into it is written by the callers: numbers, where, file and
 // archive names; never a password, a connection's secret or the contents of a document.
+//
+// Each program writes its own file in the data root, installed first thing in its main:
+// "velmora32.log", "Vistoro.log", "WIZARD.log" and "cdforge32.log". Each is rotated at 1 MiB
+// and keeps 3 older files beside it (velmora32.1.log ... velmora32.3.log), so a program's log
+// never takes more than 4 MiB. Tests install "velmora32.log" in each test's private data root.
 #pragma once
 
 #include <QLoggingCategory>
@@ -13,6 +18,12 @@ Q_DECLARE_LOGGING_CATEGORY(lcSystem)
 
 namespace velmora::log
 {
+
+// The file names of the four programs.
+inline constexpr char kVelmora32[] = "velmora32";
+inline constexpr char kVistoro[] = "Vistoro";
+inline constexpr char kWizard[] = "WIZARD";
+inline constexpr char kCdforge[] = "cdforge32";
 
 struct Options {
     qint64 maxBytes = 1024 * 1024; // a file larger than this is rotated before the next line
