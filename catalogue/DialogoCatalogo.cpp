@@ -130,7 +130,8 @@ bool DialogoCatalogo::Azione(const QString &Fase_, const QVariantList &Chiave)
                 const db::ErrorInfo errore = db::errorInfo(e);
                 if (Generiche::RiprovaSeBloccato(errore.number))
                     continue;
-                ui::MsgBox(errore.description, ui::vbInformation, ui::ProductName);
+                Errori::Mostra(errore.description, errore.number, ui::vbInformation,
+                               ui::ProductName);
             }
             Unload();
             return false;

@@ -347,7 +347,7 @@ bool FrmExplorer::TreeView1_AfterLabelEdit(const QString &NewString)
         return true;
     } catch (const db::Error &e) {
         if (e.Number() == 3022)
-            ui::MsgBox(MainApi::Testo(142), ui::vbExclamation, kTitolo);
+            Errori::Mostra(MainApi::Testo(142), e.Number(), ui::vbExclamation, kTitolo);
         return false;
     } catch (const std::exception &) {
         return false;

@@ -129,7 +129,8 @@ void FrmExplorer::MostraThumbnail()
         }
     } catch (const std::exception &e) {
         NumeroLead = std::max(n, prima);
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, QStringLiteral("Velmora"));
+        Errori::Mostra(QString::fromUtf8(e.what()), Errori::Descrivi(e).numero, ui::vbExclamation,
+                       QStringLiteral("Velmora"));
         return;
     }
     for (int k = n + 1; k <= prima && k <= celle_.size(); ++k)
@@ -181,7 +182,8 @@ void FrmExplorer::VscLd_Change()
             }
         }
     } catch (const std::exception &e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, QStringLiteral("Velmora"));
+        Errori::Mostra(QString::fromUtf8(e.what()), Errori::Descrivi(e).numero, ui::vbExclamation,
+                       QStringLiteral("Velmora"));
     }
 }
 
@@ -292,7 +294,8 @@ void FrmExplorer::AggiornaThumb()
                 }
             }
         } catch (const std::exception &e) {
-            ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, QStringLiteral("Velmora"));
+            Errori::Mostra(QString::fromUtf8(e.what()), Errori::Descrivi(e).numero,
+                           ui::vbExclamation, QStringLiteral("Velmora"));
         }
         return;
     }

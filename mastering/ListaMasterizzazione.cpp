@@ -142,7 +142,7 @@ bool PreparaMasterizzazione(const QString &Destinazione)
             attesa.reset();
             lista.close();
             chiudiBox();
-            ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, ui::ProductName);
+            Errori::Mostra(e, QString(), ui::vbOKOnly, ui::ProductName);
             return false;
         }
         if (righe.isEmpty()) {

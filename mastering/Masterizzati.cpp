@@ -4,6 +4,7 @@
 #include "mastering/Generiche.h"
 #include "mastering/Master.h"
 
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "database/DbFullTextCatalog.h"
 #include "database/MainDb.h"
@@ -122,7 +123,7 @@ void EliminaMasterizzati()
         } catch (const std::exception &e) {
             avanzamento.reset();
             ui::WaitCursor normale(ui::vbDefault);
-            ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, ui::ProductName);
+            Errori::Mostra(e, QString(), ui::vbOKOnly, ui::ProductName);
             return;
         }
         togliDalFullText(tolti);
@@ -133,7 +134,8 @@ void EliminaMasterizzati()
     try {
         Generiche::AzzeraLogMaster(QStringLiteral("M"));
     } catch (const std::exception &e) {
-        ui::MsgBox(QString::fromStdString(e.what()), ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(QString::fromStdString(e.what()), Errori::Descrivi(e).numero,
+                       ui::vbExclamation, ui::ProductName);
     }
 }
 
@@ -152,7 +154,7 @@ void AnnullaFlagMasterizzati()
         cambiati = MainDb::DbArchivio.RecordsAffected();
         transazione.commit();
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, ui::ProductName);
+        Errori::Mostra(e, QString(), ui::vbOKOnly, ui::ProductName);
         return;
     }
     if (cambiati == 0) {
@@ -165,7 +167,8 @@ void AnnullaFlagMasterizzati()
     try {
         Generiche::AzzeraLogMaster(QStringLiteral("M"));
     } catch (const std::exception &e) {
-        ui::MsgBox(QString::fromStdString(e.what()), ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(QString::fromStdString(e.what()), Errori::Descrivi(e).numero,
+                       ui::vbExclamation, ui::ProductName);
     }
 }
 

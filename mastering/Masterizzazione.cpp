@@ -9,6 +9,7 @@
 #include "mastering/Praxo.h"
 #include "mastering/Strade.h"
 
+#include "common/Errori.h"
 #include "common/Folders.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
@@ -151,7 +152,7 @@ void AvviaWizardMasterizzazione()
             MainDb::ChiudiDatabase();
             strade().ApriArchivio();
         } catch (const std::exception &e) {
-            ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+            Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
         }
     };
     try {
@@ -196,7 +197,7 @@ void AvviaWizardMasterizzazione()
             }
         }
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
     }
     riapri();
 }

@@ -259,10 +259,10 @@ std::int32_t CreaAutore(const QString &nome, bool mostraMessaggio)
             QStringLiteral("INSERT INTO TAutori (cdautore, descrizione) VALUES (?, ?)"),
             {codice, nome}, db::dbFailOnError);
         return codice;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         if (mostraMessaggio)
-            ui::MsgBox(MainApi::Testo(506) + nome + QLatin1Char('\n') + MainApi::Testo(697),
-                       ui::vbOKOnly, ui::ProductName);
+            Errori::Mostra(MainApi::Testo(506) + nome + QLatin1Char('\n') + MainApi::Testo(697),
+                           Errori::Descrivi(e).numero, ui::vbOKOnly, ui::ProductName);
         return 0;
     }
 }
@@ -278,7 +278,7 @@ std::int32_t CercaSottoCartella(const QString &tipo, const QString &cartella)
             return rs.value(0).toInt();
         return MainDb::NuovaSottoCartella(kMelvaris, tipo, cartella, false);
     } catch (const std::exception &e) {
-        ui::MsgBox(MainApi::Testo(250) + db::errorInfo(e).description);
+        Errori::Mostra(e, MainApi::Testo(250), ui::vbOKOnly);
         return 0;
     }
 }
@@ -350,7 +350,7 @@ bool ImportaStampe(const QString &percorso)
                     try {
                         scritto = corsa.Importa(r, g, tipoDoc, tipoEsiste, descrTipo);
                     } catch (const std::exception &e) {
-                        ui::MsgBox(db::errorInfo(e).description);
+                        Errori::Mostra(e, QString(), ui::vbOKOnly);
                     }
                 }
                 ++(scritto ? corsa.scritti : corsa.scartati);

@@ -11,6 +11,7 @@
 #include "printouts/FrmTOpz.h"
 #include "printouts/Registro.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -48,7 +49,8 @@ bool StessoNome(QString a, QString b)
 }
 
 // Writes one statement in a short transaction of its own, so the change never rides on a
-// record's transaction. False after the engine's message when `avviso` is given.
+// record's transaction. False after the engine's message when `avviso` is given (a beep, then
+// `avviso` and the engine's description).
 bool Scrivi(const QString &sql, const QVariantList &parametri, const QString &avviso = {})
 {
     try {
@@ -57,8 +59,10 @@ bool Scrivi(const QString &sql, const QVariantList &parametri, const QString &av
         t.commit();
         return true;
     } catch (const std::exception &e) {
-        if (!avviso.isNull())
-            MainDb::MostraErroreDao(true, avviso, e);
+        if (!avviso.isNull()) {
+            QApplication::beep();
+            Errori::Mostra(e, avviso + QStringLiteral(": "), ui::vbExclamation, ui::ProductName);
+        }
         return false;
     }
 }

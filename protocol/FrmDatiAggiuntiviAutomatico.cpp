@@ -508,8 +508,7 @@ void FrmDatiAggiuntivi::Aggiorna()
         }
         esterna.commit();
     } catch (const std::exception &e) {
-        ui::MsgBox(testo(1035) + QStringLiteral("\r\n") + db::errorInfo(e).description,
-                   ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(e, testo(1035) + QStringLiteral("\r\n"), ui::vbExclamation, ui::ProductName);
         return;
     }
 

@@ -267,8 +267,8 @@ void FrmDatiAggiuntivi::ScriviDatiAggiuntivi()
                 valori, db::dbFailOnError);
         }
         transazione.commit();
-    } catch (const std::exception &) {
-        ui::MsgBox(testo(1036), ui::vbInformation, ui::ProductName);
+    } catch (const std::exception &e) {
+        Errori::Mostra(testo(1036), Errori::Descrivi(e).numero, ui::vbInformation, ui::ProductName);
     }
 }
 
@@ -325,9 +325,9 @@ void FrmDatiAggiuntivi::ScriviProtocolli()
                 }
             }
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         riuscito = false;
-        ui::MsgBox(testo(1035), ui::vbInformation, ui::ProductName);
+        Errori::Mostra(testo(1035), Errori::Descrivi(e).numero, ui::vbInformation, ui::ProductName);
     }
     // The boxes' year and series become the current ones for the next proposals.
     if (riuscito) {

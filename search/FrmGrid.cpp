@@ -529,7 +529,8 @@ void FrmGrid::CmdCancella_Click()
     try {
         fatto = MainDb::EliminaDocumento(codice, cancellaFile, true);
     } catch (const std::exception &e) {
-        ui::MsgBox(testo(269) + QString::fromUtf8(e.what()), ui::vbOKOnly, ui::ProductName);
+        Errori::Mostra(testo(269) + QString::fromUtf8(e.what()), Errori::Descrivi(e).numero,
+                       ui::vbOKOnly, ui::ProductName);
     }
     if (fatto) {
         // The row after the deleted one keeps its place; past the last row the first is current.

@@ -411,12 +411,12 @@ void FrmQueryTv::AttivaForm()
                 return;
         }
         completo = true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // Whatever failed (the setting, the query, a row), the user is told that no tree of
         // documents could be made; the nodes made so far stay.
         chiudiAttesa();
         avanzamento.reset();
-        ui::MsgBox(testo(420), ui::vbInformation, ui::ProductName);
+        Errori::Mostra(testo(420), Errori::Descrivi(e).numero, ui::vbInformation, ui::ProductName);
     }
 }
 

@@ -711,7 +711,8 @@ bool FrmRicDoc::CtrlRicerca()
                                ? 0
                                : MainDb::CodiceTipoDocumento(TxtTipoDocumento->text());
     } catch (const std::exception &e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbOKOnly, ui::ProductName);
+        Errori::Mostra(QString::fromUtf8(e.what()), Errori::Descrivi(e).numero, ui::vbOKOnly,
+                       ui::ProductName);
         return false;
     }
     return true;

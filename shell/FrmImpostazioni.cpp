@@ -881,7 +881,7 @@ bool FrmImpostazioni::salva()
     try {
         ModDatiAgg::SalvaImpostazioniProtocollo();
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
     }
     return true;
 }

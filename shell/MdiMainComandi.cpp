@@ -109,8 +109,9 @@ void MdiMain::MnuImposta_Click()
     } catch (const ui::VbError &e) {
         if (e.Number == ui::cdlCancel || e.Number == ui::cdlNoDefaultPrn)
             return;
-        ui::MsgBox(QStringLiteral("Error : '") + QString::number(e.Number) +
-                   QStringLiteral("' - ") + e.Description + QLatin1Char('.'));
+        Errori::Mostra(QStringLiteral("Error : '") + QString::number(e.Number) +
+                           QStringLiteral("' - ") + e.Description + QLatin1Char('.'),
+                       e.Number, ui::vbOKOnly);
     }
 }
 
@@ -175,8 +176,8 @@ void MdiMain::MnuSalvaImmagine_Click()
             return;
         ui::WaitCursor attesa(*this);
         LEAD::SalvaImmagine();
-    } catch (const std::exception &) {
-        ui::MsgBox(testo(421), ui::vbInformation, ui::ProductName);
+    } catch (const std::exception &e) {
+        Errori::Mostra(testo(421), Errori::Descrivi(e).numero, ui::vbInformation, ui::ProductName);
     }
 }
 

@@ -145,7 +145,7 @@ void MdiMain::mnuEliminaCS_Click()
         }
         delete nodo;
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly);
+        Errori::Mostra(e, QString(), ui::vbOKOnly);
     }
 }
 
