@@ -410,6 +410,6 @@ void FrmExplorer::AggiungiCartella()
         TreeView1->setCurrentItem(nodo);
         TreeView1->scrollToItem(nodo);
     } catch (const std::exception &e) {
-        Errori::Registra(lcExplorer(), e, QStringLiteral("showing the volume's node"));
+        Errori::Registra(lcExplorer(), e, QStringLiteral("making the new folder"));
     }
 }
