@@ -31,8 +31,9 @@ struct Options {
 };
 
 // Sends every message of the process to `folder/name.log` from now on (the folder is made when
-// missing). Messages below info are dropped unless QT_LOGGING_RULES asks for them. Returns false
-// (and logs to standard error) when the file cannot be opened; the program goes on without it.
+// missing). The program's categories leave out debug messages unless QT_LOGGING_RULES turns them
+// on. Returns false (and says why on standard error) when the file cannot be opened; the program
+// goes on without it.
 bool install(const QString &folder, const QString &name, Options options = {});
 
 // Stops writing to the file and gives messages back to Qt's own handler.
