@@ -2,6 +2,7 @@
 #include "access/MainApi.h"
 #include "access/StatoAccesso.h"
 
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "common/Percorsi.h"
 #include "database/EventiArchivio.h"
@@ -187,7 +188,7 @@ bool AccediDocumento(std::int32_t &CodDocumento, const QString &Azione, QString 
             *Percorso = s.PercorsoCompleto;
         return true;
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description);
+        Errori::Mostra(e, QString(), ui::vbOKOnly);
         return false;
     }
 }

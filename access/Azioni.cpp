@@ -4,6 +4,7 @@
 #include "access/MainApi.h"
 #include "access/StatoAccesso.h"
 
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
 #include "database/Riprova.h"
@@ -84,7 +85,7 @@ bool EseguiAzione(const QString &Azione, const MainDb::DatiDocumento &Documento,
         timbraLettura(codice);
         return true;
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbInformation, ui::ProductName);
+        Errori::Mostra(e, QString(), ui::vbInformation, ui::ProductName);
         return false;
     }
 }

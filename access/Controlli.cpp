@@ -2,6 +2,7 @@
 // the examination of a path's storage unit.
 #include "access/MainApi.h"
 
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "common/Percorsi.h"
 #include "common/StatoModuli.h"
@@ -200,7 +201,8 @@ QVariant LeggiInfoUnita(const QString &Percorso, bool MostraSuForm, bool CercaCo
         }
         return Percorso;
     } catch (const std::exception &e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(QString::fromUtf8(e.what()), Errori::Descrivi(e).numero, ui::vbExclamation,
+                       ui::ProductName);
         return Percorso;
     }
 }

@@ -5,6 +5,7 @@
 #include "access/StatoAccesso.h"
 
 #include "common/Date.h"
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "common/Menu.h"
 #include "common/TastiDialogo.h"
@@ -359,7 +360,7 @@ void FrmGsDocum::PrendiDocum(std::int32_t Codice)
             StatoIndicizzato = ChkIndicizza->isChecked();
         }
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly);
+        Errori::Mostra(e, QString(), ui::vbOKOnly);
     }
     db::DBEngine::Idle(db::dbFreeLocks);
 }

@@ -62,6 +62,7 @@ QString nuovaCopia(const QString &originale)
     try {
         estensione = Generiche::Estensione(originale);
     } catch (const std::exception &) {
+        // A name whose extension cannot be read gets a copy without one.
     }
     const QString cartella = MainDb::CartellaPrivata();
     for (;;) {

@@ -6,6 +6,7 @@
 #include "access/MainApi.h"
 #include "access/StatoAccesso.h"
 
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "common/Percorsi.h"
 #include "database/MainDb.h"
@@ -123,8 +124,8 @@ bool AggiornaDevice(QString &Unita, QString &Tipo, QString &Etichetta, const QSt
                                            .arg(QLatin1String(tabella)),
                                        {trovato, CdUnita}, db::dbFailOnError);
         transazione.commit();
-    } catch (const std::exception &) {
-        ui::MsgBox(Testo(490), ui::vbExclamation, ui::ProductName);
+    } catch (const std::exception &e) {
+        Errori::Mostra(Testo(490), Errori::Descrivi(e).numero, ui::vbExclamation, ui::ProductName);
         return false;
     }
     CdUnita = trovato;

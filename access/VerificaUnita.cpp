@@ -2,6 +2,7 @@
 // computer's name and shares, and the device rows of those shares.
 #include "access/MainApi.h"
 
+#include "common/Errori.h"
 #include "common/Folders.h"
 #include "common/MainApi.h"
 #include "database/Righe.h"
@@ -95,8 +96,7 @@ void impostaPercorsoAggiuntivo(const MainDb::DatiUnita &dispositivo, const QStri
         modifiche.pathagg = percorsoLocale;
         MainDb::AggiornaUnita(dispositivo.cdunita, modifiche);
     } catch (const std::exception &e) {
-        ui::MsgBox(MainApi::Testo(345) + db::errorInfo(e).description,
-                   ui::vbOKOnly + ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(e, MainApi::Testo(345), ui::vbOKOnly + ui::vbExclamation, ui::ProductName);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "catalogue/DialogoCatalogo.h"
 
+#include "catalogue/Registro.h"
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/TastiDialogo.h"
@@ -128,7 +130,8 @@ bool DialogoCatalogo::Azione(const QString &Fase_, const QVariantList &Chiave)
                 const db::ErrorInfo errore = db::errorInfo(e);
                 if (Generiche::RiprovaSeBloccato(errore.number))
                     continue;
-                ui::MsgBox(errore.description, ui::vbInformation, ui::ProductName);
+                Errori::Mostra(errore.description, errore.number, ui::vbInformation,
+                               ui::ProductName);
             }
             Unload();
             return false;
@@ -221,7 +224,9 @@ bool DialogoCatalogo::InsVaria()
         try {
             if (leggi())
                 Imposta();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            Errori::Registra(lcCatalogo(), e,
+                             QStringLiteral("reading the row another program changed"));
         }
         return false;
     case Sparita:

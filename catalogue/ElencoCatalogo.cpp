@@ -2,6 +2,8 @@
 
 #include "catalogue/Catalogo.h"
 #include "catalogue/FrmOpzRicerca.h"
+#include "catalogue/Registro.h"
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "common/Menu.h"
 #include "common/TastiDialogo.h"
@@ -237,6 +239,7 @@ void ElencoCatalogo::MuoviRecord(const QString &Direzione)
             else if (Direzione == QLatin1String("U"))
                 rs.MoveLast();
         } catch (const std::exception &) {
+            // A move past either end is no failure: the checks below bring the cursor back.
         }
         try {
             if (rs.EOF_())
@@ -244,6 +247,7 @@ void ElencoCatalogo::MuoviRecord(const QString &Direzione)
             else if (rs.BOF())
                 rs.MoveNext();
         } catch (const std::exception &) {
+            // An empty list has no row to come back to.
         }
     }
     mostraCorrente();
@@ -291,7 +295,8 @@ void ElencoCatalogo::Rileggi(int riga)
 {
     try {
         Dbnomi->requery();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcCatalogo(), e, QStringLiteral("reading the list again"));
     }
     Dbnomi->setCurrentRow(qBound(0, riga, Dbnomi->rowCount() - 1));
     mostraCorrente();
@@ -312,7 +317,8 @@ void ElencoCatalogo::RileggiSu(const QStringList &campi, const QVariantList &chi
                 return;
             }
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcCatalogo(), e, QStringLiteral("finding the current row again"));
     }
     Rileggi(0);
 }
@@ -382,7 +388,9 @@ void ElencoCatalogo::CmdOk_Click()
         const QString testo = riga ? Campo(m_.CampoRisposta).toString() : QString();
         try {
             chi->Ritorno(testo, m_.ParolaRisposta, riga ? CodiceRisposta() : QVariant());
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            Errori::Registra(lcCatalogo(), e,
+                             QStringLiteral("handing the choice back to its window"));
         }
     }
     Unload();

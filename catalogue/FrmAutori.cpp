@@ -65,6 +65,7 @@ void FrmAutori::CmdCancella_Click()
         alti = Catalogo::Esiste(
             QStringLiteral("SELECT 1 FROM Tdocumenti WHERE cdautore > ? LIMIT 1"), {codice});
     } catch (const std::exception &) {
+        // A look-up that fails counts as none: the question then carries its icon.
     }
     CancellaRiga({{QStringLiteral("SELECT 1 FROM Tdocumenti WHERE cdautore = ? LIMIT 1"),
                    {codice},

@@ -2,6 +2,8 @@
 
 #include "access/MainApi.h"
 #include "catalogue/Generiche.h"
+#include "catalogue/Registro.h"
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "common/TastiDialogo.h"
 #include "database/MainDb.h"
@@ -152,7 +154,8 @@ void FrmBookMark::CmdRimuovi_Click()
             QStringLiteral("DELETE FROM bookm WHERE coddocumento = ? AND bookm = ?"),
             {rs.value(QStringLiteral("coddocumento")), rs.value(QStringLiteral("A"))},
             db::dbFailOnError);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcCatalogo(), e, QStringLiteral("deleting a bookmark"));
     }
     apri();
 }

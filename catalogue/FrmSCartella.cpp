@@ -1,7 +1,9 @@
 #include "catalogue/FrmSCartella.h"
 
 #include "catalogue/Catalogo.h"
+#include "catalogue/Registro.h"
 #include "common/App.h"
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "common/TastiDialogo.h"
 #include "database/MainDb.h"
@@ -158,7 +160,8 @@ bool FrmSCartella::AttivaForm(const Filtro &Filtro)
             }
             return true;
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcCatalogo(), e, QStringLiteral("filling the folder tree"));
     }
     ui::MsgBox(MainApi::Testo(434), ui::vbInformation, ui::ProductName);
     return false;
@@ -261,7 +264,8 @@ void FrmSCartella::CmdElimina_Click()
             conDocumenti();
             return;
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcCatalogo(), e, QStringLiteral("looking for the folder's documents"));
     }
     if (ui::MsgBox(MainApi::Testo(254), ui::vbYesNo + ui::vbInformation, ui::ProductName) !=
         ui::vbYes)

@@ -2,6 +2,7 @@
 #include "catalogue/Generiche.h"
 #include "common/Generiche.h"
 
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
 #include "platform/ui/Dialogs.h"
@@ -25,7 +26,7 @@ bool AggiungiSegnalibro(const QString &Testo)
         return true;
     } catch (const db::Error &e) {
         if (e.Number() == db::err::DuplicateKey)
-            ui::MsgBox(MainApi::Testo(190), ui::vbInformation, ui::ProductName);
+            Errori::Mostra(MainApi::Testo(190), e.Number(), ui::vbInformation, ui::ProductName);
         return false;
     } catch (const std::exception &) {
         return false;

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcCommon, "velmora.common", QtInfoMsg)
 
 namespace Errori
@@ -16,16 +18,16 @@ namespace
 QString luogo(const std::source_location &dove)
 {
     QString file = QString::fromUtf8(dove.file_name());
+    // The last top folder in the path, so a checkout under a folder of the same name still
+    // reads "shell/MdiMain.cpp".
+    qsizetype inizio = -1;
     for (const char *radice :
          {"/platform/", "/common/", "/database/", "/access/", "/catalogue/", "/imaging/",
           "/printouts/", "/search/", "/protocol/", "/intake/", "/explorer/", "/mastering/",
-          "/shell/", "/viewer/", "/tools/", "/app/"}) {
-        const int i = file.lastIndexOf(QLatin1String(radice));
-        if (i >= 0) {
-            file = file.mid(i + 1);
-            break;
-        }
-    }
+          "/shell/", "/viewer/", "/tools/", "/app/"})
+        inizio = std::max(inizio, file.lastIndexOf(QLatin1String(radice)));
+    if (inizio >= 0)
+        file = file.mid(inizio + 1);
     return file + QLatin1Char(':') + QString::number(dove.line()) + QStringLiteral(" (") +
            QString::fromUtf8(dove.function_name()) + QLatin1Char(')');
 }
@@ -55,11 +57,21 @@ int Mostra(const std::exception &e, const QString &prima, int bottoni, const QSt
 
 void Registra(const std::exception &e, const QString &contesto, std::source_location dove)
 {
+    Registra(lcCommon(), e, contesto, dove);
+}
+
+void Registra(const QLoggingCategory &categoria, const std::exception &e, const QString &contesto,
+              std::source_location dove)
+{
+    if (!categoria.isWarningEnabled())
+        return;
     const Descrizione d = Descrivi(e);
-    qCWarning(lcCommon).noquote() << "error" << d.numero << "at" << luogo(dove) << "-"
-                                  << (contesto.isEmpty()
-                                          ? d.testo
-                                          : contesto + QStringLiteral(": ") + d.testo);
+    QMessageLogger(dove.file_name(), int(dove.line()), dove.function_name(),
+                   categoria.categoryName())
+            .warning()
+            .noquote()
+        << "error" << d.numero << "at" << luogo(dove) << "-"
+        << (contesto.isEmpty() ? d.testo : contesto + QStringLiteral(": ") + d.testo);
 }
 
 } // namespace Errori

@@ -34,6 +34,10 @@ int Mostra(const std::exception &e, const QString &prima = QString(),
 // clean-up), with its number and where.
 void Registra(const std::exception &e, const QString &contesto = QString(),
               std::source_location dove = std::source_location::current());
+// The same in the category of the layer that dealt with it (`lcRicerca()`, `lcShell()` ...).
+void Registra(const QLoggingCategory &categoria, const std::exception &e,
+              const QString &contesto = QString(),
+              std::source_location dove = std::source_location::current());
 
 // The number and description of a caught exception as the functions above read them.
 struct Descrizione {

@@ -38,6 +38,7 @@ void SelezionaRigaGriglia(QWidget *Finestra)
         griglia->selectionModel()->select(corrente, QItemSelectionModel::ClearAndSelect |
                                                         QItemSelectionModel::Rows);
     } catch (const std::exception &) {
+        // Selecting the current row only paints it: a grid that is going away needs nothing.
     }
 }
 

@@ -2,6 +2,7 @@
 #include "common/Impostazioni.h"
 
 #include "common/Date.h"
+#include "common/Errori.h"
 #include "common/Folders.h"
 #include "common/Generiche.h"
 #include "common/Lingua.h"
@@ -56,7 +57,8 @@ template <class F> void guarded(F &&step)
 {
     try {
         step();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(e, QStringLiteral("a step of the settings loader, skipped"));
     }
 }
 

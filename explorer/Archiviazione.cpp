@@ -1,6 +1,7 @@
 #include "explorer/Archiviazione.h"
 
 #include "access/MainApi.h"
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/Percorsi.h"
@@ -136,7 +137,7 @@ EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &desti
             return esito;
         }
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
         return esito;
     }
 
@@ -148,7 +149,7 @@ EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &desti
         try {
             contatori.emplace();
         } catch (const std::exception &e) {
-            ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+            Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
             return esito;
         }
         std::int32_t numero = 0;
@@ -281,7 +282,7 @@ EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &desti
         nelGruppo.clear();
         gruppo.reset();
         db::DBEngine::Idle(db::dbFreeLocks);
-        ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
     }
 
     if (anticipo) {

@@ -3,6 +3,7 @@
 #include "explorer/FrmExplorer.h"
 
 #include "access/MainApi.h"
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/Trascinamento.h"
@@ -10,6 +11,7 @@
 #include "database/MainDb.h"
 #include "explorer/FrmPreview.h"
 #include "explorer/Postit.h"
+#include "explorer/Registro.h"
 #include "intake/FrmStory.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
@@ -645,12 +647,14 @@ void FrmExplorer::ListView1_ItemClick()
         if (Generiche::ThumbnailAttivi && Postit::DisegnaThumbnail(codice, anteprima->Lead1, true,
                                                                    false, 0, QString(), collegato))
             return;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcExplorer(), e, QStringLiteral("drawing the preview's thumbnail"));
     }
     try {
         if (MainApi::AccediDocumento(Generiche::CodDocumentoCorrente, QStringLiteral("A")))
             return;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcExplorer(), e, QStringLiteral("opening the preview"));
     }
     anteprima->MostraFile(QString());
 }
@@ -664,7 +668,8 @@ void FrmExplorer::ListView1_DblClick()
         return;
     try {
         MainApi::AccediDocumento(Generiche::CodDocumentoCorrente, QStringLiteral("W"));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcExplorer(), e, QStringLiteral("opening the document"));
     }
 }
 

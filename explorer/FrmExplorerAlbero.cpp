@@ -3,11 +3,13 @@
 // by the codes of the node keys; a node's text is only what the user sees.
 #include "explorer/FrmExplorer.h"
 
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
 #include "explorer/ModelloJet.h"
 #include "explorer/Postit.h"
+#include "explorer/Registro.h"
 #include "platform/db/Error.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
@@ -243,7 +245,8 @@ void FrmExplorer::TreeView1_NodeClick(QTreeWidgetItem *Node)
             ListView1->setFocus();
         else if (!ThumbOn)
             IconeView1->setFocus();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcExplorer(), e, QStringLiteral("showing the node's list"));
     }
 }
 
@@ -344,7 +347,7 @@ bool FrmExplorer::TreeView1_AfterLabelEdit(const QString &NewString)
         return true;
     } catch (const db::Error &e) {
         if (e.Number() == 3022)
-            ui::MsgBox(MainApi::Testo(142), ui::vbExclamation, kTitolo);
+            Errori::Mostra(MainApi::Testo(142), e.Number(), ui::vbExclamation, kTitolo);
         return false;
     } catch (const std::exception &) {
         return false;
@@ -406,6 +409,7 @@ void FrmExplorer::AggiungiCartella()
         TreeView1_NodeClick(nodo);
         TreeView1->setCurrentItem(nodo);
         TreeView1->scrollToItem(nodo);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcExplorer(), e, QStringLiteral("making the new folder"));
     }
 }

@@ -3,6 +3,7 @@
 #include "explorer/FrmExplorer.h"
 
 #include "common/Date.h"
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
@@ -366,7 +367,8 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
         mostra(false);
         Progresso->setValue(0);
         ui::WaitCursor normale(ui::vbDefault);
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbOKOnly, kTitolo);
+        Errori::Mostra(QString::fromUtf8(e.what()), Errori::Descrivi(e).numero, ui::vbOKOnly,
+                       kTitolo);
     }
 }
 

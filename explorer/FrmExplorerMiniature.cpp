@@ -4,11 +4,13 @@
 #include "explorer/FrmExplorer.h"
 
 #include "access/MainApi.h"
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
 #include "database/Righe.h"
 #include "explorer/Postit.h"
+#include "explorer/Registro.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 
@@ -127,7 +129,8 @@ void FrmExplorer::MostraThumbnail()
         }
     } catch (const std::exception &e) {
         NumeroLead = std::max(n, prima);
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, QStringLiteral("Velmora"));
+        Errori::Mostra(QString::fromUtf8(e.what()), Errori::Descrivi(e).numero, ui::vbExclamation,
+                       QStringLiteral("Velmora"));
         return;
     }
     for (int k = n + 1; k <= prima && k <= celle_.size(); ++k)
@@ -179,7 +182,8 @@ void FrmExplorer::VscLd_Change()
             }
         }
     } catch (const std::exception &e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, QStringLiteral("Velmora"));
+        Errori::Mostra(QString::fromUtf8(e.what()), Errori::Descrivi(e).numero, ui::vbExclamation,
+                       QStringLiteral("Velmora"));
     }
 }
 
@@ -245,7 +249,8 @@ void FrmExplorer::Ld_DblClick(int Index)
     std::int32_t codice = FrmExplorer::VbNumero(cella->Tag);
     try {
         MainApi::AccediDocumento(codice, QStringLiteral("W"));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcExplorer(), e, QStringLiteral("opening the document"));
     }
 }
 
@@ -289,7 +294,8 @@ void FrmExplorer::AggiornaThumb()
                 }
             }
         } catch (const std::exception &e) {
-            ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, QStringLiteral("Velmora"));
+            Errori::Mostra(QString::fromUtf8(e.what()), Errori::Descrivi(e).numero,
+                           ui::vbExclamation, QStringLiteral("Velmora"));
         }
         return;
     }

@@ -2,10 +2,12 @@
 // the settings section Filtro each time the pop-up closes.
 #include "explorer/FrmFiltro.h"
 
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
 #include "database/Righe.h"
 #include "explorer/FrmExplorer.h"
+#include "explorer/Registro.h"
 #include "platform/registry/Registry.h"
 
 #include <QAction>
@@ -162,7 +164,8 @@ void FrmExplorer::ImpostaFiltro()
             filtro->LstDevice->addItem(QStringLiteral(" "), 0);
         for (const MainDb::DatiUnita &u : unita)
             filtro->LstDevice->addItem(u.descrizione, u.cdunita);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcExplorer(), e, QStringLiteral("listing the units"));
     }
     const int scelta = FiltroDevice == 0 ? -1 : filtro->LstDevice->findData(FiltroDevice);
     filtro->LstDevice->setCurrentIndex(scelta);

@@ -1,7 +1,9 @@
 #include "explorer/FrmPreview.h"
 
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "explorer/Postit.h"
+#include "explorer/Registro.h"
 #include "platform/image/ImageControl.h"
 #include "platform/ui/Screen.h"
 
@@ -73,7 +75,8 @@ void FrmPreview::MostraFile(const QString &PercorsoFile)
                 .scaled(posto.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         Lead1->setGeometry(posto.translated((width() - kLato) / 2, 0));
         Lead1->show();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcExplorer(), e, QStringLiteral("showing the preview"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "explorer/IndiceSelezione.h"
 
 #include "access/MainApi.h"
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "database/CartellaPrivata.h"
 #include "database/DbFullTextCatalog.h"
@@ -187,7 +188,8 @@ EsitoIndicizzazione IndicizzaFullText(const QList<VoceSelezione> &voci,
         finestre.ripristina();
         for (const QString &t : std::as_const(temporanei))
             QFile::remove(t);
-        ui::MsgBox(db::currentErrorInfo().description, ui::vbInformation, ui::ProductName);
+        Errori::Mostra(db::currentErrorInfo().description, db::currentErrorInfo().number,
+                       ui::vbInformation, ui::ProductName);
         return esito;
     }
     for (const QString &t : std::as_const(temporanei))

@@ -1,6 +1,7 @@
 #include "explorer/Sorgenti.h"
 
 #include "access/MainApi.h"
+#include "common/Errori.h"
 #include "common/Folders.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
@@ -159,7 +160,7 @@ std::int32_t InsertDaInternet(const Destinazione &selezionata, const OpzioniLott
                     }
                 }
             } catch (const std::exception &e) {
-                ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+                Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
                 procedi = false;
             }
         }

@@ -1,5 +1,6 @@
 #include "explorer/Spostamento.h"
 
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/Percorsi.h"
@@ -152,7 +153,7 @@ EsitoSpostamento Sposta(const QList<std::int32_t> &codici, const Destinazione &d
         }
     } catch (const std::exception &e) {
         db::DBEngine::Idle(db::dbFreeLocks);
-        ui::MsgBox(db::errorInfo(e).description, ui::vbInformation, ui::ProductName);
+        Errori::Mostra(e, QString(), ui::vbInformation, ui::ProductName);
         return esito;
     }
     db::DBEngine::Idle(db::dbFreeLocks);

@@ -1,5 +1,6 @@
 #include "explorer/Trascinamento.h"
 
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/TextWidth.h"
@@ -164,7 +165,7 @@ EsitoCollegamento Collega(const QList<std::int32_t> &codici, const Destinazione 
         }
     } catch (const std::exception &e) {
         db::DBEngine::Idle(db::dbFreeLocks);
-        ui::MsgBox(db::errorInfo(e).description, ui::vbInformation, ui::ProductName);
+        Errori::Mostra(e, QString(), ui::vbInformation, ui::ProductName);
         return esito;
     }
     db::DBEngine::Idle(db::dbFreeLocks);

@@ -1,5 +1,6 @@
 #include "imaging/FrmStampa.h"
 
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "imaging/Controlli.h"
 #include "imaging/LEAD.h"
@@ -190,7 +191,8 @@ void FrmStampa::frmStampaOpzioni_Click()
         stampante.ShowPrinter();
     } catch (const ui::VbError &e) {
         if (e.Number != ui::cdlCancel)
-            ui::MsgBox(QStringLiteral("Error: '") + e.Description, ui::vbOKOnly, ui::ProductName);
+            Errori::Mostra(QStringLiteral("Error: '") + e.Description, e.Number, ui::vbOKOnly,
+                           ui::ProductName);
     }
 }
 

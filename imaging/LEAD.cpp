@@ -1,5 +1,6 @@
 #include "imaging/LEAD.h"
 
+#include "common/Errori.h"
 #include "common/MainDbOpzioni.h"
 #include "common/Menu.h"
 #include "common/StatoModuli.h"
@@ -132,11 +133,10 @@ QString TestoErroreLead(long long Codice)
     return image::errorText(Codice);
 }
 
-void MostraErrore(int Codice)
+QString MessaggioErrore(int Codice)
 {
-    ui::MsgBox(QStringLiteral("Error '") + QString::number(Codice) + QStringLiteral("', ") +
-                   TestoErroreLead(Codice) + QLatin1Char('.'),
-               ui::vbOKOnly, ui::ProductName);
+    return QStringLiteral("Error '") + QString::number(Codice) + QStringLiteral("', ") +
+           TestoErroreLead(Codice) + QLatin1Char('.');
 }
 
 void AbilitaMenuImmagine(bool Abilitato)
@@ -280,7 +280,7 @@ void ApriImmagine(const QString &Titolo, const QString &File, int Pagine, long &
             // A file whose information reads but whose load fails is reported here as on the
             // options road.
             if (r)
-                MostraErrore(r);
+                Errori::Mostra(MessaggioErrore(r), r, ui::vbOKOnly);
             else
                 v->immagine().ForceRepaint();
         }
@@ -305,7 +305,7 @@ void ApriImmagine(const QString &Titolo, const QString &File, int Pagine, long &
     if (r == 0) {
         r = carica(*v, File, bits, int(Pagina));
         if (r)
-            MostraErrore(r);
+            Errori::Mostra(MessaggioErrore(r), r, ui::vbOKOnly);
         else if (SchermoAPalette || v->immagine().BitmapBits() <= 8)
             v->immagine().ForceRepaint();
     }

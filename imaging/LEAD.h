@@ -48,8 +48,9 @@ Viewer *FinestraAttiva();
 void InizializzaLead();
 // The fixed English text of an error code of the imaging control; empty for a code not listed.
 QString TestoErroreLead(long long Codice);
-// Reports a failure of the imaging control: "Error '<code>', <text>." under the product name.
-void MostraErrore(int Codice);
+// The message of a failure of the imaging control, "Error '<code>', <text>.", which the windows
+// show through Errori::Mostra with the code under the product name.
+QString MessaggioErrore(int Codice);
 // Before a command: hourglass, progress events by MostraBarraStato, image menu disabled, the
 // running flag, and with the status bar on the gauge and the stop hint.
 void InizioOperazione();

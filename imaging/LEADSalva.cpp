@@ -5,6 +5,7 @@
 // folder; only when every page was read and written and the new file holds as many pages does it
 // replace the old one, by a rename. A failure leaves the document's file as it was.
 #include "access/MainApi.h"
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "common/StatoModuli.h"
 #include "imaging/LEAD.h"
@@ -185,7 +186,8 @@ bool SalvaImmagine()
         ui::MsgBox(MainApi::Testo(776), ui::vbOKOnly + ui::vbInformation, ui::ProductName);
         return true;
     } catch (const std::exception &e) {
-        ui::MsgBox(QString::fromStdString(e.what()), ui::vbOKOnly, ui::ProductName);
+        Errori::Mostra(QString::fromStdString(e.what()), Errori::Descrivi(e).numero, ui::vbOKOnly,
+                       ui::ProductName);
         return false;
     }
 }

@@ -5,6 +5,7 @@
 // pages, otherwise overwritten only after a question; a file that belongs to an archived document
 // is never deleted here.
 #include "access/MainApi.h"
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
@@ -149,14 +150,17 @@ void AcquisisciInDcx()
             return;
         apriEditor(true, false);
     } catch (const ui::CancelError &) {
+        // The user cancelled the file dialog: nothing to do.
     } catch (const image::ImageError &e) {
         if (e.code() == image::ErrInvalidFormat)
             ui::MsgBox(testo(337) + QLatin1Char(' ') + target + QLatin1Char(' ') + testo(690),
                        ui::vbOKOnly + ui::vbCritical, ui::ProductName);
         else if (e.code() != 20010) // the control found no file there: nothing to say
-            ui::MsgBox(QString::fromStdString(e.what()), ui::vbOKOnly, ui::ProductName);
+            Errori::Mostra(QString::fromStdString(e.what()), Errori::Descrivi(e).numero,
+                           ui::vbOKOnly, ui::ProductName);
     } catch (const std::exception &e) {
-        ui::MsgBox(QString::fromStdString(e.what()), ui::vbOKOnly, ui::ProductName);
+        Errori::Mostra(QString::fromStdString(e.what()), Errori::Descrivi(e).numero, ui::vbOKOnly,
+                       ui::ProductName);
     }
 }
 

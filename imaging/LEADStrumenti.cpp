@@ -6,6 +6,7 @@
 // window marked changed: a click or a selection with the arrow leaves both alone, so the undo of
 // a command stays that command's. A call of the imaging control that fails leaves the image, the
 // undo copy and the changed mark as they were and is reported.
+#include "common/Errori.h"
 #include "common/MainDbOpzioni.h"
 #include "common/Menu.h"
 #include "common/StatoModuli.h"
@@ -184,7 +185,7 @@ bool cambiaImmagine(Viewer &v, const std::function<int()> &cambio)
     v.copia().SetBitmap(copia);
     v.Modificata = modificata;
     v.immagine().ForceRepaint();
-    MostraErrore(codice);
+    Errori::Mostra(MessaggioErrore(codice), codice, ui::vbOKOnly);
     return false;
 }
 
@@ -319,6 +320,7 @@ void MouseGiu(int Button, double X, double Y)
     try {
         incolla = c.Paste(0x4000) != 0 && c.BitmapBits() == 24;
     } catch (const std::exception &) {
+        // A clipboard the control cannot paste from leaves Paste disabled.
     }
     principale->AbilitaMenu(QStringLiteral("mnuPaste"), incolla);
     rilascioDelMenu = true;
@@ -498,7 +500,7 @@ void CopiaTaglia(bool Taglia)
     scratch.SetBitmap(image::ImageBitmap());
     c.setRubberBandVisible(false);
     if (codice)
-        MostraErrore(codice);
+        Errori::Mostra(MessaggioErrore(codice), codice, ui::vbOKOnly);
 }
 
 void Incolla()
@@ -515,7 +517,7 @@ void Incolla()
         codice = e.code();
     }
     if (codice) {
-        MostraErrore(codice);
+        Errori::Mostra(MessaggioErrore(codice), codice, ui::vbOKOnly);
         return;
     }
     v->Operazione = 1;

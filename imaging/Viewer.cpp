@@ -1,5 +1,6 @@
 #include "imaging/Viewer.h"
 
+#include "common/Errori.h"
 #include "common/FinestreAperte.h"
 #include "common/MainApi.h"
 #include "imaging/DialoghiImmagine.h"
@@ -158,11 +159,12 @@ int Viewer::InitTheForm(const QString &title, const QString &file, int page, boo
         c.setBitonalScaling(0);
         return 0;
     } catch (const image::ImageError &e) {
-        ui::MsgBox(QStringLiteral("Error '") + QString::number(e.code()), ui::vbExclamation,
-                   ui::ProductName);
+        Errori::Mostra(QStringLiteral("Error '") + QString::number(e.code()), e.code(),
+                       ui::vbExclamation, ui::ProductName);
         return e.code();
-    } catch (const std::exception &) {
-        ui::MsgBox(MainApi::Testo(266), ui::vbExclamation, ui::ProductName);
+    } catch (const std::exception &e) {
+        Errori::Mostra(MainApi::Testo(266), Errori::Descrivi(e).numero, ui::vbExclamation,
+                       ui::ProductName);
         return image::ErrFailure;
     }
 }

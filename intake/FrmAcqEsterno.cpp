@@ -2,6 +2,7 @@
 
 #include "access/MainApi.h"
 #include "common/Date.h"
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/Menu.h"
@@ -9,6 +10,7 @@
 #include "database/MainDb.h"
 #include "database/Righe.h"
 #include "intake/FrmStory.h"
+#include "intake/Registro.h"
 #include "intake/Strade.h"
 #include "platform/crypt/Velmora32.h"
 #include "platform/db/Dao.h"
@@ -345,7 +347,8 @@ void FrmAcqEsterno::Ritorno(QString Testo, const QString &argomento, std::int32_
                 return;
             TxtCartella->setText(nome->descrizione);
             TxtSCartella->setText(sottoCartella->descrizione);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            Errori::Registra(lcAcquisizione(), e, QStringLiteral("reading the folder's names"));
         }
     }
 }

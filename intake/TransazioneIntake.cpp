@@ -1,6 +1,7 @@
 #include "intake/TransazioneIntake.h"
 
 #include "access/MainApi.h"
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/TextWidth.h"
@@ -181,7 +182,7 @@ EsitoAcquisizione RegistraDocumento(DatiIntake &dati, StatoIntake &stato, std::i
     } catch (const std::exception &e) {
         // Rolled back when the scope ended; then the user is told.
         primaDiDomandare(stato);
-        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly);
+        Errori::Mostra(e, QString(), ui::vbOKOnly);
         db::DBEngine::Idle(db::dbFreeLocks);
         return 0;
     }
@@ -257,10 +258,11 @@ EsitoAcquisizione Acquisisci(DatiIntake &dati, StatoIntake &stato, std::int32_t 
         // A commit whose outcome the server could not tell: the document is named, so the user
         // looks for it before archiving it again (archiving it again finds it archived).
         const db::ErrorInfo errore = db::errorInfo(e);
-        ui::MsgBox(errore.number == db::err::CommitUnknown
-                       ? MainApi::Testo(734).arg(QDir::toNativeSeparators(dati.Percorso.trimmed()))
-                       : errore.description,
-                   ui::vbOKOnly);
+        Errori::Mostra(
+            errore.number == db::err::CommitUnknown
+                ? MainApi::Testo(734).arg(QDir::toNativeSeparators(dati.Percorso.trimmed()))
+                : errore.description,
+            errore.number, ui::vbOKOnly);
         db::DBEngine::Idle(db::dbFreeLocks);
         return 0;
     }
@@ -269,7 +271,7 @@ EsitoAcquisizione Acquisisci(DatiIntake &dati, StatoIntake &stato, std::int32_t 
         ProteggiDopoArchiviazione(dati, stato, provenienza, ammessa);
     } catch (const std::exception &e) {
         // The document stays archived; its file was left as it was.
-        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly);
+        Errori::Mostra(e, QString(), ui::vbOKOnly);
     }
     return esito;
 }

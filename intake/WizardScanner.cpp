@@ -1,11 +1,13 @@
 #include "intake/WizardScanner.h"
 
 #include "common/App.h"
+#include "common/Errori.h"
 #include "common/Folders.h"
 #include "common/MainApi.h"
 #include "common/Menu.h"
 #include "database/CartellaPrivata.h"
 #include "imaging/LEAD.h"
+#include "intake/Registro.h"
 #include "intake/Strade.h"
 #include "intake/frmWizardPopup.h"
 #include "platform/registry/Registry.h"
@@ -511,7 +513,8 @@ void WizardScanner::Form_Unload(int &)
                 commenti << QString();
             intake::strade().InserimentoDaScanner(Nomifiles, commenti);
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcAcquisizione(), e, QStringLiteral("closing the scanner wizard"));
     }
 }
 

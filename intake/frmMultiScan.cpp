@@ -1,6 +1,7 @@
 #include "intake/frmMultiScan.h"
 
 #include "access/MainApi.h"
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "common/StatoModuli.h"
 #include "common/VbNumbers.h"
@@ -398,7 +399,7 @@ bool frmMultiScan::Salvaimmagine(bool Canc)
                                    return intake::strade().OpzioniSalvataggio(formato, Canc);
                                });
     } catch (const std::exception &e) {
-        ui::MsgBox(QString::fromStdString(e.what()));
+        Errori::Mostra(QString::fromStdString(e.what()), Errori::Descrivi(e).numero, ui::vbOKOnly);
         return false;
     }
     const QVariantList o = scelta.toList();

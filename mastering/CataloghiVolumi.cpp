@@ -8,6 +8,7 @@
 #include "mastering/Volumi.h"
 
 #include "access/MainApi.h"
+#include "common/Errori.h"
 #include "common/Folders.h"
 #include "common/MainApi.h"
 #include "common/MainDbOpzioni.h"
@@ -120,6 +121,7 @@ public:
                 spazio_.Close();
             }
         } catch (...) {
+            // A destructor throws nothing; what stays open is released with the work database.
         }
     }
 
@@ -337,7 +339,7 @@ bool CreaCataloghiVolumi(int flag, const Master::Passa &Risposte)
     } catch (const std::exception &e) {
         avanzamento.reset();
         attesa.reset();
-        ui::MsgBox(testo(445) + db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(e, testo(445), ui::vbExclamation, ui::ProductName);
         return false;
     }
     return true;

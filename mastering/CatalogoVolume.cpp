@@ -56,6 +56,7 @@ CatalogoVolume::~CatalogoVolume()
     try {
         ws_.Close();
     } catch (...) {
+        // A destructor throws nothing; the catalogue's file is closed with its workspace.
     }
 }
 

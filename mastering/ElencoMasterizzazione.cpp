@@ -4,6 +4,7 @@
 #include "mastering/Master.h"
 #include "mastering/Praxo.h"
 
+#include "common/Errori.h"
 #include "common/Folders.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
@@ -148,7 +149,7 @@ void AggiungiDaMasterizzare()
         } catch (const std::exception &e) {
             rifiuti.close();
             ui::WaitCursor normale(ui::vbDefault);
-            ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+            Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
             return;
         }
     }
@@ -160,7 +161,7 @@ void AggiungiDaMasterizzare()
     try {
         togliMasterizzati();
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
     }
 }
 
@@ -200,9 +201,8 @@ void RimuoviDaMasterizzare()
         if (radice)
             albero->Tree->setEnabled(false);
     } catch (const std::exception &e) {
-        ui::MsgBox(QString::number(db::errorInfo(e).number) + QStringLiteral(": ") +
-                       db::errorInfo(e).description,
-                   ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(e, QString::number(Errori::Descrivi(e).numero) + QStringLiteral(": "),
+                       ui::vbExclamation, ui::ProductName);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "mastering/Volumi.h"
 
 #include "access/MainApi.h"
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/Percorsi.h"
@@ -252,7 +253,7 @@ bool ImportaVolume(const QString &Cartella)
         if (errori)
             errori->Chiudi();
         if (!dynamic_cast<const FineImportazione *>(&e))
-            ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+            Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
         if (totale > 0)
             totali();
         return false;

@@ -7,10 +7,12 @@
 
 #include "access/MainApi.h"
 #include "access/StatoAccesso.h"
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "common/Percorsi.h"
 #include "common/UnitaRete.h"
 #include "database/MainDb.h"
+#include "mastering/Registro.h"
 #include "platform/db/Transaction.h"
 #include "platform/system/Volumes.h"
 #include "platform/ui/Dialogs.h"
@@ -140,7 +142,7 @@ bool PreparaMasterizzazione(const QString &Destinazione)
             attesa.reset();
             lista.close();
             chiudiBox();
-            ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, ui::ProductName);
+            Errori::Mostra(e, QString(), ui::vbOKOnly, ui::ProductName);
             return false;
         }
         if (righe.isEmpty()) {
@@ -156,6 +158,7 @@ bool PreparaMasterizzazione(const QString &Destinazione)
         try {
             avanzamento = Ricerca::strade().ApriAvanzamento(testo(476));
         } catch (const std::exception &) {
+            // Without the progress window the list is made all the same.
         }
         ui::DoEvents();
         // From here a step that fails is passed over: a line that cannot be written is lost.
@@ -201,7 +204,8 @@ bool PreparaMasterizzazione(const QString &Destinazione)
                        ui::vbExclamation + ui::vbYesNo, ui::ProductName) == ui::vbYes) {
             try {
                 Accesso::strade().ShellExecute(rapporto.fileName(), QStringLiteral("OPEN"));
-            } catch (const std::exception &) {
+            } catch (const std::exception &e) {
+                Errori::Registra(lcMaster(), e, QStringLiteral("opening the report"));
             }
             if (ui::MsgBox(testo(719) + QStringLiteral("\r\n") + testo(560),
                            ui::vbQuestion + ui::vbYesNo, ui::ProductName) != ui::vbYes)

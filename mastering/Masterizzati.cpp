@@ -4,6 +4,7 @@
 #include "mastering/Generiche.h"
 #include "mastering/Master.h"
 
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "database/DbFullTextCatalog.h"
 #include "database/MainDb.h"
@@ -73,6 +74,7 @@ void EliminaMasterizzati()
             avanzamento = Ricerca::strade().ApriAvanzamento(testo(736));
             avanzamento->Valore(0);
         } catch (const std::exception &) {
+            // Without the progress window the deletion runs all the same.
         }
         auto valore = [&](int v) {
             if (avanzamento)
@@ -83,6 +85,7 @@ void EliminaMasterizzati()
             try {
                 MainDb::DbAppoggio.Execute(QStringLiteral("DROP TABLE AppoDelTmp"));
             } catch (const std::exception &) {
+                // The table is left only by a run that failed: mostly there is none to drop.
             }
             valore(25);
             MainDb::DbAppoggio.Execute(
@@ -120,7 +123,7 @@ void EliminaMasterizzati()
         } catch (const std::exception &e) {
             avanzamento.reset();
             ui::WaitCursor normale(ui::vbDefault);
-            ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, ui::ProductName);
+            Errori::Mostra(e, QString(), ui::vbOKOnly, ui::ProductName);
             return;
         }
         togliDalFullText(tolti);
@@ -131,7 +134,8 @@ void EliminaMasterizzati()
     try {
         Generiche::AzzeraLogMaster(QStringLiteral("M"));
     } catch (const std::exception &e) {
-        ui::MsgBox(QString::fromStdString(e.what()), ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(QString::fromStdString(e.what()), Errori::Descrivi(e).numero,
+                       ui::vbExclamation, ui::ProductName);
     }
 }
 
@@ -150,7 +154,7 @@ void AnnullaFlagMasterizzati()
         cambiati = MainDb::DbArchivio.RecordsAffected();
         transazione.commit();
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, ui::ProductName);
+        Errori::Mostra(e, QString(), ui::vbOKOnly, ui::ProductName);
         return;
     }
     if (cambiati == 0) {
@@ -163,7 +167,8 @@ void AnnullaFlagMasterizzati()
     try {
         Generiche::AzzeraLogMaster(QStringLiteral("M"));
     } catch (const std::exception &e) {
-        ui::MsgBox(QString::fromStdString(e.what()), ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(QString::fromStdString(e.what()), Errori::Descrivi(e).numero,
+                       ui::vbExclamation, ui::ProductName);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "mastering/Praxo.h"
 #include "mastering/Strade.h"
 
+#include "common/Errori.h"
 #include "common/Folders.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
@@ -113,6 +114,7 @@ bool EseguiEAttendi(const QString &Programma, const QStringList &Argomenti, int 
             if (auto *barra = f->findChild<QProgressBar *>(QStringLiteral("Pbar")))
                 barra->setRange(0, 0);
     } catch (const std::exception &) {
+        // Without the progress window the run waits all the same (above).
     }
     bool annullato = false;
     while (!processo.waitForFinished(50)) {
@@ -150,7 +152,7 @@ void AvviaWizardMasterizzazione()
             MainDb::ChiudiDatabase();
             strade().ApriArchivio();
         } catch (const std::exception &e) {
-            ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+            Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
         }
     };
     try {
@@ -195,7 +197,7 @@ void AvviaWizardMasterizzazione()
             }
         }
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
     }
     riapri();
 }

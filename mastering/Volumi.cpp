@@ -9,6 +9,7 @@
 
 #include "access/MainApi.h"
 #include "access/StatoAccesso.h"
+#include "common/Errori.h"
 #include "common/Folders.h"
 #include "common/MainApi.h"
 #include "common/MainDbOpzioni.h"
@@ -112,7 +113,7 @@ bool ScegliVolume(ui::CommonDialog &Dialogo, QString &Cartella)
     } catch (const ui::CancelError &) {
         return false;
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly, ui::ProductName);
+        Errori::Mostra(e, QString(), ui::vbOKOnly, ui::ProductName);
         return false;
     }
 }
@@ -266,7 +267,7 @@ bool AllineaVolume(QString &Cartella)
         return true;
     } catch (const std::exception &e) {
         avanzamento.reset();
-        ui::MsgBox(db::errorInfo(e).description, ui::vbInformation, ui::ProductName);
+        Errori::Mostra(e, QString(), ui::vbInformation, ui::ProductName);
         return false;
     }
 }
@@ -310,7 +311,7 @@ void LeggiVolumi()
             throw std::runtime_error("volumes.log: input past end of file");
     } catch (const std::exception &e) {
         // A list that cannot be read ends the reading; the run that called it goes on.
-        ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
     }
 }
 

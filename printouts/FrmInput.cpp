@@ -1,5 +1,6 @@
 #include "printouts/FrmInput.h"
 
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
 #include "platform/db/Transaction.h"
@@ -71,7 +72,7 @@ void FrmInput::CmdOk_Click()
             {TxtCodice->text(), TxtDescrizione->toPlainText()}, db::dbFailOnError);
         t.commit();
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description);
+        Errori::Mostra(e, QString(), ui::vbOKOnly);
         return;
     }
     LastCommand = QStringLiteral("OK");

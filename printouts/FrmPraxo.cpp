@@ -1,12 +1,14 @@
 #include "printouts/FrmPraxo.h"
 
 #include "access/MainApi.h"
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "common/Menu.h"
 #include "common/TastiDialogo.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 #include "printouts/MainApi2.h"
+#include "printouts/Registro.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -124,7 +126,10 @@ void FrmPraxo::CmdPercorso_Click()
         CmdFile.InitDir = QFileInfo(scelto).absolutePath();
         TxtPercorso->setText(scelto);
         TxtPercorso->setText(MainApi::LeggiInfoUnita(scelto, true).toString());
-    } catch (const std::exception &) {
+    } catch (const ui::CancelError &) {
+        // Cancel in the file dialog leaves the path as it was.
+    } catch (const std::exception &e) {
+        Errori::Registra(lcStampe(), e, QStringLiteral("choosing the data file"));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "printouts/MainApi2.h"
 
 #include "access/MainApi.h"
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "common/Percorsi.h"
 #include "database/MainDb.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "printouts/RecordStampa.h"
+#include "printouts/Registro.h"
 
 #include <QDate>
 #include <QFile>
@@ -177,6 +179,7 @@ void CreaTipiDocumentoStampe()
                 {QString::fromLatin1(t.descrizione), t.codice, QString::fromLatin1(t.breve)},
                 db::dbFailOnError);
         } catch (const std::exception &) {
+            // A type the table holds already stays as it is.
         }
     }
 }
@@ -240,7 +243,8 @@ bool CercaTipoDocumento(std::int32_t tipo, QString &descrizione)
         ui::MsgBox(MainApi::Testo(169) + QLatin1Char(' ') + QString::number(tipo) +
                        MainApi::Testo(696),
                    ui::vbOKOnly, ui::ProductName);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcStampe(), e, QStringLiteral("reading the document type"));
     }
     return false;
 }
@@ -255,10 +259,10 @@ std::int32_t CreaAutore(const QString &nome, bool mostraMessaggio)
             QStringLiteral("INSERT INTO TAutori (cdautore, descrizione) VALUES (?, ?)"),
             {codice, nome}, db::dbFailOnError);
         return codice;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         if (mostraMessaggio)
-            ui::MsgBox(MainApi::Testo(506) + nome + QLatin1Char('\n') + MainApi::Testo(697),
-                       ui::vbOKOnly, ui::ProductName);
+            Errori::Mostra(MainApi::Testo(506) + nome + QLatin1Char('\n') + MainApi::Testo(697),
+                           Errori::Descrivi(e).numero, ui::vbOKOnly, ui::ProductName);
         return 0;
     }
 }
@@ -274,7 +278,7 @@ std::int32_t CercaSottoCartella(const QString &tipo, const QString &cartella)
             return rs.value(0).toInt();
         return MainDb::NuovaSottoCartella(kMelvaris, tipo, cartella, false);
     } catch (const std::exception &e) {
-        ui::MsgBox(MainApi::Testo(250) + db::errorInfo(e).description);
+        Errori::Mostra(e, MainApi::Testo(250), ui::vbOKOnly);
         return 0;
     }
 }
@@ -346,7 +350,7 @@ bool ImportaStampe(const QString &percorso)
                     try {
                         scritto = corsa.Importa(r, g, tipoDoc, tipoEsiste, descrTipo);
                     } catch (const std::exception &e) {
-                        ui::MsgBox(db::errorInfo(e).description);
+                        Errori::Mostra(e, QString(), ui::vbOKOnly);
                     }
                 }
                 ++(scritto ? corsa.scritti : corsa.scartati);

@@ -2,6 +2,7 @@
 #include "printouts/Praxo.h"
 
 #include "access/MainApi.h"
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "imaging/LEAD.h"
@@ -159,7 +160,7 @@ bool StampaTesto(QIODevice &Dati, bool Compresso, int LimitePagina)
         Dipingi(Impagina(Dati, Compresso, LimitePagina), Compresso, LimitePagina);
         return true;
     } catch (const std::exception &e) {
-        ui::MsgBox(QString::fromStdString(e.what()));
+        Errori::Mostra(QString::fromStdString(e.what()), Errori::Descrivi(e).numero, ui::vbOKOnly);
         return false;
     }
 }
@@ -206,8 +207,9 @@ void StampaDocumentoAttivo()
             return;
         }
         StampaSelezione(testo->TxtFile->selectedText());
-    } catch (const std::exception &) {
-        ui::MsgBox(MainApi::Testo(433), ui::vbInformation, ui::ProductName);
+    } catch (const std::exception &e) {
+        Errori::Mostra(MainApi::Testo(433), Errori::Descrivi(e).numero, ui::vbInformation,
+                       ui::ProductName);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/Forms.h"
 #include "printouts/FrmInput.h"
 #include "printouts/FrmTOpz.h"
+#include "printouts/Registro.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,7 +32,8 @@ std::optional<Cartella> Trova(const QString &sql, const QVariantList &parametri)
         db::Recordset rs = MainDb::DbArchivio.OpenRecordset(sql, parametri, db::dbOpenSnapshot);
         if (!rs.EOF_())
             return Cartella{rs.value(0).toString(), rs.value(1).toString(), rs.value(2).toString()};
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcStampe(), e, QStringLiteral("looking up the folder"));
     }
     return std::nullopt;
 }
@@ -47,7 +49,8 @@ bool StessoNome(QString a, QString b)
 }
 
 // Writes one statement in a short transaction of its own, so the change never rides on a
-// record's transaction. False after the engine's message when `avviso` is given.
+// record's transaction. False after the engine's message when `avviso` is given (a beep, then
+// `avviso` and the engine's description).
 bool Scrivi(const QString &sql, const QVariantList &parametri, const QString &avviso = {})
 {
     try {

@@ -1,4 +1,5 @@
 // Opening the register window on the documents chosen in a list.
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
 #include "platform/db/Transaction.h"
@@ -62,7 +63,7 @@ void ApriDatiAggiuntivi(const QTreeWidget *Lista, const QString &TipoCartella,
         finestra->SetFocus();
     } catch (const std::exception &e) {
         // The counters opened for this opening are closed again before the message.
-        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly);
+        Errori::Mostra(e, QString(), ui::vbOKOnly);
     }
 }
 

@@ -3,6 +3,7 @@
 // starting number and writes the same additional data into each.
 #include "protocol/FrmDatiAggiuntivi.h"
 
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
 #include "platform/db/Transaction.h"
@@ -11,6 +12,7 @@
 #include "protocol/CaselleRegistro.h"
 #include "protocol/FrmDatiAggiuntiviRighe.h"
 #include "protocol/ModDatiAgg.h"
+#include "protocol/Registro.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -183,7 +185,10 @@ bool FrmDatiAggiuntivi::trascinamento(QTreeWidget *lista, QEvent *evento)
                 Lista2_DragDrop(d->position().toPoint());
             else
                 Lista_DragDrop(d->position().toPoint());
+        } catch (const std::exception &e) {
+            Errori::Registra(lcProtocollo(), e, QStringLiteral("dropping documents"));
         } catch (...) {
+            // Nothing may leave the event filter; a throw of no known kind has nothing to log.
         }
         d->acceptProposedAction();
         return true;
@@ -325,7 +330,8 @@ void FrmDatiAggiuntivi::Aggiorna()
                                                     "Coddocumento = ?"),
                                      {c})
                              .toInt() > 0;
-            } catch (const std::exception &) {
+            } catch (const std::exception &e) {
+                Errori::Registra(lcProtocollo(), e, QStringLiteral("counting the additional data"));
             }
             if (!esiste)
                 continue;
@@ -337,7 +343,9 @@ void FrmDatiAggiuntivi::Aggiorna()
                                          {c})
                                  .toString()
                                  .trimmed();
-                } catch (const std::exception &) {
+                } catch (const std::exception &e) {
+                    Errori::Registra(lcProtocollo(), e,
+                                     QStringLiteral("reading the document's title"));
                 }
                 const QString domanda = titolo + QLatin1Char(':') + testo(1042);
                 modo = ui::AskCustom(QStringLiteral("FrmDialogScegli"), ui::ProductName, domanda,
@@ -500,8 +508,7 @@ void FrmDatiAggiuntivi::Aggiorna()
         }
         esterna.commit();
     } catch (const std::exception &e) {
-        ui::MsgBox(testo(1035) + QStringLiteral("\r\n") + db::errorInfo(e).description,
-                   ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(e, testo(1035) + QStringLiteral("\r\n"), ui::vbExclamation, ui::ProductName);
         return;
     }
 

@@ -4,6 +4,7 @@
 
 #include "access/MainApi.h"
 #include "common/Date.h"
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
@@ -15,6 +16,7 @@
 #include "protocol/CaselleRegistro.h"
 #include "protocol/FrmDatiAggiuntiviRighe.h"
 #include "protocol/ModDatiAgg.h"
+#include "protocol/Registro.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -114,6 +116,7 @@ void FrmDatiAggiuntivi::mostraAnteprima()
                 disegnata = true;
             }
         } catch (...) {
+            // The picture only helps: a document without a thumbnail is drawn from its file below.
         }
     }
     if (disegnata)
@@ -129,6 +132,7 @@ void FrmDatiAggiuntivi::mostraAnteprima()
             LEAD::CaricaMiniatura(percorso, Lead1, 1, 1, 150);
         }
     } catch (...) {
+        // The picture only helps: a document that cannot be drawn leaves it empty.
     }
 }
 
@@ -138,7 +142,8 @@ void FrmDatiAggiuntivi::RiempiDati()
     try {
         DocData_MEB->ImpostaTesto(dataMostrata(primoValore(
             QStringLiteral("SELECT dtdocumento FROM Tdocumenti WHERE coddocumento = ?"), codice)));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcProtocollo(), e, QStringLiteral("reading the document's date"));
     }
     for (QLineEdit *c :
          {DocNumero_TB, DocSerie_TB, DocUbicazione_TB, TxtDestinatario, TxtMittente, TxtNote})
@@ -162,7 +167,8 @@ void FrmDatiAggiuntivi::RiempiDati()
             TxtMittente->setText(rs.value(5).toString());
             TxtNote->setText(rs.value(6).toString());
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcProtocollo(), e, QStringLiteral("reading the additional data"));
     }
 
     protocolloLetto_ = 0;
@@ -185,7 +191,8 @@ void FrmDatiAggiuntivi::RiempiDati()
             // A change is judged against the stored row.
             serieLetta_ = serie.isEmpty() ? QStringLiteral(" ") : serie.left(1);
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcProtocollo(), e, QStringLiteral("reading the protocol entry"));
     }
     if (!conRiga) {
         MskNrProtocollo->clear();
@@ -260,8 +267,8 @@ void FrmDatiAggiuntivi::ScriviDatiAggiuntivi()
                 valori, db::dbFailOnError);
         }
         transazione.commit();
-    } catch (const std::exception &) {
-        ui::MsgBox(testo(1036), ui::vbInformation, ui::ProductName);
+    } catch (const std::exception &e) {
+        Errori::Mostra(testo(1036), Errori::Descrivi(e).numero, ui::vbInformation, ui::ProductName);
     }
 }
 
@@ -318,9 +325,9 @@ void FrmDatiAggiuntivi::ScriviProtocolli()
                 }
             }
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         riuscito = false;
-        ui::MsgBox(testo(1035), ui::vbInformation, ui::ProductName);
+        Errori::Mostra(testo(1035), Errori::Descrivi(e).numero, ui::vbInformation, ui::ProductName);
     }
     // The boxes' year and series become the current ones for the next proposals.
     if (riuscito) {

@@ -2,6 +2,7 @@
 // temporary folder and shown in a new text viewer.
 #include "protocol/FrmDatiAggiuntivi.h"
 
+#include "common/Errori.h"
 #include "common/Folders.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
@@ -109,7 +110,7 @@ void FrmDatiAggiuntivi::StampaProtocolliNonUsati()
         for (; !rs.EOF_(); rs.MoveNext())
             usati << rs.value(0).toLongLong();
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
         return;
     }
     if (usati.isEmpty()) {
@@ -198,7 +199,7 @@ void FrmDatiAggiuntivi::StampaProtocolli()
             ++riga;
         }
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
         return;
     }
     mostraStampa(righe);
@@ -219,8 +220,8 @@ void FrmDatiAggiuntivi::mostraStampa(const QStringList &righe)
         if (!file.commit())
             throw std::runtime_error(file.errorString().toStdString());
     } catch (const std::exception &e) {
-        ui::MsgBox(percorso + QStringLiteral("\r\n") + QString::fromUtf8(e.what()),
-                   ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(percorso + QStringLiteral("\r\n") + QString::fromUtf8(e.what()),
+                       Errori::Descrivi(e).numero, ui::vbExclamation, ui::ProductName);
         return;
     }
     auto *viewer = ui::Forms::create<frmBigFoot>();
@@ -231,8 +232,8 @@ void FrmDatiAggiuntivi::mostraStampa(const QStringList &righe)
         viewer->OpenFile();
     } catch (const std::exception &e) {
         ui::Forms::unload(viewer);
-        ui::MsgBox(percorso + QStringLiteral("\r\n") + QString::fromUtf8(e.what()),
-                   ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(percorso + QStringLiteral("\r\n") + QString::fromUtf8(e.what()),
+                       Errori::Descrivi(e).numero, ui::vbExclamation, ui::ProductName);
         return;
     }
     ui::FormBase *principale = ui::Forms::mainForm();

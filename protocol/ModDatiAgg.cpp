@@ -72,6 +72,7 @@ void CaricaImpostazioniProtocollo()
         if (ok && valore > 0 && valore < 32768)
             AnnoProtocollo = std::int16_t(valore);
     } catch (const std::exception &) {
+        // A setting that cannot be read leaves the year as it was.
     }
     try {
         const QString serie = registry::getSetting(kDatabase, chiaveSerie(), QStringLiteral(" "));
@@ -240,6 +241,7 @@ ContatoriProtocollo::~ContatoriProtocollo()
         if (cursoreAperto())
             contatori.Close();
     } catch (const std::exception &) {
+        // A destructor throws nothing; the cursor goes with the line below.
     }
     contatori = db::Recordset();
 }
@@ -325,6 +327,7 @@ bool ProssimoProtocollo(int Anno, std::int32_t &NrProtocollo, const QString &Tip
             if (rs.EditMode() != db::dbEditNone)
                 rs.CancelUpdate();
         } catch (const std::exception &) {
+            // Clean-up after the failure being handled: the caller is told by the false.
         }
         return false;
     }

@@ -3,6 +3,7 @@
 #include "access/FrmGsDocum.h"
 #include "access/MainApi.h"
 #include "common/Date.h"
+#include "common/Errori.h"
 #include "common/FinestreAperte.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Screen.h"
 #include "search/FrmTxtEsteso.h"
 #include "search/ModQuery.h"
+#include "search/Registro.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -245,7 +247,8 @@ void FrmGrid::Form_Unload(int &Cancel)
     Q_UNUSED(Cancel);
     try {
         Generiche::RimuoviFinestra(numero);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcRicerca(), e, QStringLiteral("forgetting the window's number"));
     }
     Generiche::AggiornaMenu(QStringLiteral("D"), this);
     DbQuery->setRecordset(db::Recordset());
@@ -401,7 +404,8 @@ void FrmGrid::DbQuery_Reposition()
         QString commento;
         MainDb::LeggiCommento(codice, commento);
         TxtCommento->setPlainText(commento);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcRicerca(), e, QStringLiteral("reading the comment"));
     }
 }
 
@@ -413,7 +417,8 @@ void FrmGrid::RiempiDati()
     try {
         if (const std::optional<MainDb::DatiDocumento> documento = MainDb::Documento(codice))
             DocData_MEB->setText(dataMostrata(documento->dtdocumento));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcRicerca(), e, QStringLiteral("reading the document's date"));
     }
     // Additional data.
     for (QLineEdit *t :
@@ -437,7 +442,8 @@ void FrmGrid::RiempiDati()
             TxtNote->setText(testoCampo(rs, QStringLiteral("Nota")));
         }
         rs.Close();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcRicerca(), e, QStringLiteral("reading the additional data"));
     }
     // Protocol entry.
     MskNrProtocollo->clear();
@@ -453,7 +459,8 @@ void FrmGrid::RiempiDati()
             TxtSerie->setText(testoCampo(rs, QStringLiteral("Serie")));
         }
         rs.Close();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcRicerca(), e, QStringLiteral("reading the protocol entry"));
     }
 }
 
@@ -466,7 +473,8 @@ void FrmGrid::CmdVisualizza_Click()
         return;
     try {
         MainApi::AccediDocumento(codice, QStringLiteral("W"));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcRicerca(), e, QStringLiteral("opening the document"));
     }
     db::DBEngine::Idle(db::dbFreeLocks);
 }
@@ -478,7 +486,8 @@ void FrmGrid::cmdModifica_Click()
         return;
     try {
         MainApi::AccediDocumento(codice, QStringLiteral("V"));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcRicerca(), e, QStringLiteral("editing the document"));
     }
     db::DBEngine::Idle(db::dbFreeLocks);
 }
@@ -490,7 +499,8 @@ void FrmGrid::CmdStampa_Click()
         return;
     try {
         MainApi::AccediDocumento(codice, QStringLiteral("S"));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcRicerca(), e, QStringLiteral("printing the document"));
     }
     db::DBEngine::Idle(db::dbFreeLocks);
 }
@@ -519,7 +529,8 @@ void FrmGrid::CmdCancella_Click()
     try {
         fatto = MainDb::EliminaDocumento(codice, cancellaFile, true);
     } catch (const std::exception &e) {
-        ui::MsgBox(testo(269) + QString::fromUtf8(e.what()), ui::vbOKOnly, ui::ProductName);
+        Errori::Mostra(testo(269) + QString::fromUtf8(e.what()), Errori::Descrivi(e).numero,
+                       ui::vbOKOnly, ui::ProductName);
     }
     if (fatto) {
         // The row after the deleted one keeps its place; past the last row the first is current.

@@ -1,6 +1,7 @@
 #include "search/FrmQueryTv.h"
 
 #include "access/MainApi.h"
+#include "common/Errori.h"
 #include "common/FinestreAperte.h"
 #include "common/Generiche.h"
 #include "common/Icone.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Screen.h"
 #include "search/Attesa.h"
 #include "search/ModQuery.h"
+#include "search/Registro.h"
 #include "search/Strade.h"
 
 #include <QApplication>
@@ -242,7 +244,8 @@ void FrmQueryTv::Form_Unload(int &)
     try {
         if (!numero.isEmpty())
             Generiche::RimuoviFinestra(numero);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcRicerca(), e, QStringLiteral("forgetting the window's number"));
     }
     Generiche::AggiornaMenu(QStringLiteral("D"), this);
     Generiche::CodDocumentoCorrente = 0;
@@ -408,12 +411,12 @@ void FrmQueryTv::AttivaForm()
                 return;
         }
         completo = true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // Whatever failed (the setting, the query, a row), the user is told that no tree of
         // documents could be made; the nodes made so far stay.
         chiudiAttesa();
         avanzamento.reset();
-        ui::MsgBox(testo(420), ui::vbInformation, ui::ProductName);
+        Errori::Mostra(testo(420), Errori::Descrivi(e).numero, ui::vbInformation, ui::ProductName);
     }
 }
 
@@ -443,7 +446,8 @@ void FrmQueryTv::Tree_DblClick()
         std::int32_t codice = Generiche::NodoRisultatoCorrente.mid(1).toInt();
         MainApi::AccediDocumento(codice, QStringLiteral("W"));
         db::DBEngine::Idle(db::dbFreeLocks);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcRicerca(), e, QStringLiteral("opening the document"));
     }
 }
 
@@ -494,7 +498,8 @@ void FrmQueryTv::Tree_MouseDown(Qt::MouseButton tasto, const QPoint &punto)
             principale->PopupMenu(QStringLiteral("mnuPopupQuattro"));
         Generiche::UltimoTastoMouse = tasto == Qt::RightButton ? 2 : 1;
         Generiche::TastoDestroPremuto = true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcRicerca(), e, QStringLiteral("showing the pop-up menu"));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/Generiche.h"
 #include "common/Date.h"
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/Menu.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Screen.h"
 #include "search/ModQuery.h"
+#include "search/Registro.h"
 #include "search/frmCriterio.h"
 
 #include <QCheckBox>
@@ -709,7 +711,8 @@ bool FrmRicDoc::CtrlRicerca()
                                ? 0
                                : MainDb::CodiceTipoDocumento(TxtTipoDocumento->text());
     } catch (const std::exception &e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbOKOnly, ui::ProductName);
+        Errori::Mostra(QString::fromUtf8(e.what()), Errori::Descrivi(e).numero, ui::vbOKOnly,
+                       ui::ProductName);
         return false;
     }
     return true;
@@ -745,7 +748,8 @@ void FrmRicDoc::Ritorno(const QString &Testo, const QString &Argomento, const QV
                 return;
             TxtCartella->setText(nome->descrizione);
             TxtSCartella->setText(sotto->descrizione);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            Errori::Registra(lcRicerca(), e, QStringLiteral("reading the folder's names"));
         }
     }
 }

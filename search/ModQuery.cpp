@@ -1,5 +1,6 @@
 #include "search/ModQuery.h"
 
+#include "common/Errori.h"
 #include "common/FinestreAperte.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
@@ -44,8 +45,18 @@ const bool azzerato = StatoModuli::registra([] {
 namespace
 {
 // The failures met while a search holds its transaction on the work database: shown once it has
-// ended, so no message waits for the user while the files are locked.
-QStringList *gErroriRinviati = nullptr;
+// ended, so no message waits for the user while the files are locked. Each keeps the place where
+// it was met, which the log names when it is shown.
+struct ErroreRinviato {
+    Errori::Descrizione errore;
+    std::source_location dove;
+};
+QList<ErroreRinviato> *gErroriRinviati = nullptr;
+
+void MostraRinviato(const ErroreRinviato &r)
+{
+    Errori::Mostra(r.errore.testo, r.errore.numero, ui::vbOKOnly, ui::ProductName, r.dove);
+}
 } // namespace
 
 namespace interno
@@ -56,13 +67,13 @@ QString NomeTemp(std::int16_t numero)
     return QStringLiteral("Temp") + QString::number(numero);
 }
 
-void MostraErrore(const std::exception &e)
+void MostraORinvia(const std::exception &e, std::source_location dove)
 {
-    const QString testo = db::errorInfo(e).description;
+    const ErroreRinviato errore{Errori::Descrivi(e), dove};
     if (gErroriRinviati)
-        gErroriRinviati->append(testo);
+        gErroriRinviati->append(errore);
     else
-        ui::MsgBox(testo, ui::vbOKOnly, ui::ProductName);
+        MostraRinviato(errore);
 }
 
 QString NuovaTemp()
@@ -110,7 +121,7 @@ std::int32_t Inserisci(const QString &Istruzione, const QVariantList &Parametri,
             TempCorrente = NomeTemp(ContatoreTemp);
         }
     } catch (const std::exception &e) {
-        MostraErrore(e);
+        MostraORinvia(e);
     }
     return inseriti;
 }
@@ -378,7 +389,7 @@ void EseguiRicerca(const CriteriRicerca &Criteri)
 
     std::int32_t trovati = 0;
     bool interrotta = false;
-    QStringList errori;
+    QList<ErroreRinviato> errori;
     {
         // Clicks and keys wait until the search has ended.
         Attesa::TrattieniInput trattieni;
@@ -398,14 +409,14 @@ void EseguiRicerca(const CriteriRicerca &Criteri)
             trovati = esegui(Criteri, ristretta);
             transazione.commit();
         } catch (const std::exception &e) {
-            errori << db::errorInfo(e).description;
+            errori << ErroreRinviato{Errori::Descrivi(e), std::source_location::current()};
             trovati = 0;
             interrotta = true;
         }
         ui::Forms::unload<Attesa>();
     }
-    for (const QString &errore : std::as_const(errori))
-        ui::MsgBox(errore, ui::vbOKOnly, ui::ProductName);
+    for (const ErroreRinviato &errore : std::as_const(errori))
+        MostraRinviato(errore);
 
     if (trovati > 0) {
         MostraRisultati(trovati);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <source_location>
 
 namespace ModQuery::interno
 {
@@ -16,8 +17,10 @@ QString NomeTemp(std::int16_t numero);
 // Makes the next result table Temp<n> in the work database (raising ContatoreTemp) and gives its
 // name; throws when the 16-bit counter is full or the table cannot be made.
 QString NuovaTemp();
-// A failure's text in a message box with the product's title and no icon.
-void MostraErrore(const std::exception &e);
+// A failure's text in a message box with the product's title and no icon (Errori::Mostra), or,
+// while a search holds its transaction, kept to be shown once it has ended.
+void MostraORinvia(const std::exception &e,
+                   std::source_location dove = std::source_location::current());
 // Whether a statement stored by Inserisci delivers a Hits column: yes, no, or ask the statement.
 enum class ConHits { Si, No, Guarda };
 // InserisciInTemp's work, told whether the statement delivers Hits.

@@ -1,9 +1,11 @@
 #include "shell/FineSessione.h"
 
 #include "access/Generiche.h"
+#include "common/Errori.h"
 #include "database/MainDb.h"
 #include "platform/ui/Forms.h"
 #include "shell/MdiMain.h"
+#include "shell/Registro.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -71,7 +73,8 @@ void chiudiSubito()
             return;
     try {
         Generiche::GestisciMru(QStringLiteral("M"), 0);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcShell(), e, QStringLiteral("saving the recent documents"));
     }
     MainDb::TerminaProgramma();
 }
@@ -105,7 +108,8 @@ void SeguiFineSessione()
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager &) {
         try {
             Generiche::GestisciMru(QStringLiteral("M"), 0);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            Errori::Registra(lcShell(), e, QStringLiteral("saving the recent documents"));
         }
     });
 #endif

@@ -1,5 +1,6 @@
 #include "shell/FrmArchivioServer.h"
 
+#include "common/Errori.h"
 #include "common/MainApi.h"
 #include "database/ArchivioServer.h"
 #include "platform/db/Error.h"
@@ -123,7 +124,7 @@ void FrmArchivioServer::CmdOk_Click()
         server = MainDb::NomeServer(TxtHost->text(), TxtPorta->value(), TxtDatabase->text(),
                                     TxtUtente->text());
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
         TxtHost->setFocus();
         return;
     }

@@ -1,5 +1,6 @@
 #include "shell/FrmImpostazioni.h"
 
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/MainDbOpzioni.h"
@@ -21,6 +22,7 @@
 #include "shell/FrmEstens.h"
 #include "shell/FrmLDir.h"
 #include "shell/GenericheArchivio.h"
+#include "shell/Registro.h"
 #include "shell/frmPostit.h"
 #include "shell/frminfo.h"
 
@@ -765,7 +767,8 @@ bool FrmImpostazioni::salva()
                 MainDb::DbArchivio.OpenRecordset(QStringLiteral("SELECT 1 FROM Protocolli LIMIT 1"),
                                                  QVariantList{}, db::dbOpenSnapshot);
             protocollati = !rs.EOF_();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            Errori::Registra(lcShell(), e, QStringLiteral("looking for protocol entries"));
         }
         if (protocollati) {
             ui::MsgBox(testo(1052) + QStringLiteral("\r\n") + testo(1053), ui::vbInformation);
@@ -878,7 +881,7 @@ bool FrmImpostazioni::salva()
     try {
         ModDatiAgg::SalvaImpostazioniProtocollo();
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName);
+        Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 #include "shell/Generiche.h"
 
 #include "access/Generiche.h"
+#include "common/Errori.h"
 #include "common/Impostazioni.h"
 #include "common/MainApi.h"
 #include "database/ElencoArchivi.h"
@@ -11,6 +12,7 @@
 #include "platform/registry/Registry.h"
 #include "protocol/ModDatiAgg.h"
 #include "shell/MdiMain.h"
+#include "shell/Registro.h"
 
 #include <QAction>
 
@@ -35,7 +37,8 @@ template <class F> void guarded(F &&step)
 {
     try {
         step();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcShell(), e, QStringLiteral("a step of the start-up loader, skipped"));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "shell/StradeProgramma.h"
 
 #include "access/Generiche.h"
+#include "common/Errori.h"
 #include "database/ArchivioServer.h"
 #include "database/EventiArchivio.h"
 #include "database/MainDb.h"
@@ -27,6 +28,7 @@
 #include "protocol/ModDatiAgg.h"
 #include "shell/Generiche.h"
 #include "shell/GenericheArchivio.h"
+#include "shell/Registro.h"
 
 #include <QAction>
 #include <QDir>
@@ -745,7 +747,8 @@ void MdiMain::MDIForm_Unload(int &Cancel)
         return;
     try {
         Generiche::GestisciMru(QStringLiteral("M"), 0);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcShell(), e, QStringLiteral("saving the recent documents"));
     }
     MainDb::TerminaProgramma();
 }

@@ -10,6 +10,7 @@
 #include "catalogue/FrmSCartella.h"
 #include "catalogue/FrmTipoDoc.h"
 #include "common/App.h"
+#include "common/Errori.h"
 #include "common/FinestreAperte.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
@@ -40,6 +41,7 @@
 #include "shell/FrmImpostazioni.h"
 #include "shell/FrmStatus.h"
 #include "shell/GenericheArchivio.h"
+#include "shell/Registro.h"
 #include "shell/frmAbout.h"
 
 #include <QLabel>
@@ -73,7 +75,8 @@ void MdiMain::MnuExplorer_Click()
             explorer->Move(0, 0);
             explorer->Show();
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcShell(), e, QStringLiteral("showing the explorer"));
     }
 }
 
@@ -86,13 +89,15 @@ void MdiMain::MnuDocEsterno_Click()
         explorer->Show();
         explorer->SetFocus();
         explorer->Move(0, 0);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcShell(), e, QStringLiteral("showing the explorer"));
     }
     ui::DoEvents();
     try {
         if (auto *attivo = finestraAttiva<FrmExplorer>())
             attivo->SuperAcquisizione();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcShell(), e, QStringLiteral("starting the archiving"));
     }
 }
 
@@ -104,8 +109,9 @@ void MdiMain::MnuImposta_Click()
     } catch (const ui::VbError &e) {
         if (e.Number == ui::cdlCancel || e.Number == ui::cdlNoDefaultPrn)
             return;
-        ui::MsgBox(QStringLiteral("Error : '") + QString::number(e.Number) +
-                   QStringLiteral("' - ") + e.Description + QLatin1Char('.'));
+        Errori::Mostra(QStringLiteral("Error : '") + QString::number(e.Number) +
+                           QStringLiteral("' - ") + e.Description + QLatin1Char('.'),
+                       e.Number, ui::vbOKOnly);
     }
 }
 
@@ -170,8 +176,8 @@ void MdiMain::MnuSalvaImmagine_Click()
             return;
         ui::WaitCursor attesa(*this);
         LEAD::SalvaImmagine();
-    } catch (const std::exception &) {
-        ui::MsgBox(testo(421), ui::vbInformation, ui::ProductName);
+    } catch (const std::exception &e) {
+        Errori::Mostra(testo(421), Errori::Descrivi(e).numero, ui::vbInformation, ui::ProductName);
     }
 }
 
@@ -386,7 +392,8 @@ void MdiMain::MnuImporta_Click()
         QString cartella;
         if (Praxo::ScegliVolume(COMMDLG, cartella))
             Praxo::ImportaVolume(cartella);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcShell(), e, QStringLiteral("importing a volume"));
     }
 }
 
@@ -396,7 +403,8 @@ void MdiMain::MnuAggiorna_Click()
         QString cartella;
         if (Praxo::ScegliVolume(COMMDLG, cartella))
             Praxo::AllineaVolume(cartella);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcShell(), e, QStringLiteral("bringing a volume up to date"));
     }
 }
 

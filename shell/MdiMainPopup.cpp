@@ -8,6 +8,7 @@
 #include "access/FrmGsDocum.h"
 #include "access/MainApi.h"
 #include "common/Comandi.h"
+#include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "database/MainDb.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 #include "shell/FrmImpostazioni.h"
+#include "shell/Registro.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -143,7 +145,7 @@ void MdiMain::mnuEliminaCS_Click()
         }
         delete nodo;
     } catch (const std::exception &e) {
-        ui::MsgBox(db::errorInfo(e).description, ui::vbOKOnly);
+        Errori::Mostra(e, QString(), ui::vbOKOnly);
     }
 }
 
@@ -191,7 +193,8 @@ void MdiMain::MnuVariaDocumentoD_Click()
             voce->setText(2, *autore);
         if (const std::optional<QString> tipo = MainDb::NomeTipoDocumento(documento->tipodocumento))
             voce->setText(1, *tipo);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Errori::Registra(lcShell(), e, QStringLiteral("showing the document's names"));
     }
 }
 

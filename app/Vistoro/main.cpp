@@ -1,5 +1,7 @@
 // Vistoro: the document viewer that velmora32 drives.
 #include "common/CommandLine.h"
+#include "common/Folders.h"
+#include "platform/system/Log.h"
 #include "viewer/CMainFrame.h"
 #include "viewer/CVistoroApp.h"
 
@@ -29,6 +31,7 @@ const char kUsage[] =
     "                Velmora.conf (window position, recent files)\n"
     "  service file  $XDG_DATA_HOME/dbus-1/services/Vistoro.Document.service, default\n"
     "                ~/.local/share/dbus-1/services\n"
+    "  log           $VELMORA_DATA_HOME, default ~/.local/share/Velmora: Vistoro.log\n"
     "  program folder  the folder of the executable (VSLANG.DLL, when present, the translation)\n"
     "\n"
     "Environment:\n"
@@ -55,6 +58,7 @@ int main(int argc, char **argv)
     if (const auto code =
             common::refusedArguments(QStringLiteral("Vistoro"), app.arguments().mid(1), accepted))
         return *code;
+    velmora::log::install(common::dataHome(), QLatin1String(velmora::log::kVistoro));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(vistoro::programIcon());
     vistoro::CVistoroApp theApp;

@@ -2,6 +2,8 @@
 // the start-up, and the program then lives in the event loop until the main window is unloaded
 // or the desktop session ends.
 #include "common/CommandLine.h"
+#include "common/Folders.h"
+#include "platform/system/Log.h"
 #include "shell/FineSessione.h"
 #include "shell/MdiMain.h"
 
@@ -23,7 +25,8 @@ const char kUsage[] =
     "\n"
     "Where things live:\n"
     "  data root     $VELMORA_DATA_HOME, default ~/.local/share/Velmora: the default archive\n"
-    "                DATABASE and the work files\n"
+    "                DATABASE, the work files and the program's log velmora32.log (rotated at\n"
+    "                1 MiB, three older files kept)\n"
     "  settings      $VELMORA_CONFIG_HOME, default ~/.config/Velmora: the file Velmora.conf\n"
     "  program folder  the folder of the executable (string table, help pages, icons, database\n"
     "                templates, the viewer Vistoro and the mastering programs)\n"
@@ -50,6 +53,7 @@ int main(int argc, char **argv)
             common::refusedArguments(QStringLiteral("velmora32"), app.arguments().mid(1),
                                      [](const QString &) { return false; }))
         return *code;
+    velmora::log::install(common::dataHome(), QLatin1String(velmora::log::kVelmora32));
     shell::SeguiFineSessione();
     MdiMain *frame = ui::Forms::instance<MdiMain>();
     if (frame->isLoaded())

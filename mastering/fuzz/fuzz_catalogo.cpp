@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             verifica(esito.esaminati <= documenti.size());
             verifica(esito.righe.size() == esito.mancanti + esito.diversi);
         } catch (const std::exception &) {
+            // Input the reader refuses is part of what the target feeds it.
         }
         const QList<Master::DocumentoImport> importati =
             Master::DocumentiImport(catalogo.Database());

@@ -380,6 +380,7 @@ void MotoreFullText::cancelTransaction()
         try {
             writer_->cancel_transaction();
         } catch (const Xapian::Error &) {
+            // The writer is closed next: a cancel that fails leaves the last commit as it is.
         }
     }
     inTransaction_ = false;
@@ -401,6 +402,7 @@ void MotoreFullText::closeWriter(bool commit)
     try {
         writer_->close();
     } catch (const Xapian::Error &) {
+        // The index keeps its last commit whatever the close says; the writer goes.
     }
     writer_.reset();
     writingSession_ = false;

@@ -998,6 +998,7 @@ void placeCursor(const Xapian::Database &db, Xapian::docid doc, const std::strin
             (void)t.positionlist_count();
         }
     } catch (const Xapian::Error &) {
+        // Only the reading is spared: a failure here changes nothing (see above).
     }
 }
 

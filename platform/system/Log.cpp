@@ -1,5 +1,6 @@
 #include "platform/system/Log.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -123,6 +124,8 @@ bool install(const QString &folder, const QString &name, Options options)
             s.installed = true;
         }
     }
+    // Each run starts with a line of its own, so one run's lines are told from the next one's.
+    qCInfo(lcSystem).noquote() << name << "started, process" << QCoreApplication::applicationPid();
     return true;
 }
 

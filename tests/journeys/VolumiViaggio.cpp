@@ -1,6 +1,8 @@
 // CD volumes: a volume written by another archive imported through the mastering menu, then a
 // volume of this archive's documents aligned to through the same menu, each catalogue chosen in
-// the file dialog; and an import whose documents are not all written, each listed with why.
+// the file dialog; an import whose documents are not all written, each listed with why; and an
+// import from a folder that is gone, whose failure the user reads and the program's log keeps
+// with its number and the place that showed it.
 #include "tests/journeys/Viaggio.h"
 
 #include "access/StatoAccesso.h"
@@ -209,6 +211,38 @@ TEST_P(Volumi, AnImportListsEveryDocumentItDoesNotWriteAndWhy)
                              testo(361).trimmed() + QLatin1Char(')'),
                          testo(984) + QStringLiteral(" collegata/nuovo.txt"),
                      }));
+}
+
+TEST_P(Volumi, AnImportFromAFolderThatIsGoneIsShownAndLoggedWithItsNumberAndPlace)
+{
+    avvia();
+    ASSERT_NE(main_, nullptr);
+    const int prima = conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti"));
+
+    // The catalogue chosen lies in a folder of the CD that is no longer there.
+    script().answerOpen({percorso(QStringLiteral("cd/VOL404/VOLUME.MDB"))}).answerMsgBox(ui::vbOK);
+    menu("MnuImporta");
+    script().verify();
+    const QString mostrato = script().last().text;
+    EXPECT_TRUE(mostrato.contains(QLatin1String("VOL404"))) << mostrato.toStdString();
+    EXPECT_EQ(script().last().buttons, ui::vbExclamation);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")), prima);
+
+    // The log in the data root holds the same failure: its number, where it was shown, the text.
+    QFile log(
+        QDir(qEnvironmentVariable("VELMORA_DATA_HOME")).filePath(QStringLiteral("velmora32.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString luogo = QStringLiteral(" W velmora.common: shown: error %1 at "
+                                         "mastering/ImportaVolume.cpp:")
+                              .arg(db::err::InvalidPath);
+    QStringList righe;
+    for (const QString &riga : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n')))
+        if (riga.contains(luogo))
+            righe << riga;
+    ASSERT_EQ(righe.size(), 1) << "no line of the import's failure in the log";
+    EXPECT_TRUE(righe.first().contains(QLatin1String("ImportaVolume(")));
+    EXPECT_TRUE(righe.first().endsWith(QStringLiteral(" - ") + mostrato))
+        << righe.first().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lingue, Volumi, lingueEMotori(), nomeLingua);

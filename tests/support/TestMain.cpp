@@ -1,9 +1,11 @@
 // The main of every test program: one QApplication for the whole run, and for every test a
-// private data root and settings folder, so nothing reads or writes the developer's own files.
+// private data root and settings folder, so nothing reads or writes the developer's own files;
+// the program's log is written into that data root.
 #include "tests/support/TestSupport.h"
 
 #include "tests/support/PgCluster.h"
 
+#include "platform/system/Log.h"
 #include "platform/system/Shares.h"
 
 #include <QApplication>
@@ -33,10 +35,13 @@ public:
         velmora::system::setShareSources({dir_->filePath(QStringLiteral("usershares")),
                                           dir_->filePath(QStringLiteral("smb.conf"))});
         velmora::test::resetBetweenTests();
+        // The program's log, as velmora32 writes it, in the test's own data root.
+        velmora::log::install(data, QLatin1String(velmora::log::kVelmora32));
     }
     void OnTestEnd(const ::testing::TestInfo &) override
     {
         velmora::test::resetBetweenTests();
+        velmora::log::uninstall();
         dir_.reset();
     }
 

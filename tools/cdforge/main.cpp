@@ -6,6 +6,7 @@
 #include "common/Folders.h"
 #include "common/Lingua.h"
 #include "common/MainApi.h"
+#include "platform/system/Log.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    velmora::log::install(common::dataHome(), QLatin1String(velmora::log::kCdforge));
     common::setLanguage(common::storedLanguage());
     const QStringList argomenti = QApplication::arguments().mid(1);
     QString errore;

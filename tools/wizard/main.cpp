@@ -2,7 +2,9 @@
 // environment it inherits (the data root and the settings, hence the language).
 #include "tools/wizard/FrmWizardMaster.h"
 
+#include "common/Folders.h"
 #include "common/Lingua.h"
+#include "platform/system/Log.h"
 
 #include <QApplication>
 
@@ -10,6 +12,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    velmora::log::install(common::dataHome(), QLatin1String(velmora::log::kWizard));
     common::setLanguage(common::storedLanguage());
     auto *wizard = ui::Forms::instance<FrmWizardMaster>();
     wizard->Show();

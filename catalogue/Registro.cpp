@@ -1,0 +1,3 @@
+#include "catalogue/Registro.h"
+
+Q_LOGGING_CATEGORY(lcCatalogo, "velmora.catalogue", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "imaging/Registro.h"
+
+Q_LOGGING_CATEGORY(lcImmagini, "velmora.imaging", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "intake/Registro.h"
+
+Q_LOGGING_CATEGORY(lcAcquisizione, "velmora.intake", QtInfoMsg)

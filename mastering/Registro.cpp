@@ -1,0 +1,3 @@
+#include "mastering/Registro.h"
+
+Q_LOGGING_CATEGORY(lcMaster, "velmora.mastering", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "printouts/Registro.h"
+
+Q_LOGGING_CATEGORY(lcStampe, "velmora.printouts", QtInfoMsg)

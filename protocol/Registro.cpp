@@ -1,0 +1,3 @@
+#include "protocol/Registro.h"
+
+Q_LOGGING_CATEGORY(lcProtocollo, "velmora.protocol", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "search/Registro.h"
+
+Q_LOGGING_CATEGORY(lcRicerca, "velmora.search", QtInfoMsg)

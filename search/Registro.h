@@ -1,0 +1,8 @@
+// The log category of the search: what this folder deals with without telling the user (a failure
+// skipped, a fallback taken) goes to the program's log under "velmora.search"
+// (platform/system/Log.h).
+#pragma once
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcRicerca)

@@ -1,0 +1,3 @@
+#include "shell/Registro.h"
+
+Q_LOGGING_CATEGORY(lcShell, "velmora.shell", QtInfoMsg)
