@@ -19,6 +19,16 @@ using namespace intake_test;
 namespace
 {
 
+// The files of a folder other than the program's log, which the test support writes there.
+int fileSenzaRegistro(const QString &cartella)
+{
+    int n = 0;
+    for (const QString &nome : QDir(cartella).entryList(QDir::Files))
+        if (!nome.endsWith(QLatin1String(".log")))
+            ++n;
+    return n;
+}
+
 class Editor : public FixtureIntake
 {
 protected:
@@ -107,8 +117,7 @@ TEST_F(Editor, SpostamentiERimozioniSuCinquePagine)
         EXPECT_FALSE(e->Lead1->isHidden());
         EXPECT_EQ(e->Caption(),
                   f + QStringLiteral(" %1 ").arg(c.attese.size()) + MainApi::Testo(648));
-        EXPECT_EQ(QDir(home).entryList({QStringLiteral("*")}, QDir::Files).size(), 1)
-            << "no scratch file is left";
+        EXPECT_EQ(fileSenzaRegistro(home), 1) << "no scratch file is left";
         e->Unload();
     }
 }
@@ -144,7 +153,7 @@ TEST_F(Editor, UnaRicostruzioneFallitaLasciaLOriginale)
     script().verify();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), d) << "the original is as it was";
-    EXPECT_EQ(QDir(home).entryList({QStringLiteral("*")}, QDir::Files).size(), 1);
+    EXPECT_EQ(fileSenzaRegistro(home), 1);
 }
 
 TEST_F(Editor, LoZoomTornaA1a1DopoQuattroClic)

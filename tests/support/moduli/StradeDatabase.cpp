@@ -1,8 +1,8 @@
-// Linked into the test programs of the database layer and the subsystems above it, which run the
-// archive's services without the shell: the database layer's roads (database/Strade.h) end in
-// the message box, input box and folder chooser of the interaction seam, as the shell's ends do,
-// so a test scripts and checks what the user is asked and told. A test that starts the program
-// gets the shell's own ends, installed after these.
+// Linked into the test programs of the database layer, the subsystems above it and the
+// end-to-end tests, which run the archive's services without the shell's start-up: the database
+// layer's roads (database/Strade.h) end in the message box, input box and folder chooser of the
+// interaction seam, as the shell's ends do, so a test scripts and checks what the user is asked
+// and told. A test that starts the program gets the shell's own ends, installed after these.
 #include "common/Errori.h"
 #include "common/StatoModuli.h"
 #include "database/Strade.h"
