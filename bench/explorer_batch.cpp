@@ -12,7 +12,9 @@
 //                   thumbnails in the same run: pages_per_s and cpu_ms_per_page with thumbnails,
 //                   baseline_per_s and baseline_cpu_ms_per_page without (CPU time of the whole
 //                   process, threads included: steadier than the clock on a busy machine), "ahead"
-//                   the share of thumbnails the threads made
+//                   the share of thumbnails the threads made. A GIF file is archived as an
+//                   external document (its pages are not counted), so it gets no thumbnail: its
+//                   figure is the batch of GIF pages, asked for thumbnails, storing none
 //   SqlDiretto2000  the same rows (folder path, document, path row, the keywords of title and
 //                   file name) written by plain SQL statements in one transaction
 // Files per second are the items per second.
@@ -108,9 +110,17 @@ enum class Tipo {
 const char *nomeTipo(Tipo t)
 {
     static const char *const nomi[] = {
-        "PNG colour",           "JPEG colour",         "TIFF none colour", "TIFF LZW colour",
-        "TIFF PackBits colour", "TIFF Deflate colour", "TIFF G3 bilevel",  "TIFF G4 bilevel",
-        "TIFF JPEG colour",     "BMP 24-bit",          "GIF 8-bit",
+        "PNG colour",
+        "JPEG colour",
+        "TIFF none colour",
+        "TIFF LZW colour",
+        "TIFF PackBits colour",
+        "TIFF Deflate colour",
+        "TIFF G3 bilevel",
+        "TIFF G4 bilevel",
+        "TIFF JPEG colour",
+        "BMP 24-bit",
+        "GIF 8-bit (no thumbnail)",
     };
     return nomi[int(t)];
 }
@@ -318,8 +328,9 @@ void PagineConMiniature(benchmark::State &state)
     for (auto _ : state) {
         const std::optional<Misura> a = lotto(elenco, false);
         const std::optional<Misura> b = lotto(elenco, true);
+        const bool conMiniature = tipo != Tipo::Gif;
         if (!a || !b || a->archiviati != kPagineTipo || b->archiviati != kPagineTipo ||
-            a->miniature || !b->miniature) {
+            a->miniature || b->miniature != conMiniature) {
             state.SkipWithError("not every page was archived with its thumbnail as asked");
             return;
         }
