@@ -92,8 +92,16 @@ int main(int argc, char **argv)
         installDesktopStandIns(desktopStandIns.path());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The scanner system reads no configuration of this machine (a test that scans gives its own):
+    // the tests never probe the office's real scanners.
+    if (qEnvironmentVariableIsEmpty("SANE_CONFIG_DIR") && desktopStandIns.isValid())
+        qputenv("SANE_CONFIG_DIR",
+                QFile::encodeName(desktopStandIns.filePath(QStringLiteral("sane"))));
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // The programs a test starts are the ones built beside it.
+    if (qEnvironmentVariableIsEmpty("VELMORA_PROGRAM_DIR"))
+        qputenv("VELMORA_PROGRAM_DIR", QFile::encodeName(QCoreApplication::applicationDirPath()));
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     ::testing::UnitTest::GetInstance()->listeners().Append(new PrivateFolders);
     velmora::test::installTestSupport();
