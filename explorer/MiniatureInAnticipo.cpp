@@ -90,11 +90,12 @@ struct MiniatureInAnticipo::Impl {
     {
         prossima = std::max(prossima, corrente);
         const int limite = std::min<int>(int(pagine.size()), corrente + profondita);
+        // One thread woken a page queued: a batch that moves one file on wakes one, not all.
         for (; prossima < limite; ++prossima) {
             pagine[size_t(prossima)].fase = Fase::Coda;
             coda.push_back(prossima);
+            lavoro.notify_one();
         }
-        lavoro.notify_all();
     }
 
     void lavora()

@@ -207,11 +207,20 @@ void ProteggiDopoArchiviazione(const DatiIntake &dati, const StatoIntake &stato,
     const bool cd = stato.Luogo.tipoUnita == QLatin1String("CD");
     const bool immagine = provenienza == QLatin1String("SCANN");
     // The library tells what the file already has: a compressed file gets nothing more (what it
-    // holds inside cannot be seen), an encrypted one no second encryption.
+    // holds inside cannot be seen), an encrypted one no second encryption. The file is read only
+    // when the settings could protect it: a batch with protection off reads nothing more.
     const QString file = dati.Percorso.trimmed();
-    if (Velmora32::IsZipped(file) == 1)
+    if (cd || immagine) {
         ammessa.compressione = ammessa.crittografia = false;
-    if (Velmora32::IsEncoded(file) == 1)
+    } else {
+        if (MainDb::ModoCompressione == QLatin1String("1"))
+            ammessa.compressione = false;
+        if (MainDb::ModoCrittografia == QLatin1String("1"))
+            ammessa.crittografia = false;
+    }
+    if ((ammessa.compressione || ammessa.crittografia) && Velmora32::IsZipped(file) == 1)
+        ammessa.compressione = ammessa.crittografia = false;
+    if (ammessa.crittografia && Velmora32::IsEncoded(file) == 1)
         ammessa.crittografia = false;
     bool comprimi = false;
     if (MainDb::ModoCompressione != QLatin1String("1") && !cd && !immagine &&

@@ -196,6 +196,17 @@ bool keepFreedMemory()
     return true;
 }
 
+// A savepoint's copies of the pages it changes (its statement journal) stay in memory up to
+// 64 MiB before they go to a temporary file: a batch's per-document savepoints inside a group
+// transaction otherwise write every changed page to that file, tens of writes a document. The
+// copies only serve to roll a savepoint back in this process; recovery after a crash reads the
+// database's own journal, which this does not touch. It must be set before SQLite starts: where
+// something else started it first, the default stays.
+bool keepStatementJournalsInMemory()
+{
+    return sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 16 * 1024 * 1024) == SQLITE_OK;
+}
+
 } // namespace
 
 // --- SQLite handles ---
@@ -204,6 +215,8 @@ DatabaseHandle openHandle(const QString &name, int flags)
 {
     static const bool tuned = keepFreedMemory();
     (void)tuned;
+    static const bool journalsInMemory = keepStatementJournalsInMemory();
+    (void)journalsInMemory;
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(name).constData(), &raw, flags, nullptr);
     DatabaseHandle db(raw);
