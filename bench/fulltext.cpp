@@ -15,6 +15,9 @@
 //   Real/Xapian/*   the same query as the index's own operator (a phrase or near query over the
 //                   same words, every match, no weights) on the same index, in this process: what
 //                   the match alone costs, without hit counts.
+//   Real/Positions/* every position of the query's words in each document the operator finds,
+//                   read through the index's position lists on one thread: what any exact
+//                   count of hits reads at least.
 //   Real/Peer/*     the same operator over the same words on recoll's index of the same files:
 //                   the peer's engine finding every document, in this process.
 //   Real/Recoll/*   the same query as recoll itself runs it, in one process (its Python module):
@@ -634,6 +637,55 @@ void matchOnly(benchmark::State &state, int which, bool peer)
     state.counters["index_docs"] = index.documents;
 }
 
+// What any exact count of hits must read at least: every position of each of the criterion's
+// words in each document the index's own operator finds (found once, before the timing), through
+// the index's position lists, one list a word a document, on one thread. No matching and no
+// counting: the floor under Real/Velmora beside the operator's own time in Real/Xapian.
+void BM_Real_Positions(benchmark::State &state, int which)
+{
+    const QueryIndex &index = realIndex();
+    const ParsedQuery parsed = parseCriterion(realQueries()[which].velmora);
+    if (!parsed.root) {
+        state.SkipWithError("the criterion is refused");
+        return;
+    }
+    std::vector<std::string> terms;
+    if (parsed.root->kind == QueryNode::Group) {
+        for (const QueryWord &w : parsed.root->words) {
+            terms.push_back(w.term);
+        }
+    } else if (parsed.root->kind == QueryNode::Word) {
+        terms.push_back(parsed.root->word.term);
+    }
+    Xapian::Database db(index.velmora.toStdString());
+    std::vector<Xapian::docid> docs;
+    {
+        Xapian::Enquire enquire(db);
+        enquire.set_query(toXapianQuery(*parsed.root, nullptr));
+        enquire.set_weighting_scheme(Xapian::BoolWeight());
+        enquire.set_docid_order(Xapian::Enquire::ASCENDING);
+        const Xapian::MSet mset = enquire.get_mset(0, db.get_doccount());
+        for (auto it = mset.begin(); it != mset.end(); ++it) {
+            docs.push_back(*it);
+        }
+    }
+    qint64 positions = 0;
+    for (auto _ : state) {
+        positions = 0;
+        for (const std::string &term : terms) {
+            for (const Xapian::docid d : docs) {
+                const Xapian::PositionIterator end = db.positionlist_end(d, term);
+                for (Xapian::PositionIterator p = db.positionlist_begin(d, term); p != end; ++p) {
+                    ++positions;
+                }
+            }
+        }
+    }
+    state.counters["documents"] = double(docs.size());
+    state.counters["positions"] = double(positions);
+    state.counters["index_docs"] = index.documents;
+}
+
 void BM_Real_Xapian(benchmark::State &state, int which)
 {
     matchOnly(state, which, false);
@@ -748,6 +800,9 @@ void registerQueries()
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("Real/Xapian/") + real[i].name).c_str(),
                                      BM_Real_Xapian, i)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Real/Positions/") + real[i].name).c_str(),
+                                     BM_Real_Positions, i)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("Real/Peer/") + real[i].name).c_str(),
                                      BM_Real_Peer, i)
