@@ -419,6 +419,25 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     };
     QVector<RawCell> raw;
     static void readCell(sqlite3_stmt *s, int i, RawCell &c, QByteArray &bytes, int rowStart);
+    // Columns first .. first + k - 1 of the statement's row into the cells `at(j)` names for
+    // column first + j, as readCell does, the row's texts and blobs appended to `bytes` in one
+    // growth.
+    template <typename At>
+    static void readCells(sqlite3_stmt *s, int first, int k, At &&at, QByteArray &bytes,
+                          int rowStart);
+    // The current row's cells made ready for a row read into them: every field unread.
+    void clearCurrent(int n)
+    {
+        if (raw.size() != n)
+            raw.resize(n);
+        if (values.size() != n)
+            values.resize(n);
+        if (ready.size() != n)
+            ready.resize(n);
+        std::fill(ready.begin(), ready.end(), false);
+        if (!rawBytes.isEmpty())
+            rawBytes.resize(0);
+    }
     QByteArray rawBytes;
     QVector<bool> ready;
     QVector<QVariant> values;
@@ -488,27 +507,30 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     QVector<int> sourceCol; // per result column: the source table's column, or -1
 
     // The position of a field by its name. A program reads the same few fields by the same
-    // names over and over (a literal, mostly): the last names asked for are kept, and a name
-    // whose text is the very one kept (the copy held keeps it from changing or going) is found
-    // without comparing (a text made with QString::fromRawData over a buffer later changed is
-    // the one case this would miss; the program makes none).
+    // names over and over (a literal, mostly): the names asked for are kept, each in the place
+    // its text's address picks (a later name of the same place takes it), and a name whose text
+    // is the very one kept (the copy held keeps it from changing or going) is found without
+    // comparing (a text made with QString::fromRawData over a buffer later changed is the one
+    // case this would miss; the program makes none).
     struct NameHit {
         QString name;
         int col = -1;
     };
     std::array<NameHit, 16> nameHits;
-    int nextNameHit = 0;
+    static int nameHitPlace(const QString &name)
+    {
+        return int((quintptr(name.constData()) * quintptr(0x9E3779B97F4A7C15ULL)) >>
+                   (8 * sizeof(quintptr) - 4));
+    }
     int fieldIndex(const QString &name)
     {
-        for (const NameHit &h : nameHits)
-            if (h.name.constData() == name.constData() && h.name.size() == name.size() &&
-                h.col >= 0 && !name.isEmpty())
-                return h.col;
+        NameHit &h = nameHits[nameHitPlace(name)];
+        if (h.name.constData() == name.constData() && h.name.size() == name.size() && h.col >= 0 &&
+            !name.isEmpty())
+            return h.col;
         const int col = columns->indexOf(name);
-        if (col >= 0) {
-            nameHits[nextNameHit] = {name, col};
-            nextNameHit = (nextNameHit + 1) % int(nameHits.size());
-        }
+        if (col >= 0)
+            h = {name, col};
         return col;
     }
 
