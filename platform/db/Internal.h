@@ -507,30 +507,44 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     QVector<int> sourceCol; // per result column: the source table's column, or -1
 
     // The position of a field by its name. A program reads the same few fields by the same
-    // names over and over (a literal, mostly): the names asked for are kept, each in the place
-    // its text's address picks (a later name of the same place takes it), and a name whose text
-    // is the very one kept (the copy held keeps it from changing or going) is found without
-    // comparing (a text made with QString::fromRawData over a buffer later changed is the one
-    // case this would miss; the program makes none).
+    // names over and over (a literal, mostly), and in the same order row after row: the last
+    // names asked for are kept in the order they came, the place after the last one found is
+    // looked at first, and a name whose text is the very one kept (the copy held keeps it from
+    // changing or going) is found without comparing (a text made with QString::fromRawData over
+    // a buffer later changed is the one case this would miss; the program makes none).
     struct NameHit {
         QString name;
         int col = -1;
+        bool is(const QString &n) const
+        {
+            return name.constData() == n.constData() && name.size() == n.size() && col >= 0 &&
+                   !n.isEmpty();
+        }
     };
-    std::array<NameHit, 16> nameHits;
-    static int nameHitPlace(const QString &name)
-    {
-        return int((quintptr(name.constData()) * quintptr(0x9E3779B97F4A7C15ULL)) >>
-                   (8 * sizeof(quintptr) - 4));
-    }
+    static constexpr int kNameHits = 16;
+    std::array<NameHit, kNameHits> nameHits;
+    int nextNameHit = 0;  // where the next name found by its text is kept
+    int guessNameHit = 0; // where the next name asked for is likely kept
     int fieldIndex(const QString &name)
     {
-        NameHit &h = nameHits[nameHitPlace(name)];
-        if (h.name.constData() == name.constData() && h.name.size() == name.size() && h.col >= 0 &&
-            !name.isEmpty())
-            return h.col;
+        if (nameHits[guessNameHit].col < 0) // past the names kept: the order begins again
+            guessNameHit = 0;
+        if (nameHits[guessNameHit].is(name)) {
+            const int col = nameHits[guessNameHit].col;
+            guessNameHit = (guessNameHit + 1) % kNameHits;
+            return col;
+        }
+        for (int i = 0; i < kNameHits; ++i)
+            if (nameHits[i].is(name)) {
+                guessNameHit = (i + 1) % kNameHits;
+                return nameHits[i].col;
+            }
         const int col = columns->indexOf(name);
-        if (col >= 0)
-            h = {name, col};
+        if (col >= 0) {
+            nameHits[nextNameHit] = {name, col};
+            nextNameHit = (nextNameHit + 1) % kNameHits;
+            guessNameHit = nextNameHit;
+        }
         return col;
     }
 

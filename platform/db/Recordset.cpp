@@ -250,6 +250,7 @@ void RecordsetImpl::adoptColumns(const std::shared_ptr<TableInfo> &fresh)
     table.info = fresh;
     columns = fresh->columns;
     nameHits = {};
+    nextNameHit = guessNameHit = 0;
     identity.resize(columns->cols.size());
     for (int k = 0; k < identity.size(); ++k)
         identity[k] = k;
