@@ -576,11 +576,20 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     // A prepared statement of this recordset, made by `build` the first time.
     template <typename Build> Statement stmt(quint64 key, Build &&build)
     {
-        if (key && stmtEpoch == conn->epoch)
-            if (const auto it = stmts.constFind(key); it != stmts.cend())
+        if (key && stmtEpoch == conn->epoch) {
+            // A Seek or a read by rowid asks for the same statement again and again.
+            if (key == lastStmtKey && lastStmt)
+                return Statement(lastStmt);
+            if (const auto it = stmts.constFind(key); it != stmts.cend()) {
+                lastStmtKey = key;
+                lastStmt = *it;
                 return Statement(*it);
+            }
+        }
         return Statement(stmtFor(key, build()));
     }
+    quint64 lastStmtKey = 0; // the statement of `stmts` asked for last (dropped with them)
+    StatementPtr lastStmt;
     StatementPtr stmtFor(quint64 key, const QString &sql);
     void dropStatements();
     QVector<int> identity; // table-type: column i is the table's column i

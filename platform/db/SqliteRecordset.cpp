@@ -109,6 +109,8 @@ void RecordsetImpl::dropStatements()
     // Statements in use live on until their handles go.
     stmts.clear();
     textStmts.clear();
+    lastStmtKey = 0;
+    lastStmt.reset();
 }
 
 // Column `i` of the statement's current row into `c`; text and blobs are appended to `bytes`,
@@ -182,11 +184,8 @@ void RecordsetImpl::readCells(sqlite3_stmt *s, int first, int k, At &&at, QByteA
     if (!any)
         return;
     qsizetype pos = bytes.size();
-    if (total) {
-        if (bytes.capacity() < pos + total)
-            bytes.reserve(qMax(pos + total, 2 * bytes.capacity()));
+    if (total) // grows by a share of what it holds, in place where it can
         bytes.resize(pos + total);
-    }
     char *data = total ? bytes.data() : nullptr;
     for (int j = 0; j < k; ++j) {
         RawCell &c = at(j);
@@ -257,8 +256,7 @@ int RecordsetImpl::readRows(sqlite3_stmt *s, int max, const QVector<int> *cols)
                 cells[i].type = kMissing;
             const int *list = cols->constData();
             readCells(
-                s, 0, k, [&](int j) -> RawCell & { return cells[list[j]]; }, page.bytes,
-                rowStart);
+                s, 0, k, [&](int j) -> RawCell & { return cells[list[j]]; }, page.bytes, rowStart);
         } else {
             readCells(
                 s, 0, n, [&](int j) -> RawCell & { return cells[j]; }, page.bytes, rowStart);
@@ -797,13 +795,10 @@ void RecordsetImpl::runQuery()
             conn->fail(rc, sql);
         const int base = int(rowCells.size());
         const int rowStartAt = int(rowBytes.size());
-        if (rowCells.capacity() < base + ncols)
-            rowCells.reserve(qMax(qsizetype(base + ncols), 2 * rowCells.capacity()));
-        rowCells.resize(base + ncols);
+        rowCells.resize(base + ncols); // grows by a share of what it holds, in place where it can
         RawCell *cells = rowCells.data() + base;
         readCells(
-            run, first, ncols, [&](int j) -> RawCell & { return cells[j]; }, rowBytes,
-            rowStartAt);
+            run, first, ncols, [&](int j) -> RawCell & { return cells[j]; }, rowBytes, rowStartAt);
         rowStart << rowStartAt;
         if (first)
             rowids << sqlite3_column_int64(run, 0);
