@@ -229,7 +229,13 @@ public:
     void Seek(const QString &comparison, const QVariantList &keys);
     template <typename... K> void Seek(const QString &comparison, const K &...keys)
     {
-        Seek(comparison, QVariantList{QVariant(keys)...});
+        // The keys on the stack: a Seek makes no list of them.
+        if constexpr (sizeof...(K) == 0) {
+            seekKeys(comparison, nullptr, 0);
+        } else {
+            const QVariant k[] = {QVariant(keys)...};
+            seekKeys(comparison, k, int(sizeof...(K)));
+        }
     }
 
     // --- Changing data ---
@@ -262,6 +268,8 @@ private:
     friend class RecordsetModel;
     explicit Recordset(std::shared_ptr<detail::RecordsetImpl> d) : d_(std::move(d)) {}
     detail::RecordsetImpl &impl() const;
+    // Seek with `n` keys at `keys`.
+    void seekKeys(const QString &comparison, const QVariant *keys, int n);
     std::shared_ptr<detail::RecordsetImpl> d_;
 };
 

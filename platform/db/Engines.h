@@ -59,9 +59,9 @@ public:
     virtual void refreshCurrent() = 0;
     // The row `rowid` as the current one; false when there is none.
     virtual bool fetchRowid(qint64 rowid) = 0;
-    // The first (or last) row of the current index that compares with `keys` as `cmp` asks;
-    // false when none does.
-    virtual bool seek(int cmp, const QVariantList &keys) = 0;
+    // The first (or last) row of the current index that compares with the `n` values at `keys`
+    // as `cmp` asks; false when none does.
+    virtual bool seek(int cmp, const QVariant *keys, int n) = 0;
     virtual int recordCount() = 0;
     // The table's catalogue read again, for an index made since it was read: true when it has
     // `indexName` now (the recordset then took the table's columns anew).

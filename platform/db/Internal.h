@@ -419,6 +419,25 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     };
     QVector<RawCell> raw;
     static void readCell(sqlite3_stmt *s, int i, RawCell &c, QByteArray &bytes, int rowStart);
+    // Columns first .. first + k - 1 of the statement's row into the cells `at(j)` names for
+    // column first + j, as readCell does, the row's texts and blobs appended to `bytes` in one
+    // growth.
+    template <typename At>
+    static void readCells(sqlite3_stmt *s, int first, int k, At &&at, QByteArray &bytes,
+                          int rowStart);
+    // The current row's cells made ready for a row read into them: every field unread.
+    void clearCurrent(int n)
+    {
+        if (raw.size() != n)
+            raw.resize(n);
+        if (values.size() != n)
+            values.resize(n);
+        if (ready.size() != n)
+            ready.resize(n);
+        std::fill(ready.begin(), ready.end(), false);
+        if (!rawBytes.isEmpty())
+            rawBytes.resize(0);
+    }
     QByteArray rawBytes;
     QVector<bool> ready;
     QVector<QVariant> values;
@@ -488,26 +507,43 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     QVector<int> sourceCol; // per result column: the source table's column, or -1
 
     // The position of a field by its name. A program reads the same few fields by the same
-    // names over and over (a literal, mostly): the last names asked for are kept, and a name
-    // whose text is the very one kept (the copy held keeps it from changing or going) is found
-    // without comparing (a text made with QString::fromRawData over a buffer later changed is
-    // the one case this would miss; the program makes none).
+    // names over and over (a literal, mostly), and in the same order row after row: the last
+    // names asked for are kept in the order they came, the place after the last one found is
+    // looked at first, and a name whose text is the very one kept (the copy held keeps it from
+    // changing or going) is found without comparing (a text made with QString::fromRawData over
+    // a buffer later changed is the one case this would miss; the program makes none).
     struct NameHit {
         QString name;
         int col = -1;
+        bool is(const QString &n) const
+        {
+            return name.constData() == n.constData() && name.size() == n.size() && col >= 0 &&
+                   !n.isEmpty();
+        }
     };
-    std::array<NameHit, 16> nameHits;
-    int nextNameHit = 0;
+    static constexpr int kNameHits = 16;
+    std::array<NameHit, kNameHits> nameHits;
+    int nextNameHit = 0;  // where the next name found by its text is kept
+    int guessNameHit = 0; // where the next name asked for is likely kept
     int fieldIndex(const QString &name)
     {
-        for (const NameHit &h : nameHits)
-            if (h.name.constData() == name.constData() && h.name.size() == name.size() &&
-                h.col >= 0 && !name.isEmpty())
-                return h.col;
+        if (nameHits[guessNameHit].col < 0) // past the names kept: the order begins again
+            guessNameHit = 0;
+        if (nameHits[guessNameHit].is(name)) {
+            const int col = nameHits[guessNameHit].col;
+            guessNameHit = (guessNameHit + 1) % kNameHits;
+            return col;
+        }
+        for (int i = 0; i < kNameHits; ++i)
+            if (nameHits[i].is(name)) {
+                guessNameHit = (i + 1) % kNameHits;
+                return nameHits[i].col;
+            }
         const int col = columns->indexOf(name);
         if (col >= 0) {
             nameHits[nextNameHit] = {name, col};
-            nextNameHit = (nextNameHit + 1) % int(nameHits.size());
+            nextNameHit = (nextNameHit + 1) % kNameHits;
+            guessNameHit = nextNameHit;
         }
         return col;
     }
@@ -540,11 +576,20 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     // A prepared statement of this recordset, made by `build` the first time.
     template <typename Build> Statement stmt(quint64 key, Build &&build)
     {
-        if (key && stmtEpoch == conn->epoch)
-            if (const auto it = stmts.constFind(key); it != stmts.cend())
+        if (key && stmtEpoch == conn->epoch) {
+            // A Seek or a read by rowid asks for the same statement again and again.
+            if (key == lastStmtKey && lastStmt)
+                return Statement(lastStmt);
+            if (const auto it = stmts.constFind(key); it != stmts.cend()) {
+                lastStmtKey = key;
+                lastStmt = *it;
                 return Statement(*it);
+            }
+        }
         return Statement(stmtFor(key, build()));
     }
+    quint64 lastStmtKey = 0; // the statement of `stmts` asked for last (dropped with them)
+    StatementPtr lastStmt;
     StatementPtr stmtFor(quint64 key, const QString &sql);
     void dropStatements();
     QVector<int> identity; // table-type: column i is the table's column i

@@ -337,11 +337,10 @@ bool pgFetchRowid(RecordsetImpl &r, qint64 rowid)
     return fetchRow(r, b);
 }
 
-bool pgSeek(RecordsetImpl &r, int cmp, const QVariantList &keys)
+bool pgSeek(RecordsetImpl &r, int cmp, const QVariant *keys, int n)
 {
     r.pg->sync();
     const IndexInfo &ix = r.table.info->indexes[r.index];
-    const int n = int(keys.size());
     Keys k = keysOf(r);
     bool possible = true;
     for (int i = 0; i < n; ++i) {
@@ -620,7 +619,7 @@ public:
     void moveTable(int op) override { pgMoveTable(r, op); }
     void refreshCurrent() override { pgRefreshCurrent(r); }
     bool fetchRowid(qint64 rowid) override { return pgFetchRowid(r, rowid); }
-    bool seek(int cmp, const QVariantList &keys) override { return pgSeek(r, cmp, keys); }
+    bool seek(int cmp, const QVariant *keys, int n) override { return pgSeek(r, cmp, keys, n); }
     int recordCount() override { return pgRecordCount(r); }
 
     bool readTableAgain(const QString &name) override

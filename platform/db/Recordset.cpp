@@ -250,6 +250,7 @@ void RecordsetImpl::adoptColumns(const std::shared_ptr<TableInfo> &fresh)
     table.info = fresh;
     columns = fresh->columns;
     nameHits = {};
+    nextNameHit = guessNameHit = 0;
     identity.resize(columns->cols.size());
     for (int k = 0; k < identity.size(); ++k)
         identity[k] = k;
@@ -513,18 +514,22 @@ void Recordset::setIndex(const QString &name)
 
 void Recordset::Seek(const QString &comparison, const QVariantList &keys)
 {
+    seekKeys(comparison, keys.constData(), int(keys.size()));
+}
+
+void Recordset::seekKeys(const QString &comparison, const QVariant *keys, int n)
+{
     RecordsetImpl &r = impl();
     if (!r.isTable())
         raise(err::NotSupported);
     if (r.index < 0)
         raise(err::NoCurrentIndex);
     const int cmp = parseComparison(comparison);
-    const IndexInfo &ix = r.table.info->indexes[r.index];
-    const int n = int(keys.size());
+    const IndexInfo &ix = std::as_const(r.table.info->indexes)[r.index];
     if (n < 1 || n > ix.columns.size())
         raise(err::InvalidArgument);
     r.cancelEdit();
-    const bool found = r.engine->seek(cmp, keys);
+    const bool found = r.engine->seek(cmp, keys, n);
     r.noMatch = !found;
     if (found) {
         r.bof = r.eof = false;

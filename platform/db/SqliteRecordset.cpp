@@ -109,6 +109,8 @@ void RecordsetImpl::dropStatements()
     // Statements in use live on until their handles go.
     stmts.clear();
     textStmts.clear();
+    lastStmtKey = 0;
+    lastStmt.reset();
 }
 
 // Column `i` of the statement's current row into `c`; text and blobs are appended to `bytes`,
@@ -145,26 +147,77 @@ void RecordsetImpl::readCell(sqlite3_stmt *s, int i, RawCell &c, QByteArray &byt
     }
 }
 
+template <typename At>
+void RecordsetImpl::readCells(sqlite3_stmt *s, int first, int k, At &&at, QByteArray &bytes,
+                              int rowStart)
+{
+    // First each cell's type and number, or where its text or blob is and its length (the
+    // statement keeps each column's value in place while the others are read); then the row's
+    // texts and blobs copied in one growth of `bytes`.
+    QVarLengthArray<const void *, 64> from(k);
+    qsizetype total = 0;
+    bool any = false;
+    for (int j = 0; j < k; ++j) {
+        // Through the column's value: one lock of the connection in place of one per call.
+        sqlite3_value *v = sqlite3_column_value(s, first + j);
+        RawCell &c = at(j);
+        c.type = sqlite3_value_type(v);
+        switch (c.type) {
+        case SQLITE_INTEGER:
+            c.i = sqlite3_value_int64(v);
+            break;
+        case SQLITE_FLOAT:
+            c.d = sqlite3_value_double(v);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            from[j] = c.type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(v))
+                                            : sqlite3_value_blob(v);
+            c.len = sqlite3_value_bytes(v);
+            total += c.len;
+            any = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!any)
+        return;
+    qsizetype pos = bytes.size();
+    if (total) // grows by a share of what it holds, in place where it can
+        bytes.resize(pos + total);
+    char *data = total ? bytes.data() : nullptr;
+    for (int j = 0; j < k; ++j) {
+        RawCell &c = at(j);
+        if (c.type != SQLITE_TEXT && c.type != SQLITE_BLOB)
+            continue;
+        c.off = int(pos) - rowStart;
+        if (c.len) {
+            std::memcpy(data + pos, from[j], size_t(c.len));
+            pos += c.len;
+        }
+    }
+}
+
 bool RecordsetImpl::fetch(sqlite3_stmt *s, const QVector<int> *cols)
 {
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
         const int n = int(columns->cols.size());
-        raw.resize(n);
-        values.resize(n);
-        ready.fill(false, n);
-        rawBytes.resize(0);
+        clearCurrent(n);
+        RawCell *cells = raw.data();
         if (cols) {
-            for (RawCell &c : raw)
-                c.type = kMissing;
+            for (int i = 0; i < n; ++i)
+                cells[i].type = kMissing;
             const int k = int(cols->size());
-            for (int j = 0; j < k; ++j)
-                readCell(s, j, raw[(*cols)[j]], rawBytes, 0);
+            const int *list = cols->constData();
+            readCells(
+                s, 0, k, [&](int j) -> RawCell & { return cells[list[j]]; }, rawBytes, 0);
             rowid = sqlite3_column_int64(s, k);
             missingCols = ~seekCols;
         } else {
-            for (int i = 0; i < n; ++i)
-                readCell(s, i, raw[i], rawBytes, 0);
+            readCells(
+                s, 0, n, [&](int j) -> RawCell & { return cells[j]; }, rawBytes, 0);
             rowid = sqlite3_column_int64(s, n);
             missingCols = 0;
         }
@@ -196,15 +249,17 @@ int RecordsetImpl::readRows(sqlite3_stmt *s, int max, const QVector<int> *cols)
         if (page.cells.capacity() < base + n)
             page.cells.reserve(qMax(qsizetype(base + n), 2 * page.cells.capacity()));
         page.cells.resize(base + n);
-        const int rowStart = page.start.last();
+        const int rowStart = int(page.bytes.size());
+        RawCell *cells = page.cells.data() + base;
         if (cols) {
             for (int i = 0; i < n; ++i)
-                page.cells[base + i].type = kMissing;
-            for (int j = 0; j < k; ++j)
-                readCell(s, j, page.cells[base + (*cols)[j]], page.bytes, rowStart);
+                cells[i].type = kMissing;
+            const int *list = cols->constData();
+            readCells(
+                s, 0, k, [&](int j) -> RawCell & { return cells[list[j]]; }, page.bytes, rowStart);
         } else {
-            for (int i = 0; i < n; ++i)
-                readCell(s, i, page.cells[base + i], page.bytes, rowStart);
+            readCells(
+                s, 0, n, [&](int j) -> RawCell & { return cells[j]; }, page.bytes, rowStart);
         }
         page.rowids.append(sqlite3_column_int64(s, k));
         page.start.append(int(page.bytes.size()));
@@ -230,15 +285,12 @@ bool RecordsetImpl::nextFromPage(bool fresh)
     missingCols = page.cols ? ~page.cols : 0;
     if (!page.cols && !colsChosen && ++fullPageRows >= kLearningRows)
         chooseSeekColumns();
-    raw.resize(n);
-    values.resize(n);
-    ready.fill(false, n);
+    clearCurrent(n);
     std::copy(page.cells.cbegin() + k * n, page.cells.cbegin() + (k + 1) * n, raw.begin());
-    const int from = page.start[k];
+    const int from = std::as_const(page.start)[k];
     // Into the buffer the row had (no new allocation at every step).
-    rawBytes.resize(0);
-    rawBytes.append(page.bytes.constData() + from, page.start[k + 1] - from);
-    rowid = page.rowids[k];
+    rawBytes.append(page.bytes.constData() + from, std::as_const(page.start)[k + 1] - from);
+    rowid = std::as_const(page.rowids)[k];
     page.after = rowid;
     onRow = true;
     deleted = false;
@@ -743,11 +795,10 @@ void RecordsetImpl::runQuery()
             conn->fail(rc, sql);
         const int base = int(rowCells.size());
         const int rowStartAt = int(rowBytes.size());
-        if (rowCells.capacity() < base + ncols)
-            rowCells.reserve(qMax(qsizetype(base + ncols), 2 * rowCells.capacity()));
-        rowCells.resize(base + ncols);
-        for (int i = 0; i < ncols; ++i)
-            readCell(run, i + first, rowCells[base + i], rowBytes, rowStartAt);
+        rowCells.resize(base + ncols); // grows by a share of what it holds, in place where it can
+        RawCell *cells = rowCells.data() + base;
+        readCells(
+            run, first, ncols, [&](int j) -> RawCell & { return cells[j]; }, rowBytes, rowStartAt);
         rowStart << rowStartAt;
         if (first)
             rowids << sqlite3_column_int64(run, 0);
@@ -827,7 +878,7 @@ public:
         return r.fetch(s);
     }
 
-    bool seek(int cmp, const QVariantList &keys) override;
+    bool seek(int cmp, const QVariant *keys, int n) override;
 
     int recordCount() override
     {
@@ -1055,17 +1106,17 @@ private:
     }
 };
 
-bool SqliteRecordset::seek(int cmp, const QVariantList &keys)
+bool SqliteRecordset::seek(int cmp, const QVariant *keys, int n)
 {
     r.conn->sync();
-    const IndexInfo &ix = r.table.info->indexes[r.index];
-    const int n = int(keys.size());
+    const IndexInfo &ix = std::as_const(r.table.info->indexes)[r.index];
+    const QList<ColumnInfo> &cols = std::as_const(r.columns->cols);
     quint64 nulls = 0;
     bool nullable = false;
     for (int k = 0; k < n; ++k) {
         if (!keys[k].isValid())
             nulls |= quint64(1) << k;
-        if (!r.columns->cols[ix.columns[k]].required)
+        if (!cols[ix.columns[k]].required)
             nullable = true;
     }
     Sql q{r};

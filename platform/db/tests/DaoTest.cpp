@@ -428,6 +428,47 @@ TEST_P(Dao, QueryRowsGiveEachRowsOwnValuesOfEveryType)
     EXPECT_TRUE(rs("blob").Value().isValid());
 }
 
+// A recordset keeps the names it was asked for and looks first where the order of the last
+// reads points: names read in any order, more of them than it keeps, each give their own field,
+// on a table and on a query, and a name it never had is still refused.
+TEST_P(Dao, FieldsReadByNameInAnyOrderGiveTheirOwnValues)
+{
+    constexpr int kColumns = 20;
+    QStringList names, declared, values;
+    for (int i = 0; i < kColumns; ++i) {
+        names << QStringLiteral("c%1").arg(i);
+        declared << names.last() + QStringLiteral(" LONG");
+        values << QString::number(100 + i);
+    }
+    d_.Execute(QStringLiteral("CREATE TABLE Tmolte (%1)").arg(declared.join(QLatin1Char(','))),
+               dbFailOnError);
+    d_.Execute(QStringLiteral("INSERT INTO Tmolte (%1) VALUES (%2)")
+                   .arg(names.join(QLatin1Char(',')), values.join(QLatin1Char(','))),
+               dbFailOnError);
+    QList<int> forward, backward, bySeven, pairs;
+    for (int i = 0; i < kColumns; ++i) {
+        forward << i;
+        backward << kColumns - 1 - i;
+        bySeven << (i * 7) % kColumns;
+        pairs << (i % 2 ? 0 : i);
+    }
+    for (Recordset rs :
+         {d_.OpenRecordset(QStringLiteral("Tmolte")),
+          d_.OpenRecordset(QStringLiteral("SELECT * FROM Tmolte"), db::dbOpenSnapshot)}) {
+        for (int round = 0; round < 3; ++round)
+            for (const QList<int> &order : {forward, backward, bySeven, pairs, forward})
+                for (int i : order) {
+                    ASSERT_EQ(rs(names[i]).Value(), QVariant(100 + i)) << qPrintable(names[i]);
+                    // The same name made anew (another text) finds the same field.
+                    ASSERT_EQ(rs(QStringLiteral("C") + QString::number(i)).Value(),
+                              QVariant(100 + i));
+                }
+        EXPECT_EQ(errorOf([&] { rs(QStringLiteral("c%1").arg(kColumns)).Value(); }),
+                  err::ItemNotFound);
+        EXPECT_EQ(rs(names[3]).Value(), QVariant(103));
+    }
+}
+
 TEST_P(Dao, UnsetAndClosedObjects)
 {
     Database none;
