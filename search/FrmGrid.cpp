@@ -281,7 +281,10 @@ void FrmGrid::AttivaForm(std::int32_t Max)
     PnlMax->setText(QString::number(Max));
     campi_.clear();
     const QString elenco = MainDb::CampiGriglia.trimmed() + QLatin1Char(',');
-    QString sql = QStringLiteral("SELECT DISTINCT Tdocumenti.coddocumento");
+    // No DISTINCT: the result table holds each code once and every join of a column meets at
+    // most one row (each is on a unique key), so every row is a document of its own already;
+    // DISTINCT would only have the database sort every row of a large result once more.
+    QString sql = QStringLiteral("SELECT Tdocumenti.coddocumento");
     QString joins;
     for (int i = elenco.indexOf(QLatin1Char(',')); i >= 0;
          i = elenco.indexOf(QLatin1Char(','), i + 1))
