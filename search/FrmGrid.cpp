@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -331,6 +332,19 @@ void FrmGrid::AttivaQuery(const QString &Query, int order)
 void FrmGrid::mostraColonne()
 {
     QHeaderView *testa = GridTrovati->horizontalHeader();
+    // Every hidden, moved or resized column would have the grid measure its headers' texts
+    // again: the header keeps quiet while the columns are set, and the grid lays itself out once
+    // afterwards.
+    {
+        const QSignalBlocker quieto(testa);
+        impostaColonne(testa);
+    }
+    Q_EMIT testa->geometriesChanged();
+    GridTrovati->viewport()->update();
+}
+
+void FrmGrid::impostaColonne(QHeaderView *testa)
+{
     for (int c = 0; c < DbQuery->columnCount(); ++c)
         GridTrovati->setColumnHidden(c, true);
     for (int i = 0; i < campi_.size(); ++i) {
