@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -281,7 +282,10 @@ void FrmGrid::AttivaForm(std::int32_t Max)
     PnlMax->setText(QString::number(Max));
     campi_.clear();
     const QString elenco = MainDb::CampiGriglia.trimmed() + QLatin1Char(',');
-    QString sql = QStringLiteral("SELECT DISTINCT Tdocumenti.coddocumento");
+    // No DISTINCT: the result table holds each code once and every join of a column meets at
+    // most one row (each is on a unique key), so every row is a document of its own already;
+    // DISTINCT would only have the database sort every row of a large result once more.
+    QString sql = QStringLiteral("SELECT Tdocumenti.coddocumento");
     QString joins;
     for (int i = elenco.indexOf(QLatin1Char(',')); i >= 0;
          i = elenco.indexOf(QLatin1Char(','), i + 1))
@@ -328,6 +332,19 @@ void FrmGrid::AttivaQuery(const QString &Query, int order)
 void FrmGrid::mostraColonne()
 {
     QHeaderView *testa = GridTrovati->horizontalHeader();
+    // Every hidden, moved or resized column would have the grid measure its headers' texts
+    // again: the header keeps quiet while the columns are set, and the grid lays itself out once
+    // afterwards.
+    {
+        const QSignalBlocker quieto(testa);
+        impostaColonne(testa);
+    }
+    Q_EMIT testa->geometriesChanged();
+    GridTrovati->viewport()->update();
+}
+
+void FrmGrid::impostaColonne(QHeaderView *testa)
+{
     for (int c = 0; c < DbQuery->columnCount(); ++c)
         GridTrovati->setColumnHidden(c, true);
     for (int i = 0; i < campi_.size(); ++i) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class QGroupBox;
+class QHeaderView;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -94,6 +95,7 @@ private:
     // Adds the column of field `Indice` (two characters) to the query parts.
     void AttivaForm2(const QString &Indice, QString &SqlString, QString &Joins);
     void mostraColonne();
+    void impostaColonne(QHeaderView *testa);
     void selezionaRiga(int riga);
 
     QString query_;    // the result query without its ORDER BY

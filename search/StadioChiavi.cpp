@@ -25,10 +25,12 @@ QString parolaDelRiquadro(const QString &testo)
     return parola.trimmed().left(20);
 }
 
-// The documents linked to the keywords that match one word, in a table of their own.
+// The documents linked to the keywords that match one word, in a table of their own. A document
+// linked to several matching keywords comes once per link: the table's key keeps the first and
+// skips the others as the store goes (no DISTINCT, which would sort every link first).
 EsitoStadio cercaParola(const QString &parola)
 {
-    const QString sql = QStringLiteral("SELECT DISTINCT c.coddocumento AS coddocumento FROM "
+    const QString sql = QStringLiteral("SELECT c.coddocumento AS coddocumento FROM "
                                        "Tcollegamenti AS c JOIN Tparole AS p ON p.codParola = "
                                        "c.codparola WHERE p.parola ");
     if (HaJolly(parola))
