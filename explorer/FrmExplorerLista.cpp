@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <vector>
 
 namespace
 {
@@ -59,6 +60,23 @@ bool collegata(const QString &provenienza)
            provenienza == QLatin1String("LPRAX");
 }
 
+// The list query's nine columns, each looked up once for a loading: a row's values are read
+// through them, never by looking the column up again for each cell.
+class ColonneLista
+{
+public:
+    explicit ColonneLista(const db::Recordset &rs)
+    {
+        campi_.reserve(9);
+        for (int i = 0; i < 9; ++i)
+            campi_.push_back(rs.Fields(i));
+    }
+    QVariant value(int colonna) const { return campi_[std::size_t(colonna)].Value(); }
+
+private:
+    std::vector<db::Field> campi_;
+};
+
 } // namespace
 
 // The filter's conditions on one row of the list query.
@@ -66,7 +84,7 @@ struct FiltroLista {
     ModelloJet titolo, autore, tipo;
     bool titoloSenzaSpazi = false;
 
-    bool corrisponde(const db::Recordset &rs) const
+    bool corrisponde(const ColonneLista &rs) const
     {
         if (!titolo.vuoto()) {
             QString t = rs.value(1).toString();
@@ -205,7 +223,7 @@ private:
     QHash<QString, int> icone_;
 };
 
-VoceDocumento *voceDa(const db::Recordset &rs, DateFormattate &date, IconePerFine &icona)
+VoceDocumento *voceDa(const ColonneLista &rs, DateFormattate &date, IconePerFine &icona)
 {
     const QString provenienza = rs.value(3).toString().trimmed();
     const DateFormattate::Data &documento = date(rs.value(6).toString());
@@ -316,23 +334,29 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
         if (rs.EOF_())
             return;
         rs.MoveLast();
+        const std::int32_t righe = std::max(rs.RecordCount(), 1);
         Progresso->setValue(0);
-        Progresso->setMaximum(std::max(rs.RecordCount(), 1));
+        Progresso->setMaximum(righe);
         rs.MoveFirst();
-        voci.reserve(std::size_t(std::max(rs.RecordCount(), 0)));
+        voci.reserve(std::size_t(righe));
+        // The bar moves and the events are seen every few rows: 25 steps over the list (each
+        // a repaint of the bar), never fewer than every 50 rows nor more than 1,000 apart, so a
+        // click elsewhere is still seen at once.
+        const std::int32_t passo = std::clamp(righe / 25, 50, 1000);
+        const ColonneLista colonne(rs);
         Pannello1->setText(MainApi::Testo(935));
         ListView1->setUpdatesEnabled(false);
         IconeView1->setUpdatesEnabled(false);
         std::int32_t contati = 0;
         for (; !rs.EOF_(); rs.MoveNext()) {
             bool aggiunta = false;
-            if (filtro.corrisponde(rs)) {
-                auto *voce = voceDa(rs, date, icona);
+            if (filtro.corrisponde(colonne)) {
+                auto *voce = voceDa(colonne, date, icona);
                 voci.push_back({voce->titolo(), voce});
                 ++contati;
                 aggiunta = true;
             }
-            if (aggiunta && contati % 50 == 0) {
+            if (aggiunta && contati % passo == 0) {
                 Progresso->setValue(contati);
                 ui::DoEvents();
                 if (caricamento_ != questo) {
@@ -386,7 +410,7 @@ bool FrmExplorer::CaricaDocInLista(std::int32_t coddocumento)
         Q_UNUSED(n);
         DateFormattate date;
         IconePerFine icona;
-        ListView1->addTopLevelItem(voceDa(rs, date, icona));
+        ListView1->addTopLevelItem(voceDa(ColonneLista(rs), date, icona));
         Progresso->setValue(std::min(Progresso->value() + 1, Progresso->maximum()));
         return true;
     } catch (const std::exception &) {

@@ -47,6 +47,61 @@ const QVariant &immagine(int n)
 }
 } // namespace
 
+namespace
+{
+// One row of a list: its key, its two texts and its picture are kept as plain members and handed
+// out on request, so that filling a list of thousands builds no per-cell values; whatever is set
+// later on the row (a number given, a new picture) goes into the same members and is shown as on
+// any row.
+class RigaRegistro : public QTreeWidgetItem
+{
+public:
+    RigaRegistro(QString chiave, QString titolo, QString protocollo, int immagine)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType),
+          chiave_(std::move(chiave)), testi_{std::move(titolo), std::move(protocollo)},
+          immagine_(immagine)
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column >= 0 && column < 2 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return testi_[column];
+        if (column == 0) {
+            if (role == Qt::UserRole)
+                return chiave_;
+            if (role == RuoloImmagine)
+                return immagine_;
+            if (role == Qt::DecorationRole)
+                return immagine(immagine_);
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column >= 0 && column < 2 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            testi_[column] = value.toString();
+        } else if (column == 0 && role == Qt::UserRole) {
+            chiave_ = value.toString();
+        } else if (column == 0 && role == RuoloImmagine) {
+            immagine_ = value.toInt();
+        } else {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        emitDataChanged();
+    }
+
+    QTreeWidgetItem *clone() const override { return new RigaRegistro(*this); }
+
+private:
+    QString chiave_;
+    QString testi_[2];
+    int immagine_;
+};
+} // namespace
+
 std::int32_t codiceRiga(const QTreeWidgetItem *riga)
 {
     return riga ? riga->data(0, Qt::UserRole).toString().mid(1).toInt() : 0;
@@ -55,18 +110,15 @@ std::int32_t codiceRiga(const QTreeWidgetItem *riga)
 void impostaImmagine(QTreeWidgetItem *riga, int n)
 {
     riga->setData(0, RuoloImmagine, n);
-    riga->setData(0, Qt::DecorationRole, immagine(n)); // as setIcon, without a copy of the icon
+    // A row of the lists shows its picture's icon by itself; any other row is given it.
+    if (!dynamic_cast<RigaRegistro *>(riga))
+        riga->setData(0, Qt::DecorationRole, immagine(n));
 }
 
 QTreeWidgetItem *nuovaRiga(const QString &chiave, const QString &titolo, const QString &protocollo,
                            int n)
 {
-    auto *riga = new QTreeWidgetItem;
-    riga->setData(0, Qt::UserRole, chiave);
-    riga->setText(0, titolo);
-    riga->setText(1, protocollo);
-    impostaImmagine(riga, n);
-    return riga;
+    return new RigaRegistro(chiave, titolo, protocollo, n);
 }
 
 void preparaLista(QTreeWidget *lista)
