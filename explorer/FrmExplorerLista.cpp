@@ -211,16 +211,25 @@ class IconePerFine
 public:
     int operator()(const QString &provenienza, const QString &percorso)
     {
-        const QString fine = QStringView(percorso).trimmed().right(4).toString();
-        const QString chiave = provenienza + QChar(u'\0') + fine;
+        const QStringView fine = QStringView(percorso).trimmed().right(4);
+        // A folder's rows mostly come from one origin with one ending: the row before's answer
+        // is taken again without making a key.
+        if (ultima_ >= 0 && provenienza == ultimaProvenienza_ && fine == ultimaFine_)
+            return ultima_;
+        const QString chiave = provenienza + QChar(u'\0') + fine.toString();
         auto it = icone_.constFind(chiave);
         if (it == icone_.constEnd())
-            it = icone_.insert(chiave, LEAD::IndiceIcona(provenienza, fine));
-        return *it;
+            it = icone_.insert(chiave, LEAD::IndiceIcona(provenienza, fine.toString()));
+        ultimaProvenienza_ = provenienza;
+        ultimaFine_ = fine.toString();
+        ultima_ = *it;
+        return ultima_;
     }
 
 private:
     QHash<QString, int> icone_;
+    QString ultimaProvenienza_, ultimaFine_;
+    int ultima_ = -1;
 };
 
 VoceDocumento *voceDa(const ColonneLista &rs, DateFormattate &date, IconePerFine &icona)

@@ -49,27 +49,36 @@ const QVariant &immagine(int n)
 
 namespace
 {
-// One row of a list: its key, its two texts and its picture are kept as plain members and handed
-// out on request, so that filling a list of thousands builds no per-cell values; whatever is set
-// later on the row (a number given, a new picture) goes into the same members and is shown as on
-// any row.
+// What a listed document's protocol column shows: nothing without an entry, else its number as
+// the register writes it.
+struct Numero {
+    bool presente = false;
+    int anno = 0;
+    QString serie;
+    qint64 protocollo = 0;
+};
+
+// One row of a list: its document's code, its two texts and its picture are kept as plain members
+// and handed out on request, so that filling a list of thousands builds no per-cell values; the
+// key ("D" and the code) and the protocol column's text are made when first asked for. Whatever
+// is set later on the row (a number given, a new picture) goes into the same members and is shown
+// as on any row.
 class RigaRegistro : public QTreeWidgetItem
 {
 public:
-    RigaRegistro(QString chiave, QString titolo, QString protocollo, int immagine)
-        : QTreeWidgetItem(QTreeWidgetItem::UserType),
-          chiave_(std::move(chiave)), testi_{std::move(titolo), std::move(protocollo)},
-          immagine_(immagine)
+    RigaRegistro(std::int32_t codice, QString titolo, Numero numero, int immagine)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), titolo_(std::move(titolo)),
+          numero_(std::move(numero)), codice_(codice), immagine_(immagine)
     {
     }
 
     QVariant data(int column, int role) const override
     {
         if (column >= 0 && column < 2 && (role == Qt::DisplayRole || role == Qt::EditRole))
-            return testi_[column];
+            return column == 0 ? titolo_ : protocollo();
         if (column == 0) {
             if (role == Qt::UserRole)
-                return chiave_;
+                return chiave_.isNull() ? QLatin1Char('D') + QString::number(codice_) : chiave_;
             if (role == RuoloImmagine)
                 return immagine_;
             if (role == Qt::DecorationRole)
@@ -80,8 +89,11 @@ public:
 
     void setData(int column, int role, const QVariant &value) override
     {
-        if (column >= 0 && column < 2 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
-            testi_[column] = value.toString();
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            titolo_ = value.toString();
+        } else if (column == 1 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            protocollo_ = value.toString();
+            fatto_ = true;
         } else if (column == 0 && role == Qt::UserRole) {
             chiave_ = value.toString();
         } else if (column == 0 && role == RuoloImmagine) {
@@ -95,15 +107,38 @@ public:
 
     QTreeWidgetItem *clone() const override { return new RigaRegistro(*this); }
 
+    // The document's code, as the key holds it.
+    std::int32_t codice() const
+    {
+        return chiave_.isNull() ? codice_ : QStringView(chiave_).mid(1).toInt();
+    }
+
 private:
-    QString chiave_;
-    QString testi_[2];
+    const QString &protocollo() const
+    {
+        if (!fatto_) {
+            if (numero_.presente)
+                protocollo_ = ModDatiAgg::NumeroProtocolloTesto(numero_.anno, numero_.serie,
+                                                                numero_.protocollo);
+            fatto_ = true;
+        }
+        return protocollo_;
+    }
+
+    QString titolo_;
+    Numero numero_;
+    mutable QString protocollo_;
+    QString chiave_; // set only when a key is given to the row later
+    std::int32_t codice_;
     int immagine_;
+    mutable bool fatto_ = false;
 };
 } // namespace
 
 std::int32_t codiceRiga(const QTreeWidgetItem *riga)
 {
+    if (const auto *r = dynamic_cast<const RigaRegistro *>(riga))
+        return r->codice();
     return riga ? riga->data(0, Qt::UserRole).toString().mid(1).toInt() : 0;
 }
 
@@ -118,7 +153,10 @@ void impostaImmagine(QTreeWidgetItem *riga, int n)
 QTreeWidgetItem *nuovaRiga(const QString &chiave, const QString &titolo, const QString &protocollo,
                            int n)
 {
-    return new RigaRegistro(chiave, titolo, protocollo, n);
+    auto *riga = new RigaRegistro(QStringView(chiave).mid(1).toInt(), titolo, Numero{}, n);
+    riga->setData(0, Qt::UserRole, chiave);
+    riga->setText(1, protocollo);
+    return riga;
 }
 
 void preparaLista(QTreeWidget *lista)
@@ -722,21 +760,25 @@ void FrmDatiAggiuntivi::RiempiLista(QTreeWidget *lista)
             if (!sql.isEmpty()) {
                 db::Recordset rs =
                     MainDb::DbAppoggio.OpenRecordset(sql, QVariantList{}, db::dbOpenSnapshot);
-                ui::DoEvents();
+                // No repaint between the query and the rows: the emptied list would be drawn only
+                // to be drawn again with its rows a moment later.
                 // The fields are looked up once; each value of a row is read once.
                 const db::Field titolo = rs.Fields(0), numero = rs.Fields(1), anno = rs.Fields(2),
                                 codice = rs.Fields(3), serie = rs.Fields(4);
                 for (; !rs.EOF_(); rs.MoveNext()) {
                     const QVariant n = numero.Value();
-                    const qint64 protocollo = n.toLongLong();
-                    nuove << nuovaRiga(
-                        QLatin1Char('D') + QString::number(codice.Value().toInt()),
-                        titolo.Value().toString().trimmed(),
-                        n.isValid() ? ModDatiAgg::NumeroProtocolloTesto(anno.Value().toInt(),
-                                                                        serie.Value().toString(),
-                                                                        protocollo)
-                                    : QString(),
-                        n.isValid() && protocollo != 0 ? Protocollato : SenzaProtocollo);
+                    Numero testo;
+                    testo.presente = n.isValid();
+                    if (testo.presente) {
+                        testo.protocollo = n.toLongLong();
+                        testo.anno = anno.Value().toInt();
+                        testo.serie = serie.Value().toString();
+                    }
+                    const int immagine =
+                        testo.presente && testo.protocollo != 0 ? Protocollato : SenzaProtocollo;
+                    nuove << new RigaRegistro(codice.Value().toInt(),
+                                              titolo.Value().toString().trimmed(), std::move(testo),
+                                              immagine);
                 }
             }
         } catch (const std::exception &) {
