@@ -730,10 +730,11 @@ QString FrmDatiAggiuntivi::CostruisciSelect() const
     if (filtro < 0 || !nomeTabella().match(NomeTemp).hasMatch())
         return QString();
     // The selection leads the joins (a cross join keeps that order): its documents are looked
-    // up by their codes, never every document of the archive read to find them, and its key's
-    // order is the list's order, so the rows come sorted without a sort. A document's entry is
-    // looked at before its row, so the filter passes over the documents it leaves out without
-    // reading them; the numbered documents are those with an entry (an inner join).
+    // up by their codes, never every document of the archive read to find them, and its rows
+    // were written in their codes' order, so the rows come sorted by code without a sort. A
+    // document's entry is looked at before its row, so the filter passes over the documents it
+    // leaves out without reading them; the numbered documents are those with an entry (an inner
+    // join).
     QString sql =
         QStringLiteral("SELECT Tdocumenti.Titolo, Protocolli.Protocollo, Protocolli.Anno, "
                        "Tdocumenti.coddocumento, Protocolli.Serie FROM (%1 %2 JOIN Protocolli ON "
@@ -745,7 +746,7 @@ QString FrmDatiAggiuntivi::CostruisciSelect() const
             QStringLiteral(" WHERE (Protocolli.Protocollo IS NULL OR Protocolli.Protocollo = 0)");
     else if (filtro == 1)
         sql += QStringLiteral(" WHERE Protocolli.Protocollo <> 0");
-    return sql + QStringLiteral(" ORDER BY %1.coddocumento").arg(NomeTemp);
+    return sql + QStringLiteral(" ORDER BY %1.rowid").arg(NomeTemp);
 }
 
 void FrmDatiAggiuntivi::RiempiLista(QTreeWidget *lista)
