@@ -112,17 +112,34 @@ public:
     struct Data {
         QString formattata, anno;
     };
-    const Data &operator()(const QString &data)
+    // `colonna` (0 to 2) names which of a row's dates is asked for: rows read one after the
+    // other often share a column's date (a batch's documents were archived and read on one
+    // day), and a column's date asked for last is answered without a look-up.
+    const Data &operator()(const QString &data, int colonna)
     {
+        Ultima &u = ultime_[std::size_t(colonna)];
+        if (u.dati && data == u.data)
+            return *u.dati;
         auto it = formattate_.constFind(data);
-        if (it == formattate_.constEnd())
+        if (it == formattate_.constEnd()) {
             it = formattate_.insert(
                 data, Data{Generiche::FormattaData(data, QStringLiteral("/")), data.left(4)});
+            // A new entry may move the others: no column keeps an answer from before it.
+            for (Ultima &altra : ultime_)
+                altra.dati = nullptr;
+        }
+        u.data = data;
+        u.dati = &*it;
         return *it;
     }
 
 private:
+    struct Ultima {
+        QString data;
+        const Data *dati = nullptr;
+    };
     QHash<QString, Data> formattate_;
+    std::array<Ultima, 3> ultime_;
 };
 
 const QIcon &iconaPosizione(int posizione)
@@ -235,11 +252,11 @@ private:
 VoceDocumento *voceDa(const ColonneLista &rs, DateFormattate &date, IconePerFine &icona)
 {
     const QString provenienza = rs.value(3).toString().trimmed();
-    const DateFormattate::Data &documento = date(rs.value(6).toString());
+    const DateFormattate::Data &documento = date(rs.value(6).toString(), 0);
     return new VoceDocumento(
         {rs.value(1).toString().trimmed(), rs.value(8).toString().trimmed(),
          rs.value(2).toString().trimmed(), documento.anno, documento.formattata,
-         date(rs.value(5).toString()).formattata, date(rs.value(7).toString()).formattata},
+         date(rs.value(5).toString(), 1).formattata, date(rs.value(7).toString(), 2).formattata},
         rs.value(0).toInt(), collegata(provenienza), icona(provenienza, rs.value(4).toString()));
 }
 
