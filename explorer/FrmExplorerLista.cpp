@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <vector>
 
 namespace
 {
@@ -59,6 +60,23 @@ bool collegata(const QString &provenienza)
            provenienza == QLatin1String("LPRAX");
 }
 
+// The list query's nine columns, each looked up once for a loading: a row's values are read
+// through them, never by looking the column up again for each cell.
+class ColonneLista
+{
+public:
+    explicit ColonneLista(const db::Recordset &rs)
+    {
+        campi_.reserve(9);
+        for (int i = 0; i < 9; ++i)
+            campi_.push_back(rs.Fields(i));
+    }
+    QVariant value(int colonna) const { return campi_[std::size_t(colonna)].Value(); }
+
+private:
+    std::vector<db::Field> campi_;
+};
+
 } // namespace
 
 // The filter's conditions on one row of the list query.
@@ -66,7 +84,7 @@ struct FiltroLista {
     ModelloJet titolo, autore, tipo;
     bool titoloSenzaSpazi = false;
 
-    bool corrisponde(const db::Recordset &rs) const
+    bool corrisponde(const ColonneLista &rs) const
     {
         if (!titolo.vuoto()) {
             QString t = rs.value(1).toString();
@@ -94,17 +112,34 @@ public:
     struct Data {
         QString formattata, anno;
     };
-    const Data &operator()(const QString &data)
+    // `colonna` (0 to 2) names which of a row's dates is asked for: rows read one after the
+    // other often share a column's date (a batch's documents were archived and read on one
+    // day), and a column's date asked for last is answered without a look-up.
+    const Data &operator()(const QString &data, int colonna)
     {
+        Ultima &u = ultime_[std::size_t(colonna)];
+        if (u.dati && data == u.data)
+            return *u.dati;
         auto it = formattate_.constFind(data);
-        if (it == formattate_.constEnd())
+        if (it == formattate_.constEnd()) {
             it = formattate_.insert(
                 data, Data{Generiche::FormattaData(data, QStringLiteral("/")), data.left(4)});
+            // A new entry may move the others: no column keeps an answer from before it.
+            for (Ultima &altra : ultime_)
+                altra.dati = nullptr;
+        }
+        u.data = data;
+        u.dati = &*it;
         return *it;
     }
 
 private:
+    struct Ultima {
+        QString data;
+        const Data *dati = nullptr;
+    };
     QHash<QString, Data> formattate_;
+    std::array<Ultima, 3> ultime_;
 };
 
 const QIcon &iconaPosizione(int posizione)
@@ -193,26 +228,35 @@ class IconePerFine
 public:
     int operator()(const QString &provenienza, const QString &percorso)
     {
-        const QString fine = QStringView(percorso).trimmed().right(4).toString();
-        const QString chiave = provenienza + QChar(u'\0') + fine;
+        const QStringView fine = QStringView(percorso).trimmed().right(4);
+        // A folder's rows mostly come from one origin with one ending: the row before's answer
+        // is taken again without making a key.
+        if (ultima_ >= 0 && provenienza == ultimaProvenienza_ && fine == ultimaFine_)
+            return ultima_;
+        const QString chiave = provenienza + QChar(u'\0') + fine.toString();
         auto it = icone_.constFind(chiave);
         if (it == icone_.constEnd())
-            it = icone_.insert(chiave, LEAD::IndiceIcona(provenienza, fine));
-        return *it;
+            it = icone_.insert(chiave, LEAD::IndiceIcona(provenienza, fine.toString()));
+        ultimaProvenienza_ = provenienza;
+        ultimaFine_ = fine.toString();
+        ultima_ = *it;
+        return ultima_;
     }
 
 private:
     QHash<QString, int> icone_;
+    QString ultimaProvenienza_, ultimaFine_;
+    int ultima_ = -1;
 };
 
-VoceDocumento *voceDa(const db::Recordset &rs, DateFormattate &date, IconePerFine &icona)
+VoceDocumento *voceDa(const ColonneLista &rs, DateFormattate &date, IconePerFine &icona)
 {
     const QString provenienza = rs.value(3).toString().trimmed();
-    const DateFormattate::Data &documento = date(rs.value(6).toString());
+    const DateFormattate::Data &documento = date(rs.value(6).toString(), 0);
     return new VoceDocumento(
         {rs.value(1).toString().trimmed(), rs.value(8).toString().trimmed(),
          rs.value(2).toString().trimmed(), documento.anno, documento.formattata,
-         date(rs.value(5).toString()).formattata, date(rs.value(7).toString()).formattata},
+         date(rs.value(5).toString(), 1).formattata, date(rs.value(7).toString(), 2).formattata},
         rs.value(0).toInt(), collegata(provenienza), icona(provenienza, rs.value(4).toString()));
 }
 
@@ -316,23 +360,29 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
         if (rs.EOF_())
             return;
         rs.MoveLast();
+        const std::int32_t righe = std::max(rs.RecordCount(), 1);
         Progresso->setValue(0);
-        Progresso->setMaximum(std::max(rs.RecordCount(), 1));
+        Progresso->setMaximum(righe);
         rs.MoveFirst();
-        voci.reserve(std::size_t(std::max(rs.RecordCount(), 0)));
+        voci.reserve(std::size_t(righe));
+        // The bar moves and the events are seen every few rows: 25 steps over the list (each
+        // a repaint of the bar), never fewer than every 50 rows nor more than 1,000 apart, so a
+        // click elsewhere is still seen at once.
+        const std::int32_t passo = std::clamp(righe / 25, 50, 1000);
+        const ColonneLista colonne(rs);
         Pannello1->setText(MainApi::Testo(935));
         ListView1->setUpdatesEnabled(false);
         IconeView1->setUpdatesEnabled(false);
         std::int32_t contati = 0;
         for (; !rs.EOF_(); rs.MoveNext()) {
             bool aggiunta = false;
-            if (filtro.corrisponde(rs)) {
-                auto *voce = voceDa(rs, date, icona);
+            if (filtro.corrisponde(colonne)) {
+                auto *voce = voceDa(colonne, date, icona);
                 voci.push_back({voce->titolo(), voce});
                 ++contati;
                 aggiunta = true;
             }
-            if (aggiunta && contati % 50 == 0) {
+            if (aggiunta && contati % passo == 0) {
                 Progresso->setValue(contati);
                 ui::DoEvents();
                 if (caricamento_ != questo) {
@@ -386,7 +436,7 @@ bool FrmExplorer::CaricaDocInLista(std::int32_t coddocumento)
         Q_UNUSED(n);
         DateFormattate date;
         IconePerFine icona;
-        ListView1->addTopLevelItem(voceDa(rs, date, icona));
+        ListView1->addTopLevelItem(voceDa(ColonneLista(rs), date, icona));
         Progresso->setValue(std::min(Progresso->value() + 1, Progresso->maximum()));
         return true;
     } catch (const std::exception &) {

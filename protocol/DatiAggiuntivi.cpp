@@ -10,8 +10,10 @@
 
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace ModDatiAgg
 {
@@ -27,19 +29,26 @@ void ApriDatiAggiuntivi(const QTreeWidget *Lista, const QString &TipoCartella,
         ++ModQuery::ContatoreTemp;
         const QString tabella = QStringLiteral("Temp%1").arg(ModQuery::ContatoreTemp);
         db::Database appo = MainDb::DbAppoggio;
-        appo.Execute(QStringLiteral("CREATE TABLE %1 (coddocumento LONG NOT NULL, CONSTRAINT "
-                                    "Primarykey PRIMARY KEY (coddocumento))")
-                         .arg(tabella),
+        // The selection's codes, each once, go in ascending order: the table's row order is then
+        // the codes' order, so the lists read it through without a sort and without a key index
+        // to write beside each row.
+        appo.Execute(QStringLiteral("CREATE TABLE %1 (coddocumento LONG NOT NULL)").arg(tabella),
                      db::dbFailOnError);
         if (Lista) {
-            QVariantList codici;
+            std::vector<std::int32_t> scelti;
             for (int i = 0; i < Lista->topLevelItemCount(); ++i) {
                 const QTreeWidgetItem *voce = Lista->topLevelItem(i);
                 if (voce->isSelected()) {
                     const QString chiave = voce->data(0, Qt::UserRole).toString();
-                    codici << QStringView(chiave).mid(1).toInt();
+                    scelti.push_back(QStringView(chiave).mid(1).toInt());
                 }
             }
+            std::sort(scelti.begin(), scelti.end());
+            scelti.erase(std::unique(scelti.begin(), scelti.end()), scelti.end());
+            QVariantList codici;
+            codici.reserve(qsizetype(scelti.size()));
+            for (std::int32_t c : scelti)
+                codici << c;
             // The selection's rows in one transaction, a few hundred to a statement: one write of
             // the table, and a statement made for every few hundred rows rather than each one.
             constexpr qsizetype kPerIstruzione = 500;

@@ -47,25 +47,115 @@ const QVariant &immagine(int n)
 }
 } // namespace
 
+namespace
+{
+// What a listed document's protocol column shows: nothing without an entry, else its number as
+// the register writes it.
+struct Numero {
+    bool presente = false;
+    int anno = 0;
+    QString serie;
+    qint64 protocollo = 0;
+};
+
+// One row of a list: its document's code, its two texts and its picture are kept as plain members
+// and handed out on request, so that filling a list of thousands builds no per-cell values; the
+// key ("D" and the code) and the protocol column's text are made when first asked for. Whatever
+// is set later on the row (a number given, a new picture) goes into the same members and is shown
+// as on any row.
+class RigaRegistro : public QTreeWidgetItem
+{
+public:
+    RigaRegistro(std::int32_t codice, QString titolo, Numero numero, int immagine)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), titolo_(std::move(titolo)),
+          numero_(std::move(numero)), codice_(codice), immagine_(immagine)
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column >= 0 && column < 2 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return column == 0 ? titolo_ : protocollo();
+        if (column == 0) {
+            if (role == Qt::UserRole)
+                return chiave_.isNull() ? QLatin1Char('D') + QString::number(codice_) : chiave_;
+            if (role == RuoloImmagine)
+                return immagine_;
+            if (role == Qt::DecorationRole)
+                return immagine(immagine_);
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            titolo_ = value.toString();
+        } else if (column == 1 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            protocollo_ = value.toString();
+            fatto_ = true;
+        } else if (column == 0 && role == Qt::UserRole) {
+            chiave_ = value.toString();
+        } else if (column == 0 && role == RuoloImmagine) {
+            immagine_ = value.toInt();
+        } else {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        emitDataChanged();
+    }
+
+    QTreeWidgetItem *clone() const override { return new RigaRegistro(*this); }
+
+    // The document's code, as the key holds it.
+    std::int32_t codice() const
+    {
+        return chiave_.isNull() ? codice_ : QStringView(chiave_).mid(1).toInt();
+    }
+
+private:
+    const QString &protocollo() const
+    {
+        if (!fatto_) {
+            if (numero_.presente)
+                protocollo_ = ModDatiAgg::NumeroProtocolloTesto(numero_.anno, numero_.serie,
+                                                                numero_.protocollo);
+            fatto_ = true;
+        }
+        return protocollo_;
+    }
+
+    QString titolo_;
+    Numero numero_;
+    mutable QString protocollo_;
+    QString chiave_; // set only when a key is given to the row later
+    std::int32_t codice_;
+    int immagine_;
+    mutable bool fatto_ = false;
+};
+} // namespace
+
 std::int32_t codiceRiga(const QTreeWidgetItem *riga)
 {
+    if (const auto *r = dynamic_cast<const RigaRegistro *>(riga))
+        return r->codice();
     return riga ? riga->data(0, Qt::UserRole).toString().mid(1).toInt() : 0;
 }
 
 void impostaImmagine(QTreeWidgetItem *riga, int n)
 {
     riga->setData(0, RuoloImmagine, n);
-    riga->setData(0, Qt::DecorationRole, immagine(n)); // as setIcon, without a copy of the icon
+    // A row of the lists shows its picture's icon by itself; any other row is given it.
+    if (!dynamic_cast<RigaRegistro *>(riga))
+        riga->setData(0, Qt::DecorationRole, immagine(n));
 }
 
 QTreeWidgetItem *nuovaRiga(const QString &chiave, const QString &titolo, const QString &protocollo,
                            int n)
 {
-    auto *riga = new QTreeWidgetItem;
+    auto *riga = new RigaRegistro(QStringView(chiave).mid(1).toInt(), titolo, Numero{}, n);
     riga->setData(0, Qt::UserRole, chiave);
-    riga->setText(0, titolo);
     riga->setText(1, protocollo);
-    impostaImmagine(riga, n);
     return riga;
 }
 
@@ -640,10 +730,11 @@ QString FrmDatiAggiuntivi::CostruisciSelect() const
     if (filtro < 0 || !nomeTabella().match(NomeTemp).hasMatch())
         return QString();
     // The selection leads the joins (a cross join keeps that order): its documents are looked
-    // up by their codes, never every document of the archive read to find them, and its key's
-    // order is the list's order, so the rows come sorted without a sort. A document's entry is
-    // looked at before its row, so the filter passes over the documents it leaves out without
-    // reading them; the numbered documents are those with an entry (an inner join).
+    // up by their codes, never every document of the archive read to find them, and its rows
+    // were written in their codes' order, so the rows come sorted by code without a sort. A
+    // document's entry is looked at before its row, so the filter passes over the documents it
+    // leaves out without reading them; the numbered documents are those with an entry (an inner
+    // join).
     QString sql =
         QStringLiteral("SELECT Tdocumenti.Titolo, Protocolli.Protocollo, Protocolli.Anno, "
                        "Tdocumenti.coddocumento, Protocolli.Serie FROM (%1 %2 JOIN Protocolli ON "
@@ -655,7 +746,7 @@ QString FrmDatiAggiuntivi::CostruisciSelect() const
             QStringLiteral(" WHERE (Protocolli.Protocollo IS NULL OR Protocolli.Protocollo = 0)");
     else if (filtro == 1)
         sql += QStringLiteral(" WHERE Protocolli.Protocollo <> 0");
-    return sql + QStringLiteral(" ORDER BY %1.coddocumento").arg(NomeTemp);
+    return sql + QStringLiteral(" ORDER BY %1.rowid").arg(NomeTemp);
 }
 
 void FrmDatiAggiuntivi::RiempiLista(QTreeWidget *lista)
@@ -670,21 +761,25 @@ void FrmDatiAggiuntivi::RiempiLista(QTreeWidget *lista)
             if (!sql.isEmpty()) {
                 db::Recordset rs =
                     MainDb::DbAppoggio.OpenRecordset(sql, QVariantList{}, db::dbOpenSnapshot);
-                ui::DoEvents();
+                // No repaint between the query and the rows: the emptied list would be drawn only
+                // to be drawn again with its rows a moment later.
                 // The fields are looked up once; each value of a row is read once.
                 const db::Field titolo = rs.Fields(0), numero = rs.Fields(1), anno = rs.Fields(2),
                                 codice = rs.Fields(3), serie = rs.Fields(4);
                 for (; !rs.EOF_(); rs.MoveNext()) {
                     const QVariant n = numero.Value();
-                    const qint64 protocollo = n.toLongLong();
-                    nuove << nuovaRiga(
-                        QLatin1Char('D') + QString::number(codice.Value().toInt()),
-                        titolo.Value().toString().trimmed(),
-                        n.isValid() ? ModDatiAgg::NumeroProtocolloTesto(anno.Value().toInt(),
-                                                                        serie.Value().toString(),
-                                                                        protocollo)
-                                    : QString(),
-                        n.isValid() && protocollo != 0 ? Protocollato : SenzaProtocollo);
+                    Numero testo;
+                    testo.presente = n.isValid();
+                    if (testo.presente) {
+                        testo.protocollo = n.toLongLong();
+                        testo.anno = anno.Value().toInt();
+                        testo.serie = serie.Value().toString();
+                    }
+                    const int immagine =
+                        testo.presente && testo.protocollo != 0 ? Protocollato : SenzaProtocollo;
+                    nuove << new RigaRegistro(codice.Value().toInt(),
+                                              titolo.Value().toString().trimmed(), std::move(testo),
+                                              immagine);
                 }
             }
         } catch (const std::exception &) {

@@ -106,7 +106,8 @@ bool ProssimoProtocollo(int Anno, std::int32_t &NrProtocollo, const QString &Tip
 // list (each item's key, "D" or "L" and the code, in Qt::UserRole of its first column) for the
 // place given (folder kind, folder code, subfolder code 0 for none): the counter cursor is opened
 // for the window, and the codes go into a new selection table Temp<n> of the work database
-// (n from ModQuery::ContatoreTemp). A failure is shown with its text; the window is not opened.
+// (n from ModQuery::ContatoreTemp), each once and in ascending order, so that its row order is the
+// codes' order. A failure is shown with its text; the window is not opened.
 void ApriDatiAggiuntivi(const QTreeWidget *Lista, const QString &TipoCartella,
                         const QString &Cartella, std::int32_t SottoCartella);
 
