@@ -243,6 +243,22 @@ StatementPtr prepareStatement(sqlite3 *db, const QString &sql, unsigned flags,
 
 // --- Connection ---
 
+namespace
+{
+
+// The scratch main file is never written, so its own syncing is off. Every file of the
+// connection is in a write transaction from BEGIN IMMEDIATE on, and SQLite commits through a
+// super-journal (made, synced, then deleted with its folder synced) whenever two of them sync: with
+// the scratch file counted, that was every commit. Now a commit whose only syncing file is the
+// archive (the work file never syncs) commits that file alone, as atomic as before; a commit over
+// two syncing files still goes through the super-journal.
+void scratchUnsynced(sqlite3 *scratch)
+{
+    sqlite3_exec(scratch, "PRAGMA main.synchronous = OFF", nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
 Connection::Connection(WorkspaceImpl *w) : ws(w)
 {
     // The scratch main database: an empty file of our own, never written. SQLite makes a
@@ -257,6 +273,7 @@ Connection::Connection(WorkspaceImpl *w) : ws(w)
         db = openHandle(scratch_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
                                       SQLITE_OPEN_NOMUTEX)
                  .release();
+        scratchUnsynced(db);
     } catch (...) {
         QFile::remove(scratch_);
         throw;
@@ -318,6 +335,7 @@ void Connection::placeScratch(const QString &databasePath)
     }
     QFile::remove(scratch_);
     QFile::remove(scratch_ + QStringLiteral("-journal"));
+    scratchUnsynced(fresh);
     db = fresh;
     scratch_ = name;
     scratchLock_ = fd;
