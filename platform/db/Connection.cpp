@@ -197,14 +197,15 @@ bool keepFreedMemory()
 }
 
 // A savepoint's copies of the pages it changes (its statement journal) stay in memory up to
-// 64 MiB before they go to a temporary file: a batch's per-document savepoints inside a group
-// transaction otherwise write every changed page to that file, tens of writes a document. The
-// copies only serve to roll a savepoint back in this process; recovery after a crash reads the
-// database's own journal, which this does not touch. It must be set before SQLite starts: where
-// something else started it first, the default stays.
+// 1 MiB before they go to a temporary file: a batch's per-document savepoints inside a group
+// transaction otherwise write every changed page to that file, tens of writes a document, where a
+// document changes a few dozen pages. SQLite keeps such a journal in blocks of that size, so it is
+// kept small: one block a savepoint. The copies only serve to roll a savepoint back in this
+// process; recovery after a crash reads the database's own journal, which this does not touch. It
+// must be set before SQLite starts: where something else started it first, the default stays.
 bool keepStatementJournalsInMemory()
 {
-    return sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 16 * 1024 * 1024) == SQLITE_OK;
+    return sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 1024 * 1024) == SQLITE_OK;
 }
 
 } // namespace
