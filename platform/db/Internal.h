@@ -418,10 +418,9 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
         };
     };
     QVector<RawCell> raw;
-    static void readCell(sqlite3_stmt *s, int i, RawCell &c, QByteArray &bytes, int rowStart);
     // Columns first .. first + k - 1 of the statement's row into the cells `at(j)` names for
-    // column first + j, as readCell does, the row's texts and blobs appended to `bytes` in one
-    // growth.
+    // column first + j; the row's texts and blobs are appended to `bytes` in one growth, each
+    // cell's offset counted from `rowStart`.
     template <typename At>
     static void readCells(sqlite3_stmt *s, int first, int k, At &&at, QByteArray &bytes,
                           int rowStart);

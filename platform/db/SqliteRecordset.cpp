@@ -113,40 +113,6 @@ void RecordsetImpl::dropStatements()
     lastStmt.reset();
 }
 
-// Column `i` of the statement's current row into `c`; text and blobs are appended to `bytes`,
-// their offset counted from `rowStart`.
-void RecordsetImpl::readCell(sqlite3_stmt *s, int i, RawCell &c, QByteArray &bytes, int rowStart)
-{
-    // Through the column's value: one lock of the connection in place of one per call.
-    sqlite3_value *v = sqlite3_column_value(s, i);
-    c.type = sqlite3_value_type(v);
-    switch (c.type) {
-    case SQLITE_INTEGER:
-        c.i = sqlite3_value_int64(v);
-        break;
-    case SQLITE_FLOAT:
-        c.d = sqlite3_value_double(v);
-        break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-        const void *p = c.type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(v))
-                                              : sqlite3_value_blob(v);
-        c.len = sqlite3_value_bytes(v);
-        const qsizetype at = bytes.size();
-        c.off = int(at) - rowStart;
-        if (c.len) {
-            if (bytes.capacity() < at + c.len)
-                bytes.reserve(qMax(at + c.len, 2 * bytes.capacity()));
-            bytes.resize(at + c.len);
-            std::memcpy(bytes.data() + at, p, size_t(c.len));
-        }
-        break;
-    }
-    default:
-        break;
-    }
-}
-
 template <typename At>
 void RecordsetImpl::readCells(sqlite3_stmt *s, int first, int k, At &&at, QByteArray &bytes,
                               int rowStart)
@@ -634,7 +600,8 @@ void RecordsetImpl::fillMissing(int asked)
     }
     for (int i = 0; i < raw.size(); ++i)
         if (!ready[i] && raw[i].type == kMissing)
-            readCell(s, i, raw[i], rawBytes, 0);
+            readCells(
+                s, i, 1, [&](int) -> RawCell & { return raw[i]; }, rawBytes, 0);
     missingCols = 0;
     // The field asked for is one the program reads: the Seek reads it from now on.
     if (asked >= 0 && seekCols && !(seekCols >> asked & 1)) {
