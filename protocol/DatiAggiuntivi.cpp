@@ -11,9 +11,31 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+namespace
+{
+// The code in a list key ("D" and the code): read straight when the rest is at most nine digits,
+// as the program writes its keys; anything else as QString::toInt reads it (0 when it is none).
+std::int32_t codiceChiave(const QString &chiave)
+{
+    const qsizetype n = chiave.size();
+    if (n >= 2 && n <= 10) {
+        std::int32_t codice = 0;
+        for (qsizetype i = 1; i < n; ++i) {
+            const char16_t c = chiave.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return QStringView(chiave).mid(1).toInt();
+            codice = codice * 10 + std::int32_t(c - u'0');
+        }
+        return codice;
+    }
+    return QStringView(chiave).mid(1).toInt();
+}
+} // namespace
 
 namespace ModDatiAgg
 {
@@ -36,27 +58,29 @@ void ApriDatiAggiuntivi(const QTreeWidget *Lista, const QString &TipoCartella,
                      db::dbFailOnError);
         if (Lista) {
             std::vector<std::int32_t> scelti;
-            for (int i = 0; i < Lista->topLevelItemCount(); ++i) {
+            const int voci = Lista->topLevelItemCount();
+            for (int i = 0; i < voci; ++i) {
                 const QTreeWidgetItem *voce = Lista->topLevelItem(i);
-                if (voce->isSelected()) {
-                    const QString chiave = voce->data(0, Qt::UserRole).toString();
-                    scelti.push_back(QStringView(chiave).mid(1).toInt());
-                }
+                if (voce->isSelected())
+                    scelti.push_back(codiceChiave(voce->data(0, Qt::UserRole).toString()));
             }
-            std::sort(scelti.begin(), scelti.end());
+            // The explorer's rows come in their codes' order as a rule: then nothing is sorted.
+            if (!std::is_sorted(scelti.begin(), scelti.end()))
+                std::sort(scelti.begin(), scelti.end());
             scelti.erase(std::unique(scelti.begin(), scelti.end()), scelti.end());
-            QVariantList codici;
-            codici.reserve(qsizetype(scelti.size()));
-            for (std::int32_t c : scelti)
-                codici << c;
             // The selection's rows in one transaction, a few hundred to a statement: one write of
             // the table, and a statement made for every few hundred rows rather than each one.
-            constexpr qsizetype kPerIstruzione = 500;
+            constexpr std::size_t kPerIstruzione = 500;
             db::Transaction transazione(MainDb::SpazioLavoro);
             const QString inserisci =
                 QStringLiteral("INSERT INTO %1 (coddocumento) VALUES (?)").arg(tabella);
-            for (qsizetype da = 0; da < codici.size(); da += kPerIstruzione) {
-                const QVariantList parte = codici.mid(da, kPerIstruzione);
+            QVariantList parte;
+            parte.reserve(qsizetype(std::min(scelti.size(), kPerIstruzione)));
+            for (std::size_t da = 0; da < scelti.size(); da += kPerIstruzione) {
+                const std::size_t a = std::min(scelti.size(), da + kPerIstruzione);
+                parte.clear();
+                for (std::size_t i = da; i < a; ++i)
+                    parte.append(QVariant(scelti[i]));
                 appo.Execute(inserisci + QStringLiteral(",(?)").repeated(parte.size() - 1), parte,
                              db::dbFailOnError);
             }

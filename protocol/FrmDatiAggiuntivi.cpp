@@ -771,7 +771,10 @@ void FrmDatiAggiuntivi::RiempiLista(QTreeWidget *lista)
                     Numero testo;
                     testo.presente = n.isValid();
                     if (testo.presente) {
-                        testo.protocollo = n.toLongLong();
+                        // A Long field comes as an int: read as it is, without a conversion.
+                        testo.protocollo = n.typeId() == QMetaType::Int
+                                               ? *static_cast<const int *>(n.constData())
+                                               : n.toLongLong();
                         testo.anno = anno.Value().toInt();
                         testo.serie = serie.Value().toString();
                     }
