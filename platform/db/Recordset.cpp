@@ -345,15 +345,16 @@ void RecordsetImpl::moveRows(int op)
 
 using namespace detail;
 
-// --- Recordset ---
-
-RecordsetImpl &Recordset::impl() const
+// Every call of a recordset asks for it: inline, here (only this file's members call it).
+inline RecordsetImpl &Recordset::impl() const
 {
     if (!d_) [[unlikely]]
         raise(err::ObjectNotSet);
     d_->checkOpen();
     return *d_;
 }
+
+// --- Recordset ---
 
 int Recordset::Type() const
 {
