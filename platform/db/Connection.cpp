@@ -903,6 +903,16 @@ QString dateText(const QDateTime &dt)
 
 void bindValue(sqlite3_stmt *s, int index, const QVariant &v)
 {
+    // The common numbers first: an int or a long long is never null, so they skip that test.
+    const int type = v.typeId();
+    if (type == QMetaType::Int) {
+        sqlite3_bind_int(s, index, *static_cast<const int *>(v.constData()));
+        return;
+    }
+    if (type == QMetaType::LongLong) {
+        sqlite3_bind_int64(s, index, *static_cast<const qlonglong *>(v.constData()));
+        return;
+    }
     if (!v.isValid() || v.isNull()) {
         if (v.typeId() == QMetaType::QString) {
             sqlite3_bind_text(s, index, "", 0, SQLITE_STATIC);
@@ -915,13 +925,7 @@ void bindValue(sqlite3_stmt *s, int index, const QVariant &v)
         sqlite3_bind_null(s, index);
         return;
     }
-    switch (v.typeId()) {
-    case QMetaType::Int: // the common cases read straight, without a conversion
-        sqlite3_bind_int(s, index, *static_cast<const int *>(v.constData()));
-        return;
-    case QMetaType::LongLong:
-        sqlite3_bind_int64(s, index, *static_cast<const qlonglong *>(v.constData()));
-        return;
+    switch (type) {
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Char:

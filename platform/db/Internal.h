@@ -548,7 +548,12 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     }
 
     ~RecordsetImpl();
-    void checkOpen() const;
+    // Inline: every value read asks these.
+    void checkOpen() const
+    {
+        if (closed || !db || db->closed) [[unlikely]]
+            raise(err::ObjectInvalid);
+    }
     void close();
     bool isTable() const { return type == dbOpenTable; }
     const QVector<QVariant> &current();
@@ -556,13 +561,22 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     // The same value as a copy, made from the row as read without keeping it (a program reads
     // a field of a row once, mostly).
     QVariant valueCopy(int col);
+    // The value a field of the recordset gives the program (Field::Value): the copy buffer's
+    // during an edit, else the current record's, presented as its type is (dates, truth values).
+    QVariant fieldValue(int index);
     // Dynaset and snapshot: a field of row `p`, and the row's values to be written.
     QVariant rowValue(int p, int col) const;
     QVector<QVariant> &rowForWrite(int p);
     bool nullAt(int col);
     void bindColumn(sqlite3_stmt *s, int param, int col);
     void setValues(const QVector<QVariant> &v);
-    void requireRow() const;
+    void requireRow() const
+    {
+        if (!onRow) [[unlikely]]
+            raise(err::NoCurrentRecord);
+        if (deleted) [[unlikely]]
+            raise(err::RecordDeleted);
+    }
     void cancelEdit();
     // An Update that wrote no row: 3167 when the row is gone, else 3197 (another changed it).
     [[noreturn]] void rowNotWritten(bool exists);

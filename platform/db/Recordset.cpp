@@ -89,12 +89,6 @@ RecordsetImpl::~RecordsetImpl()
     }
 }
 
-void RecordsetImpl::checkOpen() const
-{
-    if (closed || !db || db->closed)
-        raise(err::ObjectInvalid);
-}
-
 void RecordsetImpl::close()
 {
     if (closed)
@@ -171,7 +165,7 @@ const QVariant &RecordsetImpl::valueAt(int col)
     return std::as_const(values)[col];
 }
 
-QVariant RecordsetImpl::valueCopy(int col)
+inline QVariant RecordsetImpl::valueCopy(int col)
 {
     if (!isTable())
         return rowValue(pos, col);
@@ -201,20 +195,36 @@ QVector<QVariant> &RecordsetImpl::rowForWrite(int p)
     return rows[p];
 }
 
+QVariant RecordsetImpl::fieldValue(int index)
+{
+    const ColumnInfo &col = std::as_const(columns->cols)[index];
+    if (editMode != dbEditNone) [[unlikely]] {
+        if (editMode == dbEditAdd) // a field given no value yet is Null in the new record
+            return dirty[index] ? presentValue(col, buffer[index]) : QVariant();
+        if (dirty[index])
+            return presentValue(col, buffer[index]);
+        return presentValue(col, valueAt(index)); // the record as Edit found it
+    }
+    requireRow();
+    // A table-type recordset shows the record as it is now: after a rollback or a change made
+    // by another statement of the program, read it again.
+    if (isTable() &&
+        (fetchedGeneration != db->ws->generation || fetchedChanges != engine->changes())) {
+        engine->refreshCurrent();
+        requireRow();
+    }
+    // Text and numbers are given as kept; dates and truth values are made from their stored form.
+    if (col.type != dbDate && col.type != dbBoolean)
+        return valueCopy(index);
+    return presentValue(col, valueCopy(index));
+}
+
 void RecordsetImpl::setValues(const QVector<QVariant> &v)
 {
     values = v;
     ready.fill(true, v.size());
     raw.resize(v.size());
     missingCols = 0;
-}
-
-void RecordsetImpl::requireRow() const
-{
-    if (!onRow)
-        raise(err::NoCurrentRecord);
-    if (deleted)
-        raise(err::RecordDeleted);
 }
 
 void RecordsetImpl::rowNotWritten(bool exists)
@@ -335,15 +345,16 @@ void RecordsetImpl::moveRows(int op)
 
 using namespace detail;
 
-// --- Recordset ---
-
-RecordsetImpl &Recordset::impl() const
+// Every call of a recordset asks for it: inline, here (only this file's members call it).
+inline RecordsetImpl &Recordset::impl() const
 {
-    if (!d_)
+    if (!d_) [[unlikely]]
         raise(err::ObjectNotSet);
     d_->checkOpen();
     return *d_;
 }
+
+// --- Recordset ---
 
 int Recordset::Type() const
 {
@@ -719,14 +730,22 @@ Field Recordset::Fields(int index) const
     return f;
 }
 
+// The value read without a Field: no handle of the recordset is made and let go per value.
 QVariant Recordset::value(const QString &name) const
 {
-    return Fields(name).Value();
+    RecordsetImpl &r = impl();
+    const int i = r.fieldIndex(name);
+    if (i < 0)
+        raise(err::ItemNotFound);
+    return r.fieldValue(i);
 }
 
 QVariant Recordset::value(int index) const
 {
-    return Fields(index).Value();
+    RecordsetImpl &r = impl();
+    if (index < 0 || index >= r.columns->cols.size())
+        raise(err::ItemNotFound);
+    return r.fieldValue(index);
 }
 
 // --- Field ---
@@ -774,29 +793,13 @@ int Field::OrdinalPosition() const
 
 QVariant Field::Value() const
 {
-    const ColumnInfo &col = columnOf(rs_, columns_, index_);
-    if (!rs_)
-        raise(err::InvalidOperation);
+    if (!rs_) {
+        columnOf(rs_, columns_, index_); // 91 for a field of nothing
+        raise(err::InvalidOperation);    // a table definition's field holds no value
+    }
     RecordsetImpl &r = *rs_;
     r.checkOpen();
-    if (r.editMode == dbEditAdd) // a field given no value yet is Null in the new record
-        return r.dirty[index_] ? presentValue(col, r.buffer[index_]) : QVariant();
-    if (r.editMode == dbEditInProgress && r.dirty[index_])
-        return presentValue(col, r.buffer[index_]);
-    if (r.editMode == dbEditInProgress)
-        return presentValue(col, r.valueAt(index_)); // the record as Edit found it
-    r.requireRow();
-    // A table-type recordset shows the record as it is now: after a rollback or a change made
-    // by another statement of the program, read it again.
-    if (r.isTable() &&
-        (r.fetchedGeneration != r.db->ws->generation || r.fetchedChanges != r.engine->changes())) {
-        r.engine->refreshCurrent();
-        r.requireRow();
-    }
-    // Text and numbers are given as kept; dates and truth values are made from their stored form.
-    if (col.type != dbDate && col.type != dbBoolean)
-        return r.valueCopy(index_);
-    return presentValue(col, r.valueCopy(index_));
+    return r.fieldValue(index_);
 }
 
 void Field::setValue(const QVariant &value)

@@ -73,6 +73,48 @@ TEST_P(Dao, ValuesKeepTheirTypesAndNullStaysApartFromEmpty)
     EXPECT_EQ(errorOf([&] { rs("nothere"); }), err::ItemNotFound);
 }
 
+// Recordset::value reads a field without a Field: by name and by position it gives what the
+// field gives, on a table and on a snapshot, during an edit, and the same errors.
+TEST_P(Dao, ValueShortcutGivesWhatTheFieldGives)
+{
+    Recordset rs = d_.OpenRecordset(QStringLiteral("Tcounts"));
+    rs.AddNew();
+    rs("tipo") = "A";
+    rs("anno") = 2024;
+    rs("uupdate") = QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30));
+    rs("flag") = true;
+    EXPECT_EQ(rs.value(QStringLiteral("anno")), QVariant(2024)); // the new record's buffer
+    EXPECT_FALSE(rs.value(QStringLiteral("path")).isValid());
+    rs.Update();
+    const auto same = [](const Recordset &r) {
+        for (int i = 0; i < r.Fields().Count(); ++i) {
+            EXPECT_EQ(r.value(i), r(i).Value()) << i;
+            EXPECT_EQ(r.value(r(i).Name()), r(i).Value()) << i;
+        }
+    };
+    rs.setIndex(QStringLiteral("PrimaryKey"));
+    rs.Seek(QStringLiteral("="), "A");
+    ASSERT_FALSE(rs.NoMatch());
+    same(rs);
+    EXPECT_EQ(rs.value(QStringLiteral("flag")), QVariant(true));
+    EXPECT_EQ(rs.value(QStringLiteral("UUPDATE")).toDateTime(),
+              QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30)));
+    rs.Edit();
+    rs("anno") = 2025;
+    EXPECT_EQ(rs.value(QStringLiteral("anno")), QVariant(2025)); // the edit's buffer
+    rs.CancelUpdate();
+    EXPECT_EQ(rs.value(QStringLiteral("anno")), QVariant(2024));
+    Recordset snap =
+        d_.OpenRecordset(QStringLiteral("SELECT * FROM Tcounts WHERE tipo = 'A'"), dbOpenSnapshot);
+    same(snap);
+    EXPECT_EQ(errorOf([&] { snap.value(QStringLiteral("nothere")); }), err::ItemNotFound);
+    EXPECT_EQ(errorOf([&] { snap.value(snap.Fields().Count()); }), err::ItemNotFound);
+    snap.MoveNext();
+    EXPECT_EQ(errorOf([&] { snap.value(0); }), err::NoCurrentRecord);
+    snap.Close();
+    EXPECT_EQ(errorOf([&] { snap.value(0); }), err::ObjectInvalid);
+}
+
 TEST_P(Dao, FieldRulesGiveTheEngineErrors)
 {
     Recordset rs = d_.OpenRecordset(QStringLiteral("Tnomi"));
