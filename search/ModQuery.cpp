@@ -401,11 +401,14 @@ void EseguiRicerca(const CriteriRicerca &Criteri)
 
         // The whole search is one transaction on the work database: its tables are written to
         // the disk once, at the end, and an error that ends the search leaves none of them
-        // behind. Nothing in it waits for the user: its failures are shown after it.
+        // behind. Nothing in it waits for the user: its failures are shown after it. It writes
+        // the work database alone, so it locks each file as it uses it: the archive, the
+        // thumbnails and the service file are only read (other programs keep writing them), and
+        // the commit writes the work database alone, without a journal over several files.
         gErroriRinviati = &errori;
         auto rinviati = qScopeGuard([] { gErroriRinviati = nullptr; });
         try {
-            db::Transaction transazione(MainDb::SpazioLavoro);
+            db::Transaction transazione(MainDb::SpazioLavoro, db::TransactionLocks::AsUsed);
             trovati = esegui(Criteri, ristretta);
             transazione.commit();
         } catch (const std::exception &e) {

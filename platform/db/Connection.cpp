@@ -248,7 +248,8 @@ namespace
 {
 
 // The scratch main file is never written, so its own syncing is off. Every file of the
-// connection is in a write transaction from BEGIN IMMEDIATE on, and SQLite commits through a
+// connection is in a write transaction from BEGIN IMMEDIATE on (a transaction that locks files as
+// it uses them has only the files it wrote in one), and SQLite commits through a
 // super-journal (made, synced, then deleted with its folder synced) whenever two of them sync: with
 // the scratch file counted, that was every commit. Now a commit whose only syncing file is the
 // archive (the work file never syncs) commits that file alone, as atomic as before; a commit over
@@ -609,7 +610,9 @@ void Connection::sync()
     while (applied < ws->level) {
         const int next = applied + 1;
         if (next == 1 && !editLock)
-            exec(QStringLiteral("BEGIN IMMEDIATE")); // the write lock now, after the busy wait
+            // The write locks now, after the busy wait; or each file's lock as it is used.
+            exec(ws->locks == TransactionLocks::AsUsed ? QStringLiteral("BEGIN DEFERRED")
+                                                       : QStringLiteral("BEGIN IMMEDIATE"));
         else
             exec(QStringLiteral("SAVEPOINT vm%1").arg(next));
         applied = next;

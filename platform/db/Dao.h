@@ -27,6 +27,20 @@
 // commit that meets another program's read waits the same time for it to end and then fails
 // with 3260, the transaction still open. Reads outside a transaction hold no lock between calls.
 //
+// A transaction begun with TransactionLocks::AsUsed (BeginTrans(AsUsed), or a db::Transaction
+// made so) begins DEFERRED instead: each file is locked only when the transaction first uses it,
+// for reading (shared) or writing (the file's write lock). Meant for work that writes only a
+// scratch file of its own while it reads the archive: the archive stays free for other programs'
+// writers meanwhile (their commit still waits for the reads to end, as with any reader), and the
+// commit syncs only the files written, so one written file commits alone, without a super-journal.
+// What it reads stays current to its end: while it holds a file's shared lock no other program can
+// commit into that file. A first write into a file it has not read waits for another program's
+// lock like any writer; a write into a file it has already read fails at once with 3260 while
+// another program holds that file's write lock (waiting could deadlock both), the statement
+// undone and the transaction still open: roll it back and try again. The kind belongs to the
+// outermost level; inner levels are savepoints of it whatever kind they ask for. On a server both
+// kinds are the same: rows are locked as they are written.
+//
 // Opening. Shared opens take a shared lock on the file's lock file ("<file>-lock"); an exclusive
 // open takes it exclusively and also SQLite's exclusive lock, so it fails (3045) while anyone has
 // the file open and keeps every other program out until it is closed; a shared open fails (3051)
@@ -69,6 +83,12 @@ struct ColumnSet;
 class Database;
 class Recordset;
 class Workspace;
+
+// When the outermost level of a transaction takes the files' locks (see "Transactions" above).
+enum class TransactionLocks {
+    AtBegin, // every file's write lock at its first statement (BEGIN IMMEDIATE)
+    AsUsed,  // each file's lock when the transaction first reads or writes it (BEGIN DEFERRED)
+};
 
 // A field of a recordset (with its value) or of a table definition (without one).
 class Field
@@ -347,7 +367,7 @@ public:
     // Makes a new, empty database file and opens it shared (3204 when the file exists).
     Database CreateDatabase(const QString &path);
 
-    void BeginTrans();
+    void BeginTrans(TransactionLocks locks = TransactionLocks::AtBegin);
     void CommitTrans();
     void Rollback();
     int TransactionLevel() const;

@@ -123,9 +123,11 @@ QList<Connection *> WorkspaceImpl::connections() const
     return list;
 }
 
-void WorkspaceImpl::begin()
+void WorkspaceImpl::begin(TransactionLocks kind)
 {
     checkOpen();
+    if (level == 0)
+        locks = kind;
     level++;
 }
 
@@ -308,9 +310,9 @@ Database Workspace::CreateDatabase(const QString &path)
     return Database(d);
 }
 
-void Workspace::BeginTrans()
+void Workspace::BeginTrans(TransactionLocks locks)
 {
-    impl().begin();
+    impl().begin(locks);
 }
 
 void Workspace::CommitTrans()

@@ -287,6 +287,8 @@ struct WorkspaceImpl : std::enable_shared_from_this<WorkspaceImpl> {
     void dropServerIfUnused(PgSession *s);
     void dropUnusedServers();
     int level = 0;
+    // How the outermost level takes the files' locks (set when it begins).
+    TransactionLocks locks = TransactionLocks::AtBegin;
     quint64 generation = 1; // changes at every rollback: buffered rows may be stale
     bool closed = false;
     QList<std::weak_ptr<DatabaseImpl>> databases;
@@ -297,7 +299,7 @@ struct WorkspaceImpl : std::enable_shared_from_this<WorkspaceImpl> {
     Connection &newPrivateConnection();
     void dropConnectionIfUnused(Connection *c);
     QList<Connection *> connections() const;
-    void begin();
+    void begin(TransactionLocks kind);
     void commit();
     void rollback();
     void close();

@@ -5,9 +5,9 @@
 namespace db
 {
 
-Transaction::Transaction(const Workspace &ws) : ws_(ws)
+Transaction::Transaction(const Workspace &ws, TransactionLocks locks) : ws_(ws)
 {
-    ws_.BeginTrans();
+    ws_.BeginTrans(locks);
     level_ = ws_.TransactionLevel();
     active_ = true;
 }

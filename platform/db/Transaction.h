@@ -17,10 +17,17 @@ namespace db
 
 // Begins a transaction level on the workspace (BeginTrans); rolls it back on destruction unless
 // commit() ran. Nests as the workspace's levels do (an inner scope is a savepoint).
+//
+// `locks` AsUsed (outermost scope only) locks each file as the transaction uses it, for work
+// that writes a scratch file of its own while it reads the archive:
+//
+//     db::Transaction t(ws, db::TransactionLocks::AsUsed);
+//     work.Execute("INSERT INTO Temp1 SELECT ... FROM <archive tables>");
+//     t.commit(); // the scratch file commits alone; the archive was never write-locked
 class Transaction
 {
 public:
-    explicit Transaction(const Workspace &ws);
+    explicit Transaction(const Workspace &ws, TransactionLocks locks = TransactionLocks::AtBegin);
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
     // Rolls back when still active (with the levels begun inside it and left open); never

@@ -432,6 +432,64 @@ TEST_P(Transactions, InnerScopeIsASavepointOfTheOuter)
     EXPECT_EQ(committedCounter(file_), 999); // the outer rollback undoes the committed inner
 }
 
+// A transaction that locks files as it uses them, writing a scratch work file while it reads the
+// archive: another program writes the archive meanwhile, what it committed is what the transaction
+// reads, and the work file's tables come and go with the transaction.
+TEST_P(Transactions, LocksAsUsedLeaveTheArchiveToOtherWriters)
+{
+    FOLDER_ENGINE_ONLY("a server locks rows, never files");
+    const QString work = makeDatabase(QStringLiteral("APPO.MDB"), {});
+    Workspace ws = DBEngine::Workspaces(0);
+    Database archive = ws.OpenDatabase(file_);
+    Database appo = ws.OpenDatabase(work);
+    appo.setScratch();
+    Recordset rs = archive.OpenRecordset(QStringLiteral("tprogressivi"));
+    Workspace other = DBEngine::CreateWorkspace();
+    Database archive2 = other.OpenDatabase(file_);
+    Recordset rs2 = archive2.OpenRecordset(QStringLiteral("tprogressivi"));
+    const auto largest = [&] {
+        Recordset r = appo.OpenRecordset(QStringLiteral("SELECT MAX(coddocumento) FROM Temp1"));
+        return r.value(0).toInt();
+    };
+
+    // Every lock at the beginning: the other program meets the archive's write lock.
+    {
+        Transaction t(ws);
+        appo.Execute(QStringLiteral("CREATE TABLE Temp1 (coddocumento LONG)"), dbFailOnError);
+        EXPECT_EQ(errorOf([&] { nextCode(rs2, "T"); }), err::Locked);
+        rs2.CancelUpdate();
+    }
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        const int before = counter(archive2, "T");
+        Transaction t(ws, TransactionLocks::AsUsed);
+        appo.Execute(QStringLiteral("CREATE TABLE Temp1 (coddocumento LONG)"), dbFailOnError);
+        appo.Execute(QStringLiteral("INSERT INTO Temp1 VALUES (1)"), dbFailOnError);
+        EXPECT_EQ(nextCode(rs2, "T"), before + 1); // committed while the transaction is open
+        appo.Execute(QStringLiteral("INSERT INTO Temp1 SELECT progressivo FROM tprogressivi"),
+                     dbFailOnError);
+        EXPECT_EQ(largest(), before + 1);
+
+        // Once it has read the archive, a write there meets another's write lock at once; the
+        // transaction goes on, and the other's commit waits for its reads to end.
+        other.BeginTrans();
+        EXPECT_EQ(nextCode(rs2, "T"), before + 2);
+        EXPECT_EQ(errorOf([&] { nextCode(rs, "T"); }), err::Locked);
+        rs.CancelUpdate();
+        EXPECT_EQ(largest(), before + 1);
+        EXPECT_EQ(errorOf([&] { other.CommitTrans(); }), err::Locked);
+        if (commit)
+            t.commit();
+        else
+            t.rollback();
+        other.CommitTrans();
+        EXPECT_EQ(counter(archive2, "T"), before + 2);
+        EXPECT_EQ(committedCounter(file_), before + 2);
+        EXPECT_EQ(appo.TableDefs().Exists(QStringLiteral("Temp1")), commit);
+    }
+    other.Close();
+}
+
 TEST_P(Transactions, ScopeWhoseCommitFailedRollsBackQuietly)
 {
     FOLDER_ENGINE_ONLY("another SQLite connection reading the file");
