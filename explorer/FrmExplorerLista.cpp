@@ -151,20 +151,31 @@ const QIcon &iconaPosizione(int posizione)
     return *it;
 }
 
+// One document's row as the list shows it: its seven texts, its code, whether it is a linked copy
+// and its icon position.
+struct RigaLista {
+    static constexpr int kColonne = 7;
+    std::array<QString, kColonne> testi;
+    std::int32_t codice = 0;
+    int posizione = 0;
+    bool collegata = false;
+};
+
 // One document of the list. Its seven texts, its key ("D" or "L" and the code, UserRole) and its
 // icon (and icon position, UserRole + 3) are kept as plain members and handed out on request, so
 // that filling a list of thousands builds no per-cell values; whatever is set later on the item
-// (a new title, an icon) is kept and shown as on any item.
+// (a new title, an icon) is kept and shown as on any item. A document has no children: the view
+// then asks no item whether it has any when it lays the list out.
 class VoceDocumento : public QTreeWidgetItem
 {
 public:
-    static constexpr int kColonne = 7;
+    static constexpr int kColonne = RigaLista::kColonne;
 
-    VoceDocumento(std::array<QString, kColonne> testi, std::int32_t codice, bool collegata,
-                  int posizione)
-        : QTreeWidgetItem(QTreeWidgetItem::UserType), testi_(std::move(testi)), codice_(codice),
-          posizione_(posizione), collegata_(collegata)
+    explicit VoceDocumento(RigaLista riga)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), testi_(std::move(riga.testi)),
+          codice_(riga.codice), posizione_(riga.posizione), collegata_(riga.collegata)
     {
+        setFlags(flags() | Qt::ItemNeverHasChildren);
     }
 
     QVariant data(int column, int role) const override
@@ -199,11 +210,9 @@ public:
         QTreeWidgetItem::setData(column, role, value);
     }
 
-    const QString &titolo() const { return testi_[0]; }
-
     QTreeWidgetItem *clone() const override
     {
-        auto *copia = new VoceDocumento(testi_, codice_, collegata_, posizione_);
+        auto *copia = new VoceDocumento(RigaLista{testi_, codice_, posizione_, collegata_});
         for (int role : {int(Qt::DecorationRole), int(Qt::UserRole), int(Qt::UserRole + 3)}) {
             const QVariant impostato = QTreeWidgetItem::data(0, role);
             if (impostato.isValid())
@@ -249,16 +258,56 @@ private:
     int ultima_ = -1;
 };
 
-VoceDocumento *voceDa(const ColonneLista &rs, DateFormattate &date, IconePerFine &icona)
+RigaLista rigaDa(const ColonneLista &rs, DateFormattate &date, IconePerFine &icona)
 {
     const QString provenienza = rs.value(3).toString().trimmed();
     const DateFormattate::Data &documento = date(rs.value(6).toString(), 0);
-    return new VoceDocumento(
-        {rs.value(1).toString().trimmed(), rs.value(8).toString().trimmed(),
-         rs.value(2).toString().trimmed(), documento.anno, documento.formattata,
-         date(rs.value(5).toString(), 1).formattata, date(rs.value(7).toString(), 2).formattata},
-        rs.value(0).toInt(), collegata(provenienza), icona(provenienza, rs.value(4).toString()));
+    return RigaLista{{rs.value(1).toString().trimmed(), rs.value(8).toString().trimmed(),
+                      rs.value(2).toString().trimmed(), documento.anno, documento.formattata,
+                      date(rs.value(5).toString(), 1).formattata,
+                      date(rs.value(7).toString(), 2).formattata},
+                     rs.value(0).toInt(),
+                     icona(provenienza, rs.value(4).toString()),
+                     collegata(provenienza)};
 }
+
+QTreeWidgetItem *nuovaVoce(RigaLista riga)
+{
+    return new VoceDocumento(std::move(riga));
+}
+
+// A row's place in the order by title: the title's first code units are kept beside it, so that
+// most comparisons of the sort are decided without reading the titles themselves (texts spread
+// over memory); titles equal in those units are compared on from there, as QString compares them.
+class PostoRiga
+{
+public:
+    static constexpr qsizetype kTesta = 8;
+
+    PostoRiga(const QString &titolo, std::uint32_t riga) : lunghezza_(titolo.size()), riga_(riga)
+    {
+        std::copy_n(titolo.utf16(), std::min(lunghezza_, kTesta), testa_.begin());
+    }
+    std::uint32_t riga() const { return riga_; }
+
+    // `a` before `b` by title (`titoli` gives a row's title).
+    template <typename Titoli>
+    static bool prima(const PostoRiga &a, const PostoRiga &b, const Titoli &titoli)
+    {
+        const qsizetype comuni = std::min({a.lunghezza_, b.lunghezza_, kTesta});
+        for (qsizetype i = 0; i < comuni; ++i)
+            if (a.testa_[std::size_t(i)] != b.testa_[std::size_t(i)])
+                return a.testa_[std::size_t(i)] < b.testa_[std::size_t(i)];
+        if (comuni < kTesta)
+            return a.lunghezza_ < b.lunghezza_;
+        return QStringView(titoli(a.riga_)).mid(kTesta) < QStringView(titoli(b.riga_)).mid(kTesta);
+    }
+
+private:
+    std::array<char16_t, kTesta> testa_{};
+    qsizetype lunghezza_;
+    std::uint32_t riga_;
+};
 
 } // namespace
 
@@ -324,26 +373,36 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
     if (FiltroDevice != 0)
         parametri << FiltroDevice;
 
-    // Each new item with its title, read once: the sort compares the titles without going
-    // through the items.
-    struct Voce {
-        QString titolo;
-        QTreeWidgetItem *voce;
-    };
-    std::vector<Voce> voci;
+    // The rows are read first and the items made afterwards, in the order the list shows them:
+    // one item after the other in memory, so that inserting them and laying the list out walk
+    // memory in order.
+    std::vector<RigaLista> righe;
     DateFormattate date;
     IconePerFine icona;
-    auto mostra = [this, &voci](bool ordina) {
-        // Sorted by title before they go into the list: one insertion, no re-sorting of the
-        // model (the same order as a click on the title's header gives).
-        if (ordina)
-            std::stable_sort(voci.begin(), voci.end(),
-                             [](const Voce &a, const Voce &b) { return a.titolo < b.titolo; });
+    auto mostra = [this, &righe](bool ordina) {
         QList<QTreeWidgetItem *> elenco;
-        elenco.reserve(qsizetype(voci.size()));
-        for (const Voce &v : voci)
-            elenco << v.voce;
-        voci.clear();
+        elenco.reserve(qsizetype(righe.size()));
+        if (ordina) {
+            // Sorted by title before they go into the list: one insertion, no re-sorting of the
+            // model (the same order as a click on the title's header gives).
+            std::vector<PostoRiga> posti;
+            posti.reserve(righe.size());
+            for (std::size_t i = 0; i < righe.size(); ++i)
+                posti.emplace_back(righe[i].testi[0], std::uint32_t(i));
+            const auto titolo = [&righe](std::uint32_t i) -> const QString & {
+                return righe[i].testi[0];
+            };
+            std::stable_sort(posti.begin(), posti.end(),
+                             [&titolo](const PostoRiga &a, const PostoRiga &b) {
+                                 return PostoRiga::prima(a, b, titolo);
+                             });
+            for (const PostoRiga &p : posti)
+                elenco << nuovaVoce(std::move(righe[p.riga()]));
+        } else {
+            for (RigaLista &r : righe)
+                elenco << nuovaVoce(std::move(r));
+        }
+        righe.clear();
         ListView1->addTopLevelItems(elenco);
         if (ordina)
             ListView1->header()->setSortIndicator(0, Qt::AscendingOrder);
@@ -360,15 +419,15 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
         if (rs.EOF_())
             return;
         rs.MoveLast();
-        const std::int32_t righe = std::max(rs.RecordCount(), 1);
+        const std::int32_t quante = std::max(rs.RecordCount(), 1);
         Progresso->setValue(0);
-        Progresso->setMaximum(righe);
+        Progresso->setMaximum(quante);
         rs.MoveFirst();
-        voci.reserve(std::size_t(righe));
+        righe.reserve(std::size_t(quante));
         // The bar moves and the events are seen every few rows: 25 steps over the list (each
         // a repaint of the bar), never fewer than every 50 rows nor more than 1,000 apart, so a
         // click elsewhere is still seen at once.
-        const std::int32_t passo = std::clamp(righe / 25, 50, 1000);
+        const std::int32_t passo = std::clamp(quante / 25, 50, 1000);
         const ColonneLista colonne(rs);
         Pannello1->setText(MainApi::Testo(935));
         ListView1->setUpdatesEnabled(false);
@@ -377,8 +436,7 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
         for (; !rs.EOF_(); rs.MoveNext()) {
             bool aggiunta = false;
             if (filtro.corrisponde(colonne)) {
-                auto *voce = voceDa(colonne, date, icona);
-                voci.push_back({voce->titolo(), voce});
+                righe.push_back(rigaDa(colonne, date, icona));
                 ++contati;
                 aggiunta = true;
             }
@@ -387,8 +445,6 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
                 ui::DoEvents();
                 if (caricamento_ != questo) {
                     // A newer loading took the list over: this one adds nothing more.
-                    for (const Voce &v : voci)
-                        delete v.voce;
                     return;
                 }
             }
@@ -436,7 +492,7 @@ bool FrmExplorer::CaricaDocInLista(std::int32_t coddocumento)
         Q_UNUSED(n);
         DateFormattate date;
         IconePerFine icona;
-        ListView1->addTopLevelItem(voceDa(ColonneLista(rs), date, icona));
+        ListView1->addTopLevelItem(nuovaVoce(rigaDa(ColonneLista(rs), date, icona)));
         Progresso->setValue(std::min(Progresso->value() + 1, Progresso->maximum()));
         return true;
     } catch (const std::exception &) {
