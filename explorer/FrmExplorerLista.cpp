@@ -72,6 +72,15 @@ public:
             campi_.push_back(rs.Fields(i));
     }
     QVariant value(int colonna) const { return campi_[std::size_t(colonna)].Value(); }
+    // A text column without blanks at its ends (as QString::trimmed gives it), taken as it is
+    // when it has none, as most have: the look at its two ends costs less than trimming.
+    QString testo(int colonna) const
+    {
+        QString t = value(colonna).toString();
+        if (!t.isEmpty() && (t.front().isSpace() || t.back().isSpace()))
+            return std::move(t).trimmed();
+        return t;
+    }
 
 private:
     std::vector<db::Field> campi_;
@@ -260,10 +269,9 @@ private:
 
 RigaLista rigaDa(const ColonneLista &rs, DateFormattate &date, IconePerFine &icona)
 {
-    const QString provenienza = rs.value(3).toString().trimmed();
+    const QString provenienza = rs.testo(3);
     const DateFormattate::Data &documento = date(rs.value(6).toString(), 0);
-    return RigaLista{{rs.value(1).toString().trimmed(), rs.value(8).toString().trimmed(),
-                      rs.value(2).toString().trimmed(), documento.anno, documento.formattata,
+    return RigaLista{{rs.testo(1), rs.testo(8), rs.testo(2), documento.anno, documento.formattata,
                       date(rs.value(5).toString(), 1).formattata,
                       date(rs.value(7).toString(), 2).formattata},
                      rs.value(0).toInt(),
@@ -276,17 +284,22 @@ QTreeWidgetItem *nuovaVoce(RigaLista riga)
     return new VoceDocumento(std::move(riga));
 }
 
-// A row's place in the order by title: the title's first code units are kept beside it, so that
-// most comparisons of the sort are decided without reading the titles themselves (texts spread
-// over memory); titles equal in those units are compared on from there, as QString compares them.
+// A row's place in the order by title: the title's first eight code units are kept beside it,
+// packed into two numbers that compare as the units do, so that most comparisons of the sort are
+// decided without reading the titles themselves (texts spread over memory); titles equal in
+// those units are compared on from there, as QString compares them.
 class PostoRiga
 {
 public:
-    static constexpr qsizetype kTesta = 8;
-
-    PostoRiga(const QString &titolo, std::uint32_t riga) : lunghezza_(titolo.size()), riga_(riga)
+    PostoRiga(const QString &titolo, std::uint32_t riga)
+        : lunghezza_(std::uint32_t(std::min<qsizetype>(titolo.size(), kTesta))), riga_(riga)
     {
-        std::copy_n(titolo.utf16(), std::min(lunghezza_, kTesta), testa_.begin());
+        // Units past the title's end count as 0: a title that ends within them sorts before any
+        // longer one with the same start, as it does in QString's order.
+        for (qsizetype i = 0; i < qsizetype(lunghezza_); ++i)
+            testa_[i / 4] |= std::uint64_t(titolo.at(i).unicode()) << (48 - 16 * (i % 4));
+        if (titolo.size() > kTesta)
+            lunghezza_ = kTesta + 1;
     }
     std::uint32_t riga() const { return riga_; }
 
@@ -294,18 +307,22 @@ public:
     template <typename Titoli>
     static bool prima(const PostoRiga &a, const PostoRiga &b, const Titoli &titoli)
     {
-        const qsizetype comuni = std::min({a.lunghezza_, b.lunghezza_, kTesta});
-        for (qsizetype i = 0; i < comuni; ++i)
-            if (a.testa_[std::size_t(i)] != b.testa_[std::size_t(i)])
-                return a.testa_[std::size_t(i)] < b.testa_[std::size_t(i)];
-        if (comuni < kTesta)
+        if (a.testa_[0] != b.testa_[0])
+            return a.testa_[0] < b.testa_[0];
+        if (a.testa_[1] != b.testa_[1])
+            return a.testa_[1] < b.testa_[1];
+        // The same first units: a title that ends within them comes first; two longer ones go
+        // by the rest.
+        if (a.lunghezza_ <= kTesta || b.lunghezza_ <= kTesta)
             return a.lunghezza_ < b.lunghezza_;
         return QStringView(titoli(a.riga_)).mid(kTesta) < QStringView(titoli(b.riga_)).mid(kTesta);
     }
 
 private:
-    std::array<char16_t, kTesta> testa_{};
-    qsizetype lunghezza_;
+    static constexpr qsizetype kTesta = 8;
+    std::array<std::uint64_t, 2> testa_{};
+    // The title's length up to kTesta, kTesta + 1 for any longer one.
+    std::uint32_t lunghezza_;
     std::uint32_t riga_;
 };
 
