@@ -478,7 +478,14 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
         Pannello2->setText(QStringLiteral("File : ") +
                            QString::number(ListView1->topLevelItemCount()));
         Pannello1->clear();
-        Progresso->setValue(0);
+        {
+            // The bar goes back to empty without painting the window at once (a bar's new value
+            // repaints it on the spot, and with it everything waiting, the new list too): the
+            // list is painted once, with its first document selected, when the events are seen.
+            Progresso->setUpdatesEnabled(false);
+            Progresso->setValue(0);
+            Progresso->setUpdatesEnabled(true);
+        }
         if (QTreeWidgetItem *primo = ListView1->topLevelItem(0)) {
             ListView1->setCurrentItem(primo);
             primo->setSelected(true);
