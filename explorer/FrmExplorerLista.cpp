@@ -72,6 +72,15 @@ public:
             campi_.push_back(rs.Fields(i));
     }
     QVariant value(int colonna) const { return campi_[std::size_t(colonna)].Value(); }
+    // A text column without blanks at its ends (as QString::trimmed gives it), taken as it is
+    // when it has none, as most have: the look at its two ends costs less than trimming.
+    QString testo(int colonna) const
+    {
+        QString t = value(colonna).toString();
+        if (!t.isEmpty() && (t.front().isSpace() || t.back().isSpace()))
+            return std::move(t).trimmed();
+        return t;
+    }
 
 private:
     std::vector<db::Field> campi_;
@@ -151,20 +160,31 @@ const QIcon &iconaPosizione(int posizione)
     return *it;
 }
 
+// One document's row as the list shows it: its seven texts, its code, whether it is a linked copy
+// and its icon position.
+struct RigaLista {
+    static constexpr int kColonne = 7;
+    std::array<QString, kColonne> testi;
+    std::int32_t codice = 0;
+    int posizione = 0;
+    bool collegata = false;
+};
+
 // One document of the list. Its seven texts, its key ("D" or "L" and the code, UserRole) and its
 // icon (and icon position, UserRole + 3) are kept as plain members and handed out on request, so
 // that filling a list of thousands builds no per-cell values; whatever is set later on the item
-// (a new title, an icon) is kept and shown as on any item.
+// (a new title, an icon) is kept and shown as on any item. A document has no children: the view
+// then asks no item whether it has any when it lays the list out.
 class VoceDocumento : public QTreeWidgetItem
 {
 public:
-    static constexpr int kColonne = 7;
+    static constexpr int kColonne = RigaLista::kColonne;
 
-    VoceDocumento(std::array<QString, kColonne> testi, std::int32_t codice, bool collegata,
-                  int posizione)
-        : QTreeWidgetItem(QTreeWidgetItem::UserType), testi_(std::move(testi)), codice_(codice),
-          posizione_(posizione), collegata_(collegata)
+    explicit VoceDocumento(RigaLista riga)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), testi_(std::move(riga.testi)),
+          codice_(riga.codice), posizione_(riga.posizione), collegata_(riga.collegata)
     {
+        setFlags(flags() | Qt::ItemNeverHasChildren);
     }
 
     QVariant data(int column, int role) const override
@@ -199,11 +219,9 @@ public:
         QTreeWidgetItem::setData(column, role, value);
     }
 
-    const QString &titolo() const { return testi_[0]; }
-
     QTreeWidgetItem *clone() const override
     {
-        auto *copia = new VoceDocumento(testi_, codice_, collegata_, posizione_);
+        auto *copia = new VoceDocumento(RigaLista{testi_, codice_, posizione_, collegata_});
         for (int role : {int(Qt::DecorationRole), int(Qt::UserRole), int(Qt::UserRole + 3)}) {
             const QVariant impostato = QTreeWidgetItem::data(0, role);
             if (impostato.isValid())
@@ -249,16 +267,64 @@ private:
     int ultima_ = -1;
 };
 
-VoceDocumento *voceDa(const ColonneLista &rs, DateFormattate &date, IconePerFine &icona)
+RigaLista rigaDa(const ColonneLista &rs, DateFormattate &date, IconePerFine &icona)
 {
-    const QString provenienza = rs.value(3).toString().trimmed();
+    const QString provenienza = rs.testo(3);
     const DateFormattate::Data &documento = date(rs.value(6).toString(), 0);
-    return new VoceDocumento(
-        {rs.value(1).toString().trimmed(), rs.value(8).toString().trimmed(),
-         rs.value(2).toString().trimmed(), documento.anno, documento.formattata,
-         date(rs.value(5).toString(), 1).formattata, date(rs.value(7).toString(), 2).formattata},
-        rs.value(0).toInt(), collegata(provenienza), icona(provenienza, rs.value(4).toString()));
+    return RigaLista{{rs.testo(1), rs.testo(8), rs.testo(2), documento.anno, documento.formattata,
+                      date(rs.value(5).toString(), 1).formattata,
+                      date(rs.value(7).toString(), 2).formattata},
+                     rs.value(0).toInt(),
+                     icona(provenienza, rs.value(4).toString()),
+                     collegata(provenienza)};
 }
+
+QTreeWidgetItem *nuovaVoce(RigaLista riga)
+{
+    return new VoceDocumento(std::move(riga));
+}
+
+// A row's place in the order by title: the title's first eight code units are kept beside it,
+// packed into two numbers that compare as the units do, so that most comparisons of the sort are
+// decided without reading the titles themselves (texts spread over memory); titles equal in
+// those units are compared on from there, as QString compares them.
+class PostoRiga
+{
+public:
+    PostoRiga(const QString &titolo, std::uint32_t riga)
+        : lunghezza_(std::uint32_t(std::min<qsizetype>(titolo.size(), kTesta))), riga_(riga)
+    {
+        // Units past the title's end count as 0: a title that ends within them sorts before any
+        // longer one with the same start, as it does in QString's order.
+        for (qsizetype i = 0; i < qsizetype(lunghezza_); ++i)
+            testa_[i / 4] |= std::uint64_t(titolo.at(i).unicode()) << (48 - 16 * (i % 4));
+        if (titolo.size() > kTesta)
+            lunghezza_ = kTesta + 1;
+    }
+    std::uint32_t riga() const { return riga_; }
+
+    // `a` before `b` by title (`titoli` gives a row's title).
+    template <typename Titoli>
+    static bool prima(const PostoRiga &a, const PostoRiga &b, const Titoli &titoli)
+    {
+        if (a.testa_[0] != b.testa_[0])
+            return a.testa_[0] < b.testa_[0];
+        if (a.testa_[1] != b.testa_[1])
+            return a.testa_[1] < b.testa_[1];
+        // The same first units: a title that ends within them comes first; two longer ones go
+        // by the rest.
+        if (a.lunghezza_ <= kTesta || b.lunghezza_ <= kTesta)
+            return a.lunghezza_ < b.lunghezza_;
+        return QStringView(titoli(a.riga_)).mid(kTesta) < QStringView(titoli(b.riga_)).mid(kTesta);
+    }
+
+private:
+    static constexpr qsizetype kTesta = 8;
+    std::array<std::uint64_t, 2> testa_{};
+    // The title's length up to kTesta, kTesta + 1 for any longer one.
+    std::uint32_t lunghezza_;
+    std::uint32_t riga_;
+};
 
 } // namespace
 
@@ -324,26 +390,36 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
     if (FiltroDevice != 0)
         parametri << FiltroDevice;
 
-    // Each new item with its title, read once: the sort compares the titles without going
-    // through the items.
-    struct Voce {
-        QString titolo;
-        QTreeWidgetItem *voce;
-    };
-    std::vector<Voce> voci;
+    // The rows are read first and the items made afterwards, in the order the list shows them:
+    // one item after the other in memory, so that inserting them and laying the list out walk
+    // memory in order.
+    std::vector<RigaLista> righe;
     DateFormattate date;
     IconePerFine icona;
-    auto mostra = [this, &voci](bool ordina) {
-        // Sorted by title before they go into the list: one insertion, no re-sorting of the
-        // model (the same order as a click on the title's header gives).
-        if (ordina)
-            std::stable_sort(voci.begin(), voci.end(),
-                             [](const Voce &a, const Voce &b) { return a.titolo < b.titolo; });
+    auto mostra = [this, &righe](bool ordina) {
         QList<QTreeWidgetItem *> elenco;
-        elenco.reserve(qsizetype(voci.size()));
-        for (const Voce &v : voci)
-            elenco << v.voce;
-        voci.clear();
+        elenco.reserve(qsizetype(righe.size()));
+        if (ordina) {
+            // Sorted by title before they go into the list: one insertion, no re-sorting of the
+            // model (the same order as a click on the title's header gives).
+            std::vector<PostoRiga> posti;
+            posti.reserve(righe.size());
+            for (std::size_t i = 0; i < righe.size(); ++i)
+                posti.emplace_back(righe[i].testi[0], std::uint32_t(i));
+            const auto titolo = [&righe](std::uint32_t i) -> const QString & {
+                return righe[i].testi[0];
+            };
+            std::stable_sort(posti.begin(), posti.end(),
+                             [&titolo](const PostoRiga &a, const PostoRiga &b) {
+                                 return PostoRiga::prima(a, b, titolo);
+                             });
+            for (const PostoRiga &p : posti)
+                elenco << nuovaVoce(std::move(righe[p.riga()]));
+        } else {
+            for (RigaLista &r : righe)
+                elenco << nuovaVoce(std::move(r));
+        }
+        righe.clear();
         ListView1->addTopLevelItems(elenco);
         if (ordina)
             ListView1->header()->setSortIndicator(0, Qt::AscendingOrder);
@@ -360,15 +436,15 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
         if (rs.EOF_())
             return;
         rs.MoveLast();
-        const std::int32_t righe = std::max(rs.RecordCount(), 1);
+        const std::int32_t quante = std::max(rs.RecordCount(), 1);
         Progresso->setValue(0);
-        Progresso->setMaximum(righe);
+        Progresso->setMaximum(quante);
         rs.MoveFirst();
-        voci.reserve(std::size_t(righe));
+        righe.reserve(std::size_t(quante));
         // The bar moves and the events are seen every few rows: 25 steps over the list (each
         // a repaint of the bar), never fewer than every 50 rows nor more than 1,000 apart, so a
         // click elsewhere is still seen at once.
-        const std::int32_t passo = std::clamp(righe / 25, 50, 1000);
+        const std::int32_t passo = std::clamp(quante / 25, 50, 1000);
         const ColonneLista colonne(rs);
         Pannello1->setText(MainApi::Testo(935));
         ListView1->setUpdatesEnabled(false);
@@ -377,8 +453,7 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
         for (; !rs.EOF_(); rs.MoveNext()) {
             bool aggiunta = false;
             if (filtro.corrisponde(colonne)) {
-                auto *voce = voceDa(colonne, date, icona);
-                voci.push_back({voce->titolo(), voce});
+                righe.push_back(rigaDa(colonne, date, icona));
                 ++contati;
                 aggiunta = true;
             }
@@ -387,8 +462,6 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
                 ui::DoEvents();
                 if (caricamento_ != questo) {
                     // A newer loading took the list over: this one adds nothing more.
-                    for (const Voce &v : voci)
-                        delete v.voce;
                     return;
                 }
             }
@@ -405,7 +478,14 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
         Pannello2->setText(QStringLiteral("File : ") +
                            QString::number(ListView1->topLevelItemCount()));
         Pannello1->clear();
-        Progresso->setValue(0);
+        {
+            // The bar goes back to empty without painting the window at once (a bar's new value
+            // repaints it on the spot, and with it everything waiting, the new list too): the
+            // list is painted once, with its first document selected, when the events are seen.
+            Progresso->setUpdatesEnabled(false);
+            Progresso->setValue(0);
+            Progresso->setUpdatesEnabled(true);
+        }
         if (QTreeWidgetItem *primo = ListView1->topLevelItem(0)) {
             ListView1->setCurrentItem(primo);
             primo->setSelected(true);
@@ -436,7 +516,7 @@ bool FrmExplorer::CaricaDocInLista(std::int32_t coddocumento)
         Q_UNUSED(n);
         DateFormattate date;
         IconePerFine icona;
-        ListView1->addTopLevelItem(voceDa(ColonneLista(rs), date, icona));
+        ListView1->addTopLevelItem(nuovaVoce(rigaDa(ColonneLista(rs), date, icona)));
         Progresso->setValue(std::min(Progresso->value() + 1, Progresso->maximum()));
         return true;
     } catch (const std::exception &) {
