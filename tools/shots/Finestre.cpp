@@ -648,7 +648,12 @@ const Window kWindows[] = {
                               qRgb(x * 255 / 419, y * 255 / 299, (x / 30 + y / 30) % 2 ? 220 : 60));
          image::ImageControl c;
          c.SetBitmap(image::ImageBitmap{img, 24});
-         const QString f = QDir::temp().filePath(QStringLiteral("shots-viewer.tif"));
+         // A folder of this process's own: the Italian and English runs, and the screenshot
+         // tool, may make this window at the same time, and one must not remove the other's file.
+         const QString cartella = QDir::temp().filePath(
+             QStringLiteral("shots-viewer-%1").arg(QCoreApplication::applicationPid()));
+         QDir().mkpath(cartella);
+         const QString f = QDir(cartella).filePath(QStringLiteral("shots-viewer.tif"));
          QFile::remove(f);
          c.Save(f, 3, 24, 0, true);
          c.Save(f, 3, 24, 0, true);
