@@ -18,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <poll.h>
@@ -121,7 +122,11 @@ TEST_F(Crash, UnLottoEUnoSpostamentoUccisiACasoLascianoLArchivioIntegro)
         const pid_t figlio = avviaFiglio([this](int pronto) { lavora(home, pronto); });
         ASSERT_GT(figlio, 0) << "the child did not open the archive";
         tApertura += fase.restart();
-        QThread::msleep(QRandomGenerator::global()->bounded(2, 250));
+        // Killed at a random moment of its work; while no kill has yet found a document
+        // committed (a slow machine, a sanitizer build), the moments reach further each time,
+        // so the run also kills children that have committed some.
+        const int fino = documentiMax > 0 ? 250 : std::min(250 + uccisioni * 25, 2500);
+        QThread::msleep(QRandomGenerator::global()->bounded(2, fino));
         uccidi(figlio);
         ++uccisioni;
         fase.restart();
