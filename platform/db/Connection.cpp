@@ -906,17 +906,19 @@ QString dateText(const QDateTime &dt)
 
 void bindValue(sqlite3_stmt *s, int index, const QVariant &v)
 {
-    // The common numbers first: an int or a long long is never null, so they skip that test.
+    // The common numbers first, read straight. A number can still be a typed null (what a
+    // failed conversion leaves), which is bound as null below.
     const int type = v.typeId();
-    if (type == QMetaType::Int) {
+    const bool nullo = !v.isValid() || v.isNull();
+    if (type == QMetaType::Int && !nullo) {
         sqlite3_bind_int(s, index, *static_cast<const int *>(v.constData()));
         return;
     }
-    if (type == QMetaType::LongLong) {
+    if (type == QMetaType::LongLong && !nullo) {
         sqlite3_bind_int64(s, index, *static_cast<const qlonglong *>(v.constData()));
         return;
     }
-    if (!v.isValid() || v.isNull()) {
+    if (nullo) {
         if (v.typeId() == QMetaType::QString) {
             sqlite3_bind_text(s, index, "", 0, SQLITE_STATIC);
             return;

@@ -71,6 +71,15 @@ TEST_P(Dao, ValuesKeepTheirTypesAndNullStaysApartFromEmpty)
     EXPECT_EQ(rs("path").Size(), 255);
     EXPECT_EQ(rs("anno").Type(), dbInteger);
     EXPECT_EQ(errorOf([&] { rs("nothere"); }), err::ItemNotFound);
+    // A number parameter that holds no value (what a failed conversion leaves) writes Null, not 0.
+    for (const QMetaType tipo : {QMetaType::fromType<int>(), QMetaType::fromType<qlonglong>()}) {
+        d_.Execute(QStringLiteral("UPDATE Tcounts SET anno = 7 WHERE tipo = 'A'"), dbFailOnError);
+        d_.Execute(QStringLiteral("UPDATE Tcounts SET anno = ? WHERE tipo = 'A'"),
+                   {QVariant(tipo, nullptr)}, dbFailOnError);
+        Recordset n = d_.OpenRecordset(
+            QStringLiteral("SELECT count(*) AS n FROM Tcounts WHERE tipo = 'A' AND anno IS NULL"));
+        EXPECT_EQ(n("n").Value().toInt(), 1) << tipo.name();
+    }
 }
 
 // Recordset::value reads a field without a Field: by name and by position it gives what the
