@@ -53,8 +53,14 @@ void ApriDatiAggiuntivi(const QTreeWidget *Lista, const QString &TipoCartella,
         db::Database appo = MainDb::DbAppoggio;
         // The selection's codes, each once, go in ascending order: the table's row order is then
         // the codes' order, so the lists read it through without a sort and without a key index
-        // to write beside each row.
-        appo.Execute(QStringLiteral("CREATE TABLE %1 (coddocumento LONG NOT NULL)").arg(tabella),
+        // to write beside each row. The table is made from a query: its one column is declared
+        // INT (a Long to every reader) without the width and type checks a table defined
+        // column by column carries, which the archive's tables need and codes this function
+        // writes itself, each a 32-bit number, do not; those checks were most of the cost of
+        // every row written.
+        appo.Execute(QStringLiteral("CREATE TABLE %1 AS SELECT CAST(NULL AS INTEGER) AS "
+                                    "coddocumento WHERE 1 = 0")
+                         .arg(tabella),
                      db::dbFailOnError);
         if (Lista) {
             std::vector<std::int32_t> scelti;
