@@ -64,9 +64,11 @@ void ApriDatiAggiuntivi(const QTreeWidget *Lista, const QString &TipoCartella,
                      db::dbFailOnError);
         if (Lista) {
             std::vector<std::int32_t> scelti;
-            const int voci = Lista->topLevelItemCount();
+            // The rows straight from the list's root: no look-up of the list's model per row.
+            const QTreeWidgetItem *radice = Lista->invisibleRootItem();
+            const int voci = radice->childCount();
             for (int i = 0; i < voci; ++i) {
-                const QTreeWidgetItem *voce = Lista->topLevelItem(i);
+                const QTreeWidgetItem *voce = radice->child(i);
                 if (voce->isSelected())
                     scelti.push_back(codiceChiave(voce->data(0, Qt::UserRole).toString()));
             }
