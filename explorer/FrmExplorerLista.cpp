@@ -196,11 +196,11 @@ public:
         auto it = formattate_.find(vista(utf8));
         if (it == formattate_.end()) {
             const QString data = QString::fromUtf8(utf8);
-            it = formattate_
-                     .emplace(std::string(vista(utf8)),
-                              Data{Generiche::FormattaData(data, QStringLiteral("/")),
-                                   data.left(4)})
-                     .first;
+            it =
+                formattate_
+                    .emplace(std::string(vista(utf8)),
+                             Data{Generiche::FormattaData(data, QStringLiteral("/")), data.left(4)})
+                    .first;
         }
         // The entries stay where they are as others are added: the pointer holds.
         u.data = it->first;
