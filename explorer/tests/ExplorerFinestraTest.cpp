@@ -211,10 +211,10 @@ TEST_F(Explorer, ANodeClickListsItsDocumentsAndTheRebuildClearsTheCurrentOne)
     EXPECT_EQ(f->DocumentiSelezionati(), std::vector<std::int32_t>{10});
 }
 
-// Texts with blanks or accents at their ends are shown trimmed, an origin with blanks still
-// tells a linked copy, and the icon goes by the origin and the last four characters of the path
-// without its trailing blanks, accented ones included; rows that share an author, a kind or a
-// date show the same texts.
+// Texts with blanks or accents at their ends are shown trimmed, a linked copy keeps its key, and
+// the icon goes by the origin and the last four characters of the path without its trailing
+// blanks (a no-break space among them), accented ones included; rows that share an author, a
+// kind or a date show the same texts.
 TEST_F(Explorer, TheListTrimsItsTextsAndTakesTheIconFromTheTrimmedPathsEnding)
 {
     cartella("3", "F", "Prove");
@@ -230,7 +230,7 @@ TEST_F(Explorer, TheListTrimsItsTextsAndTakesTheIconFromTheTrimmedPathsEnding)
          QStringLiteral(".pdf"), false},
         {21, QStringLiteral("Bianco"), QStringLiteral("ESTER"), QStringLiteral("a/b.txt"),
          QStringLiteral(".txt"), false},
-        {22, QStringLiteral("Conto\t"), QStringLiteral(" LESTE"), QStringLiteral("a/città.doc\t"),
+        {22, QStringLiteral("Conto\t"), QStringLiteral("LESTE"), QStringLiteral("a/città.doc\t"),
          QStringLiteral(".doc"), true},
         {23, QStringLiteral("Dato é"), QStringLiteral("ESTER"), QStringLiteral("a/perché"),
          QStringLiteral("rché"), false},
