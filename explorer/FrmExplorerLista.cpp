@@ -25,6 +25,9 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -60,30 +63,90 @@ bool collegata(const QString &provenienza)
            provenienza == QLatin1String("LPRAX");
 }
 
+bool spazio(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool ascii(char c)
+{
+    return static_cast<unsigned char>(c) < 0x80;
+}
+
+// A text as read (UTF-8) without blanks at its ends, as QString::trimmed gives it: made as it is
+// when both its ends are plain characters that are no blank, as most are; trimmed otherwise.
+QString testoDa(QByteArrayView utf8)
+{
+    if (!utf8.isEmpty()) {
+        const char a = utf8.front(), z = utf8.back();
+        if (spazio(a) || spazio(z) || !ascii(a) || !ascii(z))
+            return QString::fromUtf8(utf8).trimmed();
+    }
+    return QString::fromUtf8(utf8);
+}
+
 // The list query's nine columns, each looked up once for a loading: a row's values are read
-// through them, never by looking the column up again for each cell.
+// through them, never by looking the column up again for each cell. The texts a row does not
+// keep whole (its dates, its origin, its path's ending) and those many rows share are read as
+// the recordset holds them, without making a value of each.
 class ColonneLista
 {
 public:
-    explicit ColonneLista(const db::Recordset &rs)
+    explicit ColonneLista(const db::Recordset &rs) : rs_(rs)
     {
         campi_.reserve(9);
         for (int i = 0; i < 9; ++i)
             campi_.push_back(rs.Fields(i));
     }
     QVariant value(int colonna) const { return campi_[std::size_t(colonna)].Value(); }
-    // A text column without blanks at its ends (as QString::trimmed gives it), taken as it is
-    // when it has none, as most have: the look at its two ends costs less than trimming.
-    QString testo(int colonna) const
+    // A column's text in UTF-8, valid until the next read of that column.
+    QByteArrayView utf8(int colonna) const { return rs_.textUtf8(colonna); }
+    // A text column without blanks at its ends (as QString::trimmed gives it).
+    QString testo(int colonna) const { return testoDa(utf8(colonna)); }
+
+private:
+    db::Recordset rs_;
+    std::vector<db::Field> campi_;
+};
+
+// A hash of texts as read, looked up by their bytes without making a key.
+struct HashUtf8 {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+std::string_view vista(QByteArrayView utf8)
+{
+    return {utf8.data(), std::size_t(utf8.size())};
+}
+
+// The texts many rows share (an author, a kind of document, an origin), each made once for a
+// loading (without blanks at its ends) and shared by every row that has it. A column's text
+// asked for last is answered without a look-up.
+class TestiRipetuti
+{
+public:
+    const QString &operator()(QByteArrayView utf8, int colonna)
     {
-        QString t = value(colonna).toString();
-        if (!t.isEmpty() && (t.front().isSpace() || t.back().isSpace()))
-            return std::move(t).trimmed();
-        return t;
+        Ultimo &u = ultimi_[std::size_t(colonna)];
+        if (u.testo && vista(utf8) == u.chiave)
+            return *u.testo;
+        auto it = testi_.find(vista(utf8));
+        if (it == testi_.end())
+            it = testi_.emplace(std::string(vista(utf8)), testoDa(utf8)).first;
+        // The entries stay where they are as others are added: the pointer holds.
+        u.chiave = it->first;
+        u.testo = &it->second;
+        return it->second;
     }
 
 private:
-    std::vector<db::Field> campi_;
+    struct Ultimo {
+        std::string chiave;
+        const QString *testo = nullptr;
+    };
+    std::unordered_map<std::string, QString, HashUtf8, std::equal_to<>> testi_;
+    std::array<Ultimo, 3> ultimi_;
 };
 
 } // namespace
@@ -114,7 +177,8 @@ namespace
 {
 
 // The dates of one loading formatted once each, with their year: a folder's documents share few
-// distinct dates, and the rows then share the formatted texts too.
+// distinct dates, and the rows then share the formatted texts too. A date is looked up by its
+// stored text as read.
 class DateFormattate
 {
 public:
@@ -124,30 +188,32 @@ public:
     // `colonna` (0 to 2) names which of a row's dates is asked for: rows read one after the
     // other often share a column's date (a batch's documents were archived and read on one
     // day), and a column's date asked for last is answered without a look-up.
-    const Data &operator()(const QString &data, int colonna)
+    const Data &operator()(QByteArrayView utf8, int colonna)
     {
         Ultima &u = ultime_[std::size_t(colonna)];
-        if (u.dati && data == u.data)
+        if (u.dati && vista(utf8) == u.data)
             return *u.dati;
-        auto it = formattate_.constFind(data);
-        if (it == formattate_.constEnd()) {
-            it = formattate_.insert(
-                data, Data{Generiche::FormattaData(data, QStringLiteral("/")), data.left(4)});
-            // A new entry may move the others: no column keeps an answer from before it.
-            for (Ultima &altra : ultime_)
-                altra.dati = nullptr;
+        auto it = formattate_.find(vista(utf8));
+        if (it == formattate_.end()) {
+            const QString data = QString::fromUtf8(utf8);
+            it =
+                formattate_
+                    .emplace(std::string(vista(utf8)),
+                             Data{Generiche::FormattaData(data, QStringLiteral("/")), data.left(4)})
+                    .first;
         }
-        u.data = data;
-        u.dati = &*it;
-        return *it;
+        // The entries stay where they are as others are added: the pointer holds.
+        u.data = it->first;
+        u.dati = &it->second;
+        return it->second;
     }
 
 private:
     struct Ultima {
-        QString data;
+        std::string data;
         const Data *dati = nullptr;
     };
-    QHash<QString, Data> formattate_;
+    std::unordered_map<std::string, Data, HashUtf8, std::equal_to<>> formattate_;
     std::array<Ultima, 3> ultime_;
 };
 
@@ -244,38 +310,70 @@ private:
 class IconePerFine
 {
 public:
-    int operator()(const QString &provenienza, const QString &percorso)
+    // `percorso`: the path as read (UTF-8).
+    int operator()(const QString &provenienza, QByteArrayView percorso)
     {
-        const QStringView fine = QStringView(percorso).trimmed().right(4);
+        // The ending is taken from the bytes when its characters are plain and no blank (the
+        // path's trailing blanks left out), as most are; otherwise from the path made as text.
+        QLatin1String semplice;
+        QString fine;
+        const bool daiByte = fineSemplice(percorso, semplice);
+        if (!daiByte)
+            fine = QStringView(QString::fromUtf8(percorso)).trimmed().right(4).toString();
         // A folder's rows mostly come from one origin with one ending: the row before's answer
         // is taken again without making a key.
-        if (ultima_ >= 0 && provenienza == ultimaProvenienza_ && fine == ultimaFine_)
+        if (ultima_ >= 0 && provenienza == ultimaProvenienza_ &&
+            (daiByte ? ultimaFine_ == semplice : ultimaFine_ == fine))
             return ultima_;
-        const QString chiave = provenienza + QChar(u'\0') + fine.toString();
+        if (daiByte)
+            fine = QString(semplice);
+        const QString chiave = provenienza + QChar(u'\0') + fine;
         auto it = icone_.constFind(chiave);
         if (it == icone_.constEnd())
-            it = icone_.insert(chiave, LEAD::IndiceIcona(provenienza, fine.toString()));
+            it = icone_.insert(chiave, LEAD::IndiceIcona(provenienza, fine));
         ultimaProvenienza_ = provenienza;
-        ultimaFine_ = fine.toString();
+        ultimaFine_ = fine;
         ultima_ = *it;
         return ultima_;
     }
 
 private:
+    // The last four characters of the path without its trailing blanks (as the path made as
+    // text, trimmed, gives them) when each is a plain character and no blank.
+    static bool fineSemplice(QByteArrayView percorso, QLatin1String &fine)
+    {
+        qsizetype n = percorso.size();
+        while (n > 0 && spazio(percorso[n - 1]))
+            --n;
+        const qsizetype inizio = std::max<qsizetype>(n - 4, 0);
+        for (qsizetype i = inizio; i < n; ++i)
+            if (!ascii(percorso[i]) || spazio(percorso[i]))
+                return false;
+        fine = QLatin1String(percorso.data() + inizio, n - inizio);
+        return true;
+    }
+
     QHash<QString, int> icone_;
     QString ultimaProvenienza_, ultimaFine_;
     int ultima_ = -1;
 };
 
-RigaLista rigaDa(const ColonneLista &rs, DateFormattate &date, IconePerFine &icona)
+// What one loading keeps from row to row: the formatted dates, the icons, the shared texts.
+struct LetturaLista {
+    DateFormattate date;
+    IconePerFine icona;
+    TestiRipetuti ripetuti;
+};
+
+RigaLista rigaDa(const ColonneLista &rs, LetturaLista &l)
 {
-    const QString provenienza = rs.testo(3);
-    const DateFormattate::Data &documento = date(rs.value(6).toString(), 0);
-    return RigaLista{{rs.testo(1), rs.testo(8), rs.testo(2), documento.anno, documento.formattata,
-                      date(rs.value(5).toString(), 1).formattata,
-                      date(rs.value(7).toString(), 2).formattata},
+    const QString &provenienza = l.ripetuti(rs.utf8(3), 0);
+    const DateFormattate::Data &documento = l.date(rs.utf8(6), 0);
+    return RigaLista{{rs.testo(1), l.ripetuti(rs.utf8(8), 1), l.ripetuti(rs.utf8(2), 2),
+                      documento.anno, documento.formattata, l.date(rs.utf8(5), 1).formattata,
+                      l.date(rs.utf8(7), 2).formattata},
                      rs.value(0).toInt(),
-                     icona(provenienza, rs.value(4).toString()),
+                     l.icona(provenienza, rs.utf8(4)),
                      collegata(provenienza)};
 }
 
@@ -394,8 +492,7 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
     // one item after the other in memory, so that inserting them and laying the list out walk
     // memory in order.
     std::vector<RigaLista> righe;
-    DateFormattate date;
-    IconePerFine icona;
+    LetturaLista lettura;
     auto mostra = [this, &righe](bool ordina) {
         QList<QTreeWidgetItem *> elenco;
         elenco.reserve(qsizetype(righe.size()));
@@ -453,7 +550,7 @@ void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::i
         for (; !rs.EOF_(); rs.MoveNext()) {
             bool aggiunta = false;
             if (filtro.corrisponde(colonne)) {
-                righe.push_back(rigaDa(colonne, date, icona));
+                righe.push_back(rigaDa(colonne, lettura));
                 ++contati;
                 aggiunta = true;
             }
@@ -514,9 +611,8 @@ bool FrmExplorer::CaricaDocInLista(std::int32_t coddocumento)
         if (rs.EOF_())
             return false;
         Q_UNUSED(n);
-        DateFormattate date;
-        IconePerFine icona;
-        ListView1->addTopLevelItem(nuovaVoce(rigaDa(ColonneLista(rs), date, icona)));
+        LetturaLista lettura;
+        ListView1->addTopLevelItem(nuovaVoce(rigaDa(ColonneLista(rs), lettura)));
         Progresso->setValue(std::min(Progresso->value() + 1, Progresso->maximum()));
         return true;
     } catch (const std::exception &) {

@@ -8,6 +8,7 @@
 #include "explorer/FrmFiltro.h"
 #include "explorer/FrmPreview.h"
 #include "explorer/Postit.h"
+#include "imaging/LEAD.h"
 #include "platform/registry/Registry.h"
 #include "protocol/FrmDatiAggiuntivi.h"
 #include "protocol/ModDatiAgg.h"
@@ -25,6 +26,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -207,6 +209,65 @@ TEST_F(Explorer, ANodeClickListsItsDocumentsAndTheRebuildClearsTheCurrentOne)
     lista(f)->topLevelItem(1)->setSelected(false);
     f->SelezionaInversa();
     EXPECT_EQ(f->DocumentiSelezionati(), std::vector<std::int32_t>{10});
+}
+
+// Texts with blanks or accents at their ends are shown trimmed, a linked copy keeps its key, and
+// the icon goes by the origin and the last four characters of the path without its trailing
+// blanks (a no-break space among them), accented ones included; rows that share an author, a
+// kind or a date show the same texts.
+TEST_F(Explorer, TheListTrimsItsTextsAndTakesTheIconFromTheTrimmedPathsEnding)
+{
+    cartella("3", "F", "Prove");
+    autore(7, QStringLiteral(" Città "));
+    tipoDoc(8, QStringLiteral("Ò"));
+    struct Riga {
+        int codice;
+        QString titolo, provenienza, percorso, fine;
+        bool collegata;
+    };
+    const Riga righe[] = {
+        {20, QStringLiteral("  Àncora "), QStringLiteral("ESTER"), QStringLiteral("a/b.pdf  "),
+         QStringLiteral(".pdf"), false},
+        {21, QStringLiteral("Bianco"), QStringLiteral("ESTER"), QStringLiteral("a/b.txt"),
+         QStringLiteral(".txt"), false},
+        {22, QStringLiteral("Conto\t"), QStringLiteral("LESTE"), QStringLiteral("a/città.doc\t"),
+         QStringLiteral(".doc"), true},
+        {23, QStringLiteral("Dato é"), QStringLiteral("ESTER"), QStringLiteral("a/perché"),
+         QStringLiteral("rché"), false},
+        {24, QStringLiteral("Elenco"), QStringLiteral("ESTER"), QStringLiteral(" x "),
+         QStringLiteral("x"), false},
+        {25, QStringLiteral("Foglio"), QStringLiteral("ESTER"), QStringLiteral("a/b.XLS\u00a0"),
+         QStringLiteral(".XLS"), false},
+    };
+    for (const Riga &r : righe)
+        esegui(QStringLiteral("INSERT INTO Tdocumenti (coddocumento, cdprop, tipoprop, "
+                              "sottocartella, path, cdunita, cdautore, tipodocumento, titolo, "
+                              "dtdocumento, dtcreazione, dtultlettura, pagina, provenienza) "
+                              "VALUES (?, '3', 'F', 0, ?, 1, 7, 8, ?, '20240305', '20240607', "
+                              "'00000000', 1, ?)"),
+               {r.codice, r.percorso, r.titolo, r.provenienza});
+    FrmExplorer *f = apriExplorer();
+    clic(f, "CF3");
+    ASSERT_EQ(lista(f)->topLevelItemCount(), int(std::size(righe)));
+    // In title order: the accented title last.
+    EXPECT_EQ(titoli(f), (QStringList{"Bianco", "Conto", "Dato é", "Elenco", "Foglio", "Àncora"}));
+    QSet<int> icone;
+    for (const Riga &r : righe) {
+        QTreeWidgetItem *voce = f->VoceDocumento(r.codice);
+        ASSERT_NE(voce, nullptr) << r.codice;
+        EXPECT_EQ(voce->text(0), r.titolo.trimmed()) << r.codice;
+        EXPECT_EQ(voce->text(1), QStringLiteral("Ò")) << r.codice;
+        EXPECT_EQ(voce->text(2), QStringLiteral("Città")) << r.codice;
+        EXPECT_EQ(voce->text(4), QStringLiteral("05/03/2024")) << r.codice;
+        EXPECT_EQ(voce->data(0, Qt::UserRole).toString(),
+                  (r.collegata ? QStringLiteral("L") : QStringLiteral("D")) +
+                      QString::number(r.codice));
+        const int icona = LEAD::IndiceIcona(r.provenienza.trimmed(), r.fine);
+        EXPECT_EQ(voce->data(0, Qt::UserRole + 3).toInt(), icona) << r.codice;
+        icone << icona;
+    }
+    // The endings chosen give icons of their own: a wrong ending shows.
+    EXPECT_GE(icone.size(), 4);
 }
 
 TEST_F(Explorer, EachViewModeShowsItsControlAndButton)

@@ -508,7 +508,13 @@ Attachment *Connection::attach(const QString &path, bool exclusive, bool readOnl
             // The file's hot journal is rolled back now: leftovers of programs gone may go.
             removeLeftovers(QFileInfo(path).absoluteDir().filePath(kJournalFolder));
         }
-        // A page cache that holds a large archive's indexes.
+        // A page cache that holds a large archive's indexes. Pages are read into it through the
+        // file, not through a memory map (SQLite's default, kept on purpose): an archive opened
+        // again finds its pages in the system's file cache either way, and reading them through a
+        // map was measured slower (a first listing of 20,000 documents took 1.3 to 1.8 times as
+        // long: a page fault for each page costs more than copying it), took the mapped pages into
+        // the resident size, and would turn a read error (a network share gone, a medium
+        // pulled out) into a signal that ends the program instead of an error code.
         exec(QStringLiteral("PRAGMA %1.cache_size = -32768").arg(q));
         if (!readOnly) {
             exec(QStringLiteral("PRAGMA %1.synchronous = FULL").arg(q));

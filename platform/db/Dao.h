@@ -60,6 +60,7 @@
 #include "platform/db/Constants.h"
 #include "platform/db/Error.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -281,6 +282,13 @@ public:
     // The value of a field of the current record (a shortcut for Fields(name).Value()).
     QVariant value(const QString &name) const;
     QVariant value(int index) const;
+    // The text of a field of the current record in UTF-8 (value(index).toString() as UTF-8),
+    // without making a value of it. A field the file keeps as text gives the bytes as the
+    // recordset read them: a view valid until the recordset moves, changes a row or closes. Any
+    // other (Null, a number, a date, a truth value, a field an edit or a change through the
+    // recordset holds) gives its value's text, kept in the recordset until that field is read so
+    // again. Meant for reading many rows of which few texts are kept whole.
+    QByteArrayView textUtf8(int index) const;
 
 private:
     friend class Database;

@@ -569,6 +569,12 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     // Dynaset and snapshot: a field of row `p`, and the row's values to be written.
     QVariant rowValue(int p, int col) const;
     QVector<QVariant> &rowForWrite(int p);
+    // Dynaset and snapshot, no edit under way: the current row's cell of a field as read, with
+    // the bytes its offset counts from; nullptr where the field's value must be made (a row
+    // held in `rows`, a table-type recordset, a date or a truth value).
+    const RawCell *storedCell(int col, const char *&bytes);
+    // Texts of fields read by Recordset::textUtf8 that were made from their values.
+    QVector<QByteArray> madeTexts;
     bool nullAt(int col);
     void bindColumn(sqlite3_stmt *s, int param, int col);
     void setValues(const QVector<QVariant> &v);

@@ -195,6 +195,19 @@ QVector<QVariant> &RecordsetImpl::rowForWrite(int p)
     return rows[p];
 }
 
+const RecordsetImpl::RawCell *RecordsetImpl::storedCell(int col, const char *&bytes)
+{
+    if (isTable() || editMode != dbEditNone)
+        return nullptr;
+    requireRow();
+    const int type = std::as_const(columns->cols)[col].type;
+    if (type == dbDate || type == dbBoolean || !std::as_const(rows)[pos].isEmpty())
+        return nullptr;
+    const int n = int(columns->cols.size());
+    bytes = rowBytes.constData() + std::as_const(rowStart)[pos];
+    return &std::as_const(rowCells)[pos * n + col];
+}
+
 QVariant RecordsetImpl::fieldValue(int index)
 {
     const ColumnInfo &col = std::as_const(columns->cols)[index];
@@ -746,6 +759,21 @@ QVariant Recordset::value(int index) const
     if (index < 0 || index >= r.columns->cols.size())
         raise(err::ItemNotFound);
     return r.fieldValue(index);
+}
+
+QByteArrayView Recordset::textUtf8(int index) const
+{
+    RecordsetImpl &r = impl();
+    if (index < 0 || index >= r.columns->cols.size())
+        raise(err::ItemNotFound);
+    const char *bytes = nullptr;
+    if (const RecordsetImpl::RawCell *c = r.storedCell(index, bytes); c && c->type == SQLITE_TEXT)
+        return QByteArrayView(bytes + c->off, c->len);
+    if (r.madeTexts.size() != r.columns->cols.size())
+        r.madeTexts.resize(r.columns->cols.size());
+    QByteArray &made = r.madeTexts[index];
+    made = r.fieldValue(index).toString().toUtf8();
+    return made;
 }
 
 // --- Field ---

@@ -82,6 +82,60 @@ TEST_P(Dao, ValuesKeepTheirTypesAndNullStaysApartFromEmpty)
     }
 }
 
+// Recordset::textUtf8 gives every field's text as value(i).toString() gives it, in UTF-8: texts
+// as read (accents included), numbers, dates, truth values, Null and the empty text, on a table,
+// a snapshot and a dynaset, during an edit and after a change through the recordset; the views of
+// several fields read one after the other all hold; the errors are value()'s.
+TEST_P(Dao, TextUtf8GivesTheTextOfWhatValueGives)
+{
+    d_.Execute(QStringLiteral("INSERT INTO Tcounts (tipo, progressivo, anno, uupdate, flag, path) "
+                              "VALUES ('A', 7, NULL, '2024-03-01 10:20:30', 1, ' città/à.pdf ')"),
+               dbFailOnError);
+    d_.Execute(QStringLiteral("INSERT INTO Tcounts (tipo, path) VALUES ('B', '')"), dbFailOnError);
+    const auto same = [](const Recordset &r, const char *where) {
+        std::vector<QByteArrayView> views;
+        for (int i = 0; i < r.Fields().Count(); ++i)
+            views.push_back(r.textUtf8(i));
+        for (int i = 0; i < r.Fields().Count(); ++i)
+            EXPECT_EQ(QString::fromUtf8(views[std::size_t(i)]), r.value(i).toString())
+                << where << " " << i;
+    };
+    Recordset snap = d_.OpenRecordset(QStringLiteral("SELECT * FROM Tcounts ORDER BY tipo"),
+                                      QVariantList(), dbOpenSnapshot);
+    for (; !snap.EOF_(); snap.MoveNext())
+        same(snap, "snapshot");
+    snap.MoveFirst();
+    EXPECT_EQ(snap.textUtf8(6), QByteArrayView(" città/à.pdf "));
+    EXPECT_EQ(errorOf([&] { snap.textUtf8(snap.Fields().Count()); }), err::ItemNotFound);
+    EXPECT_EQ(errorOf([&] { snap.textUtf8(-1); }), err::ItemNotFound);
+    snap.MoveLast();
+    snap.MoveNext();
+    EXPECT_EQ(errorOf([&] { snap.textUtf8(0); }), err::NoCurrentRecord);
+
+    Recordset dyn = d_.OpenRecordset(QStringLiteral("SELECT * FROM Tcounts ORDER BY tipo"),
+                                     QVariantList(), dbOpenDynaset);
+    same(dyn, "dynaset");
+    dyn.Edit();
+    dyn("path") = QStringLiteral("nuovo");
+    dyn("anno") = 2025;
+    same(dyn, "dynaset edit");
+    EXPECT_EQ(dyn.textUtf8(6), QByteArrayView("nuovo"));
+    dyn.Update();
+    same(dyn, "dynaset changed");
+    EXPECT_EQ(dyn.textUtf8(2), QByteArrayView("2025"));
+
+    Recordset table = d_.OpenRecordset(QStringLiteral("Tcounts"));
+    for (; !table.EOF_(); table.MoveNext())
+        same(table, "table");
+    table.MoveFirst();
+    table.Edit();
+    table("path") = QStringLiteral("altro");
+    same(table, "table edit");
+    table.CancelUpdate();
+    table.Close();
+    EXPECT_EQ(errorOf([&] { table.textUtf8(0); }), err::ObjectInvalid);
+}
+
 // Recordset::value reads a field without a Field: by name and by position it gives what the
 // field gives, on a table and on a snapshot, during an edit, and the same errors.
 TEST_P(Dao, ValueShortcutGivesWhatTheFieldGives)
