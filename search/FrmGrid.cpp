@@ -134,8 +134,9 @@ private:
 // The window's labels keep their sizes the same way: a label's size is its text laid out three
 // times (for its size hint and for its least size), and every result window shows the same
 // captions. A plain text label without picture, wrapping or selectable text is measured once a
-// process for its text, font, style, frame, margins, indent, alignment, direction and whether it
-// has a buddy (an "&" then marks a shortcut); any other label is measured as Qt measures it.
+// process for its text, font, style, frame, margins, indent, alignment, direction, least and
+// greatest size (a label's hint never goes below its least width) and whether it has a buddy (an
+// "&" then marks a shortcut); any other label is measured as Qt measures it.
 class EtichettaMisurata final : public QLabel
 {
 public:
@@ -167,7 +168,7 @@ private:
     struct Stato {
         QString testo;
         quintptr stile = 0;
-        std::array<int, 11> numeri{};
+        std::array<int, 15> numeri{};
         bool operator==(const Stato &) const = default;
     };
     const Misure *misure() const
@@ -184,9 +185,11 @@ private:
             return nullptr;
         const QMargins bordi = contentsMargins();
         stato.stile = quintptr(style());
-        stato.numeri = {frameWidth(),           bordi.left(),      bordi.top(),    bordi.right(),
-                        bordi.bottom(),         margin(),          indent(),       int(alignment()),
-                        int(layoutDirection()), int(textFormat()), buddy() ? 1 : 0};
+        stato.numeri = {frameWidth(),      bordi.left(),     bordi.top(),
+                        bordi.right(),     bordi.bottom(),   margin(),
+                        indent(),          int(alignment()), int(layoutDirection()),
+                        int(textFormat()), buddy() ? 1 : 0,  minimumWidth(),
+                        maximumWidth(),    minimumHeight(),  maximumHeight()};
         if (!carattere_.isEmpty() && stato == ultimo_)
             return &ultime_;
         if (carattere_.isEmpty())
