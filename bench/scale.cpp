@@ -314,6 +314,10 @@ void chiudiGriglie()
     for (ui::FormBase *f : ui::Forms::findAll(QStringLiteral("FrmGrid")))
         f->Unload();
     ui::DoEvents();
+    // A closed window is deleted when control returns to the program's event loop, which the run
+    // never enters: without this every window of every search stayed, and each search after it
+    // walked more widgets (about 70 a search) than a user's program ever holds.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void Ricerca(benchmark::State &state, const CriteriRicerca &c)

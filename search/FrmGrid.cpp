@@ -21,18 +21,23 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPicture>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableView>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <array>
 #include <exception>
 
 namespace
@@ -66,6 +71,149 @@ QString testoCampo(const db::Recordset &rs, const QString &campo)
     return v.isNull() ? QString() : v.toString();
 }
 
+// The grid's headers measure each section's text once a process. Every result window lists its
+// row numbers 1, 2, 3... and the same column titles, and measuring a text through the style (a
+// bold text laid out) costs as much as reading several rows: the grid measures every row number
+// of its first and last hundred rows each time its rows change. A section's size depends on its
+// text, the header's font, style, orientation and state, and on whether it shows a sort
+// indicator, and all of these are in the key; a section whose model gives it a size, font or
+// icon of its own is measured as Qt measures it. The sizes are the style's own, so the grid looks
+// as it did.
+class TestataMisurata final : public QHeaderView
+{
+public:
+    TestataMisurata(Qt::Orientation verso, QWidget *genitore) : QHeaderView(verso, genitore)
+    {
+        // As the table view's own headers.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logico) const override
+    {
+        ensurePolished(); // as Qt's own measuring does
+        QAbstractItemModel *m = model();
+        if (!m || m->headerData(logico, orientation(), Qt::SizeHintRole).isValid() ||
+            m->headerData(logico, orientation(), Qt::FontRole).isValid() ||
+            m->headerData(logico, orientation(), Qt::DecorationRole).isValid())
+            return QHeaderView::sectionSizeFromContents(logico);
+        if (contesto_.isEmpty())
+            contesto_ = font().key() + QLatin1Char('|') + QString::number(quintptr(style()), 16) +
+                        QLatin1Char('|') + QString::number(int(orientation())) +
+                        QString::number(int(isEnabled()));
+        QString chiave = contesto_;
+        chiave += isSortIndicatorShown() ? (sortIndicatorSection() == logico ? QLatin1String("|S|")
+                                                                             : QLatin1String("|s|"))
+                                         : QLatin1String("|-|");
+        chiave += m->headerData(logico, orientation(), Qt::DisplayRole).toString();
+        static QHash<QString, QSize> misure;
+        const auto trovata = misure.constFind(chiave);
+        if (trovata != misure.cend())
+            return *trovata;
+        const QSize misura = QHeaderView::sectionSizeFromContents(logico);
+        // Row numbers of many different results: the table stays small.
+        if (misure.size() >= 20000)
+            misure.clear();
+        misure.insert(chiave, misura);
+        return misura;
+    }
+
+    void changeEvent(QEvent *e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange ||
+            e->type() == QEvent::EnabledChange)
+            contesto_.clear();
+        QHeaderView::changeEvent(e);
+    }
+
+private:
+    mutable QString contesto_; // the font, style, orientation and state part of the keys
+};
+
+// The window's labels keep their sizes the same way: a label's size is its text laid out three
+// times (for its size hint and for its least size), and every result window shows the same
+// captions. A plain text label without picture, wrapping or selectable text is measured once a
+// process for its text, font, style, frame, margins, indent, alignment, direction, least and
+// greatest size (a label's hint never goes below its least width) and whether it has a buddy (an
+// "&" then marks a shortcut); any other label is measured as Qt measures it.
+class EtichettaMisurata final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override
+    {
+        const Misure *m = misure();
+        return m ? m->suggerita : QLabel::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        const Misure *m = misure();
+        return m ? m->minima : QLabel::minimumSizeHint();
+    }
+
+protected:
+    void changeEvent(QEvent *e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            carattere_.clear();
+        QLabel::changeEvent(e);
+    }
+
+private:
+    struct Misure {
+        QSize minima, suggerita;
+    };
+    // What a plain text label's size depends on besides its font.
+    struct Stato {
+        QString testo;
+        quintptr stile = 0;
+        std::array<int, 15> numeri{};
+        bool operator==(const Stato &) const = default;
+    };
+    const Misure *misure() const
+    {
+        ensurePolished(); // as Qt's own measuring does
+        const Qt::TextInteractionFlags scelta =
+            Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
+        Stato stato;
+        stato.testo = text();
+        if (!pixmap().isNull() || !picture().isNull() || movie() || wordWrap() ||
+            (textInteractionFlags() & scelta) || textFormat() == Qt::RichText ||
+            textFormat() == Qt::MarkdownText ||
+            (textFormat() == Qt::AutoText && Qt::mightBeRichText(stato.testo)))
+            return nullptr;
+        const QMargins bordi = contentsMargins();
+        stato.stile = quintptr(style());
+        stato.numeri = {frameWidth(),      bordi.left(),     bordi.top(),
+                        bordi.right(),     bordi.bottom(),   margin(),
+                        indent(),          int(alignment()), int(layoutDirection()),
+                        int(textFormat()), buddy() ? 1 : 0,  minimumWidth(),
+                        maximumWidth(),    minimumHeight(),  maximumHeight()};
+        if (!carattere_.isEmpty() && stato == ultimo_)
+            return &ultime_;
+        if (carattere_.isEmpty())
+            carattere_ = font().key();
+        QString chiave = carattere_ + QLatin1Char('|') + QString::number(stato.stile, 16);
+        for (const int n : stato.numeri)
+            chiave += QLatin1Char('|') + QString::number(n);
+        chiave += QLatin1Char('|') + stato.testo;
+        static QHash<QString, Misure> tutte;
+        auto trovata = tutte.constFind(chiave);
+        if (trovata == tutte.cend()) {
+            if (tutte.size() >= 2000)
+                tutte.clear();
+            trovata = tutte.insert(chiave, {QLabel::minimumSizeHint(), QLabel::sizeHint()});
+        }
+        ultimo_ = stato;
+        ultime_ = *trovata;
+        return &ultime_;
+    }
+    mutable QString carattere_; // the font's key; empty until measured and after a change
+    mutable Stato ultimo_;      // the last state measured, and its sizes
+    mutable Misure ultime_;
+};
+
 } // namespace
 
 FrmGrid::FrmGrid() : ui::Form(ui::FormKind::MdiChild)
@@ -74,15 +222,15 @@ FrmGrid::FrmGrid() : ui::Form(ui::FormKind::MdiChild)
     auto *principale = new QVBoxLayout(this);
 
     auto *testa = new QHBoxLayout;
-    PnlOrdinamento = crea<QLabel>(this, QStringLiteral("PnlOrdinamento"));
-    PnlDesOrdinamento = crea<QLabel>(this, QStringLiteral("PnlDesOrdinamento"));
+    PnlOrdinamento = crea<EtichettaMisurata>(this, QStringLiteral("PnlOrdinamento"));
+    PnlDesOrdinamento = crea<EtichettaMisurata>(this, QStringLiteral("PnlDesOrdinamento"));
     PnlDesOrdinamento->setFrameShape(QFrame::Panel);
     PnlDesOrdinamento->setFrameShadow(QFrame::Sunken);
     PanelSposta = crea<QWidget>(this, QStringLiteral("PanelSposta"));
     auto *sposta = new QHBoxLayout(PanelSposta);
     sposta->setContentsMargins(0, 0, 0, 0);
-    PnlDsMaxRec = crea<QLabel>(PanelSposta, QStringLiteral("PnlDsMaxRec"));
-    PnlMax = crea<QLabel>(PanelSposta, QStringLiteral("PnlMax"));
+    PnlDsMaxRec = crea<EtichettaMisurata>(PanelSposta, QStringLiteral("PnlDsMaxRec"));
+    PnlMax = crea<EtichettaMisurata>(PanelSposta, QStringLiteral("PnlMax"));
     PnlMax->setFrameShape(QFrame::Panel);
     PnlMax->setFrameShadow(QFrame::Sunken);
     PnlMax->setMinimumWidth(ui::toPixels(900));
@@ -96,6 +244,8 @@ FrmGrid::FrmGrid() : ui::Form(ui::FormKind::MdiChild)
     principale->addLayout(testa);
 
     GridTrovati = crea<QTableView>(this, QStringLiteral("GridTrovati"));
+    GridTrovati->setHorizontalHeader(new TestataMisurata(Qt::Horizontal, GridTrovati));
+    GridTrovati->setVerticalHeader(new TestataMisurata(Qt::Vertical, GridTrovati));
     PnlDsMaxRec->setBuddy(GridTrovati);
     GridTrovati->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridTrovati->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -139,7 +289,8 @@ FrmGrid::FrmGrid() : ui::Form(ui::FormKind::MdiChild)
         return t;
     };
     auto etichetta = [&]() {
-        auto *l = crea<QLabel>(Frame1, QStringLiteral("Label%1").arg(Etichette.size() + 1));
+        auto *l =
+            crea<EtichettaMisurata>(Frame1, QStringLiteral("Label%1").arg(Etichette.size() + 1));
         Etichette << l;
         return l;
     };

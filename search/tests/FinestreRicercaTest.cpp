@@ -660,6 +660,43 @@ TEST_F(FinestreRicerca, GridColumnsFromTheSetting)
     EXPECT_EQ(codici(g), (QList<int>{3, 2, 1}));
 }
 
+// The grid keeps the sizes its header sections and labels measure for the next windows: a
+// second window, a label whose text grows and a header over other rows still measure exactly
+// as the plain widgets do.
+TEST_F(FinestreRicerca, GridSizesAreThoseOfThePlainWidgets)
+{
+    int n = 0;
+    for (const QList<int> &codici : {QList<int>{1, 2, 3, 4}, QList<int>{1, 2}, QList<int>{1, 2}}) {
+        FrmGrid *g = griglia(++n, codici);
+        g->Show();
+        QLabel *pnlMax = g->control<QLabel>(QStringLiteral("PnlMax"));
+        pnlMax->setText(QString(n * 12, QLatin1Char('8')));
+        for (QLabel *l : g->widget()->findChildren<QLabel *>()) {
+            QLabel piano(l->text());
+            piano.setFont(l->font());
+            piano.setFrameShape(l->frameShape());
+            piano.setFrameShadow(l->frameShadow());
+            piano.setAlignment(l->alignment());
+            piano.setBuddy(l->buddy());
+            piano.setMinimumSize(l->minimumSize());
+            piano.setMaximumSize(l->maximumSize());
+            EXPECT_EQ(l->sizeHint(), piano.sizeHint()) << l->objectName().toStdString();
+            EXPECT_EQ(l->minimumSizeHint(), piano.minimumSizeHint())
+                << l->objectName().toStdString();
+        }
+        for (QHeaderView *h :
+             {g->GridTrovati->horizontalHeader(), g->GridTrovati->verticalHeader()}) {
+            QHeaderView piano(h->orientation());
+            piano.setFont(h->font());
+            piano.setModel(h->model());
+            for (int i = 0; i < h->count(); ++i)
+                piano.setSectionHidden(i, h->isSectionHidden(i));
+            EXPECT_EQ(h->sizeHint(), piano.sizeHint()) << int(h->orientation());
+        }
+        g->Unload();
+    }
+}
+
 TEST_F(FinestreRicerca, GridDetailPanel)
 {
     FrmGrid *g = griglia(3, {1, 2});
