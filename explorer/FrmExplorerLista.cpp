@@ -120,33 +120,48 @@ std::string_view vista(QByteArrayView utf8)
     return {utf8.data(), std::size_t(utf8.size())};
 }
 
-// The texts many rows share (an author, a kind of document, an origin), each made once for a
-// loading (without blanks at its ends) and shared by every row that has it. A column's text
-// asked for last is answered without a look-up.
-class TestiRipetuti
+// Values made from texts as read, each made once for a loading and shared by every row whose
+// text it is. `colonna` (0 to 2) names which of a row's columns asks: rows read one after the
+// other often share a column's text, and a column's text asked for last is answered without a
+// look-up.
+template <typename Valore> class PerTesto
 {
 public:
-    const QString &operator()(QByteArrayView utf8, int colonna)
+    template <typename Fai> const Valore &operator()(QByteArrayView utf8, int colonna, Fai fai)
     {
         Ultimo &u = ultimi_[std::size_t(colonna)];
-        if (u.testo && vista(utf8) == u.chiave)
-            return *u.testo;
-        auto it = testi_.find(vista(utf8));
-        if (it == testi_.end())
-            it = testi_.emplace(std::string(vista(utf8)), testoDa(utf8)).first;
+        if (u.valore && vista(utf8) == u.chiave)
+            return *u.valore;
+        auto it = valori_.find(vista(utf8));
+        if (it == valori_.end())
+            it = valori_.emplace(std::string(vista(utf8)), fai(utf8)).first;
         // The entries stay where they are as others are added: the pointer holds.
         u.chiave = it->first;
-        u.testo = &it->second;
+        u.valore = &it->second;
         return it->second;
     }
 
 private:
     struct Ultimo {
         std::string chiave;
-        const QString *testo = nullptr;
+        const Valore *valore = nullptr;
     };
-    std::unordered_map<std::string, QString, HashUtf8, std::equal_to<>> testi_;
+    std::unordered_map<std::string, Valore, HashUtf8, std::equal_to<>> valori_;
     std::array<Ultimo, 3> ultimi_;
+};
+
+// The texts many rows share (an author, a kind of document, an origin), each made once for a
+// loading without blanks at its ends.
+class TestiRipetuti
+{
+public:
+    const QString &operator()(QByteArrayView utf8, int colonna)
+    {
+        return testi_(utf8, colonna, testoDa);
+    }
+
+private:
+    PerTesto<QString> testi_;
 };
 
 } // namespace
@@ -185,36 +200,17 @@ public:
     struct Data {
         QString formattata, anno;
     };
-    // `colonna` (0 to 2) names which of a row's dates is asked for: rows read one after the
-    // other often share a column's date (a batch's documents were archived and read on one
-    // day), and a column's date asked for last is answered without a look-up.
+    // `colonna` (0 to 2) names which of a row's dates is asked for.
     const Data &operator()(QByteArrayView utf8, int colonna)
     {
-        Ultima &u = ultime_[std::size_t(colonna)];
-        if (u.dati && vista(utf8) == u.data)
-            return *u.dati;
-        auto it = formattate_.find(vista(utf8));
-        if (it == formattate_.end()) {
-            const QString data = QString::fromUtf8(utf8);
-            it =
-                formattate_
-                    .emplace(std::string(vista(utf8)),
-                             Data{Generiche::FormattaData(data, QStringLiteral("/")), data.left(4)})
-                    .first;
-        }
-        // The entries stay where they are as others are added: the pointer holds.
-        u.data = it->first;
-        u.dati = &it->second;
-        return it->second;
+        return formattate_(utf8, colonna, [](QByteArrayView testo) {
+            const QString data = QString::fromUtf8(testo);
+            return Data{Generiche::FormattaData(data, QStringLiteral("/")), data.left(4)};
+        });
     }
 
 private:
-    struct Ultima {
-        std::string data;
-        const Data *dati = nullptr;
-    };
-    std::unordered_map<std::string, Data, HashUtf8, std::equal_to<>> formattate_;
-    std::array<Ultima, 3> ultime_;
+    PerTesto<Data> formattate_;
 };
 
 const QIcon &iconaPosizione(int posizione)
