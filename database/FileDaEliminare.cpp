@@ -86,7 +86,8 @@ FileDaEliminare::~FileDaEliminare()
         QFile::rename(aside_, file_);
         sincronizzaCartella(QFileInfo(file_).absolutePath());
     }
-    QFile::remove(note_);
+    if (!sospeso_)
+        QFile::remove(note_);
     ::close(fd_);
 }
 
@@ -94,6 +95,12 @@ void FileDaEliminare::elimina()
 {
     done_ = true;
     QFile::remove(aside_);
+}
+
+void FileDaEliminare::inSospeso()
+{
+    done_ = true;
+    sospeso_ = true;
 }
 
 int RecuperaEliminazioni()

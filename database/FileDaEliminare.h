@@ -17,12 +17,16 @@ class FileDaEliminare
 public:
     // Notes the deletion, then renames the file; throws std::runtime_error when either fails.
     FileDaEliminare(const QString &file, std::int32_t coddocumento);
-    // Puts the file back unless elimina() ran.
+    // Puts the file back unless elimina() or inSospeso() ran.
     ~FileDaEliminare();
     FileDaEliminare(const FileDaEliminare &) = delete;
     FileDaEliminare &operator=(const FileDaEliminare &) = delete;
     // The rows are committed: the file goes.
     void elimina();
+    // Whether the rows were committed is not known (the server's reply was lost and its record
+    // out of reach): the file stays set aside and the note stays, no longer held, for the
+    // settling of the next opening, which finds the row there or gone.
+    void inSospeso();
 
 private:
     QString file_;
@@ -30,6 +34,7 @@ private:
     QString note_;
     int fd_ = -1;
     bool done_ = false;
+    bool sospeso_ = false;
 };
 
 // Settles the deletions of the current archive whose program is gone (their note is not held):

@@ -13,6 +13,7 @@
 #include "database/MainDbInterno.h"
 #include "database/Riprova.h"
 #include "database/Strade.h"
+#include "platform/db/Servers.h"
 #include "platform/db/Transaction.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "platform/ui/Dialogs.h"
@@ -286,6 +287,7 @@ bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFul
             Generiche::Avvisa(MainApi::Testo(248), ui::vbOKOnly);
             return false;
         }
+        const QString titolo = RsDocumenti.value(QStringLiteral("titolo")).toString().trimmed();
         QString provenienza;
         const bool copia = DocumentoCollegato(coddocumento, provenienza);
         if (copia)
@@ -347,6 +349,19 @@ bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFul
                 return true;
             },
             &errore);
+        if (esito == Generiche::EsitoUnita::Errore && errore.number == db::err::CommitUnknown) {
+            // The server's record of the commit was out of reach: the file stays aside and
+            // noted until the next opening finds the row there (the file comes back) or gone
+            // (the file goes). The document is named, so the user can look for it meanwhile.
+            if (file)
+                file->inSospeso();
+            if (motore)
+                motore->Rilascia();
+            Generiche::Avvisa(
+                MainApi::Testo(774).arg(QLatin1Char('\'') + titolo + QLatin1Char('\'')),
+                ui::vbInformation, ui::ProductName, errore.number);
+            return false;
+        }
         if (esito == Generiche::EsitoUnita::Errore)
             throw db::Error(errore.number, errore.description);
         if (esito != Generiche::EsitoUnita::Fatto) {

@@ -1,7 +1,8 @@
 // A server archive an office can trust: the program reaches only the servers this user accepted
 // (asking first, before anything is sent, and again when the archive's links name another), and a
 // server stopped and started while documents are archived costs nothing: every document reported
-// archived is there once, every one reported failed is absent, and the open archive goes on.
+// archived is there once, every one reported failed is absent, and the open archive goes on; a
+// deletion whose commit reply is lost leaves the document's file as the rows are on the server.
 #include "database/tests/ArchivioSuServer.h"
 
 #include "database/ArchivioServer.h"
@@ -227,6 +228,87 @@ TEST_P(ServerCheRiparte, EveryDocumentReportedArchivedIsThereOnceAndTheArchiveGo
     EXPECT_GE(archiviati, 60);
     std::fprintf(stderr, "archived %d, failed %d, unknown %d\n", archiviati, falliti,
                  100 - archiviati - falliti);
+}
+
+// A server archive reached through a relay that loses the reply to a deletion's commit.
+class EliminazioneSenzaRisposta : public archivio_test::ArchivioSuMotore
+{
+protected:
+    // The archive's links made to reach its server over TCP through `relay`.
+    void attraverso(const velmora::test::CommitRelay &relay)
+    {
+        const QString database =
+            server.section(QStringLiteral("DATABASE="), 1).section(QLatin1Char(';'), 0, 0);
+        const QString nuovo = QStringLiteral("PGSQL;HOST=127.0.0.1;PORT=%1;DATABASE=%2;USER=%3")
+                                  .arg(relay.port())
+                                  .arg(database, velmora::test::pgServer()->user);
+        for (const QString &f : MainDb::FileDatabaseArchivio()) {
+            QFile::remove(QDir(dati).filePath(f));
+            db::WriteServerLink(QDir(dati).filePath(f), nuovo);
+        }
+    }
+};
+
+ARCHIVIO_SOLO_SERVER(EliminazioneSenzaRisposta);
+
+TEST_P(EliminazioneSenzaRisposta, TheFileFollowsWhatTheServerDidWithTheRows)
+{
+    velmora::test::CommitRelay relay(velmora::test::pgServer()->port);
+    attraverso(relay);
+    apri();
+    db::DBEngine::setBusyTimeout(2000);
+    using Cut = velmora::test::CommitRelay::Cut;
+    const auto righe = [](std::int32_t cod) {
+        return conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE coddocumento = ?"),
+                     {cod});
+    };
+    const QDir docs(home + QStringLiteral("/docs"));
+    bool cancellaFile = true;
+
+    // Committed, its reply lost: the server's record says so, and the file goes.
+    const std::int32_t va = archivia(file(QStringLiteral("docs/Va.txt")), QStringLiteral("Va"), {});
+    relay.cutNextCommit(Cut::AfterCommit);
+    EXPECT_TRUE(MainDb::EliminaDocumento(va, cancellaFile, false));
+    EXPECT_EQ(righe(va), 0);
+    EXPECT_FALSE(docs.exists(QStringLiteral("Va.txt")));
+
+    // The commit never reached the server: the rows and the file stay.
+    const std::int32_t resta =
+        archivia(file(QStringLiteral("docs/Resta.txt")), QStringLiteral("Resta"), {});
+    relay.cutNextCommit(Cut::BeforeCommit);
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainDb::EliminaDocumento(resta, cancellaFile, false));
+    EXPECT_EQ(righe(resta), 1);
+    EXPECT_TRUE(docs.exists(QStringLiteral("Resta.txt")));
+
+    // The server out of reach past the wait, so its record cannot be read: the document is
+    // named, its file is neither put back nor removed, and the next opening settles it as the
+    // rows stand, committed or not.
+    const auto ignoto = [&](const QString &nome, Cut taglio) {
+        const std::int32_t cod = archivia(file(QStringLiteral("docs/%1.txt").arg(nome)), nome, {});
+        relay.cutNextCommit(taglio);
+        relay.refuseConnections(true);
+        script().answerMsgBox(ui::vbOK);
+        EXPECT_FALSE(MainDb::EliminaDocumento(cod, cancellaFile, false));
+        relay.refuseConnections(false);
+        EXPECT_EQ(script().last().text,
+                  MainApi::Testo(774).arg(QLatin1Char('\'') + nome + QLatin1Char('\'')));
+        return cod;
+    };
+    const std::int32_t forse = ignoto(QStringLiteral("Forse"), Cut::AfterCommit);
+    const std::int32_t ancora = ignoto(QStringLiteral("Ancora"), Cut::BeforeCommit);
+    EXPECT_EQ(relay.cuts(), 4);
+    EXPECT_FALSE(docs.exists(QStringLiteral("Forse.txt")));
+    EXPECT_FALSE(docs.exists(QStringLiteral("Ancora.txt")));
+    ASSERT_TRUE(MainDb::ChiudiDatabase());
+    apri();
+    EXPECT_EQ(righe(forse), 0);
+    EXPECT_EQ(righe(ancora), 1);
+    EXPECT_EQ(docs.entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("Ancora.txt"), QStringLiteral("Resta.txt")}));
+    EXPECT_EQ(QDir(dati + QStringLiteral("/.velmora-deletions")).entryList(QDir::Files),
+              QStringList());
+    script().verify();
 }
 
 } // namespace

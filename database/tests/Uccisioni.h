@@ -3,9 +3,13 @@
 // behind.
 #pragma once
 
+#include "common/Termini.h"
 #include "platform/db/TextCompare.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -96,7 +100,7 @@ inline QString integrita(sqlite3 *db)
 
 // What a kill may not leave behind, each as a line: a file the engine finds damaged, keyword
 // links or path rows of documents that do not exist, documents without their path row, and a
-// document counter below a code already given. Empty when none.
+// document or keyword counter below a code already given. Empty when none.
 inline QStringList difetti(sqlite3 *db)
 {
     QStringList d;
@@ -119,6 +123,49 @@ inline QStringList difetti(sqlite3 *db)
     if (uno(db, "SELECT COALESCE((SELECT progressivo FROM tprogressivi WHERE UPPER(tipo) = 'D'), "
                 "0)") < uno(db, "SELECT COALESCE(MAX(coddocumento), 0) FROM Tdocumenti"))
         d << QStringLiteral("the document counter is below a code given");
+    if (uno(db, "SELECT COALESCE((SELECT progressivo FROM tprogressivi WHERE UPPER(tipo) = 'P'), "
+                "0)") < uno(db, "SELECT COALESCE(MAX(codParola), 0) FROM Tparole"))
+        d << QStringLiteral("the keyword counter is below a word code given");
+    return d;
+}
+
+// A text column of the current row.
+inline QString testo(sqlite3_stmt *s, int colonna)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, colonna)));
+}
+
+// The keyword links that committed documents lack, each as a line: every word of a document's
+// title and file name, as the index makes them (its own tokenizer, cut to 20 characters), is
+// linked to it. Empty when none lacks one.
+inline QStringList paroleMancanti(sqlite3 *db)
+{
+    QHash<qint64, QSet<QString>> collegate;
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT c.coddocumento, p.parola FROM Tcollegamenti c JOIN Tparole p "
+                           "ON p.codParola = c.codparola",
+                           -1, &s, nullptr) == SQLITE_OK)
+        while (sqlite3_step(s) == SQLITE_ROW)
+            collegate[sqlite3_column_int64(s, 0)].insert(testo(s, 1).toUpper());
+    sqlite3_finalize(s);
+    QStringList d;
+    if (sqlite3_prepare_v2(db, "SELECT coddocumento, titolo, path FROM Tdocumenti", -1, &s,
+                           nullptr) != SQLITE_OK)
+        d << QStringLiteral("the documents cannot be read");
+    while (s && sqlite3_step(s) == SQLITE_ROW) {
+        const qint64 cod = sqlite3_column_int64(s, 0);
+        const QString testi[] = {testo(s, 1), QLatin1Char('"') + QFileInfo(testo(s, 2)).fileName() +
+                                                  QLatin1Char('"')};
+        for (const QString &t : testi)
+            for (const QString &termine :
+                 Generiche::EstraiTermini(t, 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                const QString parola = termine.trimmed().left(20).toUpper();
+                if (!parola.isEmpty() && !collegate.value(cod).contains(parola))
+                    d << QStringLiteral("document %1 is not linked to %2").arg(cod).arg(parola);
+            }
+    }
+    sqlite3_finalize(s);
     return d;
 }
 

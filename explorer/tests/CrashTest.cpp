@@ -1,7 +1,8 @@
 // A batch of 500 files and moves of 200 documents, killed with SIGKILL at random moments in a
 // child process (a fork of the test), over and over: after each kill the archive opens, its
-// integrity holds, no keyword link or path row names a missing document, every document's file
-// exists, and no code was handed out twice.
+// integrity holds, no keyword link or path row names a missing document, every committed document
+// keeps the keyword links of its title and file name, every document's file exists, and no code
+// (document or word) was handed out twice.
 #include "database/tests/ArchivioFixture.h"
 #include "database/tests/Uccisioni.h"
 
@@ -141,6 +142,7 @@ TEST_F(Crash, UnLottoEUnoSpostamentoUccisiACasoLascianoLArchivioIntegro)
         sqlite3 *db = apriDiretto(archivio);
         ASSERT_NE(db, nullptr);
         EXPECT_EQ(difetti(db), QStringList()) << "after kill " << uccisioni;
+        EXPECT_EQ(paroleMancanti(db), QStringList()) << "after kill " << uccisioni;
         sqlite3_stmt *s = nullptr;
         // A code keeps its file.
         ASSERT_EQ(

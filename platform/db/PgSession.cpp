@@ -321,25 +321,68 @@ void PgSession::connect(int waitMs)
 {
     conn = connectServer(server, trust_, waitMs);
     PQsetNoticeReceiver(conn, &noticeReceived, this);
-    // The lock wait, and the archive's group role where the database has one and this user is
-    // granted it (everything the session makes then belongs to the group), in one round trip.
+    endPrevious();
+    // The lock wait, the server's watch over a session that stops talking (idle inside a
+    // transaction, or gone with the network), and the archive's group role where the database
+    // has one and this user is granted it (everything the session makes then belongs to the
+    // group), in one round trip; with the server's time, which the session's process started
+    // before.
+    static const QByteArray watch =
+        QByteArrayLiteral("SELECT (extract(epoch FROM now()) * 1000000)::bigint, "
+                          "set_config('lock_timeout', $1, false), "
+                          "set_config('idle_in_transaction_session_timeout', '") +
+        QByteArray::number(kIdleInTransactionMs) +
+        QByteArrayLiteral("', false), set_config('tcp_keepalives_idle', '") +
+        QByteArray::number(kDeadPeerIdle) +
+        QByteArrayLiteral("', false), set_config('tcp_keepalives_interval', '") +
+        QByteArray::number(kDeadPeerInterval) +
+        QByteArrayLiteral("', false), set_config('tcp_keepalives_count', '") +
+        QByteArray::number(kDeadPeerCount) +
+        QByteArrayLiteral("', false), set_config('tcp_user_timeout', '") +
+        QByteArray::number(kDeadPeerMs) + QByteArrayLiteral("', false), ");
+    static const QByteArray asGroup =
+        watch + "(SELECT set_config('role', r.rolname, false) FROM pg_roles r WHERE r.rolname = "
+                "$2 AND pg_has_role(r.oid, 'MEMBER'))";
+    static const QByteArray asUser = watch + "$2::text";
     const QByteArray wait = QByteArray::number(qMax(1, currentBusyTimeout()));
     const QByteArray group = ServerGroupRole(server.database).toUtf8();
     const char *values[] = {wait.constData(), group.constData()};
-    ResultPtr r(PQexecParams(
-        conn,
-        asGroup_ ? "SELECT set_config('lock_timeout', $1, false), (SELECT set_config('role', "
-                   "r.rolname, false) FROM pg_roles r WHERE r.rolname = $2 AND "
-                   "pg_has_role(r.oid, 'MEMBER'))"
-                 : "SELECT set_config('lock_timeout', $1, false), $2::text",
-        2, nullptr, values, nullptr, nullptr, 0));
+    ResultPtr r(PQexecParams(conn, (asGroup_ ? asGroup : asUser).constData(), 2, nullptr, values,
+                             nullptr, nullptr, 0));
     if (PQresultStatus(r.r) != PGRES_TUPLES_OK) {
         const QString msg = messageOf(conn, r.r);
         PQfinish(conn);
         conn = nullptr;
         raiseUnreachable(server, msg);
     }
+    backendPid_ = PQbackendPID(conn);
+    backendSince_ = QByteArray(PQgetvalue(r.r, 0, 0)).toLongLong();
     lost_ = false;
+}
+
+void PgSession::endPrevious()
+{
+    if (!backendPid_)
+        return;
+    // The session this one replaces, where the server still has it: its process id, started
+    // no later than that session's first statement (a process started since may have its id).
+    // Asked as the user who logged in, before the session takes the group's role: a role may
+    // end its own sessions. Waited for, so its locks are free when this session goes on; a
+    // server older than 14 cannot wait, and the lock wait covers the rest.
+    const QByteArray pid = QByteArray::number(backendPid_);
+    const QByteArray since = QByteArray::number(backendSince_);
+    const QByteArray wait = QByteArray::number(qMax(1, currentBusyTimeout()));
+    const char *values[] = {pid.constData(), since.constData(), wait.constData()};
+    ResultPtr r(PQexecParams(
+        conn,
+        PQserverVersion(conn) >= 140000
+            ? "SELECT pg_terminate_backend(pid, $3::bigint) FROM pg_stat_activity WHERE pid = "
+              "$1::int AND (extract(epoch FROM backend_start) * 1000000)::bigint <= $2::bigint"
+            : "SELECT pg_terminate_backend(pid), $3::text FROM pg_stat_activity WHERE pid = "
+              "$1::int AND (extract(epoch FROM backend_start) * 1000000)::bigint <= $2::bigint",
+        3, nullptr, values, nullptr, nullptr, 0));
+    // Not ended (not allowed, or gone already): the lock wait decides, as before.
+    backendPid_ = 0;
 }
 
 bool PgSession::lost() const

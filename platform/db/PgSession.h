@@ -42,6 +42,11 @@ PGconn *connectServer(const ServerName &server, const ServerTrust &trust, int wa
 // refuses the server.
 ServerTrust checkServer(const ServerName &server, const QString &link);
 
+// How long the server lets a session of the program sit idle inside a transaction before it
+// ends it and its locks: far longer than the program ever pauses inside one (it never holds one
+// while the user is asked anything), so only a session whose program is gone or stuck meets it.
+constexpr int kIdleInTransactionMs = 10 * 60 * 1000;
+
 class PgSession
 {
 public:
@@ -82,7 +87,8 @@ public:
     void setLockTimeout(int ms);
 
     // A connection the server dropped is made again here, outside a transaction (waiting at
-    // most the lock wait for the server), with everything the session had: the lock wait, the
+    // most the lock wait for the server), first ending the old session where the server still
+    // has it (a dropped network), with everything the session had: the lock wait, the
     // group role, the schemas open, the advisory locks it held, the links' views, and a lost
     // work schema of a database made afresh at every opening. Inside a transaction a dropped
     // connection fails the statement (3151); the transaction is gone with it, and the next
@@ -145,7 +151,12 @@ private:
     bool asGroup_ = true;
     bool lost_ = false;
     bool reconnecting_ = false;
+    // The server's process of the session and the server's time at its first statement: the
+    // session a reconnection replaces is ended by them (endPrevious).
+    int backendPid_ = 0;
+    qint64 backendSince_ = 0;
     void connect(int waitMs);
+    void endPrevious();
     void reconnect();
     // The commit of the outermost level: a reply lost on the way is settled by the server's
     // record of the transaction (committed: done; aborted: 3151; not known: 3146).

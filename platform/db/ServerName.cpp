@@ -25,11 +25,17 @@ QString ServerName::schema() const
 
 QList<QPair<QByteArray, QByteArray>> ServerName::connectionParameters() const
 {
-    QList<QPair<QByteArray, QByteArray>> p{{"host", host.toUtf8()},
-                                           {"port", QByteArray::number(port)},
-                                           {"dbname", database.toUtf8()},
-                                           {"application_name", "Velmora"},
-                                           {"client_encoding", "UTF8"}};
+    QList<QPair<QByteArray, QByteArray>> p{
+        {"host", host.toUtf8()},
+        {"port", QByteArray::number(port)},
+        {"dbname", database.toUtf8()},
+        {"application_name", "Velmora"},
+        {"client_encoding", "UTF8"},
+        {"keepalives", "1"},
+        {"keepalives_idle", QByteArray::number(kDeadPeerIdle)},
+        {"keepalives_interval", QByteArray::number(kDeadPeerInterval)},
+        {"keepalives_count", QByteArray::number(kDeadPeerCount)},
+        {"tcp_user_timeout", QByteArray::number(kDeadPeerMs)}};
     if (!user.isEmpty())
         p.append({"user", user.toUtf8()});
     return p;

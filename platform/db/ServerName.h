@@ -29,12 +29,24 @@ struct ServerName {
     // before a leading digit ("Service.mdb" -> "service").
     QString schema() const;
     // The connection's parameters for libpq, passed as keyword/value arrays (never spliced into a
-    // connection string, so no value can add a parameter of its own).
+    // connection string, so no value can add a parameter of its own); TCP keepalives and a limit
+    // on unacknowledged data among them, so a dropped network is noticed (kDeadPeer...).
     QList<QPair<QByteArray, QByteArray>> connectionParameters() const;
     // The same name with another file of the same archive.
     QString withFile(const QString &otherFile) const;
     QString toString() const;
 };
+
+// How soon either end of a connection notices that the other is gone (a dropped network, a
+// machine turned off): after kDeadPeerIdle seconds of silence the other end is probed every
+// kDeadPeerInterval seconds, and after kDeadPeerCount probes unanswered, or data unacknowledged
+// for kDeadPeerMs, the connection ends. The program's side is set by libpq, the server's for
+// each session of the program, so a session the program lost does not keep its locks for the
+// system's default of about two hours.
+constexpr int kDeadPeerIdle = 30;
+constexpr int kDeadPeerInterval = 10;
+constexpr int kDeadPeerCount = 3;
+constexpr int kDeadPeerMs = (kDeadPeerIdle + kDeadPeerInterval * kDeadPeerCount) * 1000;
 
 // True when `name` names a database on a server (it starts with "PGSQL;"): then `out` holds it.
 // Throws 3044 for a server name without a host or a database, with a bad port, with a key of

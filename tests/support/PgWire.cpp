@@ -3,10 +3,12 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -192,9 +194,17 @@ CommitRelay::~CommitRelay()
         ::close(listener_);
 }
 
+void CommitRelay::dropConnections()
+{
+    const int asked = ++dropsAsked_;
+    while (dropsDone_ < asked && thread_.joinable())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 void CommitRelay::serve()
 {
     std::vector<Link> links;
+    std::vector<int> silent; // the server's ends of dropped connections
     auto closeLink = [](Link &l) {
         if (l.client >= 0)
             ::close(l.client);
@@ -203,6 +213,14 @@ void CommitRelay::serve()
         l.client = l.server = -1;
     };
     while (!stop_ && listener_ >= 0) {
+        if (dropsDone_ != dropsAsked_) {
+            for (Link &l : links) {
+                ::close(l.client);
+                silent.push_back(l.server);
+            }
+            links.clear();
+            dropsDone_ = dropsAsked_.load();
+        }
         std::vector<pollfd> fds{{listener_, POLLIN, 0}};
         for (const Link &l : links) {
             fds.push_back({l.client, POLLIN, 0});
@@ -212,12 +230,21 @@ void CommitRelay::serve()
             continue;
         if (fds[0].revents & POLLIN) {
             const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0 && refuse_) {
+                ::close(c);
+                continue;
+            }
             const int s = c < 0 ? -1 : ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_in addr{};
             addr.sin_family = AF_INET;
             addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             addr.sin_port = htons(quint16(target_));
             if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) {
+                // Each message handed on at once, as libpq sends it (no wait for the other
+                // end's acknowledgement of the last).
+                const int on = 1;
+                ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
                 links.push_back({c, s, false, {}});
             } else {
                 if (c >= 0)
@@ -299,6 +326,8 @@ void CommitRelay::serve()
     }
     for (Link &l : links)
         closeLink(l);
+    for (const int fd : silent)
+        ::close(fd);
 }
 
 } // namespace velmora::test

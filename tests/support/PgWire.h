@@ -48,6 +48,8 @@ private:
 // Told to, it loses the next commit's reply: the client's next "COMMIT" is withheld and the
 // connection cut (the transaction aborts), or handed on, its whole reply awaited and thrown
 // away, and the connection cut (the transaction is committed, the client never hears it).
+// It can also drop the network under its connections: each client's end is closed while the
+// server's stays open and silent, as a server meets a workstation whose network went away.
 class CommitRelay
 {
 public:
@@ -61,6 +63,11 @@ public:
     void cutNextCommit(Cut cut) { cut_ = cut; }
     // How many commits were cut.
     int cuts() const { return cuts_; }
+    // Drops every connection now open as a network would (returns once done); the server's
+    // ends stay open and unread until the relay ends.
+    void dropConnections();
+    // While on, a new connection is closed as soon as it comes.
+    void refuseConnections(bool on) { refuse_ = on; }
 
 private:
     struct Link;
@@ -71,6 +78,9 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<Cut> cut_{Cut::None};
     std::atomic<int> cuts_{0};
+    std::atomic<int> dropsAsked_{0};
+    std::atomic<int> dropsDone_{0};
+    std::atomic<bool> refuse_{false};
     std::thread thread_;
 };
 

@@ -1,7 +1,8 @@
 // Reaching a server safely, and again: no password in any message, none for a server that asks
 // for it in clear, no connection for a role outside the archive, the user's check before any
 // connection, a session that connects again after its server restarted, and a commit whose reply
-// was lost settled by the server's record of it.
+// was lost settled by the server's record of it, and a session lost with the network ended
+// so its locks stop nobody.
 #include "platform/db/tests/DbFixture.h"
 
 #include "platform/db/Error.h"
@@ -12,6 +13,11 @@
 #include <QThread>
 
 #include <algorithm>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <libpq-fe.h>
 
@@ -440,6 +446,121 @@ TEST_P(ServerReach, ACommitWhoseReplyIsLostIsSettledByTheServersRecordOfIt)
     EXPECT_EQ(rows, QStringList({QStringLiteral("1"), QStringLiteral("3")}));
     rs.Close();
     d.Close();
+}
+
+// The TCP connections of this process to `port`.
+QList<int> socketsTo(int port)
+{
+    QList<int> out;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : fds.entryList(QDir::Files | QDir::System)) {
+        const int fd = name.toInt();
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &len) == 0 &&
+            peer.sin_family == AF_INET && ntohs(peer.sin_port) == port)
+            out << fd;
+    }
+    return out;
+}
+
+int socketOption(int fd, int level, int option)
+{
+    int value = -1;
+    socklen_t len = sizeof value;
+    ::getsockopt(fd, level, option, &value, &len);
+    return value;
+}
+
+TEST_P(ServerReach, BothEndsOfEveryConnectionNoticeWithinMinutesThatTheOtherIsGone)
+{
+    makeDatabase(QStringLiteral("velmora32.mdb"), {QStringLiteral("CREATE TABLE t (a LONG)")});
+    const int port = velmora::test::pgServer()->port;
+    Workspace ws = DBEngine::Workspaces(0);
+    Database d = ws.OpenDatabase(
+        linkTo(serverAs(velmora::test::pgServer()->user) + QStringLiteral(";SCHEMA=velmora32"),
+               QStringLiteral("tcp.mdb")));
+    // The program's end: probes after a silence, and data left unacknowledged, each end the
+    // connection within two minutes (the system's defaults take hours).
+    const QList<int> sockets = socketsTo(port);
+    ASSERT_FALSE(sockets.isEmpty());
+    for (const int fd : sockets) {
+        EXPECT_EQ(socketOption(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
+        const int idle = socketOption(fd, IPPROTO_TCP, TCP_KEEPIDLE);
+        const int interval = socketOption(fd, IPPROTO_TCP, TCP_KEEPINTVL);
+        const int count = socketOption(fd, IPPROTO_TCP, TCP_KEEPCNT);
+        EXPECT_GT(idle, 0);
+        EXPECT_LE(idle + interval * count, 120) << idle << " " << interval << " " << count;
+        const int unacknowledged = socketOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT);
+        EXPECT_GT(unacknowledged, 0);
+        EXPECT_LE(unacknowledged, 120000);
+    }
+    // The server's end of the session: the same watch, and a session idle inside a transaction
+    // ended after minutes, far longer than the program pauses inside one.
+    const auto setting = [&](const char *name) {
+        return d
+            .OpenRecordset(QStringLiteral("SELECT setting FROM pg_settings WHERE name = ?"),
+                           QVariantList{QString::fromLatin1(name)}, dbOpenSnapshot)
+            .Fields()[0]
+            .Value()
+            .toInt();
+    };
+    const int idle = setting("tcp_keepalives_idle");
+    EXPECT_GT(idle, 0);
+    EXPECT_LE(idle + setting("tcp_keepalives_interval") * setting("tcp_keepalives_count"), 120);
+    EXPECT_GT(setting("tcp_user_timeout"), 0);
+    EXPECT_LE(setting("tcp_user_timeout"), 120000);
+    EXPECT_GE(setting("idle_in_transaction_session_timeout"), 5 * 60 * 1000);
+    EXPECT_LE(setting("idle_in_transaction_session_timeout"), 30 * 60 * 1000);
+    d.Close();
+}
+
+TEST_P(ServerReach, ASessionLostWithTheNetworkIsEndedSoItsLocksDoNotStopTheNextWrite)
+{
+    DBEngine::setBusyTimeout(2000);
+    makeDatabase(QStringLiteral("velmora32.mdb"),
+                 {QStringLiteral("CREATE TABLE TDocumenti (Codice LONG, Titolo TEXT(20))"),
+                  QStringLiteral("INSERT INTO TDocumenti (Codice, Titolo) VALUES (1, 'a')")});
+    // A user of the archive who is no administrator of the server.
+    asAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = "
+                           "'vm_clerk') THEN CREATE ROLE vm_clerk LOGIN; END IF; END$$"));
+    AddServerUser(server_, QStringLiteral("vm_clerk"));
+    velmora::test::CommitRelay relay(velmora::test::pgServer()->port);
+    const QString schema = QStringLiteral(";SCHEMA=velmora32");
+    // Another program of the same user, whose session has nothing to do with the lost one.
+    Workspace other = DBEngine::CreateWorkspace();
+    Database o = other.OpenDatabase(
+        linkTo(serverAs(QStringLiteral("vm_clerk")) + schema, QStringLiteral("other.mdb")));
+    Workspace ws = DBEngine::Workspaces(0);
+    Database d = ws.OpenDatabase(linkTo(serverAs(QStringLiteral("vm_clerk"), relay.port()) + schema,
+                                        QStringLiteral("relayed.mdb")));
+    const QString write = QStringLiteral("UPDATE TDocumenti SET Titolo = ? WHERE Codice = 1");
+
+    // The network goes while a transaction holds the row: the server keeps that session.
+    ws.BeginTrans();
+    d.Execute(write, QVariantList{QStringLiteral("b")}, dbFailOnError);
+    relay.dropConnections();
+    EXPECT_EQ(errorOf([&] { d.Execute(write, QVariantList{QStringLiteral("c")}, dbFailOnError); }),
+              err::ServerUnreachable);
+    ws.Rollback();
+
+    // Connected again, the program writes the same row at once, and so does the other program.
+    EXPECT_EQ(errorOf([&] { d.Execute(write, QVariantList{QStringLiteral("c")}, dbFailOnError); }),
+              0);
+    const auto title = [](Database &db) {
+        return db
+            .OpenRecordset(QStringLiteral("SELECT Titolo FROM TDocumenti WHERE Codice = 1"),
+                           QVariantList{}, dbOpenSnapshot)
+            .Fields()[0]
+            .Value()
+            .toString();
+    };
+    EXPECT_EQ(title(o), QStringLiteral("c"));
+    EXPECT_EQ(errorOf([&] { o.Execute(write, QVariantList{QStringLiteral("d")}, dbFailOnError); }),
+              0);
+    EXPECT_EQ(title(d), QStringLiteral("d"));
+    d.Close();
+    other.Close();
 }
 
 } // namespace
