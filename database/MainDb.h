@@ -190,10 +190,10 @@ void ImpostaLocalizzatoreFile(LocalizzatoreFile localizzatore);
 // failure leaves file and rows as they were and returns false after a message.
 bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFullText);
 // Deletes every row of one document in one transaction: Tdocumenti, keyword links, comment rows,
-// TPathDocumenti, Protocolli, Dati_Aggiuntivi, bookmarks, EXPORT, its thumbnail and its TLink
-// rows (as copy with `comeFiglio`, else as parent); with `conFigli` also every row of its linked
-// copies. Every statement raises its failures; a document without a row is "not found" (248).
-// False after a message, everything rolled back.
+// TPathDocumenti, Protocolli, Dati_Aggiuntivi, bookmarks, TfullText, EXPORT, its thumbnail and its
+// TLink rows (as copy with `comeFiglio`, else as parent); with `conFigli` also every row of its
+// linked copies. Every statement raises its failures; a document without a row is "not found"
+// (248). False after a message, everything rolled back.
 bool EliminaRecordDocumento(std::int32_t coddocumento, bool comeFiglio, bool conFigli);
 // The statements of EliminaRecordDocumento, in the caller's transaction: every failure reaches
 // the caller and nothing is shown. False when the document has no row.

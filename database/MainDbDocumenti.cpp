@@ -123,6 +123,9 @@ bool eliminaRighe(std::int32_t cod)
     DbArchivio.Execute(QStringLiteral("DELETE FROM Dati_Aggiuntivi WHERE Coddocumento = ?"), p,
                        opt);
     DbArchivio.Execute(QStringLiteral("DELETE FROM bookm WHERE coddocumento = ?"), p, opt);
+    // The full-text index's row of the document goes with it; the caller takes its entry out of
+    // the index.
+    DbArchivio.Execute(QStringLiteral("DELETE FROM TfullText WHERE coddocumento = ?"), p, opt);
     // The pre-mastering list and the thumbnail live in their own files, linked in the work
     // database.
     const db::TableDefCollection collegate = DbAppoggio.TableDefs();

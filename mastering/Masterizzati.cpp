@@ -3,6 +3,7 @@
 // something.
 #include "mastering/Generiche.h"
 #include "mastering/Master.h"
+#include "mastering/Registro.h"
 
 #include "common/Errori.h"
 #include "common/MainApi.h"
@@ -34,8 +35,9 @@ QList<std::int32_t> codici(const QString &sql)
     return elenco;
 }
 
-// Takes the deleted documents' entries out of the full-text index, once their rows are gone.
-// An entry left behind names no document and a search passes it over, so a failure is no error.
+// Takes the deleted documents' entries out of the full-text index, once their rows (their
+// TfullText rows among them) are gone. An entry left behind, the index being in use elsewhere,
+// names no document: it is logged, and the deletion stands.
 void togliDalFullText(const QList<std::int32_t> &documenti)
 {
     if (MainDb::IndiceFullTextAssente || documenti.isEmpty())
@@ -47,10 +49,14 @@ void togliDalFullText(const QList<std::int32_t> &documenti)
             qint32 entry = 0;
             QString percorso, messaggio;
             motore.CercaDocumento(codice, entry, percorso, messaggio);
-            if (entry > 0)
-                motore.RimuoviDocumento(entry);
+            if (entry > 0 && !motore.RimuoviDocumento(entry))
+                qCWarning(lcMaster) << "the full-text entry of document" << codice
+                                    << "stays in the index:" << motore.lastMessage();
         }
         motore.ChiudiIndice();
+    } else {
+        qCWarning(lcMaster) << "the full-text entries of" << documenti.size()
+                            << "deleted documents stay in the index:" << motore.lastMessage();
     }
     motore.Rilascia();
 }

@@ -14,6 +14,7 @@
 #include "protocol/ModDatiAgg.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -32,6 +33,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace registro
 {
@@ -280,9 +283,21 @@ FrmDatiAggiuntivi::FrmDatiAggiuntivi() : ui::Form(ui::FormKind::MdiChild)
     setTabOrder(OptOpzioni[1], OptOpzioni[2]);
     setTabOrder(OptOpzioni[2], SSTab1);
 
+    // The filter options exclude one another only: the print options of tab 2 are radio buttons
+    // of the same window too, and one of them set let a click take the filter's option off.
+    auto *filtri = new QButtonGroup(this);
+    filtri->setExclusive(true);
     for (int i = 0; i < 3; ++i) {
+        filtri->addButton(OptOpzioni[i], i);
         connect(OptOpzioni[i], &QRadioButton::toggled, this, [this, i](bool scelta) {
             if (scelta)
+                OptOpzioni_Click(i);
+        });
+        // Choosing the option already set lists again what it says.
+        connect(OptOpzioni[i], &QRadioButton::pressed, this,
+                [this, i] { opzioneGiaScelta_ = OptOpzioni[i]->isChecked(); });
+        connect(OptOpzioni[i], &QRadioButton::clicked, this, [this, i] {
+            if (std::exchange(opzioneGiaScelta_, false))
                 OptOpzioni_Click(i);
         });
         connect(OptStampa[i], &QRadioButton::toggled, this, [this, i](bool scelta) {

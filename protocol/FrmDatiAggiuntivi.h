@@ -232,6 +232,7 @@ private:
     QString serieLetta_ = QStringLiteral(" ");
     int righeLista_ = 0; // rows of the last filling
     bool mostrata_ = false;
-    bool inCorso_ = false; // a run of tab 1 goes
+    bool opzioneGiaScelta_ = false; // the filter option pressed was set already
+    bool inCorso_ = false;          // a run of tab 1 goes
     QTreeWidgetItem *destinazione_ = nullptr;
 };

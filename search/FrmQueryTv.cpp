@@ -363,7 +363,7 @@ void FrmQueryTv::AttivaForm()
             testo(452) + QStringLiteral("[ ") + QString::number(TotRec) + QStringLiteral(" ] "));
         const int colonnaPercorso = livelli + 1;
         // The group node open at each level (0: the root), and the value it was opened for;
-        // none yet, so even an empty first value opens a group of its own.
+        // none yet, so the first row opens its groups whatever its values.
         std::array<QTreeWidgetItem *, 16> genitori{};
         std::array<std::optional<QString>, 16> ricordati{};
         genitori[0] = radice;
@@ -380,6 +380,12 @@ void FrmQueryTv::AttivaForm()
                     continue;
                 nuovo = true;
                 ricordati[l] = valore;
+                // A document without a value here (no subfolder, no type) has no group at this
+                // level: its deeper groups hang under the level above.
+                if (valore.trimmed().isEmpty()) {
+                    genitori[l] = genitori[l - 1];
+                    continue;
+                }
                 ++contatore;
                 auto *gruppo = new NodoAlbero(kLettere.at(l - 1) + QString::number(contatore),
                                               valore, kChiuso);

@@ -1,11 +1,12 @@
 // FrmQueryTv: the result tree, a child window of the main window, one per result. It shows the
 // documents of one result table of the work database (or of the pre-mastering list EXPORT) as a
 // tree grouped level by level by the fields of the setting Tree: every field but the last makes a
-// level of group nodes, the last labels the documents. Nodes keep their keys in Qt::UserRole of
-// column 0: "ROOT", a level letter and a running number for a group ("A2", "B3" ...), "D" and the
-// document code for a document. A double click views a document; a right click pops up the main
-// window's document menu (the pre-mastering one in the pre-mastering list); a document node
-// dragged onto the explorer's folders is linked there.
+// level of group nodes, the last labels the documents; a document without a value at a level
+// (no subfolder) has no group there and hangs under the level above. Nodes keep their keys in
+// Qt::UserRole of column 0: "ROOT", a level letter and a running number for a group ("A2", "B3"
+// ...), "D" and the document code for a document. A double click views a document; a right click
+// pops up the main window's document menu (the pre-mastering one in the pre-mastering list); a
+// document node dragged onto the explorer's folders is linked there.
 #pragma once
 
 #include "common/Comandi.h"

@@ -1020,14 +1020,14 @@ TEST_F(AlberoRicerca, LevelsKeysAndTexts)
         QStringList nodi;
         QString stato;
     } casi[] = {
-        // Folders of one code and two kinds apart; documents without subfolder in a group of
-        // their own, the first rows too.
+        // Folders of one code and two kinds apart; documents without subfolder have no
+        // subfolder group: their types hang under the folder, beside its subfolders, the first
+        // rows too.
         {"01,02,03,05",
          {1, 2, 3, 4},
-         {"ROOT " + MainApi::Testo(247), "  A2 FATTURE", "    B3 ", "      C4 DEFAULT",
-          "        D4 Copia di fattura", "    B5 ACQUISTI", "      C6 FAT", "        D3 Bolla",
-          "        D1 Fattura uno", "  A7 MANUALI", "    B8 ", "      C9 DEFAULT",
-          "        D2 Manuale d'uso"},
+         {"ROOT " + MainApi::Testo(247), "  A2 FATTURE", "    C3 DEFAULT",
+          "      D4 Copia di fattura", "    B4 ACQUISTI", "      C5 FAT", "        D3 Bolla",
+          "        D1 Fattura uno", "  A6 MANUALI", "    C7 DEFAULT", "      D2 Manuale d'uso"},
          ordinamento + " " + MainDb::CampiTitolo[1] + "; " + MainDb::CampiTitolo[2] + "; " +
              MainDb::CampiTitolo[3] + "; " + MainDb::CampiTitolo[5]},
         {"05",

@@ -257,6 +257,7 @@ int righeDi(std::int32_t k)
                             "SELECT COUNT(*) FROM Tcommenti WHERE coddocumento = ?",
                             "SELECT COUNT(*) FROM Tcollegamenti WHERE coddocumento = ?",
                             "SELECT COUNT(*) FROM TPathDocumenti WHERE coddocumento = ?",
+                            "SELECT COUNT(*) FROM TfullText WHERE coddocumento = ?",
                             "SELECT COUNT(*) FROM TLink WHERE cdpadre = ? OR cdfiglio = ?"}) {
         const QString q = QString::fromLatin1(sql);
         db::Recordset rs = MainDb::DbArchivio.OpenRecordset(

@@ -1,14 +1,18 @@
 // CD mastering: documents of a result tree put on the pre-mastering list from the tree's pop-up,
 // the list shown and a document taken off it again, the burnt documents' commands of the
-// mastering menu, and mastering runs from the menu. In one run the wizard is a stand-in that
-// answers as the journey chose, given to the program through $VELMORA_WIZARD; in the other the
-// wizard is the program folder's own, its window driven by its controls' names (the tests' window
-// driver), and the program is left afterwards. The engine is the real one.
+// mastering menu, and mastering runs from the menu; a document indexed, burnt and deleted leaves
+// no row of the full-text index behind, even while another workstation writes the index. In one run
+// the wizard is a stand-in that answers as the journey chose, given to the program through
+// $VELMORA_WIZARD; in the other the wizard is the program folder's own, its window driven by its
+// controls' names (the tests' window driver), and the program is left afterwards. The engine is the
+// real one.
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
 #include "access/StatoAccesso.h"
+#include "database/DbFullTextCatalog.h"
 #include "mastering/scambio/FileScambio.h"
+#include "platform/fulltext/MotoreFullText.h"
 #include "search/FrmQueryTv.h"
 
 #include <QMdiArea>
@@ -129,6 +133,17 @@ TEST_P(Masterizzazione, AMasteringRunFromTheMenuWritesAVolumeFolderAndOpensThePh
     const std::int32_t codice = unoNellElenco(a).mid(1).toInt();
     ASSERT_GT(codice, 0);
     ASSERT_EQ(nellElenco(), 1);
+    // The folder's documents in the full-text index, from the explorer.
+    clicNodo(QStringLiteral("Clienti"));
+    dettagli();
+    clicDocumento(QStringLiteral("appunti"));
+    tasto(explorer_->ListView1, Qt::Key_A, QStringLiteral("select all"), Qt::ControlModifier);
+    premi("INDEXDOC");
+    script().verify();
+    ASSERT_EQ(
+        campo(QStringLiteral("SELECT COUNT(*) FROM TfullText WHERE coddocumento = ?"), {codice})
+            .toInt(),
+        1);
 
     // The run holds the archive alone: the user closes the windows first, then asks.
     passo(QStringLiteral("windows closed"), [&] { main_->mdiArea()->closeAllSubWindows(); });
@@ -151,6 +166,25 @@ TEST_P(Masterizzazione, AMasteringRunFromTheMenuWritesAVolumeFolderAndOpensThePh
     rs.Close();
     EXPECT_TRUE(Generiche::FaseMasterizzazioneAperta);
     EXPECT_FALSE(MainDb::DbArchivio.Exclusive());
+
+    // The burnt document deleted from the mastering menu while another workstation writes the
+    // full-text index: its row of the index's table goes with the document all the same.
+    velmora::fulltext::MotoreFullText altra;
+    altra.Collega(MainDb::CatalogoFullText());
+    ASSERT_EQ(altra.IniziaScrittura(MainDb::PathIndiceFullText, false), -1);
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    menu("mnuEliminaMast");
+    script().verify();
+    altra.FineScrittura();
+    altra.Rilascia();
+    EXPECT_EQ(
+        campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE coddocumento = ?"), {codice})
+            .toInt(),
+        0);
+    EXPECT_EQ(
+        campo(QStringLiteral("SELECT COUNT(*) FROM TfullText WHERE coddocumento = ?"), {codice})
+            .toInt(),
+        0);
 }
 
 TEST_P(Masterizzazione, TheRealWizardWritesAnImageAndTheProgramEndsAfterTheRun)

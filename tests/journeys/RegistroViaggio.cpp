@@ -2,7 +2,8 @@
 // (the starting-number dialog cancelled), then the register window from the explorer's tool bar:
 // one document numbered with its sender on tab 0, the others numbered by the run of tab 1, the
 // register's list of the selection shown in the text viewer from tab 2; closed, it lets the next
-// numbered batch go on from its numbers.
+// numbered batch go on from its numbers. Opened again, it lists what its filter option says, and
+// the option chosen again stays chosen.
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
@@ -147,6 +148,31 @@ TEST_P(Registro, NumberedOneByOneAndByTheRunThenListedAndTheNextBatchGoesOn)
     premi("NUOVO");
     script().verify();
     EXPECT_EQ(numeroDi("sollecito").toInt(), 4);
+
+    // --- Opened again on the same documents, all numbered now: the documents without a number
+    // are chosen and there are none; "Show all" lists the four.
+    dettagli();
+    clicDocumento(QStringLiteral("lettera"));
+    tasto(explorer_->ListView1, Qt::Key_A, QStringLiteral("select all"), Qt::ControlModifier);
+    premi("DATIAGGIUNTIVI");
+    f = forma<FrmDatiAggiuntivi>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Visible());
+    EXPECT_TRUE(f->OptOpzioni[0]->isChecked());
+    EXPECT_EQ(f->ListView1->topLevelItemCount(), 0);
+    clicca(f->OptOpzioni[2], QStringLiteral("show all"));
+    EXPECT_EQ(f->ListView1->topLevelItemCount(), 4);
+
+    // --- From the explorer again, on the letter alone, while the window is open: "Show all"
+    // chosen again stays chosen and lists the new selection.
+    clicDocumento(QStringLiteral("lettera"));
+    premi("DATIAGGIUNTIVI");
+    ASSERT_EQ(forma<FrmDatiAggiuntivi>(), f);
+    clicca(f->OptOpzioni[2], QStringLiteral("show all again"));
+    EXPECT_TRUE(f->OptOpzioni[2]->isChecked());
+    EXPECT_FALSE(f->OptOpzioni[0]->isChecked() || f->OptOpzioni[1]->isChecked());
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(f->ListView1->topLevelItem(0)->text(0), QStringLiteral("lettera"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lingue, Registro, lingueEMotori(), nomeLingua);
