@@ -1,7 +1,7 @@
 // Archives on a database server. Moving an archive is checked folder to folder (the copy lands in
 // database files where the links would go), killed at every step of the move: the archive opens
-// whole, either as it was or moved. The server cases run against the private test cluster once
-// the server engine is built, and skip saying so until then.
+// whole, either as it was or moved. The server cases run against the private test cluster (and
+// skip, saying why, where it cannot start, unless the server tests must run).
 #include "ArchivioFixture.h"
 #include "Uccisioni.h"
 
@@ -293,7 +293,7 @@ TEST(NomeServer, IsBuiltFromItsPartsAndShownWithoutAPassword)
     {                                                                                              \
         QString perche;                                                                            \
         if (!velmora::test::serverLinksWork(nome, &perche))                                        \
-            GTEST_SKIP() << qPrintable(perche);                                                    \
+            VELMORA_SERVER_MISSING(perche);                                                        \
     }
 
 TEST_F(Spostamento, OnAServerTheArchiveOpensWithEveryRowAndAWorkSchemaOfItsOwn)

@@ -55,7 +55,7 @@ protected:
         db::CreateServerDatabase(nome);                                                            \
         QString perche;                                                                            \
         if (!velmora::test::serverLinksWork(nome, &perche))                                        \
-            GTEST_SKIP() << qPrintable(perche);                                                    \
+            VELMORA_SERVER_MISSING(perche);                                                        \
     }
 
 } // namespace

@@ -34,14 +34,7 @@ protected:
     // Runs `sql` as the cluster's superuser on `database` (the maintenance one when empty).
     void asAdmin(const QString &sql, const QString &database = QString())
     {
-        const velmora::test::PgServer *pg = velmora::test::pgServer();
-        PGconn *c = PQconnectdb(pg->conninfo(database).toUtf8().constData());
-        ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
-            << sql.toStdString() << ": " << PQerrorMessage(c);
-        PQclear(r);
-        PQfinish(c);
+        EXPECT_EQ(velmora::test::runAsPgAdmin(sql, database), QString());
     }
 
     QString database() const
