@@ -724,6 +724,36 @@ void pgCompact(const ServerName &server, const QString &link)
     ws->close();
 }
 
+bool pgDropFile(const ServerName &server, const QString &link)
+{
+    // Dropped while this session holds the file for itself alone: nobody has it open, and nobody
+    // opens it meanwhile.
+    auto ws = std::make_shared<WorkspaceImpl>();
+    auto closeWs = qScopeGuard([&] { ws->close(); });
+    PgSession &s = ws->serverSession(server, link);
+    const QString schema = server.schema();
+    if (!takeOpenLock(s, schema, true))
+        return false;
+    s.run(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(quoteName(schema)));
+    dropOpenLock(s, schema, true);
+    return true;
+}
+
+QStringList pgFileNames(const ServerName &server, const QString &prefix)
+{
+    auto ws = std::make_shared<WorkspaceImpl>();
+    auto closeWs = qScopeGuard([&] { ws->close(); });
+    PgSession &s = ws->serverSession(server, QString());
+    QStringList names;
+    const PgRows rows = s.run(
+        QStringLiteral("SELECT nspname::text FROM pg_namespace WHERE starts_with(nspname, $1) "
+                       "ORDER BY 1"),
+        {prefix});
+    for (const QVector<QVariant> &row : rows.rows)
+        names << row[0].toString();
+    return names;
+}
+
 namespace
 {
 

@@ -80,6 +80,15 @@ QString ServerOf(const QString &path);
 // a password or an unknown key is refused with 3044. Throws db::Error.
 void WriteServerLink(const QString &path, const QString &server);
 
+// Removes the database file a server link names (`path`, or a server name with its SCHEMA): its
+// schema with everything in it. False, removing nothing, while a workstation has it open. Throws
+// db::Error (3044 for a path that names no server file).
+bool DropServerFile(const QString &path);
+
+// The files (schemas) of the database `server` names whose names begin with `prefix`, as the
+// server keeps them (lower case). Throws db::Error.
+QStringList ServerFiles(const QString &server, const QString &prefix);
+
 // Makes the database a server name names (without FILE) ready for archives: created when missing,
 // with the catalogue collation and the functions statements use; its group role made when
 // missing and granted to this user, and the database closed to every other role (CONNECT and
