@@ -28,8 +28,13 @@ namespace db
 // The layer's numbers of a server archive's own failures (beside Error.h's).
 namespace err
 {
-constexpr int InsecureLogin = 3029;     // a server asked for the password in clear without TLS
+constexpr int InsecureLogin = 3029;     // a server asked for the password in a form that can be
+                                        // read or guessed on the way: it was not sent
+constexpr int ServerNotProved = 3030;   // the server's certificate did not prove its name with
+                                        // the user's root certificate (or it offers no TLS)
 constexpr int ServerNotAccepted = 3032; // the user did not accept the server: nothing was sent
+constexpr int DatabaseNotClosed = 3033; // an archive's database made beforehand that this user
+                                        // may not close to the roles outside the archive
 constexpr int CommitUnknown = 3146;     // the server's reply to a commit was lost, and its record
                                         // of the transaction could not be read
 constexpr int ServerUnreachable = 3151; // the server cannot be reached (the work under way was
