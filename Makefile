@@ -2,7 +2,9 @@
 #   make run   installs what is missing, builds the two programs and their resources (not the
 #              tests), and starts velmora32 on the default archive
 #   make test  installs what is missing, builds, and runs every test, the journeys once more on
-#              an archive of 10,000 documents among them (as make journeys-large)
+#              an archive of 10,000 documents among them (as make journeys-large); the server
+#              tests must run: a private PostgreSQL cluster that cannot start fails them
+#              (VELMORA_SERVER_TESTS=required) instead of skipping them
 #   make journeys-large
 #              builds, makes an archive of 10,000 documents with tools/make-archive once (kept in
 #              $(BUILD)/journeys-large/archivio, made again when missing or made by another
@@ -43,7 +45,7 @@ install: configure
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen dbus-run-session -- ctest -j $(JOBS) --output-on-failure --timeout 600
+	cd $(BUILD) && VELMORA_SERVER_TESTS=required QT_QPA_PLATFORM=offscreen dbus-run-session -- ctest -j $(JOBS) --output-on-failure --timeout 600
 	$(MAKE) --no-print-directory journeys-large-run
 
 SANITIZE = $(BUILD)-sanitize
@@ -56,7 +58,7 @@ sanitize: deps
 	@cd $(SANITIZE) && \
 	ASAN_OPTIONS=log_path=$(SANITIZE_REPORTS)/asan:detect_leaks=0:check_initialization_order=1 \
 	UBSAN_OPTIONS=log_path=$(SANITIZE_REPORTS)/ubsan:print_stacktrace=1:halt_on_error=1 \
-	QT_QPA_PLATFORM=offscreen dbus-run-session -- ctest -j $(JOBS) --output-on-failure --timeout 2400; \
+	VELMORA_SERVER_TESTS=required QT_QPA_PLATFORM=offscreen dbus-run-session -- ctest -j $(JOBS) --output-on-failure --timeout 2400; \
 	status=$$?; \
 	if [ -n "$$(ls -A $(SANITIZE_REPORTS))" ]; then \
 	  for r in $(SANITIZE_REPORTS)/*; do echo "== $$r"; cat "$$r"; done; status=1; \

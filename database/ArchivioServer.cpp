@@ -4,6 +4,7 @@
 
 #include "common/StatoModuli.h"
 #include "database/MainDbInterno.h"
+#include "database/Registro.h"
 #include "platform/db/Dao.h"
 #include "platform/db/Error.h"
 #include "platform/db/Servers.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QSysInfo>
 
 #include <cstdio>
@@ -364,31 +366,77 @@ void SpostaCartellaSuServer(const QString &cartella, const QString &server,
     copie.removeRecursively();
 }
 
+namespace
+{
+
+// A part of a work schema's name: a hash of `testo` that does not tell it.
+QString impronta(const QString &testo)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(testo.toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
+}
+
+// The beginning of the work schemas' names of every program of the work folder `cartellaAppo`
+// on this computer.
+QString prefissoLavoro(const QString &cartellaAppo)
+{
+    return QStringLiteral("appo_") +
+           impronta(QSysInfo::machineHostName() + QLatin1Char('\n') +
+                    QDir::cleanPath(QFileInfo(cartellaAppo).absoluteFilePath())) +
+           QLatin1Char('_');
+}
+
+// The work schemas that programs of this work folder on this computer left on `server`: those
+// whose private folder is gone (a folder still there is a running program's, or one starting).
+// Each is dropped unless some program has it open; a failure leaves it for the next opening.
+void eliminaLavoriLasciati(const QString &server, const QString &cartellaAppo,
+                           const QString &proprio)
+{
+    const QString prefisso = prefissoLavoro(cartellaAppo);
+    try {
+        // The schemas first, then the folders: a program makes its folder before its schema and
+        // drops its schema before it removes its folder, so a schema seen has its folder seen.
+        const QStringList schemi = db::ServerFiles(server, prefisso);
+        QSet<QString> vivi;
+        const QStringList cartelle =
+            QDir(cartellaAppo)
+                .entryList({QStringLiteral("run-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &cartella : cartelle)
+            vivi.insert(prefisso + impronta(cartella));
+        for (const QString &schema : schemi)
+            if (schema != proprio && !vivi.contains(schema))
+                db::DropServerFile(server + QStringLiteral(";SCHEMA=") + schema);
+    } catch (const std::exception &e) {
+        qCInfo(lcDatabase) << "work schemas left on the server not dropped, error"
+                           << db::errorInfo(e).number;
+    }
+}
+
+} // namespace
+
 void CreaLavoroServer(const QString &appo, const QString &serverArchivio, const QString &modello)
 {
-    // This program's own schema, named by a hash of the computer and the private folder: the
-    // same for the same program, and telling no other user of the archive either of them.
-    const QByteArray chi =
-        (QSysInfo::machineHostName() + QLatin1Char('\n') + QFileInfo(appo).absoluteDir().dirName())
-            .toUtf8();
-    const QString schema =
-        QStringLiteral("appo_") +
-        QString::fromLatin1(
-            QCryptographicHash::hash(chi, QCryptographicHash::Sha256).toHex().left(20));
+    // This program's own schema, named by hashes of the computer and the work folder, and of the
+    // private folder: the same for the same program, found by the next program of the same work
+    // folder when it is left behind, and telling no other user of the archive any of them.
+    const QFileInfo privata(QFileInfo(appo).absolutePath());
+    const QString cartellaAppo = privata.absolutePath();
+    const QString schema = prefissoLavoro(cartellaAppo) + impronta(privata.fileName());
     db::WriteServerLink(appo, serverArchivio + QStringLiteral(";SCHEMA=") + schema);
     svuota(appo);
     db::CopyDatabase(modello, appo);
+    eliminaLavoriLasciati(serverArchivio, cartellaAppo, schema);
 }
 
-void SvuotaLavoroServer(const QString &appo)
+void EliminaLavoroServer(const QString &appo)
 {
     if (!db::IsServerLink(appo))
         return;
     try {
-        svuota(appo);
-    } catch (const std::exception &) {
-        // A server out of reach keeps the dead program's tables; they hold nothing of the
-        // archive's and no other program uses that schema.
+        db::DropServerFile(appo);
+    } catch (const std::exception &e) {
+        // A server out of reach keeps the schema; the next program of this work folder drops it.
+        qCInfo(lcDatabase) << "work schema not dropped, error" << db::errorInfo(e).number;
     }
 }
 

@@ -111,12 +111,15 @@ extern std::function<void(const QString &passo)> PassoServer;
 extern std::function<void(const QString &link, const QString &server)> PreparaCopiaServer;
 
 // The work database of a program on a server archive: the link `appo` (APPO.MDB in the private
-// folder) to the schema "appo_<hash>" of the archive's server, where the hash stands for the
-// computer and the private folder without telling them (every user of the archive sees the
-// schemas' names), emptied and made afresh from the template `modello`. Throws db::Error.
+// folder) to the schema "appo_<hash>_<hash>" of the archive's server, where the hashes stand for
+// the computer and the work folder, and for the private folder, without telling them (every user
+// of the archive sees the schemas' names), made afresh from the template `modello`. The work
+// schemas that programs of the same work folder on this computer left on that server (their
+// private folders gone) are dropped then. Throws db::Error.
 void CreaLavoroServer(const QString &appo, const QString &serverArchivio, const QString &modello);
-// Empties the work schema a dead program's APPO.MDB links to (drops its tables through the layer);
-// nothing for a work database kept in a file. Never throws.
-void SvuotaLavoroServer(const QString &appo);
+// Drops the work schema that APPO.MDB `appo` links to (a closing program's own, or a dead
+// program's), unless a program has it open; nothing for a work database kept in a file. Never
+// throws: a server out of reach keeps it for the next opening to drop.
+void EliminaLavoroServer(const QString &appo);
 
 } // namespace MainDb

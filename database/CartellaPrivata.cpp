@@ -72,8 +72,8 @@ int PulisciCartelleAbbandonate(const QString &cartellaAppo)
             continue; // no lock file: being made, or not ours to judge
         if (lockFile(fd)) {
             // Nobody holds it: its program is gone. Remove the folder while holding the lock, so
-            // a second cleaner waits out; on a server archive its work schema is emptied first.
-            SvuotaLavoroServer(folder + QStringLiteral("/APPO.MDB"));
+            // a second cleaner waits out; on a server archive its work schema is dropped first.
+            EliminaLavoroServer(folder + QStringLiteral("/APPO.MDB"));
             QDir(folder).removeRecursively();
             ++removed;
         }
@@ -127,7 +127,7 @@ void RimuoviCartellaPrivata()
 {
     Stato &s = stato();
     if (!s.folder.isEmpty()) {
-        SvuotaLavoroServer(s.folder + QStringLiteral("/APPO.MDB"));
+        EliminaLavoroServer(s.folder + QStringLiteral("/APPO.MDB"));
         QDir(s.folder).removeRecursively();
     }
     if (s.fd >= 0)

@@ -19,7 +19,7 @@ namespace MainDb
 QString CartellaPrivata();
 
 // On a server archive APPO.MDB is a link to this program's work schema on the server: removing a
-// folder (this program's or a dead one's) empties that schema first.
+// folder (this program's or a dead one's) drops that schema first.
 
 // Removes the private folder with everything in it and gives its lock back; the next
 // CartellaPrivata() makes a new one. Nothing when there is none.

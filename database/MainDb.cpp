@@ -477,9 +477,9 @@ bool CollegaTabelleAppo()
             CreaLavoroServer(PathAppo, server, modello);
         } else {
             // Left a link by a server archive this program had open before: that work schema is
-            // emptied and a file takes the link's place.
+            // dropped and a file takes the link's place.
             if (db::IsServerLink(PathAppo)) {
-                SvuotaLavoroServer(PathAppo);
+                EliminaLavoroServer(PathAppo);
                 if (!QFile::remove(PathAppo))
                     db::raise(db::err::CannotOpen, PathAppo);
             }

@@ -1,7 +1,7 @@
 // Archives on a database server. Moving an archive is checked folder to folder (the copy lands in
 // database files where the links would go), killed at every step of the move: the archive opens
-// whole, either as it was or moved. The server cases run against the private test cluster once
-// the server engine is built, and skip saying so until then.
+// whole, either as it was or moved. The server cases run against the private test cluster (and
+// skip, saying why, where it cannot start, unless the server tests must run).
 #include "ArchivioFixture.h"
 #include "Uccisioni.h"
 
@@ -12,9 +12,11 @@
 #include "tests/support/PgCluster.h"
 #include "tests/support/ServerLinks.h"
 
+#include <QCryptographicHash>
 #include <QSysInfo>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
@@ -293,7 +295,7 @@ TEST(NomeServer, IsBuiltFromItsPartsAndShownWithoutAPassword)
     {                                                                                              \
         QString perche;                                                                            \
         if (!velmora::test::serverLinksWork(nome, &perche))                                        \
-            GTEST_SKIP() << qPrintable(perche);                                                    \
+            VELMORA_SERVER_MISSING(perche);                                                        \
     }
 
 TEST_F(Spostamento, OnAServerTheArchiveOpensWithEveryRowAndAWorkSchemaOfItsOwn)
@@ -318,16 +320,85 @@ TEST_F(Spostamento, OnAServerTheArchiveOpensWithEveryRowAndAWorkSchemaOfItsOwn)
     ASSERT_TRUE(MainDb::ApriDatabase());
     EXPECT_FALSE(MainDb::DbAppoggio.TableDefs().Exists(QStringLiteral("Temp1")));
     EXPECT_TRUE(MainDb::DbAppoggio.TableDefs().Exists(QStringLiteral("TDocumenti")));
-    // A dead program's work schema is emptied with its folder.
+    // A dead program's work schema is dropped with its folder.
     const QString morta = MainDb::PathAppo;
     MainDb::DbAppoggio.Execute(QStringLiteral("CREATE TABLE Temp2 (a LONG)"), db::dbFailOnError);
     MainDb::ChiudiDatabase();
-    MainDb::SvuotaLavoroServer(morta);
+    MainDb::EliminaLavoroServer(morta);
+    EXPECT_EQ(db::ServerFiles(server, QStringLiteral("appo_")), QStringList());
+}
+
+// The work schemas on the server now, sorted.
+QStringList lavoriSulServer(const QString &server)
+{
+    QStringList schemi = db::ServerFiles(server, QStringLiteral("appo_"));
+    schemi.sort();
+    return schemi;
+}
+
+TEST_F(Spostamento, AClosingProgramDropsItsWorkSchemaAndAnOpeningOneThoseItsWorkFolderLeft)
+{
+    SERVER_DI_PROVA(server, "lavori_lasciati");
+    MainDb::SpostaCartellaSuServer(dati, server, {});
+    ASSERT_TRUE(MainDb::ApriDatabase());
+    const QString proprio = db::ServerOf(MainDb::PathAppo).section(QStringLiteral(";SCHEMA="), 1);
+    EXPECT_EQ(lavoriSulServer(server), QStringList{proprio});
+
+    // The name's first part stands for this computer and work folder, the last for the private
+    // folder, each a hash.
+    const QString prefisso = proprio.left(proprio.lastIndexOf(QLatin1Char('_')) + 1);
+    const auto impronta = [](const QString &testo) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(testo.toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
+    };
     db::Workspace ws = db::DBEngine::CreateWorkspace();
-    db::Database d = ws.OpenDatabase(morta);
-    EXPECT_EQ(d.TableDefs().Count(), 0);
-    d.Close();
+    QList<db::Database> aperti;
+    const auto fai = [&](const QString &schema, bool tabella, bool tieni) {
+        const QString link = home + QLatin1Char('/') + schema + QStringLiteral(".mdb");
+        db::WriteServerLink(link, server + QStringLiteral(";SCHEMA=") + schema);
+        db::Database d = ws.CreateDatabase(link);
+        if (tabella)
+            d.Execute(QStringLiteral("CREATE TABLE Temp1 (a LONG)"), db::dbFailOnError);
+        if (tieni)
+            aperti << d;
+        else
+            d.Close();
+        return schema;
+    };
+    // Left by programs of this work folder whose private folders are gone: an emptied one, one
+    // killed with its tables, and one that some program still has open.
+    fai(prefisso + impronta(QStringLiteral("run-1-a")), false, false);
+    fai(prefisso + impronta(QStringLiteral("run-2-b")), true, false);
+    const QString aperto = fai(prefisso + impronta(QStringLiteral("run-3-c")), false, true);
+    // Another program of this work folder, running: its private folder is there and held.
+    const QString vivo = fai(prefisso + impronta(QStringLiteral("run-4-d")), true, false);
+    const QString altra = MainDb::CartellaAppo + QStringLiteral("/run-4-d");
+    ASSERT_TRUE(QDir().mkpath(altra));
+    const int presa = ::open(QFile::encodeName(altra + QStringLiteral("/lock")).constData(),
+                             O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(presa, 0);
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(presa, F_OFD_SETLK, &fl), 0);
+    // A program of another computer or work folder.
+    const QString estraneo = fai(QStringLiteral("appo_") + impronta(QStringLiteral("altrove")) +
+                                     QLatin1Char('_') + impronta(QStringLiteral("run-5-e")),
+                                 false, false);
+
+    // An opening drops what its work folder's gone programs left, and nothing else.
+    ASSERT_TRUE(MainDb::ApriDatabase());
+    QStringList restano = {proprio, aperto, vivo, estraneo};
+    restano.sort();
+    EXPECT_EQ(lavoriSulServer(server), restano);
+
+    // The closing program drops its own.
+    aperti.clear();
     ws.Close();
+    MainDb::ChiudiProgramma();
+    restano.removeOne(proprio);
+    EXPECT_EQ(lavoriSulServer(server), restano);
+    ::close(presa);
 }
 
 TEST_F(Spostamento, ANewServerArchiveHoldsTheTemplatesTablesAndItsLinks)

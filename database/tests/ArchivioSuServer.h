@@ -1,6 +1,7 @@
 // The test's archive on the private database cluster: the fixture's folder archive moved to a
 // database of its own on the cluster, so that its folder holds server links in place of the
-// database files. Tests that need it skip, saying why, where no cluster can run.
+// database files. Tests that need it skip, saying why, where no cluster can run (and fail where the
+// server tests must run).
 //
 // ArchivioSuMotore runs each test of a fixture derived from it on both engines (TEST_P, and
 // ARCHIVIO_SU_ENTRAMBI(Fixture) once per fixture; the test names end in /Cartella and /Server):
@@ -79,14 +80,15 @@ protected:
                      .arg(pg->socketDir)
                      .arg(pg->port)
                      .arg(database.toLower(), pg->user);
+        // The cluster runs: a move or an opening that fails there is the test's failure.
         try {
             MainDb::SpostaCartellaSuServer(dati, server, {}); // makes the database when missing
         } catch (const db::Error &e) {
-            if (e.Number() == db::err::InvalidOperation)
-                return QStringLiteral("the server engine is not built");
-            return QStringLiteral("the archive was not moved to the server: %1 %2")
-                .arg(e.Number())
-                .arg(e.Description());
+            perche = QStringLiteral("the archive was not moved to the server: %1 %2")
+                         .arg(e.Number())
+                         .arg(e.Description());
+            ADD_FAILURE() << qPrintable(perche);
+            return perche;
         }
         if (!prova)
             return QString();
@@ -96,9 +98,12 @@ protected:
         const bool aperto = MainDb::ApriDatabase();
         ui::setInteraction(&script());
         MainDb::ChiudiDatabase();
-        if (!aperto)
-            return QStringLiteral("the archive moved to the server does not open: ") +
-                   messaggi.testi.join(QStringLiteral(" / "));
+        if (!aperto) {
+            perche = QStringLiteral("the archive moved to the server does not open: ") +
+                     messaggi.testi.join(QStringLiteral(" / "));
+            ADD_FAILURE() << qPrintable(perche);
+            return perche;
+        }
         return QString();
     }
 
@@ -130,7 +135,7 @@ protected:
             return;
         const QString perche = portaSuServer(nomeDatabaseDiProva(), false);
         if (!perche.isEmpty())
-            GTEST_SKIP() << qPrintable(perche);
+            VELMORA_SERVER_MISSING(perche);
     }
 
     void TearDown() override
@@ -175,5 +180,5 @@ inline std::string nomeMotore(const ::testing::TestParamInfo<Motore> &info)
     do {                                                                                           \
         const QString perche = portaSuServer(QStringLiteral(nome));                                \
         if (!perche.isEmpty())                                                                     \
-            GTEST_SKIP() << qPrintable(perche);                                                    \
+            VELMORA_SERVER_MISSING(perche);                                                        \
     } while (false)

@@ -40,7 +40,7 @@ protected:
             QString perche;
             server_ = archivio_test::databaseDiProva(&perche);
             if (server_.isEmpty())
-                GTEST_SKIP() << qPrintable(perche);
+                VELMORA_SERVER_MISSING(perche);
         }
     }
     void TearDown() override

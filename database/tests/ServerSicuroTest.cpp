@@ -5,6 +5,8 @@
 // deletion whose commit reply is lost leaves the document's file as the rows are on the server.
 #include "database/tests/ArchivioSuServer.h"
 
+#include "common/Lingua.h"
+#include "common/MainApi.h"
 #include "database/ArchivioServer.h"
 #include "database/GestioneArchivi.h"
 #include "platform/db/Error.h"
@@ -14,6 +16,7 @@
 #include "tests/support/PgWire.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <cstdio>
@@ -309,6 +312,55 @@ TEST_P(EliminazioneSenzaRisposta, TheFileFollowsWhatTheServerDidWithTheRows)
     EXPECT_EQ(QDir(dati + QStringLiteral("/.velmora-deletions")).entryList(QDir::Files),
               QStringList());
     script().verify();
+}
+
+// A server archive reached over TCP, where the server speaks TLS, by a user whose settings name a
+// root certificate.
+class CertificatoServer : public archivio_test::ArchivioSuMotore
+{
+protected:
+    void TearDown() override
+    {
+        db::SetServerCheck({});
+        archivio_test::ArchivioSuMotore::TearDown();
+    }
+};
+
+ARCHIVIO_SOLO_SERVER(CertificatoServer);
+
+TEST_P(CertificatoServer, ARootCertificateThatDoesNotMatchIsToldAsTheCertificateFailure)
+{
+    QString perche;
+    const QString radice = velmora::test::enablePgTls(&perche);
+    auto senzaTls = qScopeGuard([] { velmora::test::disablePgTls(); });
+    ASSERT_FALSE(radice.isEmpty()) << perche.toStdString();
+    const QString altra = velmora::test::otherRootCertificate(&perche);
+    ASSERT_FALSE(altra.isEmpty()) << perche.toStdString();
+    common::setLanguage(0);
+    QString tcp = server;
+    tcp.replace(QRegularExpression(QStringLiteral("HOST=[^;]*")), QStringLiteral("HOST=127.0.0.1"));
+    for (const QString &f : MainDb::FileDatabaseArchivio())
+        db::WriteServerLink(QDir(dati).filePath(f), tcp);
+    MainDb::AttivaControlloServer();
+    MainDb::RicordaServer(tcp, dati);
+
+    // Another root: the opening fails saying the server did not prove itself, with the reason.
+    ASSERT_TRUE(
+        registry::saveSetting(QStringLiteral("Server"), QStringLiteral("Certificato"), altra));
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainDb::ApriDatabase());
+    script().verify();
+    const QString mostrato = script().shown().last().text;
+    EXPECT_TRUE(mostrato.contains(MainApi::Testo(768).arg(MainDb::IdentitaServer(tcp))))
+        << mostrato.toStdString();
+    EXPECT_TRUE(mostrato.contains(QStringLiteral("certificate verify failed")))
+        << mostrato.toStdString();
+    EXPECT_FALSE(mostrato.contains(QStringLiteral("exclusively"))) << mostrato.toStdString();
+
+    // The server's own root: the archive opens over TLS.
+    ASSERT_TRUE(
+        registry::saveSetting(QStringLiteral("Server"), QStringLiteral("Certificato"), radice));
+    EXPECT_TRUE(MainDb::ApriDatabase());
 }
 
 } // namespace

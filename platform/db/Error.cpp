@@ -61,9 +61,20 @@ QString errorText(int number, const QString &arg)
     static const QHash<int, const char *> texts = {
         {err::ObjectNotSet, "Object variable or With block variable not set"},
         {err::InvalidArgument, "Invalid argument."},
-        {err::InsecureLogin, "The server %1 asked for the password in clear over a connection "
-                             "that is not encrypted: the password was not sent."},
+        {err::InsecureLogin,
+         "The server %1 asked for the password in a form that can be read or guessed on the way "
+         "(in clear, or as an MD5 hash): the password was not sent. The program sends a password "
+         "only by SCRAM (scram-sha-256), or over TLS to a server whose certificate proved its "
+         "name."},
+        {err::ServerNotProved,
+         "The server %1 did not prove that it is the server the archive names: its certificate "
+         "does not match the root certificate of the settings, or it offers no TLS. Nothing was "
+         "sent to it."},
         {err::ServerNotAccepted, "The server %1 was not confirmed: nothing was sent to it."},
+        {err::DatabaseNotClosed,
+         "The archive's database on the server was made beforehand, and this user may not close "
+         "it to the roles outside the archive. The server's administrator runs:\n%1\nthen the "
+         "archive is put on the server again."},
         {err::CommitUnknown, "The server %1 did not confirm whether the last changes were "
                              "saved."},
         {err::ServerUnreachable, "The archive's server %1 cannot be reached; what was being "

@@ -1,18 +1,25 @@
 // Reaching a server: the program's check of the server, the connection with TLS asked for, and
-// the password kept from a server that would read it in clear.
+// the password kept from a server that would read it or could guess it.
+//
+// The password goes out by SCRAM (scram-sha-256) alone, where the server proves that it knows it
+// and nothing on the way can read or guess it, or to a server that proved its name over TLS
+// (verify-full, the user's root certificate): never in clear, nor as an MD5 hash (which a
+// listener can guess offline), to a server that proved nothing.
 //
 // libpq answers whatever authentication the server asks for; libpq 16 can be told which it may
-// answer (require_auth), the libpq this program is built on (15) cannot. So the connection is
-// made step by step (PQconnectStartParams, PQconnectPoll), and while it waits for the server's
-// authentication request on a connection without TLS or GSS encryption the layer reads what the
-// server sent before libpq does (MSG_PEEK: the bytes stay for libpq): a request for the password
-// in clear ends the connection there, and libpq never reads it, so nothing is sent. Over TLS
-// the request cannot be seen, and the password travels encrypted; with a root certificate
-// (verify-full) the server has proved its name first. The check reads every message that has
-// arrived whole before libpq reads on; a server that has libpq read more than was looked at must
-// send it in the instant between the look and libpq's read, which libpq 16's require_auth closes.
-// Where the library has require_auth, it is set as well, to refuse the password in clear unless
-// the server's name is proved.
+// answer (require_auth), the libpq this program is built on (15) cannot: its only switches are
+// sslmode and channel_binding=require, which refuses every server that does not bind SCRAM to the
+// TLS connection (one with trust, peer, certificate or Kerberos logins too, and any without TLS).
+// So the connection is made step by step (PQconnectStartParams, PQconnectPoll), and while it waits
+// for the server's authentication request the layer reads what the server sent before libpq
+// does: on a connection without encryption from the socket (MSG_PEEK: the bytes stay for
+// libpq), over TLS from the TLS session (SSL_peek: the record stays for libpq's SSL_read). A
+// request for the password in clear or for its MD5 hash ends the connection there, and libpq
+// never reads it, so nothing is sent. Over TLS libpq reads one record a step and the layer looks
+// at each before; without encryption it reads whatever has arrived, so a server must send a
+// second request in the instant between the layer's look and libpq's read for libpq to answer
+// it unseen (libpq 16's require_auth closes that). A GSS-encrypted connection is not looked
+// into: Kerberos proved the server. Where the library has require_auth, it is set as well.
 #include "platform/db/PgSession.h"
 
 #include "platform/db/SqlText.h"
@@ -23,6 +30,8 @@
 #include <QThread>
 
 #include <libpq-fe.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 
 #include <cerrno>
 #include <poll.h>
@@ -93,6 +102,7 @@ namespace
 {
 
 constexpr int kAuthCleartext = 3;          // AuthenticationCleartextPassword
+constexpr int kAuthMd5 = 5;                // AuthenticationMD5Password
 constexpr qsizetype kMostLookedAt = 65536; // a startup message longer than this is not read
 
 quint32 be32(const unsigned char *p)
@@ -102,8 +112,9 @@ quint32 be32(const unsigned char *p)
 
 // What the server has sent so far on a connection waiting for its authentication request.
 struct LookedAt {
-    bool cleartext = false;  // it asks for the password in clear
+    bool weak = false;       // it asks for the password in clear or for its MD5 hash
     bool incomplete = false; // its last message has not arrived whole
+    bool unread = false;     // an authentication request whose kind has not arrived yet
     QByteArray sqlState;     // an error's code
 };
 
@@ -114,18 +125,27 @@ LookedAt lookAt(const unsigned char *bytes, qsizetype n)
     while (at < n) {
         if (n - at < 5) {
             out.incomplete = true;
+            out.unread = bytes[at] == 'R';
             break;
         }
         const char type = char(bytes[at]);
         const quint32 length = be32(bytes + at + 1);
         if (length < 4 || length > quint32(kMostLookedAt))
             break; // not a message the startup sends: libpq tells what is wrong
+        // A request's kind is its first four bytes.
+        if (type == 'R' && length >= 8) {
+            if (n - at >= 9) {
+                const quint32 kind = be32(bytes + at + 5);
+                if (kind == kAuthCleartext || kind == kAuthMd5)
+                    out.weak = true;
+            } else {
+                out.unread = true;
+            }
+        }
         if (n - at < qsizetype(length) + 1) {
             out.incomplete = true;
             break;
         }
-        if (type == 'R' && length >= 8 && be32(bytes + at + 5) == kAuthCleartext)
-            out.cleartext = true;
         if (type == 'E') {
             // Fields: a code byte and a text ended by a zero, until a zero.
             qsizetype f = at + 5;
@@ -180,22 +200,36 @@ bool libraryHasRequireAuth()
 
 // A failure to connect: why, in the server's words or libpq's.
 struct Failure {
-    enum Kind { Unreachable, Refused, Insecure } kind = Unreachable;
+    enum Kind { Unreachable, Refused, Insecure, NotProved } kind = Unreachable;
     QString message;
 };
+
+// What the TLS session holds of the server's next record, decrypted, without taking it from
+// libpq; empty when nothing has arrived whole.
+QByteArray peekTls(SSL *ssl, QByteArray &buffer)
+{
+    ERR_clear_error();
+    const int n = SSL_peek(ssl, buffer.data(), int(buffer.size()));
+    // Nothing yet (or a record of the session's own, such as a ticket, taken): libpq reads on.
+    // The session's error queue is left empty for libpq's own reads.
+    ERR_clear_error();
+    return n > 0 ? QByteArray::fromRawData(buffer.constData(), n) : QByteArray();
+}
 
 // One attempt. The connection, or null and `failure`.
 PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadlineTimer &deadline,
                 Failure *failure)
 {
     QList<QPair<QByteArray, QByteArray>> params = server.connectionParameters();
+    const QByteArray asked = qgetenv("PGSSLMODE");
+    // The server proves its name before anything is sent, or the connection fails.
+    const bool proving = !trust.rootCertificate.isEmpty() || asked == "verify-full";
     if (trust.rootCertificate.isEmpty()) {
         // TLS where the server offers it, unless the user's environment asks for more.
-        const QByteArray asked = qgetenv("PGSSLMODE");
         if (asked != "require" && asked != "verify-ca" && asked != "verify-full")
             params.append(qMakePair(QByteArray("sslmode"), QByteArray("prefer")));
-        if (libraryHasRequireAuth())
-            params.append(qMakePair(QByteArray("require_auth"), QByteArray("!password")));
+        if (libraryHasRequireAuth() && !proving)
+            params.append(qMakePair(QByteArray("require_auth"), QByteArray("!password,!md5")));
     } else {
         params.append(qMakePair(QByteArray("sslmode"), QByteArray("verify-full")));
         params.append(qMakePair(QByteArray("sslrootcert"), trust.rootCertificate.toLocal8Bit()));
@@ -224,11 +258,16 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
     bool answered = false; // the server took the connection: a failure is its refusal
     QByteArray sqlState;   // the code of an error the server sent, where it could be read
     PostgresPollingStatusType st = PGRES_POLLING_WRITING;
+    ConnStatusType stage = PQstatus(c); // where the connection was before the last step
     QByteArray look(kMostLookedAt, Qt::Uninitialized);
     for (;;) {
         if (st == PGRES_POLLING_OK)
             return c;
         if (st == PGRES_POLLING_FAILED) {
+            // A server that could not prove its name with the root certificate, or offered no
+            // TLS to prove it with, failed while TLS was being set up.
+            if (proving && stage == CONNECTION_SSL_STARTUP)
+                return fail(Failure::NotProved, QString());
             // Refused by a server that answered, unless it is starting or stopping (57P03) or
             // has too many connections (53300): then it is out of reach for now.
             const bool busy = sqlState == "57P03" || sqlState == "53300";
@@ -237,11 +276,27 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
         const int fd = PQsocket(c);
         if (fd < 0)
             return fail(Failure::Unreachable, QString());
-        if (!waitFor(fd, st == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline))
+        SSL *ssl = PQsslInUse(c) ? static_cast<SSL *>(PQsslStruct(c, "OpenSSL")) : nullptr;
+        // What the TLS session has decrypted already is not on the socket any more.
+        const bool buffered = st == PGRES_POLLING_READING && ssl && SSL_pending(ssl) > 0;
+        if (!buffered && !waitFor(fd, st == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline))
             return fail(Failure::Unreachable, QStringLiteral("timeout expired"));
-        if (st == PGRES_POLLING_READING && PQstatus(c) == CONNECTION_AWAITING_RESPONSE) {
-            if (!PQsslInUse(c) && !PQgssEncInUse(c)) {
-                // The server's reply read before libpq reads it, whole messages only.
+        // The server's reply read before libpq reads it, unless the server has proved its name
+        // (or Kerberos did, on a GSS-encrypted connection).
+        const bool verified = ssl && proving;
+        if (st == PGRES_POLLING_READING && PQstatus(c) == CONNECTION_AWAITING_RESPONSE &&
+            !verified && !PQgssEncInUse(c)) {
+            if (ssl) {
+                // libpq's next read takes this record alone: the layer looks at each.
+                const QByteArray record = peekTls(ssl, look);
+                const LookedAt seen = lookAt(
+                    reinterpret_cast<const unsigned char *>(record.constData()), record.size());
+                if (!seen.sqlState.isEmpty())
+                    sqlState = seen.sqlState;
+                if (seen.weak || seen.unread)
+                    return fail(Failure::Insecure, QStringLiteral("password request refused"));
+            } else {
+                // Whole messages only.
                 for (;;) {
                     const ssize_t n =
                         ::recv(fd, look.data(), size_t(look.size()), MSG_PEEK | MSG_DONTWAIT);
@@ -251,8 +306,8 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
                         lookAt(reinterpret_cast<const unsigned char *>(look.constData()), n);
                     if (!seen.sqlState.isEmpty())
                         sqlState = seen.sqlState;
-                    if (seen.cleartext)
-                        return fail(Failure::Insecure, QStringLiteral("password in clear refused"));
+                    if (seen.weak)
+                        return fail(Failure::Insecure, QStringLiteral("password request refused"));
                     if (!seen.incomplete || n >= look.size())
                         break;
                     if (!waitFor(fd, POLLIN, deadline))
@@ -260,6 +315,7 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
                 }
             }
         }
+        stage = PQstatus(c);
         st = PQconnectPoll(c);
         const ConnStatusType now = PQstatus(c);
         if (now != CONNECTION_STARTED && now != CONNECTION_BAD && now != CONNECTION_NEEDED)
@@ -284,13 +340,18 @@ PGconn *connectServer(const ServerName &server, const ServerTrust &trust, int wa
         const QDeadlineTimer deadline(qMax(kAttempt, until.remainingTime()));
         if (PGconn *c = attempt(server, trust, deadline, &failure))
             return c;
-        if (failure.kind == Failure::Insecure || until.hasExpired())
+        if (failure.kind == Failure::Insecure || failure.kind == Failure::NotProved ||
+            until.hasExpired())
             break;
         QThread::msleep(quint64(qMin<qint64>(200, qMax<qint64>(1, until.remainingTime()))));
     }
     switch (failure.kind) {
     case Failure::Insecure:
         raise(err::InsecureLogin, shown);
+    case Failure::NotProved:
+        // libpq's reason: the certificate's chain or name, or no TLS offered.
+        raiseText(err::ServerNotProved, errorText(err::ServerNotProved, shown) +
+                                            QStringLiteral(" (%1)").arg(failure.message));
     case Failure::Refused:
         // No password, a wrong one, no such database or role, no right to connect: the
         // server's message says which.

@@ -724,6 +724,36 @@ void pgCompact(const ServerName &server, const QString &link)
     ws->close();
 }
 
+bool pgDropFile(const ServerName &server, const QString &link)
+{
+    // Dropped while this session holds the file for itself alone: nobody has it open, and nobody
+    // opens it meanwhile.
+    auto ws = std::make_shared<WorkspaceImpl>();
+    auto closeWs = qScopeGuard([&] { ws->close(); });
+    PgSession &s = ws->serverSession(server, link);
+    const QString schema = server.schema();
+    if (!takeOpenLock(s, schema, true))
+        return false;
+    s.run(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(quoteName(schema)));
+    dropOpenLock(s, schema, true);
+    return true;
+}
+
+QStringList pgFileNames(const ServerName &server, const QString &prefix)
+{
+    auto ws = std::make_shared<WorkspaceImpl>();
+    auto closeWs = qScopeGuard([&] { ws->close(); });
+    PgSession &s = ws->serverSession(server, QString());
+    QStringList names;
+    const PgRows rows = s.run(
+        QStringLiteral("SELECT nspname::text FROM pg_namespace WHERE starts_with(nspname, $1) "
+                       "ORDER BY 1"),
+        {prefix});
+    for (const QVector<QVariant> &row : rows.rows)
+        names << row[0].toString();
+    return names;
+}
+
 namespace
 {
 
@@ -801,6 +831,70 @@ std::unique_ptr<DatabaseEngine> serverDatabaseEngine(DatabaseImpl &d)
 namespace db
 {
 
+namespace
+{
+
+// What the maintenance database tells of an archive's database, its group and this user.
+struct DatabaseState {
+    bool created = false;  // made now
+    bool grouped = false;  // the archive's group role is there
+    bool mayGrant = false; // this user owns the database (or is a superuser)
+    bool open = false;     // PUBLIC may connect or make temporary tables
+    bool member = false;   // this user is granted the group
+    bool mayGrantGroup = false;
+    bool mayMakeRoles = false;
+    QString user;
+};
+
+// The archive's database `database` as the maintenance session `s` sees it.
+DatabaseState databaseState(detail::PgSession &s, const QString &database, const QString &group)
+{
+    const detail::PgRows r = s.run(
+        QStringLiteral(
+            "SELECT current_user::text, r.rolsuper OR r.rolcreaterole, "
+            "(SELECT pg_has_role(current_user, d.datdba, 'USAGE') OR r.rolsuper FROM pg_database d "
+            "WHERE d.datname = $1), "
+            "(SELECT has_database_privilege('public', d.oid, 'CONNECT') OR "
+            "has_database_privilege('public', d.oid, 'TEMPORARY') FROM pg_database d WHERE "
+            "d.datname = $1), "
+            "(SELECT pg_has_role(current_user, g.oid, 'MEMBER') FROM pg_roles g WHERE g.rolname = "
+            "$2), "
+            "(SELECT r.rolsuper OR r.rolcreaterole OR pg_has_role(current_user, g.oid, "
+            "'MEMBER WITH ADMIN OPTION') FROM pg_roles g WHERE g.rolname = $2) "
+            "FROM pg_roles r WHERE r.rolname = current_user"),
+        {database, group});
+    DatabaseState st;
+    if (r.rows.isEmpty())
+        return st;
+    const QVector<QVariant> &v = r.rows[0];
+    const auto yes = [](const QVariant &x) { return x.toInt() == 1; };
+    st.user = v[0].toString();
+    st.mayMakeRoles = yes(v[1]);
+    st.mayGrant = yes(v[2]);
+    st.open = yes(v[3]);
+    st.grouped = v[4].isValid();
+    st.member = yes(v[4]);
+    st.mayGrantGroup = yes(v[5]);
+    return st;
+}
+
+// One value of `sql` on the archive's database itself, as this user.
+detail::PgRows onDatabase(const detail::ServerName &n, const ServerTrust &trust, const QString &sql)
+{
+    auto ws = std::make_shared<detail::WorkspaceImpl>();
+    try {
+        ws->servers.emplace_back(new detail::PgSession(ws.get(), n, trust, false));
+        const detail::PgRows r = ws->servers.back()->run(sql);
+        ws->close();
+        return r;
+    } catch (...) {
+        ws->close();
+        throw;
+    }
+}
+
+} // namespace
+
 void CreateServerDatabase(const QString &server)
 {
     detail::ServerName n;
@@ -808,9 +902,10 @@ void CreateServerDatabase(const QString &server)
         raise(err::InvalidPath, detail::safeServerText(server));
     n.file.clear();
     n.schema_.clear();
-    // One check for both connections: the maintenance database is on the same server.
+    // One check for all the connections: the maintenance database is on the same server.
     const ServerTrust trust = detail::checkServer(n, QString());
     const QString group = ServerGroupRole(n.database);
+    const QString database = detail::quoteName(n.database);
     bool mayGrant = false;
     {
         // The server's maintenance database tells whether the archive's database is there; the
@@ -818,58 +913,86 @@ void CreateServerDatabase(const QString &server)
         detail::ServerName admin = n;
         admin.database = QStringLiteral("postgres");
         auto ws = std::make_shared<detail::WorkspaceImpl>();
+        auto closeWs = qScopeGuard([&] { ws->close(); });
         ws->servers.emplace_back(new detail::PgSession(ws.get(), admin, trust, false));
         detail::PgSession &s = *ws->servers.back();
-        const bool created =
+        DatabaseState st = databaseState(s, n.database, group);
+        st.created =
             s.run(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"), {n.database})
                 .rows.isEmpty();
         // A database made now gets its group, made first: a user who may not make it makes no
-        // database either. One made before without a group (an archive of an earlier version,
-        // or a database its administrator made by hand) stays as it was, unless the
-        // administrator made the group: its objects belong to their makers, whom a session
-        // acting as the group could no longer reach.
-        bool grouped = !s.run(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1"), {group})
-                            .rows.isEmpty();
-        if (created && !grouped) {
-            s.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(detail::quoteName(group)));
-            grouped = true;
-        }
-        if (created)
-            s.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'")
-                       .arg(detail::quoteName(n.database)));
-        // The database's owner (or a superuser) keeps the kit; only they may close the database.
-        mayGrant = !s.run(QStringLiteral("SELECT 1 FROM pg_database d WHERE d.datname = $1 AND "
-                                         "(pg_has_role(current_user, d.datdba, 'USAGE') OR "
-                                         "(SELECT rolsuper FROM pg_roles WHERE rolname = "
-                                         "current_user))"),
-                          {n.database})
+        // database either. One made before is closed the same way, unless it holds an archive
+        // of an earlier version without a group: its objects belong to their makers, whom a
+        // session acting as the group could no longer reach, so it stays as it was.
+        bool close = st.created || st.grouped;
+        if (!st.created && !st.grouped && st.open)
+            close = onDatabase(n, trust,
+                               QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname <> "
+                                              "'public' AND nspname <> 'information_schema' AND "
+                                              "nspname NOT LIKE 'pg\\_%'"))
                         .rows.isEmpty();
-        if (grouped) {
+        // What this user may not do itself, the server's administrator does first: asked before
+        // anything changes. The database's owner closes it and keeps the kit.
+        const QString user = detail::quoteName(st.user);
+        const QString quotedGroup = detail::quoteName(group);
+        const QString toOwner =
+            QStringLiteral("ALTER DATABASE %1 OWNER TO %2;").arg(database, user);
+        if (!st.created) {
+            QStringList needed;
+            if (close && st.open && !st.mayGrant)
+                needed << toOwner;
+            if (close && !st.grouped && !st.mayMakeRoles)
+                needed
+                    << QStringLiteral("CREATE ROLE %1 NOLOGIN;").arg(quotedGroup)
+                    << QStringLiteral("GRANT %1 TO %2 WITH ADMIN OPTION;").arg(quotedGroup, user);
+            else if (st.grouped && !st.member && !st.mayGrantGroup)
+                needed
+                    << QStringLiteral("GRANT %1 TO %2 WITH ADMIN OPTION;").arg(quotedGroup, user);
+            if (!needed.isEmpty())
+                raise(err::DatabaseNotClosed, needed.join(QLatin1Char('\n')));
+        }
+        if (close && !st.grouped) {
+            s.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(quotedGroup));
+            st.grouped = true;
+        }
+        if (st.created) {
+            s.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'")
+                       .arg(database));
+            st.mayGrant = true;
+        }
+        mayGrant = st.mayGrant;
+        if (st.grouped) {
             // The user making the archive acts as its group (a superuser may already).
             if (s.run(QStringLiteral("SELECT 1 FROM pg_roles r WHERE r.rolname = $1 AND "
                                      "pg_has_role(current_user, r.oid, 'MEMBER')"),
                       {group})
                     .rows.isEmpty())
-                s.exec(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(detail::quoteName(group)));
+                s.exec(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(quotedGroup));
             // The database closed to every role but the group's.
             if (mayGrant) {
-                s.exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC")
-                           .arg(detail::quoteName(n.database)));
+                s.exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(database));
                 s.exec(QStringLiteral("GRANT CONNECT, TEMPORARY, CREATE ON DATABASE %1 TO %2")
-                           .arg(detail::quoteName(n.database), detail::quoteName(group)));
+                           .arg(database, quotedGroup));
             }
         }
-        ws->close();
+        // A database someone else owns: its kit, which only the owner makes, is there already,
+        // or its owner gives it to this user first.
+        if (!mayGrant &&
+            onDatabase(n, trust,
+                       QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'vmtext' AND "
+                                      "collnamespace = 'public'::regnamespace"))
+                .rows.isEmpty())
+            raise(err::DatabaseNotClosed, toOwner);
     }
     // The kit, by the database's owner (it owns the kit's functions): another user of the
     // archive finds it made.
     if (mayGrant) {
         auto ws = std::make_shared<detail::WorkspaceImpl>();
+        auto closeWs = qScopeGuard([&] { ws->close(); });
         ws->servers.emplace_back(new detail::PgSession(ws.get(), n, trust, false));
         detail::PgSession &s = *ws->servers.back();
         for (const QString &statement : detail::pgServerKit())
             s.exec(statement);
-        ws->close();
     }
 }
 

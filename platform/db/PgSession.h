@@ -234,6 +234,10 @@ std::shared_ptr<DatabaseImpl> openServerDatabase(WorkspaceImpl &ws,
 void closeServerDatabase(DatabaseImpl &d);
 // Compaction of a server file: the server's own maintenance of its schema (3045 while open).
 void pgCompact(const ServerName &server, const QString &link);
+// Drops a server file's schema with everything in it; false, dropping nothing, while it is open.
+bool pgDropFile(const ServerName &server, const QString &link);
+// The schemas of the server's database whose names begin with `prefix`.
+QStringList pgFileNames(const ServerName &server, const QString &prefix);
 
 // The database operations of a server database (its DatabaseEngine, at the end of
 // PgDatabase.cpp, calls them).

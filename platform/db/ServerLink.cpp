@@ -1,9 +1,11 @@
 #include "platform/db/Servers.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/PgSession.h"
 #include "platform/db/ServerName.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace db
@@ -58,6 +60,25 @@ void WriteServerLink(const QString &path, const QString &server)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(n.toString().toUtf8() + '\n') < 0 || !f.commit())
         raise(err::DiskError, path);
+}
+
+bool DropServerFile(const QString &path)
+{
+    const bool named = path.startsWith(QLatin1String("PGSQL;"), Qt::CaseInsensitive);
+    detail::ServerName n;
+    if (!detail::serverNameOf(path, &n))
+        raise(err::InvalidPath, named ? detail::safeServerText(path) : path);
+    return detail::pgDropFile(n, named ? QString() : QFileInfo(path).absoluteFilePath());
+}
+
+QStringList ServerFiles(const QString &server, const QString &prefix)
+{
+    detail::ServerName n;
+    if (!detail::parseServerName(server, &n))
+        raise(err::InvalidPath, detail::safeServerText(server));
+    n.file.clear();
+    n.schema_.clear();
+    return detail::pgFileNames(n, prefix);
 }
 
 } // namespace db

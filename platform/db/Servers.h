@@ -28,8 +28,13 @@ namespace db
 // The layer's numbers of a server archive's own failures (beside Error.h's).
 namespace err
 {
-constexpr int InsecureLogin = 3029;     // a server asked for the password in clear without TLS
+constexpr int InsecureLogin = 3029;     // a server asked for the password in a form that can be
+                                        // read or guessed on the way: it was not sent
+constexpr int ServerNotProved = 3030;   // the server's certificate did not prove its name with
+                                        // the user's root certificate (or it offers no TLS)
 constexpr int ServerNotAccepted = 3032; // the user did not accept the server: nothing was sent
+constexpr int DatabaseNotClosed = 3033; // an archive's database made beforehand that this user
+                                        // may not close to the roles outside the archive
 constexpr int CommitUnknown = 3146;     // the server's reply to a commit was lost, and its record
                                         // of the transaction could not be read
 constexpr int ServerUnreachable = 3151; // the server cannot be reached (the work under way was
@@ -79,6 +84,15 @@ QString ServerOf(const QString &path);
 // or the new one, never half of one). `server` is a server name as ServerOf gives it; a name with
 // a password or an unknown key is refused with 3044. Throws db::Error.
 void WriteServerLink(const QString &path, const QString &server);
+
+// Removes the database file a server link names (`path`, or a server name with its SCHEMA): its
+// schema with everything in it. False, removing nothing, while a workstation has it open. Throws
+// db::Error (3044 for a path that names no server file).
+bool DropServerFile(const QString &path);
+
+// The files (schemas) of the database `server` names whose names begin with `prefix`, as the
+// server keeps them (lower case). Throws db::Error.
+QStringList ServerFiles(const QString &server, const QString &prefix);
 
 // Makes the database a server name names (without FILE) ready for archives: created when missing,
 // with the catalogue collation and the functions statements use; its group role made when

@@ -1,6 +1,7 @@
 // Exit and start again: after a day's work (settings, a folder, documents with protocol numbers
 // and keywords, a bookmark, a document opened) the user leaves by File > Exit; the program ends
-// and leaves no file in its private work folder. Started again, everything is there.
+// and leaves no file in its private work folder (and, on a server archive, no work schema on the
+// server). Started again, everything is there.
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
@@ -8,7 +9,9 @@
 #include "access/Generiche.h"
 #include "catalogue/FrmBookMark.h"
 #include "catalogue/FrmTBookM.h"
+#include "database/ArchivioServer.h"
 #include "database/CartellaPrivata.h"
+#include "platform/db/Servers.h"
 #include "shell/FrmImpostazioni.h"
 
 #include <QCheckBox>
@@ -105,6 +108,14 @@ TEST_P(Riavvio, EverythingIsThereAfterExitAndANewStart)
     const QStringList cartelle =
         QDir(lavoro).entryList({QStringLiteral("run-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     EXPECT_EQ(cartelle, QStringList{QFileInfo(MainDb::CartellaPrivata()).fileName()});
+    // On a server archive, the one work schema there is the new run's.
+    if (suServer()) {
+        const QString server = MainDb::ServerArchivio(MainDb::CartellaDati);
+        const QString proprio =
+            db::ServerOf(MainDb::PathAppo).section(QStringLiteral(";SCHEMA="), 1);
+        EXPECT_FALSE(proprio.isEmpty());
+        EXPECT_EQ(db::ServerFiles(server, QStringLiteral("appo_")), QStringList{proprio});
+    }
 
     // Every document, keyword, bookmark and protocol entry.
     EXPECT_EQ(contenuto(), prima);

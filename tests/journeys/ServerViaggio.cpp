@@ -1,7 +1,7 @@
 // An archive shared by an office on a database server: the user makes a new archive on the server
 // from the settings form's archive list, and moves the folder archive of the first start to a
-// server from the Utility menu. Both need the private test cluster and the server engine of the
-// database layer, and skip saying which is missing.
+// server from the Utility menu, into a database of its own or one the server's administrator
+// made beforehand. They need the private test cluster.
 #include "tests/journeys/Viaggio.h"
 
 #include "database/ArchivioServer.h"
@@ -32,13 +32,13 @@ protected:
     // The dialog answered with the test cluster's database `database` (and `cartella` when the
     // dialog asks a folder).
     void rispondiServer(const velmora::test::PgServer &pg, const QString &database,
-                        const QString &cartella = QString())
+                        const QString &cartella = QString(), const QString &utente = QString())
     {
         modale<FrmArchivioServer>("FrmArchivioServer", [=](FrmArchivioServer &d) {
             d.TxtHost->setText(pg.socketDir);
             d.TxtPorta->setValue(pg.port);
             d.TxtDatabase->setText(database);
-            d.TxtUtente->setText(pg.user);
+            d.TxtUtente->setText(utente.isEmpty() ? pg.user : utente);
             if (!cartella.isEmpty())
                 d.TxtCartella->setText(cartella);
             d.CmdOk->click();
@@ -55,7 +55,7 @@ protected:
         db::CreateServerDatabase(nome);                                                            \
         QString perche;                                                                            \
         if (!velmora::test::serverLinksWork(nome, &perche))                                        \
-            GTEST_SKIP() << qPrintable(perche);                                                    \
+            VELMORA_SERVER_MISSING(perche);                                                        \
     }
 
 } // namespace
@@ -190,6 +190,79 @@ TEST_P(ArchivioServer, TheFolderArchiveMovesToAServerFromTheUtilityMenu)
     script().answerMsgBox(ui::vbOK);
     menu("MnuSpostaServer");
     script().verify();
+}
+
+TEST_P(ArchivioServer, AMoveIntoADatabaseTheAdministratorMadeSaysWhatToRunThenClosesIt)
+{
+    VELMORA_REQUIRE_PG(pg);
+    // The server's administrator made the database beforehand, and owns it; the user who moves
+    // the archive there may make roles; another role of the server has nothing to do with it.
+    const QString database =
+        italiano() ? QStringLiteral("viaggio_prima_it") : QStringLiteral("viaggio_prima_en");
+    const QString utente = QStringLiteral("viaggio_utente");
+    for (const QString &sql :
+         {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database),
+          QStringLiteral("DROP ROLE IF EXISTS %1_users").arg(database),
+          QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') "
+                         "THEN CREATE ROLE %1 LOGIN CREATEROLE; END IF; END$$")
+              .arg(utente),
+          QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = "
+                         "'viaggio_fuori') THEN CREATE ROLE viaggio_fuori LOGIN; END IF; END$$"),
+          QStringLiteral("CREATE DATABASE %1").arg(database)})
+        ASSERT_EQ(velmora::test::runAsPgAdmin(sql), QString());
+    const auto entra = [&](const QString &ruolo) {
+        PGconn *c = PQconnectdb(QStringLiteral("host='%1' port=%2 dbname=%3 user=%4")
+                                    .arg(pg->socketDir)
+                                    .arg(pg->port)
+                                    .arg(database, ruolo)
+                                    .toUtf8()
+                                    .constData());
+        const bool dentro = PQstatus(c) == CONNECTION_OK;
+        PQfinish(c);
+        return dentro;
+    };
+    ASSERT_TRUE(entra(QStringLiteral("viaggio_fuori")));
+    avvia();
+    const QString cartella = MainDb::CartellaDati;
+    if (auto *explorer = forma<FrmExplorer>())
+        passo("close the explorer", [&] { explorer->outerWindow()->close(); });
+
+    // The move is refused before anything changes, with what the administrator runs.
+    rispondiServer(*pg, database, QString(), utente);
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    menu("MnuSpostaServer");
+    script().verify();
+    const QString rifiuto = script().shown().last().text;
+    EXPECT_TRUE(rifiuto.contains(testo(787).section(QLatin1Char('\n'), 0, 0)))
+        << rifiuto.toStdString();
+    QStringList istruzioni;
+    for (const QString &riga : rifiuto.split(QLatin1Char('\n')))
+        if (riga.endsWith(QLatin1Char(';')))
+            istruzioni << riga;
+    EXPECT_EQ(istruzioni,
+              QStringList{
+                  QStringLiteral("ALTER DATABASE \"%1\" OWNER TO \"%2\";").arg(database, utente)});
+    for (const QString &file : MainDb::FileDatabaseArchivio())
+        EXPECT_FALSE(db::IsServerLink(cartella + QLatin1Char('/') + file)) << file.toStdString();
+    EXPECT_TRUE(entra(QStringLiteral("viaggio_fuori")));
+
+    // The administrator runs it; the move goes through, and the database is closed to every role
+    // outside the archive.
+    for (const QString &sql : std::as_const(istruzioni))
+        ASSERT_EQ(velmora::test::runAsPgAdmin(sql), QString());
+    if (auto *explorer = forma<FrmExplorer>())
+        passo("close the explorer", [&] { explorer->outerWindow()->close(); });
+    rispondiServer(*pg, database, QString(), utente);
+    script().answerMsgBox(ui::vbYes);
+    menu("MnuSpostaServer");
+    script().verify();
+    for (const QString &file : MainDb::FileDatabaseArchivio())
+        EXPECT_TRUE(db::IsServerLink(cartella + QLatin1Char('/') + file)) << file.toStdString();
+    ASSERT_FALSE(MainDb::DbArchivio.isNothing());
+    EXPECT_FALSE(entra(QStringLiteral("viaggio_fuori")));
+    EXPECT_TRUE(entra(utente));
+    menu("MnuExplorer");
+    ASSERT_NE(forma<FrmExplorer>(), nullptr);
 }
 
 // These journeys put the first start's folder archive on a server themselves, so their archive

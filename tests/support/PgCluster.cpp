@@ -167,7 +167,198 @@ public:
 
     const PgServer &server() const { return server_; }
 
+    // The cluster's own root certificate and the server certificate it signed, `ssl = on`.
+    QString enableTls(QString *why)
+    {
+        if (tlsOn_)
+            return tlsRoot_;
+        if (tlsRoot_.isEmpty() && !makeTlsFiles(why))
+            return QString();
+        const QStringList settings = {QStringLiteral("ALTER SYSTEM SET ssl_cert_file = '%1'")
+                                          .arg(dir_->filePath(QStringLiteral("tls-server.crt"))),
+                                      QStringLiteral("ALTER SYSTEM SET ssl_key_file = '%1'")
+                                          .arg(dir_->filePath(QStringLiteral("tls-server.key"))),
+                                      QStringLiteral("ALTER SYSTEM SET ssl = on")};
+        if (!run(settings, why) || !reload(why))
+            return QString();
+        // A TLS connection works.
+        const QByteArray tls = QStringLiteral("host=127.0.0.1 port=%1 user='%2' dbname=postgres "
+                                              "sslmode=require connect_timeout=10")
+                                   .arg(server_.port)
+                                   .arg(server_.user)
+                                   .toUtf8();
+        PGconn *c = PQconnectdb(tls.constData());
+        tlsOn_ = PQstatus(c) == CONNECTION_OK && PQsslInUse(c);
+        if (!tlsOn_)
+            *why = QStringLiteral("the cluster does not take TLS: ") +
+                   QString::fromUtf8(PQerrorMessage(c));
+        PQfinish(c);
+        return tlsOn_ ? tlsRoot_ : QString();
+    }
+
+    void disableTls()
+    {
+        QString why;
+        if (tlsOn_ && run({QStringLiteral("ALTER SYSTEM SET ssl = off")}, &why) && reload(&why))
+            tlsOn_ = false;
+    }
+
+    // The root certificate and the server's certificate and key it signed, in the cluster's
+    // folder.
+    bool makeTlsFiles(QString *why)
+    {
+        const QString root = makeRoot(QStringLiteral("tls-root"), why);
+        if (root.isEmpty())
+            return false;
+        // The server's key and a request, signed by the root for the names the tests connect to.
+        const QString ext = dir_->filePath(QStringLiteral("tls-server.ext"));
+        QFile f(ext);
+        if (!f.open(QIODevice::WriteOnly) ||
+            f.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n") < 0) {
+            *why = QStringLiteral("cannot write ") + ext;
+            return false;
+        }
+        f.close();
+        if (!openssl({QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-newkey"),
+                      QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                      QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                      QStringLiteral("-keyout"), QStringLiteral("tls-server.key"),
+                      QStringLiteral("-out"), QStringLiteral("tls-server.csr"),
+                      QStringLiteral("-subj"), QStringLiteral("/CN=localhost")},
+                     why) ||
+            !openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                      QStringLiteral("tls-server.csr"), QStringLiteral("-CA"),
+                      QStringLiteral("tls-root.crt"), QStringLiteral("-CAkey"),
+                      QStringLiteral("tls-root.key"), QStringLiteral("-CAcreateserial"),
+                      QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-extfile"),
+                      QStringLiteral("tls-server.ext"), QStringLiteral("-out"),
+                      QStringLiteral("tls-server.crt")},
+                     why))
+            return false;
+        // The server reads its key only when nobody else may.
+        QFile::setPermissions(dir_->filePath(QStringLiteral("tls-server.key")),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        tlsRoot_ = root;
+        return true;
+    }
+
+    // A root certificate that signed nothing of the cluster's.
+    QString otherRoot(QString *why)
+    {
+        if (otherRoot_.isEmpty())
+            otherRoot_ = makeRoot(QStringLiteral("other-root"), why);
+        return otherRoot_;
+    }
+
+    bool addHbaLines(const QStringList &lines, QString *why)
+    {
+        QFile f(dataDir() + QStringLiteral("/pg_hba.conf"));
+        if (!f.open(QIODevice::ReadWrite)) {
+            *why = QStringLiteral("cannot open ") + f.fileName();
+            return false;
+        }
+        const QByteArray old = f.readAll();
+        f.resize(0);
+        f.seek(0);
+        if (f.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n' + old) < 0) {
+            *why = QStringLiteral("cannot write ") + f.fileName();
+            return false;
+        }
+        f.close();
+        return reload(why);
+    }
+
 private:
+    // Has the server read its configuration files again, and waits until a new connection
+    // works under what they say now.
+    bool reload(QString *why)
+    {
+        const QString before = value("SELECT pg_conf_load_time()::text", why);
+        if (before.isEmpty() || !run({QStringLiteral("SELECT pg_reload_conf()")}, why))
+            return false;
+        for (int i = 0; i < 200; ++i) {
+            const QString now = value("SELECT pg_conf_load_time()::text", why);
+            if (!now.isEmpty() && now != before)
+                return true;
+            QThread::msleep(25);
+        }
+        *why = QStringLiteral("the server did not read its configuration again");
+        return false;
+    }
+
+    // The one value `sql` gives on a new connection, or an empty text with the reason.
+    QString value(const char *sql, QString *why)
+    {
+        PGconn *c = PQconnectdb(server_.conninfo().toUtf8().constData());
+        QString out;
+        if (PQstatus(c) == CONNECTION_OK) {
+            PGresult *r = PQexec(c, sql);
+            if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+                out = QString::fromUtf8(PQgetvalue(r, 0, 0));
+            else
+                *why = QString::fromUtf8(PQresultErrorMessage(r));
+            PQclear(r);
+        } else {
+            *why = QString::fromUtf8(PQerrorMessage(c));
+        }
+        PQfinish(c);
+        return out;
+    }
+
+    // Runs `statements` as the cluster's superuser; false with the first error.
+    bool run(const QStringList &statements, QString *why)
+    {
+        PGconn *c = PQconnectdb(server_.conninfo().toUtf8().constData());
+        bool ok = PQstatus(c) == CONNECTION_OK;
+        if (!ok)
+            *why = QString::fromUtf8(PQerrorMessage(c));
+        for (const QString &sql : statements) {
+            if (!ok)
+                break;
+            PGresult *r = PQexec(c, sql.toUtf8().constData());
+            ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+            if (!ok)
+                *why = sql + QStringLiteral(": ") + QString::fromUtf8(PQresultErrorMessage(r));
+            PQclear(r);
+        }
+        PQfinish(c);
+        return ok;
+    }
+
+    // openssl with `arguments`, in the cluster's folder as the server's account.
+    bool openssl(const QStringList &arguments, QString *why)
+    {
+        QProcess p;
+        prepare(p, false);
+        p.start(QStringLiteral("openssl"), arguments);
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit ||
+            p.exitCode() != 0) {
+            *why = QStringLiteral("openssl %1 failed: %2")
+                       .arg(arguments.value(0), p.errorString() + QLatin1Char(' ') +
+                                                    QString::fromLocal8Bit(p.readAll()));
+            return false;
+        }
+        return true;
+    }
+
+    // A root certificate `<name>.crt` with its key `<name>.key` in the cluster's folder.
+    QString makeRoot(const QString &name, QString *why)
+    {
+        if (!openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                      QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                      QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                      QStringLiteral("-keyout"), name + QStringLiteral(".key"),
+                      QStringLiteral("-out"), name + QStringLiteral(".crt"),
+                      QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
+                      QStringLiteral("/CN=Velmora test ") + name, QStringLiteral("-addext"),
+                      QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                      QStringLiteral("-addext"),
+                      QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")},
+                     why))
+            return QString();
+        return dir_->filePath(name + QStringLiteral(".crt"));
+    }
+
     QString dataDir() const { return dir_->filePath(QStringLiteral("data")); }
 
     // initdb's files of a new cluster in `dir`.
@@ -286,6 +477,8 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QProcess> postmaster_;
     PgServer server_;
+    QString tlsRoot_, otherRoot_;
+    bool tlsOn_ = false;
 };
 
 struct State {
@@ -335,6 +528,67 @@ bool resumePgServer(QString *whyNot)
     const bool ok = s.cluster && s.cluster->resume(&why);
     if (!ok && whyNot)
         *whyNot = why;
+    return ok;
+}
+
+QString runAsPgAdmin(const QString &sql, const QString &database)
+{
+    const PgServer *pg = pgServer();
+    if (!pg)
+        return QStringLiteral("no cluster");
+    PGconn *c = PQconnectdb(pg->conninfo(database).toUtf8().constData());
+    QString error;
+    if (PQstatus(c) != CONNECTION_OK) {
+        error = QString::fromUtf8(PQerrorMessage(c));
+    } else {
+        PGresult *r = PQexec(c, sql.toUtf8().constData());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
+            error = sql + QStringLiteral(": ") + QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+    }
+    PQfinish(c);
+    return error;
+}
+
+bool serverTestsRequired()
+{
+    return qEnvironmentVariable("VELMORA_SERVER_TESTS") == QLatin1String("required");
+}
+
+QString enablePgTls(QString *whyNot)
+{
+    QString why;
+    State &s = state();
+    const QString root = s.cluster ? s.cluster->enableTls(&why) : QString();
+    if (root.isEmpty() && whyNot)
+        *whyNot = s.cluster ? why : QStringLiteral("no cluster");
+    return root;
+}
+
+void disablePgTls()
+{
+    State &s = state();
+    if (s.cluster)
+        s.cluster->disableTls();
+}
+
+QString otherRootCertificate(QString *whyNot)
+{
+    QString why;
+    State &s = state();
+    const QString root = s.cluster ? s.cluster->otherRoot(&why) : QString();
+    if (root.isEmpty() && whyNot)
+        *whyNot = s.cluster ? why : QStringLiteral("no cluster");
+    return root;
+}
+
+bool addPgHbaLines(const QStringList &lines, QString *whyNot)
+{
+    QString why;
+    State &s = state();
+    const bool ok = s.cluster && s.cluster->addHbaLines(lines, &why);
+    if (!ok && whyNot)
+        *whyNot = s.cluster ? why : QStringLiteral("no cluster");
     return ok;
 }
 

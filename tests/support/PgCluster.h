@@ -1,10 +1,12 @@
 // A private PostgreSQL cluster for the tests of one test program: made with initdb in a temporary
 // folder on the first call, listening on a free port of 127.0.0.1 and on a Unix socket in that
 // folder, and stopped and removed when the tests end (or with the test program, should it die).
-// When the server programs are not installed the tests that need it skip, saying why.
+// When the server programs are not installed the tests that need it skip, saying why; where the
+// server tests must run (`make test`, which CI runs), they fail instead.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace velmora::test
 {
@@ -32,12 +34,44 @@ bool resumePgServer(QString *whyNot = nullptr);
 // Stops the cluster and removes its folder; the test main calls it after the last test.
 void stopPgServer();
 
+// Runs `sql` as the cluster's superuser on `database` (the default one when empty): an empty
+// text, or the server's message.
+QString runAsPgAdmin(const QString &sql, const QString &database = QString());
+
+// True where the server tests must run: the environment variable VELMORA_SERVER_TESTS is
+// "required" (`make test` sets it). A test that cannot have its server then fails, saying why.
+bool serverTestsRequired();
+
+// TLS on the running cluster (`ssl = on`, kept through pausePgServer/resumePgServer): a root
+// certificate made for this cluster signs its server certificate, which names "localhost" and
+// 127.0.0.1. The root certificate's file, or an empty text with the reason in `whyNot`. A test
+// that turns it on turns it off again (disablePgTls), so the tests after it meet the cluster
+// without TLS (a relay reading the messages cannot read them through TLS).
+QString enablePgTls(QString *whyNot = nullptr);
+void disablePgTls();
+// A root certificate of its own that signed nothing of the cluster's, made once per cluster.
+QString otherRootCertificate(QString *whyNot = nullptr);
+
+// Puts `lines` before the lines of the cluster's pg_hba.conf (the first line that matches a
+// connection decides how it authenticates) and has the server read it again. False, with the
+// reason, when it could not.
+bool addPgHbaLines(const QStringList &lines, QString *whyNot = nullptr);
+
 } // namespace velmora::test
 
-// Skips the running test, with the reason, when no private cluster can run here.
+// Ends the running test for want of its server: skipped with the reason, or failed where the
+// server tests must run.
+#define VELMORA_SERVER_MISSING(why)                                                                \
+    do {                                                                                           \
+        if (velmora::test::serverTestsRequired()) {                                                \
+            GTEST_FAIL() << "the server tests must run here: " << qPrintable(why);                 \
+        }                                                                                          \
+        GTEST_SKIP() << qPrintable(why);                                                           \
+    } while (false)
+
+// Ends the running test, as VELMORA_SERVER_MISSING does, when no private cluster can run here.
 #define VELMORA_REQUIRE_PG(server)                                                                 \
     QString server##WhyNot;                                                                        \
     const velmora::test::PgServer *server = velmora::test::pgServer(&server##WhyNot);              \
-    if (server) {                                                                                  \
-    } else                                                                                         \
-        GTEST_SKIP() << qPrintable(server##WhyNot)
+    if (!server)                                                                                   \
+    VELMORA_SERVER_MISSING(server##WhyNot)

@@ -114,7 +114,7 @@ QByteArray readStartupPacket(int fd, const std::atomic<bool> &stop)
 
 // --- The fake server ---
 
-FakeCleartextServer::FakeCleartextServer()
+FakeCleartextServer::FakeCleartextServer(Request request) : request_(request)
 {
     listener_ = listenLocal(&port_);
     thread_ = std::thread([this] { serve(); });
@@ -152,9 +152,23 @@ void FakeCleartextServer::serve()
         }
         if (!packet.isEmpty()) {
             ++startups_;
-            QByteArray request("R");
-            putBe32(request, 8);
-            putBe32(request, 3); // the password in clear, please
+            QByteArray request;
+            if (request_ == Request::SaslThenMd5) {
+                const QByteArray mechanisms("SCRAM-SHA-256\0\0", 15);
+                request += 'R';
+                putBe32(request, quint32(8 + mechanisms.size()));
+                putBe32(request, 10); // AuthenticationSASL
+                request += mechanisms;
+            }
+            request += 'R';
+            if (request_ == Request::Cleartext) {
+                putBe32(request, 8);
+                putBe32(request, 3); // the password in clear, please
+            } else {
+                putBe32(request, 12);
+                putBe32(request, 5); // its MD5 hash, with this salt
+                request += QByteArray("salt", 4);
+            }
             sendAll(fd, request.constData(), size_t(request.size()));
             // Whatever comes now, until the client closes or is silent for 2 s.
             char buf[4096];

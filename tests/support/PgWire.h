@@ -16,12 +16,17 @@ namespace velmora::test
 {
 
 // Answers "no TLS" to a TLS request, reads the startup message and asks for the password in
-// clear (AuthenticationCleartextPassword); keeps every byte the client sends after that (where
-// a password would come) until the client closes.
+// clear (AuthenticationCleartextPassword), or as another kind of request; keeps every byte the
+// client sends after that (where a password would come) until the client closes.
 class FakeCleartextServer
 {
 public:
-    FakeCleartextServer();
+    enum class Request {
+        Cleartext,   // the password in clear
+        Md5,         // its MD5 hash with a salt
+        SaslThenMd5, // SCRAM offered, and the MD5 hash asked for right behind, in one packet
+    };
+    explicit FakeCleartextServer(Request request = Request::Cleartext);
     ~FakeCleartextServer();
     FakeCleartextServer(const FakeCleartextServer &) = delete;
     FakeCleartextServer &operator=(const FakeCleartextServer &) = delete;
@@ -34,6 +39,7 @@ public:
 
 private:
     void serve();
+    Request request_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};

@@ -910,6 +910,15 @@ const QString kServerUfficio = QStringLiteral("db.ufficio.lan:5432/archivio");
 const QString kServerAltrove = QStringLiteral("db2.altrove.net:5432/archivio");
 const QString kCartellaCondivisa = QStringLiteral("/srv/condivisa/archivio");
 const QString kDocumentoCondiviso = QStringLiteral("/srv/condivisa/archivio/fatture/2024-03.pdf");
+// What the server's library and its administrator read in their own language: libpq's reason for
+// a certificate refused, and the statements the administrator runs.
+const QString kMotivoCertificato =
+    QStringLiteral("connection to server at \"db.ufficio.lan\" (192.168.1.10), port 5432 "
+                   "failed: SSL error: certificate verify failed");
+const QStringList kIstruzioniServer = {
+    QStringLiteral("ALTER DATABASE \"archivio\" OWNER TO \"anna\";"),
+    QStringLiteral("CREATE ROLE \"archivio_users\" NOLOGIN;"),
+    QStringLiteral("GRANT \"archivio_users\" TO \"anna\" WITH ADMIN OPTION;")};
 
 } // namespace
 
@@ -959,6 +968,44 @@ const std::vector<QtDialog> &qtDialogs()
                                      {},
                                      0},
                                     nullptr));
+         }},
+        {"QMessageBox.passwordrifiutata",
+         [] {
+             // The archive's opening stopped: the server asked for the password as an MD5 hash
+             // without proving its name.
+             return std::unique_ptr<QDialog>(
+                 ui::makeMessageBox({MainApi::Testo(268) + QStringLiteral(" 3029 ") +
+                                         MainApi::Testo(731).arg(kServerUfficio),
+                                     ui::vbInformation,
+                                     ui::ProductName,
+                                     {},
+                                     0},
+                                    nullptr));
+         }},
+        {"QMessageBox.certificato",
+         [] {
+             // The archive's opening stopped: the server's certificate does not chain to the
+             // root certificate of the settings; libpq's reason after the program's text.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {MainApi::Testo(268) + QStringLiteral(" 3030 ") +
+                      MainApi::Testo(768).arg(kServerUfficio) + QStringLiteral(" (") +
+                      kMotivoCertificato + QLatin1Char(')'),
+                  ui::vbInformation,
+                  ui::ProductName,
+                  {},
+                  0},
+                 nullptr));
+         }},
+        {"QMessageBox.databaseprima",
+         [] {
+             // The move to a database the administrator made, which this user may not close.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {MainApi::Testo(787).arg(kIstruzioniServer.join(QLatin1Char('\n'))),
+                  ui::vbOKOnly + ui::vbExclamation,
+                  ui::ProductName,
+                  {},
+                  0},
+                 nullptr));
          }},
         {"QInputDialog.utenteserver",
          [] {
@@ -1070,7 +1117,11 @@ const QStringList &archiveData()
                                      kServerUfficio,
                                      kServerAltrove,
                                      kDocumentoCondiviso,
-                                     kCartellaCondivisa};
+                                     kCartellaCondivisa,
+                                     kMotivoCertificato,
+                                     kIstruzioniServer[0],
+                                     kIstruzioniServer[1],
+                                     kIstruzioniServer[2]};
     return data;
 }
 

@@ -34,7 +34,7 @@ protected:
             QString whyNot;
             const velmora::test::PgServer *pg = velmora::test::pgServer(&whyNot);
             if (!pg)
-                GTEST_SKIP() << qPrintable(whyNot);
+                VELMORA_SERVER_MISSING(whyNot);
             static int serial = 0;
             server_ = QStringLiteral("PGSQL;HOST=%1;PORT=%2;DATABASE=vmtest_%3;USER=%4")
                           .arg(pg->socketDir)

@@ -1,8 +1,10 @@
 // The test support's private PostgreSQL cluster: it starts, takes connections over its socket and
-// its port, and leaves nothing behind when stopped; a later call starts a fresh one.
+// its port, and leaves nothing behind when stopped; a later call starts a fresh one. Where the
+// server tests must run, a cluster that cannot start fails them.
 #include "tests/support/PgCluster.h"
 
 #include <QDir>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
@@ -56,4 +58,60 @@ TEST(PgCluster, StartsTakesConnectionsAndIsGoneWhenStopped)
     const velmora::test::PgServer *again = velmora::test::pgServer();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(queryOne(again->conninfo(), "SELECT 1"), QStringLiteral("1"));
+}
+
+namespace
+{
+
+// This test program run again for the test below, where the cluster's programs cannot be found:
+// its exit status and what it printed.
+struct Corsa {
+    int status = -1;
+    QString output;
+};
+
+Corsa withoutServerPrograms(bool required)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMORA_PG_PROBE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("VELMORA_PG_BINDIR"), QStringLiteral("/nonexistent"));
+    env.remove(QStringLiteral("VELMORA_SERVER_TESTS"));
+    if (required)
+        env.insert(QStringLiteral("VELMORA_SERVER_TESTS"), QStringLiteral("required"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("/proc/self/exe"),
+            {QStringLiteral(
+                "--gtest_filter=PgCluster.ThatCannotStartFailsTheServerTestsWhereTheyMustRun")});
+    Corsa c;
+    if (p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit)
+        c.status = p.exitCode();
+    c.output = QString::fromLocal8Bit(p.readAll());
+    return c;
+}
+
+} // namespace
+
+TEST(PgCluster, ThatCannotStartFailsTheServerTestsWhereTheyMustRun)
+{
+    if (qEnvironmentVariableIsSet("VELMORA_PG_PROBE")) {
+        // The run above: a test that needs the cluster.
+        VELMORA_REQUIRE_PG(server);
+        FAIL() << "a cluster started without its programs";
+    }
+    // A developer's run: skipped, saying why.
+    const Corsa skipped = withoutServerPrograms(false);
+    EXPECT_EQ(skipped.status, 0) << skipped.output.toStdString();
+    EXPECT_TRUE(skipped.output.contains(QStringLiteral("[  SKIPPED ]")))
+        << skipped.output.toStdString();
+    EXPECT_TRUE(skipped.output.contains(QStringLiteral("not installed")))
+        << skipped.output.toStdString();
+    // Where the server tests must run (make test, CI): failed, saying why.
+    const Corsa failed = withoutServerPrograms(true);
+    EXPECT_NE(failed.status, 0) << failed.output.toStdString();
+    EXPECT_TRUE(failed.output.contains(QStringLiteral("[  FAILED  ]")))
+        << failed.output.toStdString();
+    EXPECT_TRUE(failed.output.contains(QStringLiteral("not installed")))
+        << failed.output.toStdString();
 }

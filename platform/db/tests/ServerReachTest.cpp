@@ -40,14 +40,7 @@ protected:
     // Runs `sql` as the cluster's superuser on `database` (the maintenance one when empty).
     void asAdmin(const QString &sql, const QString &database = QString())
     {
-        const velmora::test::PgServer *pg = velmora::test::pgServer();
-        PGconn *c = PQconnectdb(pg->conninfo(database).toUtf8().constData());
-        ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
-            << sql.toStdString() << ": " << PQerrorMessage(c);
-        PQclear(r);
-        PQfinish(c);
+        EXPECT_EQ(velmora::test::runAsPgAdmin(sql, database), QString());
     }
 
     QString database() const
@@ -153,7 +146,7 @@ TEST(ServerSecrets, NoMessageOfTheLayerHoldsAPasswordOfTheLink)
     }));
 }
 
-TEST_P(ServerReach, AServerAskingForThePasswordInClearGetsNone)
+TEST_P(ServerReach, AServerAskingForThePasswordInClearOrItsMd5HashGetsNone)
 {
     // A password file that gives the password to any server, as a careless one does.
     const QString passfile = dir_.filePath(QStringLiteral("pgpass"));
@@ -173,38 +166,53 @@ TEST_P(ServerReach, AServerAskingForThePasswordInClearGetsNone)
             qputenv("PGPASSFILE", before);
     });
 
-    // The fake server catches the password of a client that answers it.
-    {
-        velmora::test::FakeCleartextServer fake;
-        PGconn *c = PQconnectdb(QStringLiteral("host=127.0.0.1 port=%1 dbname=d user=u "
-                                               "sslmode=disable connect_timeout=5")
-                                    .arg(fake.port())
-                                    .toUtf8()
-                                    .constData());
-        PQfinish(c);
-        ASSERT_TRUE(fake.afterRequest().contains(kSecret.toUtf8()))
-            << "the fake server does not catch a password";
-    }
+    using Request = velmora::test::FakeCleartextServer::Request;
+    const struct {
+        Request request;
+        QByteArray answered; // what a client that answers sends back: the password or its hash
+    } cases[] = {{Request::Cleartext, kSecret.toUtf8()},
+                 {Request::Md5, "md5"},
+                 {Request::SaslThenMd5, "md5"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.request));
+        // The fake server catches what a client that answers it sends.
+        {
+            velmora::test::FakeCleartextServer fake(c.request);
+            PGconn *conn = PQconnectdb(QStringLiteral("host=127.0.0.1 port=%1 dbname=d user=u "
+                                                      "sslmode=disable connect_timeout=5")
+                                           .arg(fake.port())
+                                           .toUtf8()
+                                           .constData());
+            PQfinish(conn);
+            if (c.request != Request::SaslThenMd5) { // libpq may give up on the SCRAM it began
+                ASSERT_TRUE(fake.afterRequest().contains(c.answered))
+                    << "the fake server does not catch a password";
+            }
+        }
 
-    // The layer's connection sends it nothing, and says why.
-    velmora::test::FakeCleartextServer fake;
-    const QString link =
-        linkTo(serverAs(QStringLiteral("u"), fake.port()), QStringLiteral("velmora32.mdb"));
-    Error refused(0, QString());
-    try {
-        DBEngine::OpenDatabase(link);
-    } catch (const Error &e) {
-        refused = e;
+        // The layer's connection sends it nothing, and says why.
+        velmora::test::FakeCleartextServer fake(c.request);
+        const QString link =
+            linkTo(serverAs(QStringLiteral("u"), fake.port()), QStringLiteral("velmora32.mdb"));
+        Error refused(0, QString());
+        try {
+            DBEngine::OpenDatabase(link);
+        } catch (const Error &e) {
+            refused = e;
+        }
+        EXPECT_EQ(refused.Number(), err::InsecureLogin);
+        EXPECT_TRUE(refused.Description().contains(QStringLiteral("127.0.0.1:%1").arg(fake.port())))
+            << refused.Description().toStdString();
+        EXPECT_TRUE(refused.Description().contains(QStringLiteral("SCRAM")))
+            << refused.Description().toStdString();
+        EXPECT_EQ(fake.startups(), 1);
+        EXPECT_FALSE(fake.afterRequest().contains(c.answered));
+        EXPECT_FALSE(fake.afterRequest().startsWith('p'))
+            << fake.afterRequest().toHex().toStdString();
     }
-    EXPECT_EQ(refused.Number(), err::InsecureLogin);
-    EXPECT_TRUE(refused.Description().contains(QStringLiteral("127.0.0.1:%1").arg(fake.port())))
-        << refused.Description().toStdString();
-    EXPECT_EQ(fake.startups(), 1);
-    EXPECT_FALSE(fake.afterRequest().contains(kSecret.toUtf8()));
-    EXPECT_FALSE(fake.afterRequest().startsWith('p')) << fake.afterRequest().toHex().toStdString();
 
     // With a root certificate the server must prove its name first: one without TLS is not even
-    // sent the startup.
+    // sent the startup, and the failure says the server did not prove itself.
     const QString ca = dir_.filePath(QStringLiteral("root.crt"));
     QFile(ca).open(QIODevice::WriteOnly);
     SetServerCheck([&](const QString &, const QString &) {
@@ -215,7 +223,7 @@ TEST_P(ServerReach, AServerAskingForThePasswordInClearGetsNone)
     velmora::test::FakeCleartextServer strict;
     const QString strictLink =
         linkTo(serverAs(QStringLiteral("u"), strict.port()), QStringLiteral("Service.mdb"));
-    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(strictLink); }), err::CannotOpen);
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(strictLink); }), err::ServerNotProved);
     EXPECT_EQ(strict.connections(), 1);
     EXPECT_EQ(strict.startups(), 0);
 }
@@ -333,6 +341,275 @@ int countOf(Database &d, const QString &table)
         .Fields()[0]
         .Value()
         .toInt();
+}
+
+// A plain connection of `user` over TCP to `database`: whether it got in.
+bool connects(const QString &user, const QString &database)
+{
+    PGconn *c = PQconnectdb(QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3")
+                                .arg(velmora::test::pgServer()->port)
+                                .arg(database, user)
+                                .toUtf8()
+                                .constData());
+    const bool in = PQstatus(c) == CONNECTION_OK;
+    PQfinish(c);
+    return in;
+}
+
+TEST_P(ServerReach,
+       ADatabaseMadeBeforehandIsClosedAsAMadeOneOrTheRefusalSaysWhatTheAdministratorRuns)
+{
+    for (const char *role : {"vm_maker", "vm_plain", "vm_outsider", "vm_colleague"})
+        asAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname "
+                               "= '%1') THEN CREATE ROLE %1 LOGIN; END IF; END$$")
+                    .arg(QLatin1String(role)));
+    asAdmin(QStringLiteral("ALTER ROLE vm_maker CREATEROLE"));
+    // The administrator made the database beforehand, for the user who makes the archive there or
+    // for itself; that user may make roles, or not.
+    const struct {
+        const char *database;
+        const char *user;
+        bool owner;
+        QStringList statements; // what the refusal asks the administrator to run
+    } cases[] = {
+        {"vm_pre_own", "vm_maker", true, {}},
+        {"vm_pre_admin",
+         "vm_maker",
+         false,
+         {"ALTER DATABASE \"vm_pre_admin\" OWNER TO \"vm_maker\";"}},
+        {"vm_pre_plain",
+         "vm_plain",
+         true,
+         {"CREATE ROLE \"vm_pre_plain_users\" NOLOGIN;",
+          "GRANT \"vm_pre_plain_users\" TO \"vm_plain\" WITH ADMIN OPTION;"}},
+        {"vm_pre_none",
+         "vm_plain",
+         false,
+         {"ALTER DATABASE \"vm_pre_none\" OWNER TO \"vm_plain\";",
+          "CREATE ROLE \"vm_pre_none_users\" NOLOGIN;",
+          "GRANT \"vm_pre_none_users\" TO \"vm_plain\" WITH ADMIN OPTION;"}},
+    };
+    for (const auto &c : cases) {
+        const QString database = QLatin1String(c.database);
+        const QString user = QLatin1String(c.user);
+        SCOPED_TRACE(c.database);
+        asAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+        asAdmin(QStringLiteral("DROP ROLE IF EXISTS %1").arg(ServerGroupRole(database)));
+        asAdmin(QStringLiteral("CREATE DATABASE %1 OWNER %2")
+                    .arg(database, c.owner ? user : velmora::test::pgServer()->user));
+        ASSERT_TRUE(connects(QStringLiteral("vm_outsider"), database));
+        const QString server = QStringLiteral("PGSQL;HOST=127.0.0.1;PORT=%1;DATABASE=%2;USER=%3")
+                                   .arg(velmora::test::pgServer()->port)
+                                   .arg(database, user);
+        if (!c.statements.isEmpty()) {
+            // Refused before anything changes, with what the administrator runs.
+            Error refused(0, QString());
+            try {
+                CreateServerDatabase(server);
+            } catch (const Error &e) {
+                refused = e;
+            }
+            EXPECT_EQ(refused.Number(), err::DatabaseNotClosed);
+            QStringList asked;
+            for (const QString &line : refused.Description().split(QLatin1Char('\n')))
+                if (line.endsWith(QLatin1Char(';')))
+                    asked << line;
+            EXPECT_EQ(asked, c.statements) << refused.Description().toStdString();
+            EXPECT_TRUE(connects(QStringLiteral("vm_outsider"), database));
+            for (const QString &statement : std::as_const(asked))
+                asAdmin(statement);
+        }
+        // The archive's database is made ready there, closed to every role outside the archive
+        // as one the archive makes itself.
+        ASSERT_EQ(errorOf([&] { CreateServerDatabase(server); }), 0);
+        EXPECT_FALSE(connects(QStringLiteral("vm_outsider"), database));
+        EXPECT_TRUE(connects(user, database));
+        // Its tables take the catalogue collation, and its user adds another.
+        const QString link =
+            linkTo(server + QStringLiteral(";SCHEMA=velmora32"), database + QStringLiteral(".mdb"));
+        {
+            Workspace ws = DBEngine::CreateWorkspace();
+            Database d = ws.CreateDatabase(link);
+            d.Execute(QStringLiteral("CREATE TABLE TNomi (Nome TEXT(20))"), dbFailOnError);
+            d.Execute(QStringLiteral("INSERT INTO TNomi (Nome) VALUES ('Côte')"), dbFailOnError);
+            EXPECT_EQ(
+                d.OpenRecordset(QStringLiteral("SELECT count(*) FROM TNomi WHERE Nome = 'CÔTE'"))
+                    .Fields()[0]
+                    .Value()
+                    .toInt(),
+                1);
+            ws.Close();
+        }
+        EXPECT_EQ(errorOf([&] { AddServerUser(server, QStringLiteral("vm_colleague")); }), 0);
+        EXPECT_TRUE(connects(QStringLiteral("vm_colleague"), database));
+    }
+
+    // A database that holds an archive of an earlier version, made without a group, stays as it
+    // was: its objects belong to their makers.
+    asAdmin(QStringLiteral("DROP DATABASE IF EXISTS vm_pre_old WITH (FORCE)"));
+    asAdmin(QStringLiteral("CREATE DATABASE vm_pre_old OWNER vm_maker"));
+    asAdmin(QStringLiteral("CREATE SCHEMA velmora32 AUTHORIZATION vm_maker"),
+            QStringLiteral("vm_pre_old"));
+    EXPECT_EQ(
+        errorOf([&] {
+            CreateServerDatabase(
+                QStringLiteral("PGSQL;HOST=127.0.0.1;PORT=%1;DATABASE=vm_pre_old;USER=vm_maker")
+                    .arg(velmora::test::pgServer()->port));
+        }),
+        0);
+    EXPECT_TRUE(connects(QStringLiteral("vm_outsider"), QStringLiteral("vm_pre_old")));
+}
+
+// The cluster with TLS on while it lives, and its root certificate (empty after a failure).
+struct TlsOn {
+    QString root;
+    TlsOn()
+    {
+        QString why;
+        root = velmora::test::enablePgTls(&why);
+        EXPECT_FALSE(root.isEmpty()) << why.toStdString();
+    }
+    ~TlsOn() { velmora::test::disablePgTls(); }
+    TlsOn(const TlsOn &) = delete;
+    TlsOn &operator=(const TlsOn &) = delete;
+};
+
+TEST_P(ServerReach, OverTlsThePasswordGoesOnlyByScramOrToAServerThatProvedItsName)
+{
+    const TlsOn tls;
+    const QString &root = tls.root;
+    ASSERT_FALSE(root.isEmpty());
+    // Three roles whose logins over TLS ask for the password by SCRAM, as its MD5 hash, in clear.
+    asAdmin(QStringLiteral("DROP ROLE IF EXISTS vm_scram, vm_md5, vm_clear"));
+    asAdmin(QStringLiteral("SET password_encryption = 'scram-sha-256'; "
+                           "CREATE ROLE vm_scram LOGIN PASSWORD 'pw-scram'; "
+                           "CREATE ROLE vm_clear LOGIN PASSWORD 'pw-clear'; "
+                           "SET password_encryption = 'md5'; "
+                           "CREATE ROLE vm_md5 LOGIN PASSWORD 'pw-md5'"));
+    QString why;
+    ASSERT_TRUE(velmora::test::addPgHbaLines(
+        {QStringLiteral("hostssl all vm_scram 127.0.0.1/32 scram-sha-256"),
+         QStringLiteral("hostssl all vm_md5 127.0.0.1/32 md5"),
+         QStringLiteral("hostssl all vm_clear 127.0.0.1/32 password")},
+        &why))
+        << why.toStdString();
+    const QString passfile = dir_.filePath(QStringLiteral("pgpass"));
+    {
+        QFile f(passfile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("*:*:*:vm_scram:pw-scram\n*:*:*:vm_md5:pw-md5\n*:*:*:vm_clear:pw-clear\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QByteArray before = qgetenv("PGPASSFILE");
+    qputenv("PGPASSFILE", passfile.toUtf8());
+    auto restore = qScopeGuard([&] {
+        if (before.isEmpty())
+            qunsetenv("PGPASSFILE");
+        else
+            qputenv("PGPASSFILE", before);
+    });
+    makeDatabase(QStringLiteral("velmora32.mdb"),
+                 {QStringLiteral("CREATE TABLE TDocumenti (Codice LONG)")});
+    for (const char *role : {"vm_scram", "vm_md5", "vm_clear"})
+        AddServerUser(server_, QLatin1String(role));
+
+    const struct {
+        const char *role;
+        bool proved; // the user's root certificate proves the server's name
+        int error;
+    } cases[] = {
+        {"vm_scram", false, 0},
+        {"vm_md5", false, err::InsecureLogin},
+        {"vm_clear", false, err::InsecureLogin},
+        {"vm_scram", true, 0},
+        {"vm_md5", true, 0},
+        {"vm_clear", true, 0},
+    };
+    for (const auto &c : cases) {
+        const QString role = QLatin1String(c.role);
+        SCOPED_TRACE(role.toStdString() + (c.proved ? " proved" : ""));
+        // libpq alone answers each of them, over TLS to a server that proved nothing.
+        PGconn *plain = PQconnectdb(QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 "
+                                                   "sslmode=require")
+                                        .arg(velmora::test::pgServer()->port)
+                                        .arg(database(), role)
+                                        .toUtf8()
+                                        .constData());
+        EXPECT_EQ(PQstatus(plain), CONNECTION_OK) << PQerrorMessage(plain);
+        EXPECT_TRUE(PQsslInUse(plain));
+        EXPECT_TRUE(PQconnectionUsedPassword(plain));
+        PQfinish(plain);
+        // The layer's connection answers SCRAM alone, unless the server proved its name.
+        SetServerCheck([&](const QString &, const QString &) {
+            ServerTrust t;
+            if (c.proved)
+                t.rootCertificate = root;
+            return t;
+        });
+        const QString link = linkTo(serverAs(role) + QStringLiteral(";SCHEMA=velmora32"),
+                                    role + QStringLiteral(".mdb"));
+        Error e(0, QString());
+        try {
+            Workspace ws = DBEngine::CreateWorkspace();
+            Database d = ws.OpenDatabase(link);
+            EXPECT_EQ(countOf(d, QStringLiteral("TDocumenti")), 0);
+            ws.Close();
+        } catch (const Error &x) {
+            e = x;
+        }
+        EXPECT_EQ(e.Number(), c.error) << e.Description().toStdString();
+        if (c.error) {
+            EXPECT_TRUE(e.Description().contains(QStringLiteral("MD5")))
+                << e.Description().toStdString();
+        }
+    }
+}
+
+TEST_P(ServerReach, ARootCertificateThatDoesNotMatchIsToldAsTheCertificateFailure)
+{
+    const TlsOn tls;
+    const QString &root = tls.root;
+    ASSERT_FALSE(root.isEmpty());
+    QString why;
+    const QString other = velmora::test::otherRootCertificate(&why);
+    ASSERT_FALSE(other.isEmpty()) << why.toStdString();
+    makeDatabase(QStringLiteral("velmora32.mdb"),
+                 {QStringLiteral("CREATE TABLE TDocumenti (Codice LONG)")});
+    const QString link =
+        linkTo(serverAs(velmora::test::pgServer()->user) + QStringLiteral(";SCHEMA=velmora32"),
+               QStringLiteral("tls.mdb"));
+    const struct {
+        QString certificate;
+        int error;
+        const char *reason; // libpq's, after the layer's text
+    } cases[] = {
+        {root, 0, ""},
+        {other, err::ServerNotProved, "certificate verify failed"},
+        {dir_.filePath(QStringLiteral("missing.crt")), err::ServerNotProved, "root certificate"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.certificate.toStdString());
+        SetServerCheck([&](const QString &, const QString &) {
+            ServerTrust t;
+            t.rootCertificate = c.certificate;
+            return t;
+        });
+        Error e(0, QString());
+        try {
+            Workspace ws = DBEngine::CreateWorkspace();
+            ws.OpenDatabase(link);
+            ws.Close();
+        } catch (const Error &x) {
+            e = x;
+        }
+        EXPECT_EQ(e.Number(), c.error) << e.Description().toStdString();
+        EXPECT_TRUE(e.Description().contains(QLatin1String(c.reason)))
+            << e.Description().toStdString();
+        // Not told as a file opened by another user or without permission.
+        EXPECT_FALSE(e.Description().contains(QStringLiteral("exclusively")))
+            << e.Description().toStdString();
+    }
 }
 
 TEST_P(ServerReach, AfterTheServerRestartsTheNextStatementConnectsAgainWithWhatTheSessionHad)
