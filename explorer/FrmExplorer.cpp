@@ -244,6 +244,8 @@ FrmExplorer::FrmExplorer() : ui::Form(ui::FormKind::MdiChild)
     colonna->addWidget(divisore_, 1);
     colonna->addWidget(sBar);
     resize(654, 359);
+    // However it is opened, the explorer takes the whole of the main window's area.
+    setAreaPlacement(ui::AreaPlacement::Fill);
 
     for (QWidget *w : {static_cast<QWidget *>(TreeView1), TreeView1->viewport(),
                        static_cast<QWidget *>(ListView1), ListView1->viewport(),

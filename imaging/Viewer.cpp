@@ -57,6 +57,8 @@ Viewer::Viewer() : ui::Form(ui::FormKind::MdiChild)
     f.setPointSizeF(8.25);
     setFont(f);
     resize(toPixels(2520), toPixels(1860));
+    // The window takes its page's size, however large the page.
+    setAreaPlacement(ui::AreaPlacement::AsSized);
     auto vista = [this](const char *nome) {
         auto *v = new image::ImageView(this);
         v->setObjectName(QString::fromLatin1(nome));
