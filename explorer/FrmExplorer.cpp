@@ -116,11 +116,21 @@ protected:
 };
 
 // The icon views: a title too long for its cell is cut in the middle, and the pointer resting on
-// a document shows its whole title (the view's own tip shows elsewhere).
+// a document shows its whole title (the view's own tip shows elsewhere). Under large icons every
+// document takes its cell's width, whatever the length of the first title.
 class TitoliInteri : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &opzione, const QModelIndex &indice) const override
+    {
+        QSize misura = QStyledItemDelegate::sizeHint(opzione, indice);
+        const auto *vista = qobject_cast<const QListView *>(parent());
+        if (vista && vista->viewMode() == QListView::IconMode && vista->gridSize().isValid())
+            misura.setWidth(vista->gridSize().width());
+        return misura;
+    }
 
     bool helpEvent(QHelpEvent *evento, QAbstractItemView *vista,
                    const QStyleOptionViewItem &opzione, const QModelIndex &indice) override
@@ -244,6 +254,8 @@ FrmExplorer::FrmExplorer() : ui::Form(ui::FormKind::MdiChild)
     colonna->addWidget(divisore_, 1);
     colonna->addWidget(sBar);
     resize(654, 359);
+    // However it is opened, the explorer takes the whole of the main window's area.
+    setAreaPlacement(ui::AreaPlacement::Fill);
 
     for (QWidget *w : {static_cast<QWidget *>(TreeView1), TreeView1->viewport(),
                        static_cast<QWidget *>(ListView1), ListView1->viewport(),

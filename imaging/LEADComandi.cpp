@@ -163,7 +163,9 @@ void PreparaLente()
     v->Lead2->hide();
     lente.setScaleMode(3);
     const double f = v->Lentefactor;
-    const int L = v->Lead2->x(), T = v->Lead2->y(), W = v->Lead2->width(), H = v->Lead2->height();
+    // The lens's place over the page, which may stand in the middle of a wider window.
+    const int L = v->Lead2->x() - v->Lead1->x(), T = v->Lead2->y() - v->Lead1->y();
+    const int W = v->Lead2->width(), H = v->Lead2->height();
     v->ImageLeft = L + (1 - 100 / f) * W / 2;
     v->ImageTop = T + (1 - 100 / f) * H / 2;
     v->ImageWidth = W * 100 / f;

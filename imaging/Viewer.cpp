@@ -57,6 +57,8 @@ Viewer::Viewer() : ui::Form(ui::FormKind::MdiChild)
     f.setPointSizeF(8.25);
     setFont(f);
     resize(toPixels(2520), toPixels(1860));
+    // The window takes its page's size, however large the page.
+    setAreaPlacement(ui::AreaPlacement::AsSized);
     auto vista = [this](const char *nome) {
         auto *v = new image::ImageView(this);
         v->setObjectName(QString::fromLatin1(nome));
@@ -116,10 +118,29 @@ void Viewer::dimensionaInterno(int w, int h)
 {
     QWidget *esterna = outerWindow();
     const QSize c = cornice(esterna, this);
+    // Never narrower than the caption needs in the title bar: a narrower page sits in the middle.
+    const int larghezza = std::max(w + c.width(), titleBarWidth());
     if (esterna != this)
-        esterna->resize(w + c.width(), h + c.height());
-    resize(w, h);
+        esterna->resize(larghezza, h + c.height());
+    resize(larghezza - c.width(), h);
     voluta_ = esterna->isVisible() ? QSize() : QSize(w, h);
+}
+
+void Viewer::disponiLead1()
+{
+    QRect posto = rect();
+    const image::ImageControl &c = immagine();
+    // A page shown whole in a larger window stands in its middle.
+    if (c.HasBitmap()) {
+        const QSize pagina(int(std::ceil(c.DstWidth())), int(std::ceil(c.DstHeight())));
+        if (!pagina.isEmpty() && pagina.width() <= posto.width() &&
+            pagina.height() <= posto.height())
+            posto = QRect(QPoint((posto.width() - pagina.width()) / 2,
+                                 (posto.height() - pagina.height()) / 2),
+                          pagina);
+    }
+    if (Lead1->geometry() != posto)
+        Lead1->setGeometry(posto);
 }
 
 void Viewer::showEvent(QShowEvent *e)
@@ -187,6 +208,7 @@ void Viewer::Lead1_Change()
     // A source of 0 pixels gives a factor of 1.
     ZoomFactorX = c.DstWidth() > 0 && c.SrcWidth() > 0 ? float(c.DstWidth() / c.SrcWidth()) : 1;
     ZoomFactory = c.DstHeight() > 0 && c.SrcHeight() > 0 ? float(c.DstHeight() / c.SrcHeight()) : 1;
+    disponiLead1();
     if (c.HasBitmap())
         LEAD::ScriviBarraStato(*this);
 }
@@ -198,7 +220,7 @@ void Viewer::Form_Resize()
         F_ViewStretch();
     else if (ZoomPercent == 0)
         F_ViewFit();
-    Lead1->setGeometry(0, 0, width(), height());
+    disponiLead1();
     immagine().setAutoRepaint(true);
 }
 

@@ -109,8 +109,11 @@ private:
     void muoviLente(double x, double y);
     // Loads page `pagina` after RS681 when the image changed; false when refused or failed.
     bool caricaPagina(int pagina);
-    // Sizes the window so that its inner area is w x h pixels, keeping left and top.
+    // Sizes the window so that its inner area is w x h pixels, keeping left and top; wider when
+    // the caption needs it.
     void dimensionaInterno(int w, int h);
+    // Places Lead1 in the inner area: the whole of it, or the page's place in its middle.
+    void disponiLead1();
     bool escPremuto_ = false;
     // The inner size asked for while the window was hidden (its frame is known once shown).
     QSize voluta_;

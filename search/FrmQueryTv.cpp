@@ -25,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -33,7 +32,6 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QStyleOption>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -150,28 +148,6 @@ QString testoValore(const QVariant &v, bool numerico)
     return d < 0 ? cifre : QLatin1Char(' ') + cifre;
 }
 
-// The width a sub-window of the main window needs to show `titolo` whole in its title bar: the
-// style's buttons and borders around the label, and the title in the title bar's font.
-int larghezzaTitolo(const QMdiSubWindow *sotto, const QString &titolo)
-{
-    QStyleOptionTitleBar opzioni;
-    opzioni.initFrom(sotto);
-    opzioni.subControls = QStyle::SC_All;
-    opzioni.titleBarFlags = sotto->windowFlags();
-    opzioni.titleBarState = int(sotto->windowState());
-    opzioni.text = titolo;
-    constexpr int prova = 2000;
-    opzioni.rect =
-        QRect(0, 0, prova, sotto->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opzioni, sotto));
-    const QRect etichetta = sotto->style()->subControlRect(QStyle::CC_TitleBar, &opzioni,
-                                                           QStyle::SC_TitleBarLabel, sotto);
-    QFont carattere = QApplication::font("QMdiSubWindowTitleBar");
-    // Some styles draw the active window's title in bold.
-    carattere.setBold(true);
-    return prova - etichetta.width() + QFontMetrics(carattere).horizontalAdvance(titolo) +
-           QFontMetrics(carattere).averageCharWidth();
-}
-
 } // namespace
 
 FrmQueryTv::FrmQueryTv() : ui::Form(ui::FormKind::MdiChild)
@@ -278,9 +254,7 @@ void FrmQueryTv::MisuraIniziale()
     if (auto *sotto = qobject_cast<QMdiSubWindow *>(parentWidget())) {
         // The sub-window's borders around the form, then its title bar.
         larghezza += std::max(0, sotto->sizeHint().width() - sizeHint().width());
-        larghezza = std::max(larghezza, larghezzaTitolo(sotto, Caption()));
-        if (const QMdiArea *area = sotto->mdiArea())
-            larghezza = std::min(larghezza, area->viewport()->width() - sotto->x());
+        larghezza = std::max(larghezza, titleBarWidth());
     }
     Move(Left(), Top(), ui::toTwips(std::max(larghezza, minimo)), 3800);
 }

@@ -41,7 +41,8 @@ public:
     void AttivaForm();
 
     // The size the window opens at, once filled: 3800 twips each way at least, and wide enough
-    // for its caption and the status text on one line, as far as the main window's area allows.
+    // for its caption and the status text on one line (the main window's area bounds it as the
+    // window shows).
     void MisuraIniziale();
 
     // The grouped query of the last AttivaForm.

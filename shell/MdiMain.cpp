@@ -43,7 +43,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -702,17 +701,7 @@ void MdiMain::MDIForm_Load()
     Show();
     ui::Forms::unload<FrmLogo>();
     explorer->Show();
-    RiempiArea(*explorer);
     explorer->SetFocus();
-}
-
-void MdiMain::RiempiArea(ui::FormBase &finestra)
-{
-    QWidget *vista = mdiArea()->viewport();
-    vista->removeEventFilter(this);
-    vista->installEventFilter(this);
-    riempita_ = finestra.outerWindow();
-    riempita_->setGeometry(vista->rect());
 }
 
 void MdiMain::MenuArchivio()
@@ -755,14 +744,6 @@ void MdiMain::MDIForm_Unload(int &Cancel)
 
 bool MdiMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == mdiArea()->viewport() && event->type() == QEvent::Resize && riempita_) {
-        const auto *misura = static_cast<QResizeEvent *>(event);
-        if (riempita_->geometry() == QRect(QPoint(0, 0), misura->oldSize()))
-            riempita_->setGeometry(QRect(QPoint(0, 0), misura->size()));
-        else
-            riempita_ = nullptr;
-        return false;
-    }
     if (watched == TextPagina && event->type() == QEvent::KeyPress) {
         auto *tasto = static_cast<QKeyEvent *>(event);
         int keyAscii = 0;

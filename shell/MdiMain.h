@@ -22,7 +22,6 @@
 #include <QHash>
 #include <QList>
 #include <QPixmap>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -99,11 +98,6 @@ public:
 
     // Switches the archive menus by whether an archive is open (after it was opened again).
     void MenuArchivio();
-
-    // Makes a child window fill the main window's area; it goes on filling it as the area
-    // changes size (the desktop maximising the main window after it shows) until it is moved
-    // or sized otherwise.
-    void RiempiArea(ui::FormBase &finestra);
 
     // --- File menu ---
     void MnuExplorer_Click();
@@ -246,7 +240,6 @@ private:
     // Opens a catalogue list window for management (no calling window, no filter).
     template <class T> void apriTabella(int top, int left, const QString &ordinamento);
 
-    QPointer<QWidget> riempita_; // the child window that fills the area (RiempiArea)
     QHash<QString, QAction *> azioni_;
     QHash<QString, QMenu *> menu_;
     QList<QPixmap> immaginiRiposo_;

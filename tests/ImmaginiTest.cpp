@@ -284,6 +284,32 @@ TEST_F(Immagini, ViewModesAndTheirMenuChecks)
     EXPECT_TRUE(voce("MenuViewSnap")->isEnabled());
 }
 
+TEST_F(Immagini, ASmallPageOpensAsWideAsItsTitleWithThePageInTheMiddle)
+{
+    long pagina = 1;
+    LEAD::ApriImmagine(QStringLiteral("sane-logo"), file("logo.png", 64, 150, 24), 1, pagina);
+    Viewer *v = LEAD::FinestraAttiva();
+    ASSERT_NE(v, nullptr);
+    const int cornice = v->outerWindow()->width() - v->width();
+    ASSERT_GT(v->titleBarWidth(), 64 + cornice);
+    EXPECT_EQ(v->outerWindow()->width(), v->titleBarWidth());
+    EXPECT_EQ(v->height(), 150);
+    const QRect mezzo((v->width() - 64) / 2, 0, 64, 150);
+    EXPECT_EQ(v->Lead1->geometry(), mezzo);
+    // A zoom past the window takes the whole window and scrolls; normal size and fit show the
+    // page whole in the middle again.
+    valore(QStringLiteral("400"));
+    voce("MenuViewZoom")->trigger();
+    EXPECT_EQ(v->Lead1->geometry(), v->rect());
+    voce("MenuViewNormal")->trigger();
+    EXPECT_EQ(v->Lead1->geometry(), mezzo);
+    voce("MenuViewFit")->trigger();
+    EXPECT_EQ(v->Lead1->geometry(), mezzo);
+    // Window to image keeps the width the title needs.
+    voce("MenuViewSnap")->trigger();
+    EXPECT_EQ(v->outerWindow()->width(), v->titleBarWidth());
+}
+
 TEST_F(Immagini, StatusBarFieldsEscAndClosing)
 {
     const QString g4 = dir_.filePath(QStringLiteral("g4.tif"));
@@ -415,10 +441,13 @@ TEST_F(Immagini, CommandsCallTheControlWithTheirDialogsAnswers)
         ASSERT_TRUE(v->Unload());
     }
 
-    // Rotating 200 x 100 by 90 degrees sizes the window to 100 x 200.
+    // Rotating 200 x 100 by 90 degrees sizes the window to the page standing on its side, as
+    // wide as its title needs.
     Viewer *v = apri(file("ruota.png", 200, 100, 24));
     voce("Rotate90")->trigger();
-    EXPECT_EQ(v->size(), QSize(100, 200));
+    const int cornice = v->outerWindow()->width() - v->width();
+    EXPECT_EQ(v->size(), QSize(std::max(100, v->titleBarWidth() - cornice), 200));
+    EXPECT_EQ(v->immagine().DstRect(), QRectF(0, 0, 100, 200));
     EXPECT_EQ(stato("StatWidthHeight"), QStringLiteral("100x200"));
 }
 

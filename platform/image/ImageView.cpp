@@ -51,7 +51,11 @@ void ImageView::updateScrollBars()
         return;
     syncing_ = true;
     const QRectF d = control_->DstRect();
-    const bool scroll = control_->AutoScroll() && control_->HasBitmap();
+    // A destination the widget holds whole needs no scroll bar, whatever bars an earlier, smaller
+    // size left showing.
+    const QSize room = maximumViewportSize();
+    const bool whole = d.width() <= room.width() && d.height() <= room.height();
+    const bool scroll = control_->AutoScroll() && control_->HasBitmap() && !whole;
     const int hmax = scroll ? std::max(0, int(std::ceil(d.width())) - viewport()->width()) : 0;
     const int vmax = scroll ? std::max(0, int(std::ceil(d.height())) - viewport()->height()) : 0;
     setHorizontalScrollBarPolicy(scroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);

@@ -3,11 +3,16 @@
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Screen.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 #include <cxxabi.h>
 
@@ -66,6 +71,16 @@ QList<FormBase *> mdiChildren()
     return out;
 }
 
+// Tells the forms when the main window's area changes size.
+class AreaWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
 } // namespace
 
 // ---- FormBase ----
@@ -104,6 +119,9 @@ void FormBase::Show(int modal)
     self_->show();
     if (sub_) {
         sub_->show();
+        // Placed once shown (some windows take their size as they show), in an area that shows.
+        if (!placed_)
+            placed_ = Forms::placeInArea(this);
         sub_->raise();
         if (QMdiArea *area = sub_->mdiArea())
             area->setActiveSubWindow(sub_);
@@ -201,6 +219,32 @@ int FormBase::ScaleWidth() const
 int FormBase::ScaleHeight() const
 {
     return toTwips(self_->height());
+}
+
+int FormBase::titleBarWidth() const
+{
+    if (!sub_)
+        return 0;
+    QStyleOptionTitleBar option;
+    option.initFrom(sub_);
+    option.subControls = QStyle::SC_All;
+    option.titleBarFlags = sub_->windowFlags();
+    option.titleBarState = int(sub_->windowState());
+    option.text = Caption();
+    // The label's room in a title bar of a known width: what is not the label stays the same.
+    constexpr int probe = 2000;
+    option.rect =
+        QRect(0, 0, probe, sub_->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub_));
+    const QRect label =
+        sub_->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, sub_);
+    // The title bar lies inside the window's border on either side.
+    const int border = sub_->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub_);
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    // Some styles draw the active window's title in bold.
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return probe - label.width() + 2 * border + metrics.horizontalAdvance(Caption()) +
+           metrics.averageCharWidth();
 }
 
 bool FormBase::closeRequested()
@@ -333,6 +377,7 @@ void Forms::load(FormBase *form)
         auto *frame = static_cast<MdiForm *>(form);
         r.main = frame;
         r.area = frame->mdiArea();
+        frame->mdiArea()->viewport()->installEventFilter(new AreaWatcher(frame->mdiArea()));
         QObject::connect(frame->mdiArea(), &QMdiArea::subWindowActivated, frame->mdiArea(),
                          [](QMdiSubWindow *sub) { Forms::subWindowActivated(sub); });
         break;
@@ -452,6 +497,51 @@ void Forms::finishUnload(FormBase *form)
             }
         }
     }
+}
+
+bool Forms::placeInArea(FormBase *form)
+{
+    QMdiSubWindow *sub = form->sub_;
+    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    if (!area || !area->isVisible())
+        return false;
+    const QRect room = area->viewport()->rect();
+    if (form->placement_ == AreaPlacement::Fill)
+        sub->setGeometry(room);
+    QRect r = sub->geometry();
+    if (form->placement_ != AreaPlacement::Fit || room.contains(r))
+        return true;
+    // Cascaded by a title bar's height from the top left, on the first place no other window's
+    // corner takes, as long as the window still fits there.
+    r.setSize(r.size().boundedTo(room.size()));
+    QList<QPoint> taken;
+    for (QMdiSubWindow *other : area->subWindowList())
+        if (other != sub && other->isVisible())
+            taken.append(other->pos());
+    const int step =
+        std::max(1, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
+    QPoint place(0, 0);
+    for (QPoint p(0, 0); room.contains(QRect(p, r.size())); p += QPoint(step, step))
+        if (!taken.contains(p)) {
+            place = p;
+            break;
+        }
+    r.moveTopLeft(place);
+    sub->setGeometry(r);
+    return true;
+}
+
+bool AreaWatcher::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        // A window that fills the area goes on filling it; one the user moved or sized stays.
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        const QRect before(QPoint(0, 0), resize->oldSize());
+        for (FormBase *f : mdiChildren())
+            if (f->areaPlacement() == AreaPlacement::Fill && f->outerWindow()->geometry() == before)
+                f->outerWindow()->setGeometry(QRect(QPoint(0, 0), resize->size()));
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Forms::forget(FormBase *form)

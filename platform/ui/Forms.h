@@ -36,6 +36,14 @@ enum class FormKind {
     MdiFrame, // the MDI main window
 };
 
+// Where an MDI child stands the first time it shows, once its own code has placed and sized it.
+enum class AreaPlacement {
+    Fit,     // as placed and sized when that lies inside the main window's area; otherwise made
+             // no larger than the area and cascaded from its top left
+    Fill,    // the whole area, following the area's size until the window is moved or resized
+    AsSized, // as placed and sized, however large
+};
+
 class Forms;
 
 // What every form has, whatever Qt widget it is.
@@ -85,6 +93,14 @@ public:
     int ScaleWidth() const;
     int ScaleHeight() const;
 
+    // Where the window stands when it first shows inside the main window's area (Fit unless
+    // the window says otherwise).
+    AreaPlacement areaPlacement() const { return placement_; }
+    void setAreaPlacement(AreaPlacement placement) { placement_ = placement; }
+    // The outer width in pixels that shows the caption whole in the title bar of an MDI child,
+    // beside the title bar's buttons; 0 for a window the window system frames.
+    int titleBarWidth() const;
+
     // A control by name, or element `index` of a control array ("Name(index)"); nullptr when
     // there is none. Menus (QAction) are found the same way.
     template <class T = QWidget> T *control(const QString &name) const
@@ -124,6 +140,8 @@ private:
     FormKind kind_;
     int mousePointer_ = vbDefault;
     bool unloading_ = false;
+    AreaPlacement placement_ = AreaPlacement::Fit;
+    bool placed_ = false; // shown in the area, and placed there
     QPointer<QMdiSubWindow> sub_;
 };
 
@@ -246,6 +264,8 @@ private:
     static void setDefaultInstance(const std::type_info &type, FormBase *form);
     static void loadOrDelete(FormBase *form);
     static void finishUnload(FormBase *form);
+    // Places an MDI child shown for the first time; false while the area does not show.
+    static bool placeInArea(FormBase *form);
     static void forget(FormBase *form);
     static void subWindowActivated(QMdiSubWindow *sub);
     static void topActivated(FormBase *form);

@@ -29,24 +29,6 @@ namespace
 class FullText : public ViaggioExplorer
 {
 protected:
-    // The search dialog from the Search menu on its full-text tab, filled by `riempi`, then
-    // Search; the result window it opened (the active one).
-    ui::FormBase *cerca(const std::function<void(FrmRicDoc &)> &riempi)
-    {
-        modale<FrmRicDoc>("FrmRicDoc", [riempi](FrmRicDoc &r) {
-            r.CmdAzzera->click();
-            r.SSTab1->setCurrentIndex(3);
-            riempi(r);
-            r.CmdOk->click();
-        });
-        ui::FormBase *prima = main_->ActiveForm();
-        menu("MnuRicDocumenti");
-        script().verify();
-        ui::FormBase *dopo = main_->ActiveForm();
-        EXPECT_NE(dopo, prima) << "no new result window";
-        return dopo == prima ? nullptr : dopo;
-    }
-
     // The grid's values of the column of field `campo`, by the document's title.
     static QMap<QString, QString> colonna(FrmGrid *g, const char *campo)
     {
@@ -124,7 +106,7 @@ TEST_P(FullText, WordsFoundInTheDialogAndTheWizardShownInAGridAndATree)
 
     // --- One word in the simple full-text boxes: the two bills, with their hits.
     auto *g = dynamic_cast<FrmGrid *>(
-        cerca([](FrmRicDoc &r) { r.TxtfullText[0]->setText(QStringLiteral("bolletta")); }));
+        cerca(3, [](FrmRicDoc &r) { r.TxtfullText[0]->setText(QStringLiteral("bolletta")); }));
     ASSERT_NE(g, nullptr);
     const QMap<QString, QString> hits = colonna(g, "Hits");
     EXPECT_EQ(hits.keys(), (QStringList{QStringLiteral("acqua"), QStringLiteral("luce")}));
@@ -135,7 +117,7 @@ TEST_P(FullText, WordsFoundInTheDialogAndTheWizardShownInAGridAndATree)
     // --- The wizard, from the advanced button: a phrase whose words may stand apart, inserted,
     // then OK; the search finds the one document where "fornitura" comes shortly before "acqua"
     // (the minutes have the first word only).
-    g = dynamic_cast<FrmGrid *>(cerca([this](FrmRicDoc &r) {
+    g = dynamic_cast<FrmGrid *>(cerca(3, [this](FrmRicDoc &r) {
         modale<frmCriterio>("frmCriterio", [](frmCriterio &w) {
             w.txtFrase->setText(QStringLiteral("fornitura acqua"));
             // In the typed order, which asks for a distance: the words at most 3 apart.
@@ -158,7 +140,7 @@ TEST_P(FullText, WordsFoundInTheDialogAndTheWizardShownInAGridAndATree)
 
     // --- The tree: its toolbar button, then a word of all three documents.
     pulsante(9);
-    auto *a = dynamic_cast<FrmQueryTv *>(cerca([](FrmRicDoc &r) {
+    auto *a = dynamic_cast<FrmQueryTv *>(cerca(3, [](FrmRicDoc &r) {
         if (r.ModoAvanzato())
             r.CmbAvanzata->click();
         r.TxtfullText[0]->setText(QStringLiteral("condominio"));

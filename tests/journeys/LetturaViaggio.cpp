@@ -40,24 +40,6 @@ namespace
 class Lettura : public ViaggioExplorer
 {
 protected:
-    // The search dialog from the Search menu, the folder's name on its first tab; the result
-    // window it opened.
-    ui::FormBase *cercaCartella(const QString &cartella)
-    {
-        modale<FrmRicDoc>("FrmRicDoc", [cartella](FrmRicDoc &r) {
-            r.CmdAzzera->click();
-            r.SSTab1->setCurrentIndex(0);
-            r.TxtCartella->setText(cartella);
-            r.CmdOk->click();
-        });
-        ui::FormBase *prima = main_->ActiveForm();
-        menu("MnuRicDocumenti");
-        script().verify();
-        ui::FormBase *dopo = main_->ActiveForm();
-        EXPECT_NE(dopo, prima) << "no new result window";
-        return dopo == prima ? nullptr : dopo;
-    }
-
     // The keyboard and the boxes that edit in place work in the active window: the window
     // system makes the main window active when the user clicks into it.
     void attiva()

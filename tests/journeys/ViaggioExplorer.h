@@ -7,6 +7,7 @@
 #include "access/Generiche.h"
 #include "explorer/FrmExplorer.h"
 #include "protocol/FrmNumerazione.h"
+#include "search/FrmRicDoc.h"
 #include "shell/FrmImpostazioni.h"
 
 #include <QCheckBox>
@@ -201,6 +202,29 @@ protected:
             domandePrimoArchivio(file.value(0), unita);
         premi("NUOVO");
         script().verify();
+    }
+
+    // The search dialog from the Search menu on its tab `scheda`, cleared, filled by `riempi`,
+    // then Search; the result window it opened (the active one), nullptr when none came.
+    ui::FormBase *cerca(int scheda, const std::function<void(FrmRicDoc &)> &riempi)
+    {
+        modale<FrmRicDoc>("FrmRicDoc", [scheda, riempi](FrmRicDoc &r) {
+            r.CmdAzzera->click();
+            r.SSTab1->setCurrentIndex(scheda);
+            riempi(r);
+            r.CmdOk->click();
+        });
+        ui::FormBase *prima = main_->ActiveForm();
+        menu("MnuRicDocumenti");
+        script().verify();
+        ui::FormBase *dopo = main_->ActiveForm();
+        EXPECT_NE(dopo, prima) << "no new result window";
+        return dopo == prima ? nullptr : dopo;
+    }
+    // The documents of the folder `cartella`, searched from the first tab.
+    ui::FormBase *cercaCartella(const QString &cartella)
+    {
+        return cerca(0, [cartella](FrmRicDoc &r) { r.TxtCartella->setText(cartella); });
     }
 
     // The details view, so that each document is one row.

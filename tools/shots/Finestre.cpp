@@ -159,6 +159,32 @@ template <class T> ui::FormBase *load()
     return ui::Forms::instance<T>();
 }
 
+// Every document grouped by the default levels in result table `n`, as a search in tree mode
+// shows it.
+FrmQueryTv *alberoRisultati(int n)
+{
+    const QString tabella = QStringLiteral("Temp%1").arg(n);
+    MainDb::DbAppoggio.Execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (coddocumento LONG NOT "
+                       "NULL PRIMARY KEY, Hits LONG)")
+            .arg(tabella));
+    MainDb::DbAppoggio.Execute(
+        QStringLiteral(
+            "INSERT OR IGNORE INTO %1 (coddocumento) SELECT coddocumento FROM Tdocumenti")
+            .arg(tabella));
+    // Counted, as the search counts its tables, so that later tables take other names.
+    ModQuery::ContatoreTemp = std::max<std::int16_t>(ModQuery::ContatoreTemp, std::int16_t(n));
+    auto *f = ui::Forms::create<FrmQueryTv>();
+    f->numero = QString::number(n);
+    f->temp = tabella;
+    f->TotRec = ModQuery::ContaRecord(tabella);
+    f->AttivaForm();
+    f->Tree->expandAll();
+    f->Move(f->Left(), 0);
+    f->MisuraIniziale();
+    return f;
+}
+
 // The explorer with the archive's first folder clicked, in view mode `modo`.
 ui::FormBase *explorerInVista(int modo)
 {
@@ -486,26 +512,14 @@ const Window kWindows[] = {
          return f;
      }},
     {"FrmOpzVis", load<FrmOpzVis>},
+    {"FrmQueryTv", [] { return alberoRisultati(2); }},
     {"FrmQueryTv",
      [] {
-         // Every document grouped by the default levels, as a search in tree mode shows it.
-         MainDb::DbAppoggio.Execute(
-             QStringLiteral("CREATE TABLE IF NOT EXISTS Temp2 (coddocumento LONG NOT NULL "
-                            "PRIMARY KEY, Hits LONG)"));
-         MainDb::DbAppoggio.Execute(QStringLiteral(
-             "INSERT OR IGNORE INTO Temp2 (coddocumento) SELECT coddocumento FROM Tdocumenti"));
-         // Counted, as the search counts its tables, so that later tables take other names.
-         ModQuery::ContatoreTemp = std::max<std::int16_t>(ModQuery::ContatoreTemp, 2);
-         auto *f = ui::Forms::create<FrmQueryTv>();
-         f->numero = QStringLiteral("2");
-         f->temp = QStringLiteral("Temp2");
-         f->TotRec = ModQuery::ContaRecord(QStringLiteral("Temp2"));
-         f->AttivaForm();
-         f->Tree->expandAll();
-         f->Move(f->Left(), 0);
-         f->MisuraIniziale();
-         return f;
-     }},
+         // A second search's tree while the first one's is open.
+         alberoRisultati(4)->Show();
+         return alberoRisultati(5);
+     },
+     "seconda", true},
     {"FrmQueryTv",
      [] {
          // The pre-mastering list, every document on it, as its menu entry shows it.
@@ -664,6 +678,23 @@ const Window kWindows[] = {
          LEAD::AttivaLente(true);
          return static_cast<ui::FormBase *>(LEAD::FinestraAttiva());
      }},
+    {"Viewer",
+     [] {
+         // A small picture, opened as the explorer opens it for editing.
+         const QString cartella = QDir::temp().filePath(
+             QStringLiteral("shots-piccola-%1").arg(QCoreApplication::applicationPid()));
+         QDir().mkpath(cartella);
+         const QString f = QDir(cartella).filePath(QStringLiteral("img-0042.png"));
+         QImage img(128, 150, QImage::Format_RGB32);
+         img.fill(QColor(40, 90, 160));
+         image::ImageControl c;
+         c.SetBitmap(image::ImageBitmap{img, 24});
+         c.Save(f, 75, 24, 0);
+         long pagina = 1;
+         LEAD::ApriImmagine(QStringLiteral("img-0042"), f, 1, pagina);
+         return static_cast<ui::FormBase *>(LEAD::FinestraAttiva());
+     },
+     "piccola", true},
     {"OpenOpts",
      [] {
          auto *f = ui::Forms::instance<OpenOpts>();
@@ -865,6 +896,15 @@ const Window kWindows[] = {
          return f;
      }},
     {"FrmInput", load<FrmInput>},
+    {"FrmExplorer",
+     [] {
+         // Last, as it closes the explorer of the start-up: closed, then opened again from File >
+         // Velmora Manager, in large icons.
+         ui::Forms::unload<FrmExplorer>();
+         ui::Forms::instance<MdiMain>()->MnuExplorer_Click();
+         return explorerInVista(0);
+     },
+     "di-nuovo", true},
 };
 
 void say(const char *what, const QString &text)

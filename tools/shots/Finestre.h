@@ -8,6 +8,8 @@
 // and one more line for each further picture of the same window (a page, a state), naming it:
 //     { "FrmNuova", [] { ...; return f; }, "FrmNuova-2" },
 // or, for a window whose caller fills it before showing it, a lambda that loads and fills it.
+// A picture of the window where it stands among the others in the main window's area adds true:
+//     { "FrmNuova", [] { ...; return f; }, "FrmNuova-2", true },
 #pragma once
 
 #include "platform/ui/Interaction.h"
@@ -34,6 +36,7 @@ struct Window {
                       // several: the class name, "." and the view's name)
     std::function<ui::FormBase *()> open;
     const char *part = nullptr; // for several pictures of one window: added to the name
+    bool inArea = false;        // the picture shows the main window's area around the window
 };
 
 // Every window, loaded (not shown) as its callers load it.

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QMdiArea>
 
 #include <cstdio>
 
@@ -85,7 +86,10 @@ int main(int argc, char **argv)
             if (window) {
                 ok = shots::withWindow(windows[w],
                                        [&](ui::FormBase &form) {
-                                           shot.image = shots::picture(form.outerWindow());
+                                           QWidget *area = ui::Forms::mdiArea();
+                                           shot.image = shots::picture(windows[w].inArea && area
+                                                                           ? area
+                                                                           : form.outerWindow());
                                        }) &&
                      save(shot.image, file) && ok;
             } else {

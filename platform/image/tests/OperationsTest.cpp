@@ -382,4 +382,11 @@ TEST(Operations, DrawingRenderingAndTheView)
     // Scrolling moves the destination rectangle to negative offsets.
     view.horizontalScrollBar()->setValue(50);
     EXPECT_DOUBLE_EQ(view.control()->DstLeft(), -50);
+    // Grown to hold the whole destination, the view drops the bars its smaller size showed.
+    view.horizontalScrollBar()->setValue(0);
+    view.resize(400, 300);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(view.verticalScrollBar()->isVisible());
+    EXPECT_EQ(view.viewport()->size(), QSize(400, 300));
 }

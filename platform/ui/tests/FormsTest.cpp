@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 #include <gtest/gtest-spi.h>
@@ -293,6 +294,49 @@ TEST_F(FormsTest, MdiChildrenLiveInTheMainWindowsArea)
     EXPECT_EQ(main->ActiveForm(), b);
     EXPECT_EQ(events,
               (QStringList{"FrmChild.QueryUnload", "FrmChild.Unload", "FrmChild.Activate"}));
+}
+
+TEST_F(FormsTest, AChildOpensInsideTheAreaOrFillingItOrAsItsCodeSizedIt)
+{
+    MainFrame *main = Forms::instance<MainFrame>();
+    main->resize(800, 600);
+    main->Show();
+    QCoreApplication::processEvents();
+    const QRect room = main->mdiArea()->viewport()->rect();
+    ASSERT_GT(room.width(), 600);
+    ASSERT_GT(room.height(), 400);
+    const auto opened = [](AreaPlacement placement, const QRect &asked) {
+        FrmChild *c = Forms::create<FrmChild>();
+        c->setAreaPlacement(placement);
+        c->outerWindow()->setGeometry(asked);
+        c->Show();
+        return c->outerWindow();
+    };
+
+    // Inside the area as its code made it: it stays there, over another window or not.
+    QWidget *a = opened(AreaPlacement::Fit, QRect(0, 0, 300, 200));
+    EXPECT_EQ(a->geometry(), QRect(0, 0, 300, 200));
+    // Reaching beyond the area: cascaded from the top left past the corners others take, each
+    // by a title bar's height; a window as large as the area stands at its top left.
+    const int step = a->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, a);
+    const QRect beyond(room.width() - 100, 10, 500, 150);
+    EXPECT_EQ(opened(AreaPlacement::Fit, beyond)->geometry(), QRect(step, step, 500, 150));
+    EXPECT_EQ(opened(AreaPlacement::Fit, beyond)->geometry(), QRect(2 * step, 2 * step, 500, 150));
+    EXPECT_EQ(opened(AreaPlacement::Fit, QRect(40, 40, 2000, 2000))->geometry(), room);
+    // As sized, however large.
+    EXPECT_EQ(opened(AreaPlacement::AsSized, beyond)->geometry(), beyond);
+
+    // Filling: the whole area, following its size until the window is sized otherwise.
+    QWidget *fill = opened(AreaPlacement::Fill, QRect(20, 20, 100, 100));
+    EXPECT_EQ(fill->geometry(), room);
+    main->resize(900, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fill->geometry(), main->mdiArea()->viewport()->rect());
+    EXPECT_NE(fill->geometry(), room);
+    fill->setGeometry(0, 0, 200, 150);
+    main->resize(800, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fill->geometry(), QRect(0, 0, 200, 150));
 }
 
 TEST_F(FormsTest, ClosingTheFrameUnloadsTheChildrenFirstAndMayKeepTheFrame)
