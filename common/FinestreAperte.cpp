@@ -72,11 +72,11 @@ void RimuoviFinestra(const QString &Chiave)
 QList<ui::FormBase *> FinestreAttive()
 {
     static const QStringList base = {
-        QStringLiteral("MDIMAIN"),    QStringLiteral("FRMBOOKMARK"),
-        QStringLiteral("FRMGRID"),    QStringLiteral("FRMRICDOC"),
-        QStringLiteral("FRMPRAXO"),   QStringLiteral("FRMIMPOSTAZIONI"),
-        QStringLiteral("FRMLDIR"),    QStringLiteral("FRMFILTRO"),
-        QStringLiteral("FRMCARTELLE")};
+        QStringLiteral("MDIMAIN"),     QStringLiteral("FRMBOOKMARK"),
+        QStringLiteral("FRMGRID"),     QStringLiteral("FRMRICDOC"),
+        QStringLiteral("FRMPRAXO"),    QStringLiteral("FRMIMPOSTAZIONI"),
+        QStringLiteral("FRMLDIR"),     QStringLiteral("FRMFILTRO"),
+        QStringLiteral("FRMCARTELLE"), QStringLiteral("FRMTOOLBAR")};
     QList<ui::FormBase *> attive;
     for (ui::FormBase *f : ui::Forms::loaded())
         if (!base.contains(f->Name().toUpper()))

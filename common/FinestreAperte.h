@@ -52,6 +52,7 @@ void RimuoviFinestra(const QString &Chiave);
 
 // True when every loaded window is one of the base windows (MDIMAIN, FRMBOOKMARK, FRMGRID,
 // FRMRICDOC, FRMPRAXO, FRMIMPOSTAZIONI, FRMLDIR, FRMFILTRO, FRMCARTELLE), hidden ones counted.
+// The image windows' tool palette (FRMTOOLBAR) holds nothing of its own and never counts.
 bool SoloFinestreBase();
 // The loaded windows that SoloFinestreBase finds in the way, in the order they were loaded.
 QList<ui::FormBase *> FinestreAttive();
