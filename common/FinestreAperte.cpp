@@ -1,6 +1,7 @@
 #include "common/FinestreAperte.h"
 
 #include "common/FinestraNumerata.h"
+#include "common/MainApi.h"
 #include "common/StatoModuli.h"
 #include "platform/ui/Forms.h"
 
@@ -68,19 +69,34 @@ void RimuoviFinestra(const QString &Chiave)
     FinestreAperte.remove(Chiave);
 }
 
-bool SoloFinestreBase()
+QList<ui::FormBase *> FinestreAttive()
 {
     static const QStringList base = {
-        QStringLiteral("MDIMAIN"),    QStringLiteral("FRMBOOKMARK"),
-        QStringLiteral("FRMGRID"),    QStringLiteral("FRMRICDOC"),
-        QStringLiteral("FRMPRAXO"),   QStringLiteral("FRMIMPOSTAZIONI"),
-        QStringLiteral("FRMLDIR"),    QStringLiteral("FRMFILTRO"),
-        QStringLiteral("FRMCARTELLE")};
-    const QList<ui::FormBase *> loaded = ui::Forms::loaded();
-    for (const ui::FormBase *f : loaded)
+        QStringLiteral("MDIMAIN"),     QStringLiteral("FRMBOOKMARK"),
+        QStringLiteral("FRMGRID"),     QStringLiteral("FRMRICDOC"),
+        QStringLiteral("FRMPRAXO"),    QStringLiteral("FRMIMPOSTAZIONI"),
+        QStringLiteral("FRMLDIR"),     QStringLiteral("FRMFILTRO"),
+        QStringLiteral("FRMCARTELLE"), QStringLiteral("FRMTOOLBAR")};
+    QList<ui::FormBase *> attive;
+    for (ui::FormBase *f : ui::Forms::loaded())
         if (!base.contains(f->Name().toUpper()))
-            return false;
-    return true;
+            attive.append(f);
+    return attive;
+}
+
+bool SoloFinestreBase()
+{
+    return FinestreAttive().isEmpty();
+}
+
+QString AvvisoFinestreAperte()
+{
+    QStringList titoli;
+    for (const ui::FormBase *f : FinestreAttive()) {
+        const QString titolo = f->Caption().trimmed();
+        titoli << (titolo.isEmpty() ? f->Name() : titolo);
+    }
+    return MainApi::Testo(276) + QLatin1Char('\n') + titoli.join(QStringLiteral(", "));
 }
 
 bool ExplorerAperto()

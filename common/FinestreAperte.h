@@ -52,7 +52,13 @@ void RimuoviFinestra(const QString &Chiave);
 
 // True when every loaded window is one of the base windows (MDIMAIN, FRMBOOKMARK, FRMGRID,
 // FRMRICDOC, FRMPRAXO, FRMIMPOSTAZIONI, FRMLDIR, FRMFILTRO, FRMCARTELLE), hidden ones counted.
+// The image windows' tool palette (FRMTOOLBAR) holds nothing of its own and never counts.
 bool SoloFinestreBase();
+// The loaded windows that SoloFinestreBase finds in the way, in the order they were loaded.
+QList<ui::FormBase *> FinestreAttive();
+// The refusal while such windows are open: "Close all windows !" and, on a second line, their
+// titles.
+QString AvvisoFinestreAperte();
 
 // True when a window named FRMEXPLORER is loaded.
 bool ExplorerAperto();

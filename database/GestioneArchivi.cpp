@@ -2,6 +2,7 @@
 #include "database/GestioneArchivi.h"
 
 #include "common/Date.h"
+#include "common/FinestreAperte.h"
 #include "common/Folders.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
@@ -282,6 +283,8 @@ int CreaNuovoArchivioServer(const QString &cartella, const QString &server)
 
 bool CambiaArchivio(const QString &Cartella, const QString &Appo)
 {
+    if (!Generiche::SoloFinestreBase())
+        strade().ChiudiFinestreAvvio();
     const QString datiPrima = CartellaDati;
     const QString appoPrima = CartellaAppo;
     registry::saveSetting(kDatabase, QStringLiteral("Master"), Cartella);

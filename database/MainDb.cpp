@@ -329,7 +329,7 @@ bool ChiudiDatabase()
 bool RiapriDatabase(bool condiviso)
 {
     if (!Generiche::SoloFinestreBase()) {
-        Chiedi(MainApi::Testo(276), ui::vbInformation, kProgramTitle);
+        Chiedi(Generiche::AvvisoFinestreAperte(), ui::vbInformation, kProgramTitle);
         return false;
     }
     if (!ChiudiDatabase()) {

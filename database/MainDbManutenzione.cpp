@@ -205,7 +205,7 @@ bool CompattaDatabase()
     if (!chiedi({393, 252, 560}))
         return false;
     if (!Generiche::SoloFinestreBase()) {
-        Chiedi(testo(276), ui::vbInformation, kTitolo);
+        Chiedi(Generiche::AvvisoFinestreAperte(), ui::vbInformation, kTitolo);
         return false;
     }
     const bool thumb = Generiche::ThumbnailAttivi;
@@ -263,7 +263,7 @@ bool SpostaArchivioSuServer(const QString &server, const AvanzamentoServer &avan
     if (!chiedi({1068, 252, 560}))
         return false;
     if (!Generiche::SoloFinestreBase()) {
-        Chiedi(testo(276), ui::vbInformation, kTitolo);
+        Chiedi(Generiche::AvvisoFinestreAperte(), ui::vbInformation, kTitolo);
         return false;
     }
     // Closed here, then held by the move for this program alone until the links are in place.

@@ -4,6 +4,7 @@
 
 #include "access/MainApi.h"
 #include "common/Errori.h"
+#include "common/FinestreAperte.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/Trascinamento.h"
@@ -365,6 +366,14 @@ void FrmExplorer::Form_Unload(int &)
             storia->Unload();
     Generiche::AggiornaMenu(QStringLiteral("D"), this);
     Generiche::CodDocumentoCorrente = 0;
+}
+
+bool FrmExplorer::ChiudiPerCambioArchivio()
+{
+    if (!ApertoAllAvvio || lavori_ > 0 ||
+        Generiche::FinestreAttive() != QList<ui::FormBase *>{this})
+        return false;
+    return Unload();
 }
 
 void FrmExplorer::Toolbar1_ButtonClick(const QString &chiave)

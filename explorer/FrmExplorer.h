@@ -203,6 +203,26 @@ public:
     // them (not on a selection made before).
     QList<std::int32_t> Trascinati;
 
+    // --- Archive switch ---
+    // True for the explorer that the start-up opened (not one the user opened later).
+    bool ApertoAllAvvio = false;
+    // A run of the explorer's own (a list loading, thumbnails, a batch, an indexing) while the
+    // object lives: the window's events go on meanwhile, so other windows may ask.
+    class Lavoro
+    {
+    public:
+        explicit Lavoro(FrmExplorer &f) : f_(f) { ++f_.lavori_; }
+        ~Lavoro() { --f_.lavori_; }
+        Lavoro(const Lavoro &) = delete;
+        Lavoro &operator=(const Lavoro &) = delete;
+
+    private:
+        FrmExplorer &f_;
+    };
+    // An archive switch found windows in the way: the explorer of the start-up closes when it
+    // is the only one and runs nothing of its own. True when it closed.
+    bool ChiudiPerCambioArchivio();
+
 protected:
     void Form_Load() override;
     void Form_Activate() override;
@@ -225,6 +245,7 @@ private:
     QSplitter *divisore_ = nullptr;
     QPoint pressione_;
     int tastoPremuto_ = 0;
+    int lavori_ = 0; // runs of its own in progress (Lavoro)
 
     void CaricaFiltro();
     void ImpostaFiltro();

@@ -467,6 +467,7 @@ void FrmExplorer::SvuotaLista()
 
 void FrmExplorer::CaricaLista(const QString &Tipo, const QString &cdprop, std::int32_t SCartella)
 {
+    const Lavoro lavoro(*this);
     const std::uint64_t questo = ++caricamento_;
     // The click that started this loading asked the one before it to stop; this one starts with
     // no stop request, however it ends (an empty list included).

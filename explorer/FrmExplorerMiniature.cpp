@@ -81,6 +81,7 @@ void FrmExplorer::DisegnaCella(CellaMiniatura *cella, QTreeWidgetItem *voce)
 
 void FrmExplorer::MostraThumbnail()
 {
+    const Lavoro lavoro(*this);
     ui::DoEvents();
     ui::MdiForm *principale = ui::Forms::mainForm();
     if (principale && principale->ActiveForm() != this)
@@ -264,6 +265,7 @@ void FrmExplorer::PctLd_MouseUp(Qt::MouseButton tasto)
 
 void FrmExplorer::AggiornaThumb()
 {
+    const Lavoro lavoro(*this);
     Cancella = false;
     auto provenienza = [](std::int32_t codice) {
         const std::optional<MainDb::DatiDocumento> documento = MainDb::Documento(codice);

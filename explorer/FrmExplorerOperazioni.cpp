@@ -124,6 +124,7 @@ bool DestinazioneArchiviabile(const FrmExplorer &f, const QTreeWidgetItem *nodo,
 void ArchiviaFile(FrmExplorer &f, const QStringList &file, const QTreeWidgetItem *nodo,
                   const QStringList &commenti = {})
 {
+    const FrmExplorer::Lavoro lavoro(f);
     const explorer::Destinazione d = DestinazioneNodo(f, nodo);
     f.Pannello1->setText(MainApi::Testo(788));
     f.ListView1->setSortingEnabled(false);
@@ -192,6 +193,7 @@ void FrmExplorer::Ritorna(const QString &Azione, std::int32_t codice)
 
 void FrmExplorer::InsertDaInternet()
 {
+    const Lavoro lavoro(*this);
     QTreeWidgetItem *nodo = NodoSelezionato();
     const QString chiave = ChiaveNodo(nodo);
     explorer::InsertDaInternet(DestinazioneNodo(*this, nodo), OpzioniOperazione(*this, 30),
@@ -247,6 +249,7 @@ void FrmExplorer::TreeView1_DragDrop(QWidget *sorgente, const QList<std::int32_t
 
 void FrmExplorer::PopUpAzione(const QString &Azione)
 {
+    const Lavoro lavoro(*this);
     QTreeWidgetItem *nodo = NodoEvidenziato();
     const std::vector<std::int32_t> selezionati = DocumentiSelezionati();
     const QList<std::int32_t> codici =
@@ -299,6 +302,7 @@ bool FrmExplorer::CopiaFile()
 
 void FrmExplorer::EliminaDocumenti()
 {
+    const Lavoro lavoro(*this);
     const std::vector<std::int32_t> scelti = DocumentiSelezionati();
     if (scelti.empty())
         return;
@@ -327,6 +331,7 @@ void FrmExplorer::EliminaDocumenti()
 
 void FrmExplorer::IndicizzaFullText()
 {
+    const Lavoro lavoro(*this);
     QList<explorer::VoceSelezione> voci;
     for (const std::int32_t c : DocumentiSelezionati()) {
         const QTreeWidgetItem *voce = VoceDocumento(c);
@@ -384,6 +389,7 @@ void FrmExplorer::MostraRapportoIndicizzazione(const QString &file)
 
 void FrmExplorer::RimuoviIndiceFullText()
 {
+    const Lavoro lavoro(*this);
     QList<explorer::VoceSelezione> voci;
     for (const std::int32_t c : DocumentiSelezionati()) {
         const QTreeWidgetItem *voce = VoceDocumento(c);

@@ -453,6 +453,9 @@ void Viewer::Form_QueryUnload(int &Cancel, int)
 
 void Viewer::Form_Unload(int &)
 {
+    // The tool palette serves the image windows: it goes with the last one.
+    if (ui::Forms::findAll(QStringLiteral("Viewer")).size() <= 1)
+        ui::Forms::unload<frmToolbar>();
     Generiche::RimuoviFinestra(numero);
     Generiche::AggiornaMenu(QStringLiteral("D"), this);
     LEAD::PulisciBarraStato();

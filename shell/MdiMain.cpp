@@ -692,6 +692,8 @@ void MdiMain::MDIForm_Load()
     MenuArchivio();
 
     FrmExplorer *explorer = ui::Forms::instance<FrmExplorer>();
+    // The program opened this one: a switch of archive may close it (ChiudiPerCambioArchivio).
+    explorer->ApertoAllAvvio = true;
     FrmLogo::Avanzamento(90);
     ui::DoEvents();
 

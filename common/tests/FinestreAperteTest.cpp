@@ -1,6 +1,7 @@
 // The registry of open image windows and text viewers.
 #include "common/FinestreAperte.h"
 #include "common/FinestraNumerata.h"
+#include "common/MainApi.h"
 #include "platform/ui/Forms.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,11 @@ class Altra : public ui::Form
 {
 public:
     Altra() : ui::Form(ui::FormKind::Window) {}
+};
+class frmToolbar : public ui::Form
+{
+public:
+    frmToolbar() : ui::Form(ui::FormKind::Window) {}
 };
 } // namespace prova
 
@@ -54,4 +60,16 @@ TEST(FinestreAperte, KeysAreNeverReusedAndAWindowThatIsGoneIsNeverHandedOut)
     delete p3;
     delete t1;
     EXPECT_TRUE(Generiche::FinestreAperte.isEmpty());
+}
+
+TEST(FinestreAperte, TheToolPaletteIsNeverAWindowInTheWay)
+{
+    ui::Forms::instance<prova::frmToolbar>();
+    EXPECT_TRUE(Generiche::SoloFinestreBase());
+    auto *immagine = ui::Forms::instance<prova::Viewer>();
+    immagine->setCaption(QStringLiteral("logo.jpg"));
+    EXPECT_FALSE(Generiche::SoloFinestreBase());
+    EXPECT_EQ(Generiche::FinestreAttive(), QList<ui::FormBase *>{immagine});
+    EXPECT_EQ(Generiche::AvvisoFinestreAperte(),
+              MainApi::Testo(276) + QStringLiteral("\nlogo.jpg"));
 }

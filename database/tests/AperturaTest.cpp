@@ -260,10 +260,11 @@ TEST_P(Apertura, ReopeningIsRefusedWhileAnotherWindowIsOpenAndExclusiveOtherwise
     public:
         Altra() { setObjectName("Viewer"); }
     };
-    ui::Forms::instance<Altra>();
+    ui::Forms::instance<Altra>()->setCaption(QStringLiteral("logo.jpg"));
     script().answerMsgBox(ui::vbOK);
     EXPECT_FALSE(MainDb::RiapriDatabase());
-    EXPECT_EQ(script().last().text, MainApi::Testo(276));
+    // The refusal names the windows in the way on its second line.
+    EXPECT_EQ(script().last().text, MainApi::Testo(276) + QStringLiteral("\nlogo.jpg"));
     EXPECT_FALSE(MainDb::DbArchivio.isNothing());
     ui::Forms::unload<Altra>();
 

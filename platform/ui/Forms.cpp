@@ -3,11 +3,13 @@
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Screen.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHash>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QResizeEvent>
@@ -311,6 +313,18 @@ MdiForm::MdiForm() : QMainWindow(nullptr), FormBase(this, FormKind::MdiFrame), a
 {
     area_->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(area_);
+    // Ctrl+F4 closes the active child window wherever the keyboard focus lies: a child window's
+    // own key acts only while the focus is inside it, so with the focus left in another child or
+    // in no child at all the key closed the wrong window or nothing.
+    auto *closeChild = new QAction(this);
+    closeChild->setObjectName(QStringLiteral("CloseActiveChild"));
+    closeChild->setShortcuts(QKeySequence::Close);
+    closeChild->setShortcutContext(Qt::WindowShortcut);
+    connect(closeChild, &QAction::triggered, this, [this] {
+        if (FormBase *active = ActiveForm())
+            active->outerWindow()->close();
+    });
+    addAction(closeChild);
 }
 
 FormBase *MdiForm::ActiveForm() const
@@ -386,6 +400,14 @@ void Forms::load(FormBase *form)
         if (r.area && !form->sub_) {
             QMdiSubWindow *sub = r.area->addSubWindow(w);
             sub->setAttribute(Qt::WA_DeleteOnClose, false);
+            // The frame's Ctrl+F4 closes the active child; the child's own menu only names it.
+            const QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+            for (QAction *a : sub->actions())
+                if (!closeKeys.isEmpty() && a->shortcuts() == closeKeys) {
+                    a->setShortcuts({});
+                    a->setText(a->text() + QLatin1Char('\t') +
+                               closeKeys.first().toString(QKeySequence::NativeText));
+                }
             sub->hide();
             form->sub_ = sub;
         }

@@ -9,6 +9,7 @@
 #include "catalogue/FrmSCartella.h"
 #include "catalogue/FrmTBookM.h"
 #include "catalogue/FrmTipoDoc.h"
+#include "database/Strade.h"
 #include "explorer/FrmExplorer.h"
 #include "search/Attesa.h"
 #include "search/FrmGrid.h"
@@ -263,8 +264,9 @@ TEST_F(ProgrammaAvviato, TheProtocolResetEmptiesTheRegisterInOneTransactionAndSa
     // With a window open that is not a base window, the archive cannot be had alone.
     script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
     main->MnuAzzeraProtocolli_Click();
-    EXPECT_EQ(script().last().text,
-              MainApi::Testo(276)); // close the open windows first
+    // Close the open windows first: the explorer of the start-up, named on the second line.
+    EXPECT_EQ(script().last().text, MainApi::Testo(276) + QLatin1Char('\n') +
+                                        ui::Forms::loadedInstance<FrmExplorer>()->Caption());
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Protocolli")), 1);
 
     ui::Forms::unload<FrmExplorer>();
@@ -378,4 +380,37 @@ TEST_F(ProgrammaAvviato, TheSearchCommandsShowTheDialogAndTheResultsAsGridOrTree
     voce("MnuvisTutti")->trigger();
     EXPECT_EQ(ui::Forms::findAll(QStringLiteral("FrmQueryTv")).size(), 1);
     EXPECT_EQ(ui::Forms::findAll(QStringLiteral("FrmGrid")).size(), 1);
+}
+
+TEST_F(ProgrammaAvviato, AnArchiveSwitchClosesOnlyTheIdleExplorerOfTheStartUpWhenItIsAlone)
+{
+    MdiMain *main = avvia();
+    auto *explorer = ui::Forms::loadedInstance<FrmExplorer>();
+    ASSERT_NE(explorer, nullptr);
+    const auto cambio = [] { MainDb::strade().ChiudiFinestreAvvio(); };
+
+    // At work (a run of its own lets the windows' events through): it stays.
+    {
+        const FrmExplorer::Lavoro lavoro(*explorer);
+        cambio();
+        EXPECT_EQ(ui::Forms::loadedInstance<FrmExplorer>(), explorer);
+    }
+    // Another window in the way too: it stays, and the switch refuses as before.
+    class Altra : public ui::Form
+    {
+    };
+    ui::Forms::instance<Altra>();
+    cambio();
+    EXPECT_EQ(ui::Forms::loadedInstance<FrmExplorer>(), explorer);
+    ui::Forms::unload<Altra>();
+    // Alone and idle: it closes.
+    cambio();
+    EXPECT_EQ(ui::Forms::loadedInstance<FrmExplorer>(), nullptr);
+    EXPECT_TRUE(Generiche::SoloFinestreBase());
+
+    // One the user opens is the user's: it stays.
+    main->MnuExplorer_Click();
+    ASSERT_NE(ui::Forms::loadedInstance<FrmExplorer>(), nullptr);
+    cambio();
+    EXPECT_NE(ui::Forms::loadedInstance<FrmExplorer>(), nullptr);
 }

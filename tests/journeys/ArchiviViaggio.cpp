@@ -1,6 +1,7 @@
 // First start on a new machine and the archives: the program makes its default archive (or opens
 // the one the installer registered), the user makes a second one in the settings form, makes it
-// current, then goes back to the first.
+// current (the explorer of the start-up closes with the switch), then goes back to the first
+// once the explorer opened meanwhile is closed.
 #include "tests/journeys/Viaggio.h"
 
 #include "explorer/FrmExplorer.h"
@@ -86,29 +87,35 @@ TEST_P(Archivi, FirstStartMakesTheDefaultArchiveThenASecondOneComesAndGoes)
     EXPECT_TRUE(QFile::exists(secondo + QStringLiteral("/velmora32.mdb")));
     EXPECT_EQ(QDir(master()).canonicalPath(), QDir(primo).canonicalPath());
 
-    // --- Made current: the archive reopens on the new folder. Other windows must be closed
-    // first, the explorer too: the program says so, and the user closes it.
+    // --- Made current: the archive reopens on the new folder. The explorer the start-up opened
+    // holds nothing of the user's: the switch closes it rather than refuse.
     premi(f, 1, Qt::LeftButton);
-    script().answerMsgBox(ui::vbOK);
     scegli("mnuImpDatabasecorr");
     premi(f, 1, Qt::RightButton);
     scelto("mnuImpDatabasecorr");
     script().verify();
-    EXPECT_EQ(script().last().text, testo(276));
-    EXPECT_EQ(QDir(master()).canonicalPath(), QDir(primo).canonicalPath());
-    passo("close the explorer", [&] { explorer->outerWindow()->close(); });
     EXPECT_EQ(forma<FrmExplorer>(), nullptr);
-    passo("back to the settings", [&] { f->SetFocus(); });
-    premi(f, 1, Qt::LeftButton);
-    scegli("mnuImpDatabasecorr");
-    premi(f, 1, Qt::RightButton);
-    scelto("mnuImpDatabasecorr");
-    script().verify();
     EXPECT_EQ(QDir(master()).canonicalPath(), QDir(secondo).canonicalPath());
     EXPECT_FALSE(MainDb::DbArchivio.isNothing()) << "an archive is open";
     EXPECT_TRUE(main_->Menu(QStringLiteral("MnuTabelle"))->isEnabled());
 
-    // --- And the first one again.
+    // --- An explorer the user opens is the user's: going back to the first archive is refused,
+    // the windows in the way named on the second line; the user closes it and goes back.
+    menu("MnuExplorer");
+    explorer = forma<FrmExplorer>();
+    ASSERT_NE(explorer, nullptr);
+    passo("back to the settings", [&] { f->SetFocus(); });
+    premi(f, 0, Qt::LeftButton);
+    script().answerMsgBox(ui::vbOK);
+    scegli("mnuImpDatabasecorr");
+    premi(f, 0, Qt::RightButton);
+    scelto("mnuImpDatabasecorr");
+    script().verify();
+    EXPECT_EQ(script().last().text, testo(276) + QLatin1Char('\n') + explorer->Caption());
+    EXPECT_EQ(QDir(master()).canonicalPath(), QDir(secondo).canonicalPath());
+    passo("close the explorer", [&] { explorer->outerWindow()->close(); });
+    EXPECT_EQ(forma<FrmExplorer>(), nullptr);
+    passo("back to the settings", [&] { f->SetFocus(); });
     premi(f, 0, Qt::LeftButton);
     scegli("mnuImpDatabasecorr");
     premi(f, 0, Qt::RightButton);

@@ -75,7 +75,7 @@ TEST_P(Stampe, APrintArchiveImportedAndAPrintoutShownAndFoundIn)
     script().answerMsgBox(ui::vbOK);
     clicca(importa->CmdOk, QStringLiteral("import OK"));
     script().verify();
-    EXPECT_EQ(script().last().text, testo(276));
+    EXPECT_EQ(script().last().text, testo(276) + QLatin1Char('\n') + explorer_->Caption());
     passo("close the explorer", [&] { explorer_->outerWindow()->close(); });
     explorer_ = nullptr;
     script().answerInput(QStringLiteral("Disco stampe")); // the new unit's name

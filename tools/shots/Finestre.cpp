@@ -21,6 +21,7 @@
 #include "catalogue/FrmgsAutori.h"
 #include "catalogue/FrmgsCartella.h"
 #include "catalogue/FrmgsTipoDoc.h"
+#include "common/FinestreAperte.h"
 #include "common/Folders.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
@@ -975,6 +976,14 @@ const std::vector<QtDialog> &qtDialogs()
                                      {},
                                      0},
                                     nullptr));
+         }},
+        {"QMessageBox.finestre",
+         [] {
+             // The reopening refused while windows are in the way (the explorer of the start-up),
+             // named on the second line.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {Generiche::AvvisoFinestreAperte(), ui::vbInformation, ui::ProductName, {}, 0},
+                 nullptr));
          }},
         {"QMessageBox.server",
          [] {

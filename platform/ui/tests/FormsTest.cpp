@@ -6,12 +6,14 @@
 #include "platform/ui/Screen.h"
 #include "tests/support/ScriptedInteraction.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStyle>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest-spi.h>
@@ -337,6 +339,49 @@ TEST_F(FormsTest, AChildOpensInsideTheAreaOrFillingItOrAsItsCodeSizedIt)
     main->resize(800, 600);
     QCoreApplication::processEvents();
     EXPECT_EQ(fill->geometry(), QRect(0, 0, 200, 150));
+}
+
+TEST_F(FormsTest, CtrlF4ClosesTheActiveChildWhereverTheKeyboardFocusIs)
+{
+    MainFrame *main = Forms::instance<MainFrame>();
+    main->Show();
+    FrmChild *a = Forms::create<FrmChild>();
+    auto *testo = new QLineEdit(a);
+    a->Show();
+    testo->setFocus();
+    FrmChild *b = Forms::create<FrmChild>();
+    b->Show();
+    ASSERT_EQ(main->ActiveForm(), b);
+    // The keys go where the window system sends them: the focus of the active main window.
+    const auto ctrlF4 = [main] {
+        main->activateWindow();
+        QCoreApplication::processEvents();
+        QWidget *fuoco = QApplication::focusWidget() ? QApplication::focusWidget() : main;
+        QTest::keyClick(fuoco, Qt::Key_F4, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+
+    // The focus in the main window itself, in no child: the active child closes.
+    main->setFocus();
+    ctrlF4();
+    EXPECT_FALSE(b->isLoaded());
+    EXPECT_TRUE(a->isLoaded());
+    ASSERT_EQ(main->ActiveForm(), a);
+
+    // The focus left in the child behind the active one: the active one closes, not that one.
+    FrmChild *c = Forms::create<FrmChild>();
+    c->Show();
+    testo->setFocus(Qt::OtherFocusReason);
+    c->SetFocus();
+    ASSERT_EQ(main->ActiveForm(), c);
+    ctrlF4();
+    EXPECT_FALSE(c->isLoaded());
+    EXPECT_TRUE(a->isLoaded());
+
+    // The last child.
+    ctrlF4();
+    EXPECT_FALSE(a->isLoaded());
+    EXPECT_TRUE(main->isLoaded());
 }
 
 TEST_F(FormsTest, ClosingTheFrameUnloadsTheChildrenFirstAndMayKeepTheFrame)

@@ -1,0 +1,103 @@
+// The image windows' tool palette: shown from the image menu over two pictures, its tools named to
+// the pointer and to a screen reader, Ctrl+Q typed while it holds the keyboard asks to leave, and
+// it goes with the last picture it serves.
+#include "tests/journeys/FileProva.h"
+#include "tests/journeys/ViaggioExplorer.h"
+
+#include "imaging/LEAD.h"
+#include "imaging/Viewer.h"
+#include "imaging/frmToolbar.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+
+using namespace viaggi;
+
+namespace
+{
+
+class Tavolozza : public ViaggioExplorer
+{
+protected:
+    // The picture `titolo` opened for editing from the document's pop-up.
+    Viewer *apriPerModifica(const QString &titolo)
+    {
+        clicDocumento(titolo);
+        QTreeWidgetItem *v = documento(titolo);
+        EXPECT_NE(v, nullptr) << titolo.toStdString();
+        if (!v)
+            return nullptr;
+        QTreeWidget *l = explorer_->ListView1;
+        scegli("MnuVisualizzaD");
+        clic(l->viewport(), punto(l, v), Qt::RightButton, QStringLiteral("pop-up of ") + titolo);
+        scelto("MnuVisualizzaD");
+        return LEAD::FinestraAttiva();
+    }
+    // Ctrl+F4 typed into the main window, which holds the keyboard again.
+    void chiudiAttiva()
+    {
+        passo(QStringLiteral("Ctrl+F4"), [&] {
+            main_->activateWindow();
+            QCoreApplication::processEvents();
+            QTest::keyClick(main_->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
+        });
+    }
+};
+
+} // namespace
+
+TEST_P(Tavolozza, ItNamesItsToolsAndGoesWithTheLastPicture)
+{
+    const QString jpeg = percorso(QStringLiteral("documenti/logo.jpg"));
+    const QString png = percorso(QStringLiteral("documenti/pianta.png"));
+    ASSERT_TRUE(creaImmagine(jpeg, "JPEG", 128, 150));
+    ASSERT_TRUE(creaImmagine(png, "PNG", 80, 60));
+    avvia();
+    ASSERT_NE(explorer(), nullptr);
+    nuovaCartella(QStringLiteral("Ufficio"));
+    archivia(QStringLiteral("Ufficio"), {jpeg, png}, QStringLiteral("Disco locale"));
+    dettagli();
+
+    // --- Two pictures, the palette over them.
+    ASSERT_NE(apriPerModifica(QStringLiteral("logo")), nullptr);
+    explorer_->SetFocus();
+    ASSERT_NE(apriPerModifica(QStringLiteral("pianta")), nullptr);
+    menu("MnuBarraStru");
+    auto *palette = forma<frmToolbar>();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_TRUE(palette->isVisible());
+
+    // Each tool's name, as the pointer and a screen reader give it.
+    const int testi[10] = {0, 819, 404, 822, 837, 888, 894, 895, 927, 110};
+    for (int i = 1; i <= 9; ++i) {
+        const QString nome = normale(testo(testi[i]));
+        EXPECT_FALSE(nome.isEmpty()) << i;
+        EXPECT_EQ(palette->Pulsante(i)->toolTip(), nome) << i;
+        EXPECT_EQ(palette->Pulsante(i)->accessibleName(), nome) << i;
+    }
+
+    // --- Ctrl+Q typed while the palette holds the keyboard: the program asks; No stays.
+    script().answerMsgBox(ui::vbNo);
+    passo("Ctrl+Q in the palette", [&] {
+        palette->activateWindow();
+        palette->txtViewFactor->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(palette->txtViewFactor, Qt::Key_Q, Qt::ControlModifier);
+    });
+    script().verify();
+    EXPECT_EQ(script().last().text, testo(657));
+    ASSERT_TRUE(main_->isLoaded());
+
+    // --- The palette stays while a picture is left, and goes with the last one.
+    chiudiAttiva();
+    EXPECT_EQ(forma<frmToolbar>(), palette);
+    const QList<ui::FormBase *> rimasta = ui::Forms::findAll(QStringLiteral("Viewer"));
+    ASSERT_EQ(rimasta.size(), 1);
+    passo("the other picture", [&] { rimasta.first()->SetFocus(); });
+    chiudiAttiva();
+    EXPECT_EQ(LEAD::FinestraAttiva(), nullptr);
+    EXPECT_EQ(forma<frmToolbar>(), nullptr);
+    EXPECT_FALSE(main_->Menu(QStringLiteral("MnuBarraStru"))->isChecked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lingue, Tavolozza, lingueEMotori(), nomeLingua);
