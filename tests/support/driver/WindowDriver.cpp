@@ -1,6 +1,7 @@
 // A generic Qt plugin that drives one of our own programs' windows by their controls' names, for
-// the tests that start one of them as a program of its own: the mastering wizard WIZARD.EXE that
-// the archive starts, or the archive velmora32 itself. The test starts the program with
+// the tests that start one of them as a program of its own: the mastering wizard WIZARD.EXE or the
+// viewer Vistoro that the archive starts, or the archive velmora32 itself. The test starts the
+// program with
 //
 //   QT_PLUGIN_PATH=<the folder holding generic/libvelmoradriver.so>
 //   QT_QPA_GENERIC_PLUGINS=velmoradriver:<script>[,velmoradriver:<another script>]
