@@ -5,16 +5,21 @@
 //   Immagini2000/250/0 and /1
 //                   2,000 page images (PNG, 850 x 1100) archived the same way, without and with
 //                   the thumbnails stored at archiving (automatic thumbnails on)
-//   PagineConMiniature/<kind>
-//                   500 scanned pages (VELMORA_BENCH_PAGES=N: N) of each kind a scanner or a user
-//                   brings (850 x 1100: lines of text, a colour photograph and a scanner's noise)
-//                   archived the same way with their thumbnails, beside the same batch without
-//                   thumbnails in the same run: pages_per_s and cpu_ms_per_page with thumbnails,
+//   PagineConMiniature/<kind>/<size>
+//                   scanned pages of each kind a scanner or a user brings (lines of text, a colour
+//                   photograph and a scanner's noise), each page a file of its own with its own
+//                   number on it: 500 pages of 850 x 1100 (size 0) and 200 of A4 at 200 dpi,
+//                   1654 x 2339 (size 1); VELMORA_BENCH_PAGES=N: N of either. They are archived
+//                   the same way with their thumbnails, beside the same batch without thumbnails
+//                   in the same run: pages_per_s and cpu_ms_per_page with thumbnails,
 //                   baseline_per_s and baseline_cpu_ms_per_page without (CPU time of the whole
 //                   process, threads included: steadier than the clock on a busy machine), "ahead"
-//                   the share of thumbnails the threads made. A GIF file is archived as an
-//                   external document (its pages are not counted), so it gets no thumbnail: its
-//                   figure is the batch of GIF pages, asked for thumbnails, storing none
+//                   the share of thumbnails the threads made. The pages of a kind are written
+//                   before its run and removed after it.
+//   GifDocumentoEsterno
+//                   a GIF file is archived as an external document, not as a page, so it gets no
+//                   thumbnail: 500 GIF files of 850 x 1100 archived asked for thumbnails, storing
+//                   none, beside the same batch without them; files_per_s and cpu_ms_per_file
 //   SqlDiretto2000  the same rows (folder path, document, path row, the keywords of title and
 //                   file name) written by plain SQL statements in one transaction
 // Files per second are the items per second.
@@ -37,12 +42,12 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <map>
 #include <optional>
+#include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 namespace
 {
@@ -86,12 +91,16 @@ QStringList immagini()
 
 // --- Every page kind -------------------------------------------------------------------------
 
-// The pages of each kind: 500, or VELMORA_BENCH_PAGES (a few, for a run under callgrind, whose
-// counts are then divided by their number).
-const int kPagineTipo = [] {
+// The two page sizes: a page as a scanner at 100 dpi gives it, and A4 at 200 dpi.
+const QSize kFormati[] = {QSize(850, 1100), QSize(1654, 2339)};
+
+// The pages of each kind of a size: 500 and 200, or VELMORA_BENCH_PAGES (a few, for a run under
+// callgrind, whose counts are then divided by their number).
+int pagineTipo(int formato)
+{
     const int n = qEnvironmentVariableIntValue("VELMORA_BENCH_PAGES");
-    return n > 0 ? n : 500;
-}();
+    return n > 0 ? n : formato == 0 ? 500 : 200;
+}
 
 enum class Tipo {
     Png,
@@ -110,39 +119,35 @@ enum class Tipo {
 const char *nomeTipo(Tipo t)
 {
     static const char *const nomi[] = {
-        "PNG colour",
-        "JPEG colour",
-        "TIFF none colour",
-        "TIFF LZW colour",
-        "TIFF PackBits colour",
-        "TIFF Deflate colour",
-        "TIFF G3 bilevel",
-        "TIFF G4 bilevel",
-        "TIFF JPEG colour",
-        "BMP 24-bit",
-        "GIF 8-bit (no thumbnail)",
+        "PNG colour",           "JPEG colour",         "TIFF none colour", "TIFF LZW colour",
+        "TIFF PackBits colour", "TIFF Deflate colour", "TIFF G3 bilevel",  "TIFF G4 bilevel",
+        "TIFF JPEG colour",     "BMP 24-bit",          "GIF 8-bit",
     };
     return nomi[int(t)];
 }
 
-// A scanned page: lines of text, a colour photograph and a scanner's faint noise.
-QImage paginaScansionata()
+// A scanned page of a size: lines of text, a colour photograph and a scanner's faint noise
+// (drawn on the 850 x 1100 page, in proportion on a larger one).
+QImage paginaScansionata(QSize formato)
 {
-    QImage pagina(850, 1100, QImage::Format_RGB32);
+    QImage pagina(formato, QImage::Format_RGB32);
     pagina.fill(Qt::white);
+    const double k = formato.width() / 850.0;
     QPainter p(&pagina);
     QFont f = p.font();
-    f.setPixelSize(14);
+    f.setPixelSize(int(14 * k));
     p.setFont(f);
     p.setPen(Qt::black);
     for (int y = 80; y < 700; y += 20)
-        p.drawText(70, y,
+        p.drawText(int(70 * k), int(y * k),
                    QStringLiteral("Verbale numero %1 - una riga di testo della pagina").arg(y));
     p.end();
-    for (int y = 740; y < 1040; ++y) {
+    for (int y = int(740 * k); y < int(1040 * k); ++y) {
         QRgb *riga = reinterpret_cast<QRgb *>(pagina.scanLine(y));
-        for (int x = 300; x < 780; ++x)
-            riga[x] = qRgb((x * 3 + y) % 256, (y * 2) % 256, (x + 2 * y) / 5 % 256);
+        for (int x = int(300 * k); x < int(780 * k); ++x) {
+            const int xs = int(x / k), ys = int(y / k);
+            riga[x] = qRgb((xs * 3 + ys) % 256, (ys * 2) % 256, (xs + 2 * ys) / 5 % 256);
+        }
     }
     std::uint32_t seme = 12345;
     for (int y = 0; y < pagina.height(); ++y) {
@@ -247,33 +252,58 @@ bool scriviPagina(Tipo tipo, const QImage &pagina, const QString &file)
     return QFile::exists(file);
 }
 
-// The pages of a kind: one written, the others hard links to it (each its own path in the
-// folders of a scanning run, without filling the disk with copies).
-QStringList pagineTipo(Tipo tipo)
+// Page `i` of a run: the scanned page with its own number in the top margin, so that no two
+// files of a kind hold the same page.
+QImage paginaNumero(const QImage &base, int i)
 {
-    static std::map<int, QStringList> fatte;
-    QStringList &out = fatte[int(tipo)];
-    if (!out.isEmpty())
-        return out;
-    static const QImage pagina = paginaScansionata();
+    QImage pagina = base;
+    const double k = pagina.width() / 850.0;
+    QPainter p(&pagina);
+    QFont f = p.font();
+    f.setPixelSize(int(18 * k));
+    p.setFont(f);
+    p.fillRect(QRectF(70 * k, 20 * k, 300 * k, 30 * k), Qt::white);
+    p.setPen(Qt::black);
+    p.drawText(QPointF(70 * k, 44 * k), QStringLiteral("Pagina %1").arg(i + 1));
+    return pagina;
+}
+
+// The pages of a kind and size, written afresh in their folder (ten subfolders, as a scanning
+// run leaves them) by a few threads; empty when one cannot be written.
+QStringList scriviPagineTipo(Tipo tipo, int formato, int quante)
+{
     static const char *const estensioni[] = {"png", "jpg", "tif", "tif", "tif", "tif",
                                              "tif", "tif", "tif", "bmp", "gif"};
-    const QString base = volume() + QStringLiteral("/tipi/%1").arg(int(tipo));
-    QDir().mkpath(base);
-    const QString ext = QLatin1String(estensioni[int(tipo)]);
-    const QString prima = base + QStringLiteral("/pagina.") + ext;
-    if (!scriviPagina(tipo, pagina, prima))
-        return {};
-    for (int i = 0; i < kPagineTipo; ++i) {
-        const QString cartella = base + QStringLiteral("/%1").arg(i % 10);
-        QDir().mkpath(cartella);
-        const QString f = cartella + QStringLiteral("/pagina_%1.").arg(i) + ext;
-        QFile::remove(f);
-        if (::link(QFile::encodeName(prima).constData(), QFile::encodeName(f).constData()) != 0)
-            return {};
-        out << f;
+    static std::map<int, QImage> basi;
+    QImage &base = basi[formato];
+    if (base.isNull())
+        base = paginaScansionata(kFormati[formato]);
+    const QString cartella = volume() + QStringLiteral("/tipi/%1-%2").arg(int(tipo)).arg(formato);
+    QDir(cartella).removeRecursively();
+    QStringList out;
+    for (int i = 0; i < quante; ++i) {
+        const QString sotto = cartella + QStringLiteral("/%1").arg(i % 10);
+        QDir().mkpath(sotto);
+        out << sotto + QStringLiteral("/pagina_%1.").arg(i) + QLatin1String(estensioni[int(tipo)]);
     }
-    return out;
+    std::atomic<int> prossima{0};
+    std::atomic<bool> riuscite{true};
+    std::vector<std::thread> fili;
+    for (int f = 0; f < 3; ++f)
+        fili.emplace_back([&] {
+            for (int i = prossima++; i < quante && riuscite; i = prossima++)
+                if (!scriviPagina(tipo, paginaNumero(base, i), out[i]))
+                    riuscite = false;
+        });
+    for (std::thread &f : fili)
+        f.join();
+    return riuscite ? out : QStringList();
+}
+
+// The folder of a kind's pages, removed.
+void rimuoviPagineTipo(Tipo tipo, int formato)
+{
+    QDir(volume() + QStringLiteral("/tipi/%1-%2").arg(int(tipo)).arg(formato)).removeRecursively();
 }
 
 double cpuSecondi()
@@ -316,23 +346,28 @@ std::optional<Misura> lotto(const QStringList &elenco, bool miniature)
     return m;
 }
 
-void PagineConMiniature(benchmark::State &state)
+// The files of a kind and size written, archived by each iteration without and with thumbnails
+// (the iteration's time is the batch with them), then removed: the two sums, or nothing when a
+// batch did not archive every file, or stored thumbnails otherwise than `miniature` says.
+std::optional<std::pair<Misura, Misura>> senzaEConMiniature(benchmark::State &state, Tipo tipo,
+                                                            int formato, bool miniature)
 {
-    const Tipo tipo = Tipo(state.range(0));
-    const QStringList elenco = pagineTipo(tipo);
-    if (elenco.size() != kPagineTipo) {
-        state.SkipWithError("the pages were not written");
-        return;
+    const int quante = pagineTipo(formato);
+    const QStringList elenco = scriviPagineTipo(tipo, formato, quante);
+    if (elenco.size() != quante) {
+        state.SkipWithError("the files were not written");
+        return std::nullopt;
     }
-    Misura con, senza;
+    Misura senza, con;
+    bool riuscito = true;
     for (auto _ : state) {
         const std::optional<Misura> a = lotto(elenco, false);
         const std::optional<Misura> b = lotto(elenco, true);
-        const bool conMiniature = tipo != Tipo::Gif;
-        if (!a || !b || a->archiviati != kPagineTipo || b->archiviati != kPagineTipo ||
-            a->miniature || b->miniature != conMiniature) {
-            state.SkipWithError("not every page was archived with its thumbnail as asked");
-            return;
+        if (!a || !b || a->archiviati != quante || b->archiviati != quante || a->miniature ||
+            b->miniature != miniature) {
+            state.SkipWithError("not every file was archived with its thumbnail as asked");
+            riuscito = false;
+            break;
         }
         state.SetIterationTime(b->secondi);
         senza.secondi += a->secondi;
@@ -341,8 +376,28 @@ void PagineConMiniature(benchmark::State &state)
         con.cpu += b->cpu;
         con.anticipate += b->anticipate;
     }
-    const double pagine = double(kPagineTipo) * double(state.iterations());
-    state.SetLabel(nomeTipo(tipo));
+    rimuoviPagineTipo(tipo, formato);
+    if (!riuscito)
+        return std::nullopt;
+    return std::pair{senza, con};
+}
+
+void PagineConMiniature(benchmark::State &state)
+{
+    const Tipo tipo = Tipo(state.range(0));
+    const int formato = int(state.range(1));
+    const auto misure = senzaEConMiniature(state, tipo, formato, true);
+    if (!misure)
+        return;
+    const auto &[senza, con] = *misure;
+    const double pagine = double(pagineTipo(formato)) * double(state.iterations());
+    const QSize f = kFormati[formato];
+    state.SetLabel(QStringLiteral("%1, %2 x %3, %4 pages")
+                       .arg(QLatin1String(nomeTipo(tipo)))
+                       .arg(f.width())
+                       .arg(f.height())
+                       .arg(pagineTipo(formato))
+                       .toStdString());
     state.counters["pages_per_s"] = pagine / con.secondi;
     state.counters["baseline_per_s"] = pagine / senza.secondi;
     state.counters["cpu_ms_per_page"] = 1000.0 * con.cpu / pagine;
@@ -350,10 +405,29 @@ void PagineConMiniature(benchmark::State &state)
     state.counters["ahead"] = double(con.anticipate) / pagine;
 }
 BENCHMARK(PagineConMiniature)
-    ->DenseRange(0, int(Tipo::Gif))
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(Tipo::Bmp), 1), {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+
+// GIF files, which the program archives as external documents: asked for thumbnails, the batch
+// stores none.
+void GifDocumentoEsterno(benchmark::State &state)
+{
+    const auto misure = senzaEConMiniature(state, Tipo::Gif, 0, false);
+    if (!misure)
+        return;
+    const auto &[senza, con] = *misure;
+    const double file = double(pagineTipo(0)) * double(state.iterations());
+    state.SetLabel(QStringLiteral("GIF 8-bit, 850 x 1100, %1 files: archived as an external "
+                                  "document: no thumbnail")
+                       .arg(pagineTipo(0))
+                       .toStdString());
+    state.counters["files_per_s"] = file / con.secondi;
+    state.counters["baseline_per_s"] = file / senza.secondi;
+    state.counters["cpu_ms_per_file"] = 1000.0 * con.cpu / file;
+}
+BENCHMARK(GifDocumentoEsterno)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Archives `elenco` into a new archive at every iteration, timing the batch alone; `miniature`
 // (when given) turns automatic thumbnails on or off and is checked on the last document.

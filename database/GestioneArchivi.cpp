@@ -307,8 +307,7 @@ bool CambiaArchivio(const QString &Cartella, const QString &Appo)
 
 int CreaNuovoArchivio()
 {
-    QString cartella = ScegliCartella(
-        QStringLiteral("Scegliere la directory di destinazione del database da creare."));
+    QString cartella = ScegliCartella(testo(914));
     if (cartella.isEmpty())
         return 0;
     cartella = senzaBarra(cartella);

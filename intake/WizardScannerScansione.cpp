@@ -300,8 +300,7 @@ bool WizardScanner::registra(const QString &file, bool avvisoCommento)
     QString commento;
     if (RichiestaCommento) {
         if (avvisoCommento)
-            ui::MsgBox(QStringLiteral("Inserire adesso il commento"),
-                       ui::vbOKOnly + ui::vbSystemModal);
+            ui::MsgBox(MainApi::Testo(916), ui::vbOKOnly + ui::vbSystemModal);
         commento = ui::InputBox(MainApi::Testo(983), ui::ProductName, QString());
     }
     const int indice = NumeroDocumento - 1;

@@ -261,7 +261,7 @@ bool chiediVolume(const QString &cartella, int i, int n)
     for (;;) {
         const QString domanda = testo(806) + QStringLiteral("\r\n") + QString::number(i) +
                                 QLatin1Char('/') + QString::number(n) + QStringLiteral("\r\n") +
-                                QStringLiteral(" Unità :") + cartella.toUpper();
+                                QLatin1Char(' ') + testo(610) + cartella.toUpper();
         if (ui::MsgBox(domanda, ui::vbOKCancel + ui::vbInformation, ui::ProductName) != ui::vbOK)
             return false;
         if (MainApi::ControllaFile(lista, true) == 0)

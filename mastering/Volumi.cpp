@@ -293,10 +293,9 @@ void LeggiVolumi()
             MainApi2::TipoUnita(MainApi::LeggiInfoUnita(cartella, false).toInt(), descrizione,
                                 tipo);
             const bool rimovibile = tipo == QLatin1String("CD") || tipo == QLatin1String("RE");
-            const QString domanda = (rimovibile ? QStringLiteral("Lettura del volume ")
-                                                : QStringLiteral("Inserire volume numero: ")) +
-                                    QStringLiteral("%1/%2\n Unità :").arg(i).arg(n) +
-                                    cartella.toUpper();
+            const QString domanda = MainApi::Testo(rimovibile ? 922 : 926) +
+                                    QStringLiteral(" %1/%2\n ").arg(i).arg(n) +
+                                    MainApi::Testo(610) + cartella.toUpper();
             for (;;) {
                 if (ui::MsgBox(domanda, ui::vbOKCancel + ui::vbInformation, ui::ProductName) ==
                     ui::vbCancel)

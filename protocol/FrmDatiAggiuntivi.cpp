@@ -623,8 +623,7 @@ void FrmDatiAggiuntivi::ImpostaLingua()
         {Label15, 866}, {Label1[1], 869}, {Label11, 773}, {Label1[0], 870}, {Label1[2], 871}};
     for (const auto &[etichetta, id] : etichette)
         etichetta->setText(testo(id));
-    // The document date's label keeps its design caption in every language.
-    Label17->setText(QStringLiteral("Data :"));
+    Label17->setText(testo(229));
     ChkMostra->setText(testo(850));
     ProSuccessivo->setText(testo(851));
     ChkProProtocollo->setText(testo(852));

@@ -197,7 +197,7 @@ const Voce kMenu[] = {
     {1, "mnuSelectall", 754, "Seleziona tutti", nullptr, 0},
     {1, nullptr, 0, nullptr, nullptr, 0},
     {1, "mnuSelectinverse", 755, "Selezione inversa", nullptr, 0},
-    {1, "mnuCreacoll2", 0, "Crea collegamento", nullptr, Nascosta},
+    {1, "mnuCreacoll2", 925, "Crea collegamento", nullptr, Nascosta},
     {0, "mnuPopupQuattro", 0, "mnuPopupQuattro", nullptr, Nascosta},
     {1, "mnuEliminaM", 631, "Elimina", nullptr, 0},
     {0, "mnupopup5", 0, "mnupopup5", nullptr, Nascosta},

@@ -1,6 +1,7 @@
 #include "viewer/CVistoroApp.h"
 
 #include "common/Folders.h"
+#include "common/Lingua.h"
 #include "platform/automation/DocumentServer.h"
 #include "platform/automation/VistoroBus.h"
 #include "platform/registry/Registry.h"
@@ -9,11 +10,14 @@
 #include "viewer/CMainFrame.h"
 #include "viewer/CVistoroDoc.h"
 #include "viewer/CVistoroView.h"
+#include "viewer/TraduzioneInglese.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMdiArea>
+#include <QScreen>
 #include <QTranslator>
 
 namespace vistoro
@@ -66,17 +70,30 @@ bool CVistoroApp::isServeSwitch(const QString &arg)
 
 bool CVistoroApp::InitInstance(const QStringList &args, QDBusConnection bus)
 {
-    // The translation file is taken only from the program folder, by its full path.
+    // The translation file is taken only from the program folder, by its full path; when it is
+    // there, every text of the viewer comes from it.
     const QString lang = common::programFolder() + QStringLiteral("/VSLANG.DLL");
     if (QFileInfo(lang).isFile()) {
         auto t = std::make_unique<QTranslator>();
         if (t->load(lang) && QCoreApplication::installTranslator(t.get())) {
             translator_ = std::move(t);
+            languageFile_ = true;
+        }
+    }
+    // Otherwise the viewer speaks the language velmora32 runs in. velmora32 keeps it in the
+    // settings store (Opzioni\Lingua), writes it at every start and starts the viewer (or has the
+    // bus start it) with the same settings folder, so the viewer reads it there at its own start:
+    // nothing has to pass between the programs, and a viewer started by the bus speaks it too. A
+    // change of language reaches the viewer at its next start, as it reaches velmora32's menus.
+    if (!translator_ && common::storedLanguage() != 0) {
+        auto t = std::make_unique<TraduzioneInglese>();
+        if (QCoreApplication::installTranslator(t.get())) {
+            translator_ = std::move(t);
         }
     }
     // Qt's own texts (the file and print dialogs, the standard buttons) in the viewer's
-    // language: Italian, as its own texts are; with a translation file, the language the file
-    // names, or Qt's own English when it names none.
+    // language: Italian, as its own texts are; with a translation, the language it names, or Qt's
+    // own English when it names none.
     ui::setQtLanguage(!translator_                        ? QStringLiteral("it")
                       : translator_->language().isEmpty() ? QStringLiteral("en")
                                                           : translator_->language());
@@ -112,6 +129,7 @@ int CVistoroApp::ExitInstance()
     if (translator_) {
         QCoreApplication::removeTranslator(translator_.get());
         translator_.reset();
+        languageFile_ = false;
     }
     return 0;
 }
@@ -202,6 +220,19 @@ bool CVistoroApp::eventFilter(QObject *watched, QEvent *event)
 
 // ---- the profile --------------------------------------------------------------------------------
 
+QRect CVistoroApp::defaultWindowRect()
+{
+    // Wide enough for a Letter or A4 page at its actual size (8.5 inches at the screen's dpi,
+    // with the view's margins, its scroll bar and the frames), as tall as the screen's free area,
+    // and inside that area: a smaller screen gets the page fitted to the window by the view.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect free = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+    const int width = std::min(int(8.5 * dpi) + 100, free.width() - 4);
+    return QRect(free.left() + 2, free.top() + 2, std::max(width, 200),
+                 std::max(free.height() - 4, 200));
+}
+
 QRect CVistoroApp::readWindowRect()
 {
     auto value = [](const char *name, int fallback) {
@@ -209,8 +240,10 @@ QRect CVistoroApp::readWindowRect()
         const int v = registry::getSetting(SezioneSettings, QString::fromLatin1(name)).toInt(&ok);
         return ok ? v : fallback;
     };
-    const int bottom = value("bottom", 402), right = value("right", 602);
-    const int top = value("top", 2), left = value("left", 2);
+    const QRect d = defaultWindowRect();
+    const int bottom = value("bottom", d.top() + d.height()),
+              right = value("right", d.left() + d.width());
+    const int top = value("top", d.top()), left = value("left", d.left());
     return QRect(left, top, right - left, bottom - top);
 }
 

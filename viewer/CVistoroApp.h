@@ -44,7 +44,10 @@ public:
 
     CMainFrame *mainFrame() const;
     automation::DocumentServer *server() const { return server_; }
-    bool languageLoaded() const { return translator_ != nullptr; }
+    // VSLANG.DLL was loaded.
+    bool languageLoaded() const { return languageFile_; }
+    // The translation of the viewer's texts in use: VSLANG.DLL's, the English one, or none.
+    const QTranslator *translator() const { return translator_.get(); }
 
     // The program-wide flag: the result of the latest Position put of any caller.
     bool authorised() const { return authorised_; }
@@ -64,8 +67,9 @@ public:
     QString openFolder() const { return openFolder_; }
     void setOpenFolder(const QString &folder) { openFolder_ = folder; }
 
-    // The profile.
+    // The profile. A value never written takes its default from defaultWindowRect().
     static QRect readWindowRect();
+    static QRect defaultWindowRect();
     static void writeWindowRect(const QRect &r);
     static QStringList recentFiles();
     void addRecentFile(const QString &path);
@@ -94,6 +98,7 @@ private:
     QPointer<CMainFrame> mainFrame_;
     automation::DocumentServer *server_ = nullptr;
     std::unique_ptr<QTranslator> translator_;
+    bool languageFile_ = false;
     bool authorised_ = false;
     bool quitWhenUnused_ = false;
     bool quitRequested_ = false;

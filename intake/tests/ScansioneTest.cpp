@@ -108,6 +108,23 @@ TEST_F(Scansione, TreFogliDelCaricatoreEAltriDueNelloStessoSecondo)
             << mostrati[i].toStdString();
 }
 
+// A sheet of the feeder asked for its comment: the notice before the question speaks the
+// program's language.
+TEST_F(Scansione, AFeederSheetAnnouncesItsCommentInTheProgramsLanguage)
+{
+    MainApi::BaseLingua = 5000;
+    WizardScanner *w = procedura();
+    w->TuttiFogli = true;
+    w->RichiestaCommento = true;
+    w->LEAD1->Sorgente().setTransferCount(1);
+    script().answerMsgBox(ui::vbOK).answerInput(QStringLiteral("foglio")).answerMsgBox(ui::vbNo);
+    w->cmdFine_Click();
+    script().verify();
+    ASSERT_FALSE(script().shown().isEmpty());
+    EXPECT_EQ(script().shown().first().text, QStringLiteral("Type the comment now"));
+    EXPECT_EQ(commenti, QStringList{QStringLiteral("foglio")});
+}
+
 TEST_F(Scansione, UnDocumentoDiTrePagineInUnDcx)
 {
     WizardScanner *w = procedura(scan::ColorMode::Gray);

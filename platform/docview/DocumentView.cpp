@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -18,6 +19,8 @@ namespace
 {
 
 constexpr double PageGap = 8; // points between pages
+constexpr double ActualScale = 96.0 / 72.0;
+constexpr double MinZoom = 0.1, MaxZoom = 8.0;
 constexpr int CachedPages = 12;
 
 QString tx(const char *text)
@@ -48,6 +51,9 @@ bool DocumentView::openFile(const QString &path)
         return false;
     }
     path_ = path;
+    // A new document opens at its actual size, or narrower where its pages are wider than the
+    // view: the whole width of a page shows, until the user zooms.
+    fit_ = true;
     layoutPages();
     buildMenu();
     Q_EMIT displayMenuChanged();
@@ -96,6 +102,13 @@ bool DocumentView::characterPlace(qsizetype offset, int &page, QRectF &rect) con
 
 void DocumentView::layoutPages()
 {
+    if (fit_ && source_) {
+        const double scale = fittedScale();
+        if (scale != scale_) {
+            scale_ = scale;
+            cache_.clear();
+        }
+    }
     pages_.clear();
     double y = PageGap, width = 0;
     for (int i = 0; i < pageCount(); ++i) {
@@ -215,6 +228,23 @@ void DocumentView::paintEvent(QPaintEvent *)
     }
 }
 
+double DocumentView::fittedScale() const
+{
+    double width = 0;
+    for (int i = 0; i < pageCount(); ++i) {
+        width = std::max(width, source_->pageSize(i).width());
+    }
+    // The width the pages get whether the vertical scroll bar shows or not, so that its coming
+    // and going never changes the scale.
+    const int room = maximumViewportSize().width() -
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) -
+                     int(2 * PageGap);
+    if (width <= 0 || room <= 0) {
+        return ActualScale;
+    }
+    return std::clamp(room / width, MinZoom, ActualScale);
+}
+
 void DocumentView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
@@ -249,7 +279,8 @@ void DocumentView::goToPage(int page)
 void DocumentView::setZoom(double scale)
 {
     const int page = currentPage();
-    scale_ = std::clamp(scale, 0.1, 8.0);
+    fit_ = false;
+    scale_ = std::clamp(scale, MinZoom, MaxZoom);
     cache_.clear();
     layoutPages();
     goToPage(page);
@@ -584,7 +615,7 @@ void DocumentView::menuCommand(int id)
         }
         break;
     case ActualSize:
-        setZoom(96.0 / 72.0);
+        setZoom(ActualScale);
         break;
     default:
         break;

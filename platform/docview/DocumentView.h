@@ -1,7 +1,9 @@
 // Our viewer layer: a scrolling view of one document's pages (PDF, raster images with all their
-// pages, text), with select all and copy, find, print and print setup, a display menu of its own
-// (pages and zoom), highlights in groups marked by a number, stepping between them, the document's
-// text in reading order with the place of every character, and links to other local documents.
+// pages, text), opened at their actual size or, where they are wider than the view, fitted to its
+// width until the user zooms, with select all and copy, find, print and print setup, a display menu
+// of its own (pages and zoom), highlights in groups marked by a number, stepping between them, the
+// document's text in reading order with the place of every character, and links to other local
+// documents.
 //
 // The view never starts a program nor opens a web address: a link to a local file that the view
 // can show is handed to its owner (openDocumentRequested), who opens it in a new window.
@@ -132,6 +134,7 @@ private:
     };
 
     void layoutPages();
+    double fittedScale() const;      // actual size, or less where that fits the pages' width
     QRectF pageRect(int page) const; // in content pixels
     QPointF contentOrigin() const;   // where the content's top left is in the viewport
     QList<QRectF> rangeRects(qsizetype start, qsizetype end) const; // content pixels
@@ -143,6 +146,7 @@ private:
     QString path_;
     QString error_;
     double scale_ = 96.0 / 72.0;
+    bool fit_ = true;     // the scale follows the view's width until the user zooms
     QList<QRectF> pages_; // at scale 1, stacked
     QSizeF contentSize_;
     QHash<int, QImage> cache_;

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -48,6 +49,14 @@ TEST_F(Registro, OpeningTakesTheSelectionByCodeAndAFailureClosesTheCountersAgain
     EXPECT_EQ(apriRegistro({"D5"}), nullptr);
     script().verify();
     EXPECT_FALSE(ModDatiAgg::ContatoriAperti());
+}
+
+TEST_F(Registro, TheDocumentDateLabelSpeaksTheProgramsLanguage)
+{
+    MainApi::BaseLingua = 5000;
+    FrmDatiAggiuntivi *f = apriRegistro({});
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Label17->text(), QStringLiteral("Date:"));
 }
 
 TEST_F(Registro, ALargeSelectionIsTakenWholeInCodeOrder)

@@ -232,7 +232,7 @@ TEST_F(CorsaMasterizzazione, ModeTwoReadsTheVolumeFoldersBackAndAlignsTheArchive
     const QList<velmora::test::ShownDialog> &visti = script().shown();
     ASSERT_EQ(visti.size(), 3);
     EXPECT_EQ(visti[0].text,
-              QStringLiteral("Inserire volume numero: 1/1\n Unità :") + volume.toUpper());
+              QStringLiteral("Insert volume number: 1/1\n Unit:") + volume.toUpper());
     EXPECT_EQ(visti[1].text, MainApi::Testo(804));
     EXPECT_EQ(visti[2].text, MainApi::Testo(1020));
     // Aligned: each document points at its copy in the volume folder, no longer flagged; the

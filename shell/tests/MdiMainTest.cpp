@@ -166,7 +166,7 @@ const Didascalia kDidascalie[] = {
     {"mnuMasterizza2", "Selezione per premasterizzazione", "Select for CD-ROM writing"},
     {"mnuSelectall", "Seleziona tutti", "Select All"},
     {"mnuSelectinverse", "Selezione inversa", "Inverted selection"},
-    {"mnuCreacoll2", "Crea collegamento", "Crea collegamento"},
+    {"mnuCreacoll2", "Crea collegamento", "Create link"},
     {"mnuPopupQuattro", "mnuPopupQuattro", "mnuPopupQuattro"},
     {"mnuEliminaM", "Elimina", "Delete"},
     {"mnupopup5", "mnupopup5", "mnupopup5"},

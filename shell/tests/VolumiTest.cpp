@@ -488,9 +488,9 @@ TEST_F(Volumi, ReadingTheVolumesAsksAgainForARefusedVolumeUntilCancel)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(righe);
     };
-    // On a CD: the same words in both languages.
-    const QString domanda =
-        QStringLiteral("Lettura del volume 1/1\n Unit\u00e0 :") + volume.toUpper();
+    // On a CD, in the program's language.
+    MainApi::BaseLingua = 5000;
+    const QString domanda = QStringLiteral("Reading volume 1/1\n Unit:") + volume.toUpper();
 
     // No import.txt yet: ControllaFile says so and the volume is asked for again.
     elenco("1\r\n1\r\n\"" + volume.toUtf8() + "/\"\r\n");

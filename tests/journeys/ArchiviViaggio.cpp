@@ -82,6 +82,13 @@ TEST_P(Archivi, FirstStartMakesTheDefaultArchiveThenASecondOneComesAndGoes)
     premi(f, -1, Qt::RightButton);
     scelto("mnuCreadatabase");
     script().verify();
+    // The folder chooser asked in the program's language.
+    const auto cartella = std::find_if(script().shown().begin(), script().shown().end(),
+                                       [](const velmora::test::ShownDialog &d) {
+                                           return d.kind == velmora::test::DialogKind::Folder;
+                                       });
+    ASSERT_NE(cartella, script().shown().end());
+    EXPECT_EQ(cartella->text, testo(914));
     ASSERT_EQ(f->ListView1->topLevelItemCount(), 2);
     EXPECT_EQ(f->ListView1->topLevelItem(1)->text(0), QStringLiteral("Secondo archivio"));
     EXPECT_TRUE(QFile::exists(secondo + QStringLiteral("/velmora32.mdb")));

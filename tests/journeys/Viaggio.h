@@ -5,6 +5,8 @@
 // - on an exception escaping a window's handler;
 // - on a text of the other language's string table, not of the current one's, shown in a visible
 //   window (titles, labels, buttons, menus, tooltips, tabs, column headers) or in a message box.
+//   A menu's hidden entries count too: a screen reader lists them with the others. Texts are
+//   compared without access-key marks, outer blanks and blanks before a colon.
 //
 // Each journey runs in Italian and in English, each on a folder archive and on a server archive
 // (the test's parameter, Lingua). On the server the journey's archive is the first start's
@@ -60,6 +62,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -118,12 +121,15 @@ inline auto lingueInCartella()
     return ::testing::Values(Lingua{Italiano, false}, Lingua{Inglese, false});
 }
 
-// A text as compared with the string table: without its access-key marks and outer blanks.
+// A text as compared with the string table: without its access-key marks, outer blanks and
+// blanks before a colon ("Data :" is the table's "Data:").
 inline QString normale(QString testo)
 {
     testo.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
     testo.remove(QLatin1Char('&'));
     testo.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    static const QRegularExpression primaDeiDuePunti(QStringLiteral(" +:"));
+    testo.replace(primaDeiDuePunti, QStringLiteral(":"));
     return testo.trimmed();
 }
 
@@ -596,7 +602,7 @@ protected:
     void controllaAzioni(const QList<QAction *> &azioni, const QString &chi)
     {
         for (QAction *a : azioni) {
-            if (!a->isVisible() || a->isSeparator())
+            if (a->isSeparator())
                 continue;
             const QString nome = chi + QStringLiteral(" > ") + a->objectName();
             controllaTesto(a->text(), nome);

@@ -1065,6 +1065,27 @@ const std::vector<QtDialog> &qtDialogs()
              dialog->setLabelText(MainApi::Testo(742));
              return std::unique_ptr<QDialog>(std::move(dialog));
          }},
+        {"QFileDialog.nuovoarchivio",
+         [] {
+             // The folder of a new archive, as the settings form's archive list asks for it.
+             auto dialog =
+                 std::make_unique<QFileDialog>(nullptr, MainApi::Testo(914), MainDb::CartellaDati);
+             dialog->setFileMode(QFileDialog::Directory);
+             dialog->setOption(QFileDialog::ShowDirsOnly);
+             return std::unique_ptr<QDialog>(std::move(dialog));
+         }},
+        {"QMessageBox.volume",
+         [] {
+             // Importing volumes: the next volume asked for.
+             return std::unique_ptr<QDialog>(
+                 ui::makeMessageBox({MainApi::Testo(922) + QStringLiteral(" 1/2\n ") +
+                                         MainApi::Testo(610) + QStringLiteral("/MEDIA/CDROM"),
+                                     ui::vbOKCancel + ui::vbInformation,
+                                     ui::ProductName,
+                                     {},
+                                     0},
+                                    nullptr));
+         }},
         {"QFileDialog",
          [] {
              // Archiving documents: the explorer's file dialog, in the archive's folder.

@@ -60,9 +60,10 @@ TEST_F(BusTest, HandshakeRightOpensAndCountsAnnotations)
     QDBusConnection c = bus().connect(QStringLiteral("main"));
     const QString path = createDoc(c);
     ASSERT_FALSE(path.isEmpty());
-    // Position before the check: the main window's rectangle, 2, 2, 602, 402 on a first start.
+    // Position before the check: the main window's rectangle, the first start's own.
+    const QRect d = CVistoroApp::defaultWindowRect();
     EXPECT_EQ(positionOf(docCall(c, path, QStringLiteral("Position"))),
-              (QList<int>{2, 2, 602, 402}));
+              (QList<int>{d.left(), d.top(), d.left() + d.width(), d.top() + d.height()}));
     docCall(c, path, QStringLiteral("Position"), handshakeArgs());
     EXPECT_TRUE(app().authorised());
     // FileName reads back exactly as written, not the full path made of it.
@@ -236,7 +237,9 @@ TEST_F(RealProgram, DrivenAsTheMainProgramAndAsAStranger)
     ASSERT_TRUE(doc) << error.toStdString();
     automation::Handshake pos{};
     ASSERT_TRUE(doc->getPosition(pos));
-    EXPECT_EQ(pos, (automation::Handshake{2, 2, 602, 402}));
+    const QRect d = vistoro::CVistoroApp::defaultWindowRect(); // the same screen as the program's
+    EXPECT_EQ(pos, (automation::Handshake{d.left(), d.top(), d.left() + d.width(),
+                                          d.top() + d.height()}));
     ASSERT_TRUE(doc->handshake());
     ASSERT_TRUE(doc->setFileName(pdf));
     QString back;

@@ -1,19 +1,32 @@
-// VSLANG.DLL: a translation file of that name in the program folder gives the viewer's texts in
-// another language; without it the Italian texts stay, and Qt's own texts (the standard buttons,
-// the file dialog) are Italian too. The test writes a small translation file of its own.
+// The viewer's language: the one velmora32 runs in, as stored for it in the settings (Italian or
+// English, its own texts and Qt's alike), unless a translation file VSLANG.DLL in the program
+// folder gives every text in its own. The test writes a small translation file of its own.
+#include "platform/registry/Registry.h"
 #include "platform/ui/QtLanguage.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestSupport.h"
 #include "viewer/CMainFrame.h"
 #include "viewer/CVistoroApp.h"
+#include "viewer/CVistoroDoc.h"
+#include "viewer/Dialoghi.h"
+#include "viewer/TraduzioneInglese.h"
 #include "viewer/VistoroTesti.h"
+#include "viewer/tests/ViewerSupport.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace vistoro;
+using velmora::test::script;
 
 namespace
 {
@@ -70,6 +83,8 @@ QByteArray translationFile(const QByteArray &context,
 TEST(Lingua, WithAndWithoutVslang)
 {
     const QByteArray programDir = qgetenv("VELMORA_PROGRAM_DIR");
+    // velmora32 runs in Italian: the file's texts still win.
+    registry::saveSetting(QStringLiteral("Opzioni"), QStringLiteral("Lingua"), QStringLiteral("0"));
     for (const bool withFile : {true, false}) {
         QTemporaryDir program;
         qputenv("VELMORA_PROGRAM_DIR", program.path().toUtf8());
@@ -100,4 +115,80 @@ TEST(Lingua, WithAndWithoutVslang)
     }
     qputenv("VELMORA_PROGRAM_DIR", programDir);
     qunsetenv("XDG_DATA_HOME");
+}
+
+TEST(Lingua, TheViewerSpeaksTheLanguageVelmora32RunsIn)
+{
+    struct Caso {
+        const char *salvata; // Opzioni\Lingua as velmora32 stored it; nullptr: none yet
+        const char *desktop; // LANG
+        bool inglese;
+    };
+    const Caso casi[] = {
+        {"0", "C.UTF-8", false},         {"5000", "it_IT.UTF-8", true}, {"-1", "it_IT.UTF-8", true},
+        {nullptr, "it_IT.UTF-8", false}, // velmora32's first start takes the desktop's
+        {nullptr, "C.UTF-8", true},
+    };
+    for (const Caso &c : casi) {
+        const QString nome = QStringLiteral("%1, %2").arg(c.salvata ? QString::fromLatin1(c.salvata)
+                                                                    : QStringLiteral("none"),
+                                                          QString::fromLatin1(c.desktop));
+        if (c.salvata) {
+            registry::saveSetting(QStringLiteral("Opzioni"), QStringLiteral("Lingua"),
+                                  QString::fromLatin1(c.salvata));
+        } else {
+            registry::deleteSetting(QStringLiteral("Opzioni"), QStringLiteral("Lingua"));
+        }
+        velmora::test::setDesktopLocale(QString::fromLatin1(c.desktop));
+        CVistoroApp app;
+        app.InitInstance({});
+        CMainFrame &main = *app.mainFrame();
+        EXPECT_EQ(main.windowTitle(), c.inglese ? QStringLiteral("Velmora Viewer")
+                                                : QStringLiteral("Velmora Viewer (it)"))
+            << nome.toStdString();
+        EXPECT_EQ(main.statusBar()->currentMessage(),
+                  c.inglese ? QStringLiteral("Ready") : QStringLiteral("Pronto"))
+            << nome.toStdString();
+        EXPECT_EQ(main.menuBar()->actions().value(1)->text(),
+                  c.inglese ? QStringLiteral("&View") : QStringLiteral("&Visualizza"))
+            << nome.toStdString();
+        EXPECT_EQ(main.action(ID_EDIT_FIND)->toolTip(),
+                  c.inglese ? QStringLiteral("Find...") : QStringLiteral("Trova..."))
+            << nome.toStdString();
+        EXPECT_EQ(ui::qtLanguage(), c.inglese ? QStringLiteral("en") : QStringLiteral("it"))
+            << nome.toStdString();
+    }
+}
+
+// Every text the English viewer shows has its English text: the main window with a document and
+// its display menu, File Open, the dialogs and every text of the string table.
+TEST(Lingua, EveryTextOfTheEnglishViewerIsEnglish)
+{
+    test::ViewerFixture f(5000);
+    auto *inglese = dynamic_cast<const TraduzioneInglese *>(f.app().translator());
+    ASSERT_NE(inglese, nullptr);
+    test::makePdf(f.file(QStringLiteral("a.pdf")), {QStringLiteral("Una pagina.")});
+    CVistoroDoc *doc = f.app().newDocument(true);
+    doc->putFileName(f.file(QStringLiteral("a.pdf")));
+    doc->activate();
+    f.app().setAuthorised(true);
+    CMainFrame &main = *f.app().mainFrame();
+    EXPECT_EQ(main.menuBar()->actions().value(3)->text(), QStringLiteral("&Document"))
+        << "the display menu";
+    script().cancel();
+    main.action(ID_FILE_OPEN)->trigger();
+    script().verify();
+    EXPECT_EQ(script().last().title, QStringLiteral("Open"));
+    for (int id = 1; id < 65536; ++id) {
+        testo(id);
+    }
+    CFindDlg find({});
+    CRefusalDlg refusal;
+    CAdvancedHelpDlg help;
+    CAboutDlg about;
+    EXPECT_EQ(find.windowTitle(), QStringLiteral("Find"));
+    EXPECT_EQ(refusal.findChild<QLabel *>(QStringLiteral("Text"))->text(),
+              QStringLiteral("This application can only be run from inside Velmora."));
+    EXPECT_TRUE(inglese->senzaTraduzione().isEmpty())
+        << inglese->senzaTraduzione().values().join(QLatin1Char('|')).toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/image/ImageBitmap.h"
 #include "platform/image/ImageControl.h"
+#include "platform/registry/Registry.h"
 
 #include <QCoreApplication>
 #include <QDBusMetaType>
@@ -110,8 +111,10 @@ QVariantList handshakeArgs()
 
 // ---- the viewer in this process -----------------------------------------------------------------
 
-ViewerFixture::ViewerFixture() : bus_(std::make_unique<PrivateBus>())
+ViewerFixture::ViewerFixture(int lingua) : bus_(std::make_unique<PrivateBus>())
 {
+    registry::saveSetting(QStringLiteral("Opzioni"), QStringLiteral("Lingua"),
+                          QString::number(lingua));
     app_ = std::make_unique<CVistoroApp>();
     EXPECT_TRUE(bus_->ok());
     EXPECT_TRUE(app_->InitInstance({QStringLiteral("/Embedding")},

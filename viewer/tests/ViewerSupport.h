@@ -43,11 +43,12 @@ bool waitFor(const std::function<bool()> &done, int ms = 5000);
 // The handshake values as a call's arguments.
 QVariantList handshakeArgs();
 
-// The viewer program in this process, serving on a private bus.
+// The viewer program in this process, serving on a private bus, in the language stored for
+// velmora32 (`lingua`, its offset: 0 Italian, 5000 English).
 class ViewerFixture
 {
 public:
-    ViewerFixture();
+    explicit ViewerFixture(int lingua = 0);
     ~ViewerFixture();
     CVistoroApp &app() { return *app_; }
     PrivateBus &bus() { return *bus_; }

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -225,6 +226,28 @@ TEST_F(DocViewTest, AHighlightAddedInViewIsDrawnOverItsWord)
     const double scale = view_.zoom();
     EXPECT_NEAR(changed.width(), (last.right() - first.left()) * scale, 4);
     EXPECT_LT(changed.right(), changed.left() + (next.left() - first.left()) * scale);
+}
+
+// A page wider than the view is shown whole in width, and follows the view's width; a page
+// narrower than the view keeps its actual size; once the user zooms, the zoom stays.
+TEST_F(DocViewTest, APageWiderThanTheViewIsFittedToItsWidthUntilTheUserZooms)
+{
+    const double actual = 96.0 / 72.0;
+    ASSERT_TRUE(view_.openFile(pdf({QStringLiteral("Una pagina A4.")})));
+    view_.resize(500, 400);
+    view_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+    EXPECT_LT(view_.zoom(), actual);
+    EXPECT_EQ(view_.horizontalScrollBar()->maximum(), 0) << "the page's whole width in view";
+    view_.resize(1400, 400);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(view_.zoom(), actual) << "never larger than its actual size";
+    view_.menuCommand(view_.menuBase() + ZoomIn);
+    const double zoomed = view_.zoom();
+    view_.resize(500, 400);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(view_.zoom(), zoomed);
+    EXPECT_GT(view_.horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(DocViewTest, FilesItCannotShowLeaveTheViewEmpty)

@@ -1,6 +1,7 @@
 // A generic Qt plugin that drives one of our own programs' windows by their controls' names, for
-// the tests that start one of them as a program of its own: the mastering wizard WIZARD.EXE that
-// the archive starts, or the archive velmora32 itself. The test starts the program with
+// the tests that start one of them as a program of its own: the mastering wizard WIZARD.EXE or the
+// viewer Vistoro that the archive starts, or the archive velmora32 itself. The test starts the
+// program with
 //
 //   QT_PLUGIN_PATH=<the folder holding generic/libvelmoradriver.so>
 //   QT_QPA_GENERIC_PLUGINS=velmoradriver:<script>[,velmoradriver:<another script>]
@@ -23,6 +24,12 @@
 //   key <control> <keys>    the key sequence (as "Ctrl+Q") pressed as the window system hands
 //                           it over: to the window holding the control, which gives it to its
 //                           focus
+//   text <name> <text>      the command of that name reads <text>, or the control shows it (a
+//                           label's or button's text, a status bar's message)
+//   tooltip <name> <text>   the command's or control's tooltip is <text>
+//   fits <control>          the control, a scroll area, shows the whole width of what it holds
+//                           (nothing to scroll sideways), lies whole in its window and the window
+//                           on its screen; waited for, as the program may still be laying it out
 //
 // Each step waits (up to 60 s) for its control, command or message box to be shown, and for
 // click, type, menu and key to be enabled. The actions run from the event loop after the step,
@@ -31,6 +38,7 @@
 // "FAIL <step>: <why>" at the first step that fails or at a message box no step answers, and the
 // program is then ended with 3. A program still running 60 s after its last step is ended too.
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -40,11 +48,15 @@
 #include <QGenericPlugin>
 #include <QHash>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -113,6 +125,31 @@ private:
             if (auto *a = top->findChild<QAction *>(name))
                 return a;
         return nullptr;
+    }
+
+    // What a control shows as its text.
+    static QString textOf(QWidget *w)
+    {
+        if (auto *l = qobject_cast<QLabel *>(w))
+            return l->text();
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            return b->text();
+        if (auto *s = qobject_cast<QStatusBar *>(w))
+            return s->currentMessage();
+        return w->windowTitle();
+    }
+
+    // The control shows the whole width of what it holds, inside its window, inside its screen.
+    static bool fits(QWidget *w)
+    {
+        auto *area = qobject_cast<QAbstractScrollArea *>(w);
+        if (!area || area->viewport()->width() <= 0 || area->horizontalScrollBar()->maximum() > 0)
+            return false;
+        QWidget *window = w->window();
+        const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
+        const QScreen *screen = window->screen();
+        return window->rect().contains(inWindow) &&
+               (!screen || screen->geometry().contains(window->frameGeometry()));
     }
 
     // Runs `action` from the event loop once this step is over.
@@ -193,6 +230,31 @@ private:
                 if (a)
                     a->trigger();
             });
+            return done(step);
+        }
+        if (verb == QLatin1String("text") || verb == QLatin1String("tooltip")) {
+            const bool tip = verb == QLatin1String("tooltip");
+            QString shown;
+            if (QAction *a = findAction(name)) {
+                shown = tip ? a->toolTip() : a->text();
+            } else if (QWidget *c = find(name)) {
+                shown = tip ? c->toolTip() : textOf(c);
+            } else {
+                if (clock_.elapsed() > kAttesa)
+                    fail(QStringLiteral("not shown"));
+                return;
+            }
+            if (shown != text)
+                return fail(QStringLiteral("it reads ") + shown);
+            return done(step);
+        }
+        if (verb == QLatin1String("fits")) {
+            QWidget *c = find(name);
+            if (!c || !fits(c)) {
+                if (clock_.elapsed() > kAttesa)
+                    fail(c ? QStringLiteral("it does not fit") : QStringLiteral("not shown"));
+                return;
+            }
             return done(step);
         }
         QWidget *w = find(name);
