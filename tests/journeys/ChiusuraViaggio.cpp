@@ -11,6 +11,7 @@
 #include "intake/WizardScanner.h"
 #include "platform/scan/Scanner.h"
 #include "protocol/FrmDatiAggiuntivi.h"
+#include "protocol/ModDatiAgg.h"
 #include "search/FrmQueryTv.h"
 
 #include <QMdiArea>
@@ -144,7 +145,10 @@ TEST_P(Chiusura, PictureScanAndRegisterClosedLeaveTheWayToTheCdWizard)
     // --- The register window on the folder's documents.
     clicDocumento(QStringLiteral("logo"));
     tasto(explorer_->ListView1, Qt::Key_A, QStringLiteral("select all"), Qt::ControlModifier);
-    script().answerMsgBox(ui::vbOK);
+    // An archive without the register (a new one) opens the window on the additional data
+    // alone, after a notice.
+    if (!ModDatiAgg::ProtocolloAttivo || ModDatiAgg::TipoNumerazione == 3)
+        script().answerMsgBox(ui::vbOK);
     premi("DATIAGGIUNTIVI");
     script().verify();
     auto *registro = forma<FrmDatiAggiuntivi>();
