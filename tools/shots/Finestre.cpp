@@ -979,8 +979,10 @@ const std::vector<QtDialog> &qtDialogs()
          }},
         {"QMessageBox.finestre",
          [] {
-             // The reopening refused while windows are in the way (the explorer of the start-up),
-             // named on the second line.
+             // The reopening refused while windows are in the way (the explorer), named on the
+             // second line. The last window's picture closed the explorer: it is opened again.
+             if (!Generiche::ExplorerAperto())
+                 ui::Forms::instance<MdiMain>()->MnuExplorer_Click();
              return std::unique_ptr<QDialog>(ui::makeMessageBox(
                  {Generiche::AvvisoFinestreAperte(), ui::vbInformation, ui::ProductName, {}, 0},
                  nullptr));
