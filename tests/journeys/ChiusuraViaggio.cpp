@@ -27,19 +27,6 @@ namespace
 class Chiusura : public ViaggioExplorer
 {
 protected:
-    // SANE's test scanner, for this process (the scanner system reads its configuration once).
-    bool scanner()
-    {
-        if (scan::scannerSystemStarted())
-            return false;
-        QFile dll(sane_.filePath(QStringLiteral("dll.conf")));
-        dll.open(QIODevice::WriteOnly);
-        dll.write("test\n");
-        dll.close();
-        qputenv("SANE_CONFIG_DIR", QFile::encodeName(sane_.path()));
-        return true;
-    }
-
     // The child windows the main window lists.
     QStringList finestre() const
     {
@@ -71,15 +58,13 @@ protected:
         });
         EXPECT_TRUE(!w || !w->isVisible()) << nome.toStdString() << " did not close";
     }
-
-    QTemporaryDir sane_;
 };
 
 } // namespace
 
 TEST_P(Chiusura, PictureScanAndRegisterClosedLeaveTheWayToTheCdWizard)
 {
-    if (!scanner())
+    if (!scannerDiProva())
         GTEST_SKIP() << "the scanner system was started by an earlier test of this process";
     // The CD wizard stands in: it leaves no answers, so the run ends after it.
     const QString wizard = percorso(QStringLiteral("wizard.sh"));

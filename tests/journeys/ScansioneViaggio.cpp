@@ -23,32 +23,13 @@ namespace
 
 class Scansione : public ViaggioExplorer
 {
-protected:
-    // SANE's test scanner with two sources, for this process (the scanner system reads its
-    // configuration once).
-    bool scanner()
-    {
-        if (scan::scannerSystemStarted())
-            return false;
-        QFile dll(sane_.filePath(QStringLiteral("dll.conf")));
-        dll.open(QIODevice::WriteOnly);
-        dll.write("test\n");
-        dll.close();
-        QFile conf(sane_.filePath(QStringLiteral("test.conf")));
-        conf.open(QIODevice::WriteOnly);
-        conf.write("number_of_devices 2\n");
-        conf.close();
-        qputenv("SANE_CONFIG_DIR", QFile::encodeName(sane_.path()));
-        return true;
-    }
-    QTemporaryDir sane_;
 };
 
 } // namespace
 
 TEST_P(Scansione, TwoPagesFromTheWizardArchivedIntoTheSelectedFolder)
 {
-    if (!scanner())
+    if (!scannerDiProva(2))
         GTEST_SKIP() << "the scanner system was started by an earlier test of this process";
     avvia();
     ASSERT_NE(explorer(), nullptr);
@@ -126,7 +107,7 @@ class ScansioneManuale : public Scansione
 
 TEST_P(ScansioneManuale, TheNameTypedInTheSaveDialogDecidesTheFormatAndAStrangeOneIsRefused)
 {
-    if (!scanner())
+    if (!scannerDiProva(2))
         GTEST_SKIP() << "the scanner system was started by an earlier test of this process";
     avvia();
     ASSERT_NE(explorer(), nullptr);

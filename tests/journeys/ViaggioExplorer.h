@@ -6,6 +6,7 @@
 
 #include "access/Generiche.h"
 #include "explorer/FrmExplorer.h"
+#include "platform/scan/Scanner.h"
 #include "protocol/FrmNumerazione.h"
 #include "search/FrmRicDoc.h"
 #include "shell/FrmImpostazioni.h"
@@ -27,6 +28,28 @@ namespace viaggi
 class ViaggioExplorer : public Viaggio
 {
 protected:
+    // SANE's test scanner, with `sorgenti` sources where given (else the backend's own number),
+    // for this process: false when an earlier test of the process started the scanner system (it
+    // reads its configuration once).
+    bool scannerDiProva(int sorgenti = 0)
+    {
+        if (scan::scannerSystemStarted())
+            return false;
+        const QDir sane(percorso(QStringLiteral("sane")));
+        sane.mkpath(QStringLiteral("."));
+        QFile dll(sane.filePath(QStringLiteral("dll.conf")));
+        dll.open(QIODevice::WriteOnly);
+        dll.write("test\n");
+        dll.close();
+        if (sorgenti > 0) {
+            QFile conf(sane.filePath(QStringLiteral("test.conf")));
+            conf.open(QIODevice::WriteOnly);
+            conf.write("number_of_devices " + QByteArray::number(sorgenti) + '\n');
+            conf.close();
+        }
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(sane.path()));
+        return true;
+    }
     static QVariant campo(const QString &sql, const QVariantList &p = {})
     {
         db::Recordset rs = MainDb::DbArchivio.OpenRecordset(sql, p, db::dbOpenSnapshot);
