@@ -34,7 +34,28 @@ protected:
     void TearDown() override
     {
         SetServerCheck({});
+        if (passfileSet_) {
+            if (passfileBefore_.isEmpty())
+                qunsetenv("PGPASSFILE");
+            else
+                qputenv("PGPASSFILE", passfileBefore_);
+        }
         DbTest::TearDown();
+    }
+
+    // A password file holding `lines`, read by every connection of the test.
+    void passwordFile(const QByteArray &lines)
+    {
+        const QString passfile = dir_.filePath(QStringLiteral("pgpass"));
+        QFile f(passfile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lines);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        if (!passfileSet_)
+            passfileBefore_ = qgetenv("PGPASSFILE");
+        passfileSet_ = true;
+        qputenv("PGPASSFILE", passfile.toUtf8());
     }
 
     // Runs `sql` as the cluster's superuser on `database` (the maintenance one when empty).
@@ -64,6 +85,10 @@ protected:
         WriteServerLink(p, server);
         return p;
     }
+
+private:
+    bool passfileSet_ = false;
+    QByteArray passfileBefore_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerReach, ::testing::Values(DbEngine::Server), engineName);
@@ -149,22 +174,7 @@ TEST(ServerSecrets, NoMessageOfTheLayerHoldsAPasswordOfTheLink)
 TEST_P(ServerReach, AServerAskingForThePasswordInClearOrItsMd5HashGetsNone)
 {
     // A password file that gives the password to any server, as a careless one does.
-    const QString passfile = dir_.filePath(QStringLiteral("pgpass"));
-    {
-        QFile f(passfile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("*:*:*:*:" + kSecret + "\n").toUtf8());
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
-    const QByteArray before = qgetenv("PGPASSFILE");
-    qputenv("PGPASSFILE", passfile.toUtf8());
-    auto restore = qScopeGuard([&] {
-        if (before.isEmpty())
-            qunsetenv("PGPASSFILE");
-        else
-            qputenv("PGPASSFILE", before);
-    });
+    passwordFile(("*:*:*:*:" + kSecret + "\n").toUtf8());
 
     using Request = velmora::test::FakeCleartextServer::Request;
     const struct {
@@ -493,22 +503,7 @@ TEST_P(ServerReach, OverTlsThePasswordGoesOnlyByScramOrToAServerThatProvedItsNam
          QStringLiteral("hostssl all vm_clear 127.0.0.1/32 password")},
         &why))
         << why.toStdString();
-    const QString passfile = dir_.filePath(QStringLiteral("pgpass"));
-    {
-        QFile f(passfile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("*:*:*:vm_scram:pw-scram\n*:*:*:vm_md5:pw-md5\n*:*:*:vm_clear:pw-clear\n");
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
-    const QByteArray before = qgetenv("PGPASSFILE");
-    qputenv("PGPASSFILE", passfile.toUtf8());
-    auto restore = qScopeGuard([&] {
-        if (before.isEmpty())
-            qunsetenv("PGPASSFILE");
-        else
-            qputenv("PGPASSFILE", before);
-    });
+    passwordFile("*:*:*:vm_scram:pw-scram\n*:*:*:vm_md5:pw-md5\n*:*:*:vm_clear:pw-clear\n");
     makeDatabase(QStringLiteral("velmora32.mdb"),
                  {QStringLiteral("CREATE TABLE TDocumenti (Codice LONG)")});
     for (const char *role : {"vm_scram", "vm_md5", "vm_clear"})
