@@ -189,11 +189,6 @@ TEST_P(Masterizzazione, AMasteringRunFromTheMenuWritesAVolumeFolderAndOpensThePh
 
 TEST_P(Masterizzazione, TheRealWizardWritesAnImageAndTheProgramEndsAfterTheRun)
 {
-    // The window driver lies in the build's test-plugins/generic, beside the tests' bin.
-    const QString plugin = QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                                           QStringLiteral("/../test-plugins"));
-    ASSERT_TRUE(QFileInfo::exists(plugin + QStringLiteral("/generic/libvelmoradriver.so")))
-        << "the window driver is not built in " << plugin.toStdString();
     const QString immagini = percorso(QStringLiteral("immagini"));
     QDir().mkpath(immagini);
     FrmQueryTv *a = nullptr;
@@ -202,33 +197,27 @@ TEST_P(Masterizzazione, TheRealWizardWritesAnImageAndTheProgramEndsAfterTheRun)
 
     // The wizard of the program folder, its window driven by its controls' names: ISO images,
     // into the folder typed (Next waits for it), on CDs, and the mastering phase.
-    const QString guida = percorso(QStringLiteral("wizard.guida"));
-    {
-        QFile g(guida);
-        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-        g.write("program WIZARD.EXE\n"
-                "title OptImmagini " +
-                testo(899).toUtf8() +
-                "\n"
-                "click OptImmagini\n"
-                "click CmdAvanti\n"
-                "disabled CmdAvanti\n"
-                "type TxtDestinazione " +
-                immagini.toUtf8() +
-                "\n"
-                "click CmdAvanti\n"
-                "click OptCD\n"
-                "click CmdAvanti\n"
-                "enabled OptModo1\n"
-                "click CmdFine\n");
-    }
-    qputenv("QT_PLUGIN_PATH", QFile::encodeName(plugin));
-    qputenv("QT_QPA_GENERIC_PLUGINS", "velmoradriver:" + QFile::encodeName(guida));
+    const QByteArray righe = "program WIZARD.EXE\n"
+                             "title OptImmagini " +
+                             testo(899).toUtf8() +
+                             "\n"
+                             "click OptImmagini\n"
+                             "click CmdAvanti\n"
+                             "disabled CmdAvanti\n"
+                             "type TxtDestinazione " +
+                             immagini.toUtf8() +
+                             "\n"
+                             "click CmdAvanti\n"
+                             "click OptCD\n"
+                             "click CmdAvanti\n"
+                             "enabled OptModo1\n"
+                             "click CmdFine\n";
+    const QString guida = guidaFinestre(QStringLiteral("wizard.guida"), righe);
+    ASSERT_FALSE(guida.isEmpty());
     passo(QStringLiteral("windows closed"), [&] { main_->mdiArea()->closeAllSubWindows(); });
     script().answerMsgBox(ui::vbYes);
     menu("MnuWizardMasterizzazione");
-    qunsetenv("QT_QPA_GENERIC_PLUGINS");
-    qunsetenv("QT_PLUGIN_PATH");
+    lasciaGuida();
     script().verify();
     QFile rapporto(guida + QStringLiteral(".report"));
     ASSERT_TRUE(rapporto.open(QIODevice::ReadOnly)) << "the wizard was not driven";

@@ -647,6 +647,36 @@ protected:
 
     QString percorso(const QString &relativo) const { return file_.filePath(relativo); }
 
+    // The window driver, loaded into every outside program started from here on, follows
+    // `righe`, its guide written at `nome` in the journey's folder, and writes what it did to
+    // the guide's ".report". Empty (a failure) when the driver is not built. lasciaGuida() keeps
+    // it out of the programs started after.
+    QString guidaFinestre(const QString &nome, const QByteArray &righe)
+    {
+        // The driver lies in the build's test-plugins/generic, beside the tests' bin.
+        const QString plugin = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                               QStringLiteral("/../test-plugins"));
+        if (!QFileInfo::exists(plugin + QStringLiteral("/generic/libvelmoradriver.so"))) {
+            ADD_FAILURE() << "the window driver is not built in " << plugin.toStdString();
+            return {};
+        }
+        const QString guida = percorso(nome);
+        QFile g(guida);
+        if (!g.open(QIODevice::WriteOnly) || g.write(righe) != righe.size()) {
+            ADD_FAILURE() << "the guide " << guida.toStdString() << " cannot be written";
+            return {};
+        }
+        g.close();
+        qputenv("QT_PLUGIN_PATH", QFile::encodeName(plugin));
+        qputenv("QT_QPA_GENERIC_PLUGINS", "velmoradriver:" + QFile::encodeName(guida));
+        return guida;
+    }
+    static void lasciaGuida()
+    {
+        qunsetenv("QT_QPA_GENERIC_PLUGINS");
+        qunsetenv("QT_PLUGIN_PATH");
+    }
+
     // The files the recorded desktop program was asked to open, one a line.
     QStringList apertiDalDesktop() const
     {

@@ -17,10 +17,6 @@ class Visore : public ViaggioExplorer
 
 TEST_P(Visore, APdfOpensInTheProgramsLanguageWithItsPageWidthWhole)
 {
-    const QString plugin = QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                                           QStringLiteral("/../test-plugins"));
-    ASSERT_TRUE(QFileInfo::exists(plugin + QStringLiteral("/generic/libvelmoradriver.so")))
-        << "the window driver is not built in " << plugin.toStdString();
     const QString pdf = percorso(QStringLiteral("documenti/contratto.pdf")); // an A4 page
     ASSERT_TRUE(creaPdf(pdf, QStringLiteral("Contratto di fornitura carta")));
     avvia();
@@ -33,29 +29,24 @@ TEST_P(Visore, APdfOpensInTheProgramsLanguageWithItsPageWidthWhole)
 
     // What the viewer shows: its status bar, menu commands and a tooltip in the program's
     // language, and its page whole in width.
-    const QString guida = percorso(QStringLiteral("visore.guida"));
-    {
-        QFile g(guida);
-        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-        g.write(italiano() ? "program Vistoro\n"
-                             "text StatusBar Pronto\n"
-                             "text ID_EDIT_FIND T&rova...\n"
-                             "tooltip ID_EDIT_FIND Trova...\n"
-                             "text ID_NEXT_ANNOTATION Annotazione &successiva\n"
-                             "fits SCCVIEWER\n"
-                           : "program Vistoro\n"
-                             "text StatusBar Ready\n"
-                             "text ID_EDIT_FIND &Find...\n"
-                             "tooltip ID_EDIT_FIND Find...\n"
-                             "text ID_NEXT_ANNOTATION Ne&xt Annotation\n"
-                             "fits SCCVIEWER\n");
-    }
-    qputenv("QT_PLUGIN_PATH", QFile::encodeName(plugin));
-    qputenv("QT_QPA_GENERIC_PLUGINS", "velmoradriver:" + QFile::encodeName(guida));
+    const QString guida =
+        guidaFinestre(QStringLiteral("visore.guida"),
+                      italiano() ? "program Vistoro\n"
+                                   "text StatusBar Pronto\n"
+                                   "text ID_EDIT_FIND T&rova...\n"
+                                   "tooltip ID_EDIT_FIND Trova...\n"
+                                   "text ID_NEXT_ANNOTATION Annotazione &successiva\n"
+                                   "fits SCCVIEWER\n"
+                                 : "program Vistoro\n"
+                                   "text StatusBar Ready\n"
+                                   "text ID_EDIT_FIND &Find...\n"
+                                   "tooltip ID_EDIT_FIND Find...\n"
+                                   "text ID_NEXT_ANNOTATION Ne&xt Annotation\n"
+                                   "fits SCCVIEWER\n");
+    ASSERT_FALSE(guida.isEmpty());
     QTreeWidget *l = explorer_->ListView1;
     doppioClic(l->viewport(), punto(l, v), QStringLiteral("double click on contratto"));
-    qunsetenv("QT_QPA_GENERIC_PLUGINS");
-    qunsetenv("QT_PLUGIN_PATH");
+    lasciaGuida();
     EXPECT_TRUE(aspetta([] { return !fileNelVisore().isEmpty(); }, 20000));
 
     QString fatto;
