@@ -1,0 +1,8 @@
+// The database layer's log category. Its lines go to the program's log (platform/system/Log.h):
+// what the engine did on the way that its callers do not hear of as an error (a session ended, a
+// cleanup that failed after the work itself was done). Never a password or a connection's secret.
+#pragma once
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDb)
