@@ -210,6 +210,11 @@ FrmExplorer::FrmExplorer() : ui::Form(ui::FormKind::MdiChild)
     IconeView1->setModel(ListView1->model());
     IconeView1->setSelectionModel(ListView1->selectionModel());
     IconeView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The selection is the list's, made of whole rows: a click here selects a document's row as
+    // a click in the details view does. Selecting its first cell alone would take the rest of a
+    // row selected before (the first document after loading, a select all) out of the selection,
+    // and the document with it.
+    IconeView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     IconeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     IconeView1->setUniformItemSizes(true);
     IconeView1->setLayoutMode(QListView::Batched);
