@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -776,4 +777,13 @@ void FrmExplorer::ControllaMenu(int x, int y)
     principale->AbilitaMenu(QStringLiteral("mnuInternet"), cartella);
     principale->AbilitaMenu(QStringLiteral("mnuModCS"), cartella || sotto);
     principale->AbilitaMenu(QStringLiteral("mnuEliminaCS"), sotto);
+    // Only subfolders are deleted here; on a folder the disabled entry says where folders are.
+    if (QAction *elimina = principale->Menu(QStringLiteral("mnuEliminaCS"))) {
+        const QString dove = cartella ? MainApi::Testo(69) : QString();
+        elimina->setToolTip(dove);
+        elimina->setStatusTip(dove);
+        for (QObject *o : elimina->associatedObjects())
+            if (auto *menu = qobject_cast<QMenu *>(o))
+                menu->setToolTipsVisible(true);
+    }
 }

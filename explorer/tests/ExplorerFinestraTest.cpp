@@ -412,8 +412,10 @@ TEST_F(Explorer, TheFilterNarrowsTreeAndListAndIsStored)
     riempi();
     documento(15, "1", "F", 0, "Fattura 14 ", 0, 0, "ESTER", 2);
     FrmExplorer *f = apriExplorer();
-    // Patterns typed in the pop-up; OK applies and stores them.
+    // Patterns typed in the pop-up (titled in the program's language); OK applies and stores
+    // them.
     script().answerModal("FrmFiltro", [](ui::FormBase &form) {
+        EXPECT_EQ(form.outerWindow()->windowTitle(), "Filtro");
         auto &filtro = static_cast<FrmFiltro &>(form);
         filtro.TxtSottocartella->setText("  *2024 ");
         filtro.CmdQuery->click();
