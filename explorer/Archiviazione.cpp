@@ -133,7 +133,7 @@ EsitoLotto InserimentoDoc(const QStringList &NomiFile, const Destinazione &desti
     esito.codici.fill(0, n);
     try {
         if (!destinazione.valida() || !esisteDestinazione(destinazione)) {
-            ui::MsgBox(MainApi::Testo(366), ui::vbInformation, ui::ProductName);
+            ui::MsgBox(MainApi::Testo(64), ui::vbInformation, ui::ProductName);
             return esito;
         }
     } catch (const std::exception &e) {

@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -210,6 +211,11 @@ FrmExplorer::FrmExplorer() : ui::Form(ui::FormKind::MdiChild)
     IconeView1->setModel(ListView1->model());
     IconeView1->setSelectionModel(ListView1->selectionModel());
     IconeView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The selection is the list's, made of whole rows: a click here selects a document's row as
+    // a click in the details view does. Selecting its first cell alone would take the rest of a
+    // row selected before (the first document after loading, a select all) out of the selection,
+    // and the document with it.
+    IconeView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     IconeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     IconeView1->setUniformItemSizes(true);
     IconeView1->setLayoutMode(QListView::Batched);
@@ -771,4 +777,13 @@ void FrmExplorer::ControllaMenu(int x, int y)
     principale->AbilitaMenu(QStringLiteral("mnuInternet"), cartella);
     principale->AbilitaMenu(QStringLiteral("mnuModCS"), cartella || sotto);
     principale->AbilitaMenu(QStringLiteral("mnuEliminaCS"), sotto);
+    // Only subfolders are deleted here; on a folder the disabled entry says where folders are.
+    if (QAction *elimina = principale->Menu(QStringLiteral("mnuEliminaCS"))) {
+        const QString dove = cartella ? MainApi::Testo(69) : QString();
+        elimina->setToolTip(dove);
+        elimina->setStatusTip(dove);
+        for (QObject *o : elimina->associatedObjects())
+            if (auto *menu = qobject_cast<QMenu *>(o))
+                menu->setToolTipsVisible(true);
+    }
 }

@@ -735,7 +735,12 @@ void FrmExplorer::TrovaDoc(int, const QString &Testoric, int)
         PARTENZA = n + 1;
         ListView1->scrollToItem(voce);
         IconeView1->scrollTo(ListView1->model()->index(n - 1, 0));
-        voce->setSelected(true);
+        // The document found is selected alone and made current, as a click on it does: the
+        // commands that follow (information, open, delete) act on it, not on what was selected
+        // before the find.
+        ListView1->setCurrentItem(voce, 0,
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ListView1_ItemClick();
         return;
     }
     ui::MsgBox(MainApi::Testo(526), ui::vbInformation, kTitolo);

@@ -116,7 +116,7 @@ bool DestinazioneArchiviabile(const FrmExplorer &f, const QTreeWidgetItem *nodo,
 {
     if (DestinazioneNodo(f, nodo).valida())
         return true;
-    ui::MsgBox(MainApi::Testo(daDrop ? 1059 : 366), ui::vbInformation, ui::ProductName);
+    ui::MsgBox(MainApi::Testo(daDrop ? 1059 : 64), ui::vbInformation, ui::ProductName);
     return false;
 }
 

@@ -78,6 +78,9 @@ FrmFiltro::FrmFiltro() : ui::Form(ui::FormKind::Dialog)
 
 void FrmFiltro::Form_Load()
 {
+    // The pop-up has no title bar; its title names it to the window system and to a screen
+    // reader.
+    setCaption(MainApi::Testo(63));
     LastCommand = QStringLiteral("Annulla");
     const int testi[6] = {205, 571, 592, 186, 594, 244};
     for (int i = 0; i < 6; ++i)

@@ -119,7 +119,7 @@ std::int32_t InsertDaInternet(const Destinazione &selezionata, const OpzioniLott
     if (valide.isEmpty())
         return 0;
     if (!selezionata.valida()) {
-        ui::MsgBox(MainApi::Testo(366), ui::vbInformation, ui::ProductName);
+        ui::MsgBox(MainApi::Testo(64), ui::vbInformation, ui::ProductName);
         return 0;
     }
     std::int32_t archiviati = 0;

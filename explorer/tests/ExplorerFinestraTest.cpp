@@ -1,6 +1,8 @@
 // The explorer window driven by its control names on an archive the test fills: the tree's keys
 // and texts, the list in each view mode, the filter and the find, folder editing with its
 // refusals, the thumbnail store and grid, and the floating preview.
+#include "access/StatoAccesso.h"
+#include "common/Menu.h"
 #include "database/EventiArchivio.h"
 #include "database/tests/ArchivioFixture.h"
 #include "explorer/FrmCerca.h"
@@ -315,13 +317,105 @@ TEST_F(Explorer, EachViewModeShowsItsControlAndButton)
     EXPECT_EQ(icone->model()->rowCount(), 3);
 }
 
+// A main window that records the pop-up menus the explorer shows over it.
+class PrincipaleProva : public ui::MdiForm, public FinestraPrincipale
+{
+public:
+    QStringList popup;
+    QAction *Menu(const QString &) const override { return nullptr; }
+    void PopupMenu(const QString &nome) override { popup << nome; }
+    void ControlliPagina(bool) override {}
+    QString TestoPagina() const override { return QString(); }
+    void ImpostaTestoPagina(const QString &) override {}
+    void Abilita(bool) override {}
+    void MostraBarraStato(bool) override {}
+};
+
+TEST_F(Explorer, TheFirstDocumentTakesAClickADoubleClickAndARightClickInEveryView)
+{
+    riempi();
+    // Two printouts on a unit in the test's folder: viewing one hands its file to the
+    // printouts' viewer.
+    esegui("INSERT INTO Tdevice (cdunita, unita, label, descrizione, tipo, provenienza) VALUES "
+           "(7, ?, ' ', 'Disco', 'FI', 'A')",
+           {home});
+    QFile file(home + "/doc.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("stampa");
+    file.close();
+    documento(20, "2", "F", 0, "Alfa", 0, 0, "PRAXO", 7);
+    documento(21, "2", "F", 0, "Beta", 0, 0, "PRAXO", 7);
+    QStringList visti;
+    Accesso::strade().ApriTestoStampa = [&visti](const QString &f, const QString &,
+                                                 const QString &) { visti << f; };
+    Generiche::ThumbnailAttivi = true;
+    auto *principale = ui::Forms::instance<PrincipaleProva>();
+    principale->resize(900, 600);
+    principale->Show();
+    FrmExplorer *f = ui::Forms::instance<FrmExplorer>();
+    f->Show();
+    auto *icone = f->control<QListView>("IconeView1");
+    for (int modo :
+         {VistaIconeGrandi, VistaIconePiccole, VistaElenco, VistaDettagli, VistaMiniature}) {
+        SCOPED_TRACE(modo);
+        f->CambiaVista(modo);
+        clic(f, "CF2");
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Generiche::CodDocumentoCorrente, 20);
+        // Where the first document lies in this view, and the widget that takes the mouse there.
+        QWidget *dove = nullptr;
+        QPoint punto;
+        if (modo == VistaMiniature) {
+            dove = f->Cella(1);
+            ASSERT_NE(dove, nullptr);
+            punto = dove->rect().center();
+        } else if (modo == VistaDettagli) {
+            dove = lista(f)->viewport();
+            const QRect r = lista(f)->visualItemRect(lista(f)->topLevelItem(0));
+            punto = QPoint(r.left() + 20, r.center().y());
+        } else {
+            dove = icone->viewport();
+            punto = icone->visualRect(icone->model()->index(0, 0)).center();
+        }
+        ASSERT_TRUE(dove->rect().contains(punto));
+
+        QTest::mouseClick(dove, Qt::LeftButton, {}, punto);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Generiche::CodDocumentoCorrente, 20);
+        EXPECT_EQ(f->DocumentiSelezionati(), std::vector<std::int32_t>{20});
+
+        visti.clear();
+        QTest::mouseClick(dove, Qt::LeftButton, {}, punto);
+        QTest::mouseDClick(dove, Qt::LeftButton, {}, punto);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(visti, QStringList{home + "/doc.txt"});
+
+        principale->popup.clear();
+        QTest::mouseClick(dove, Qt::RightButton, {}, punto);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(principale->popup, QStringList{"MnuPopUpTre"});
+        EXPECT_EQ(Generiche::CodDocumentoCorrente, 20);
+    }
+    // After Select all, a click on one document selects it alone among the icons too.
+    f->CambiaVista(VistaIconeGrandi);
+    QCoreApplication::processEvents();
+    f->Selezionatutti();
+    QTest::mouseClick(icone->viewport(), Qt::LeftButton, {},
+                      icone->visualRect(icone->model()->index(1, 0)).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->DocumentiSelezionati(), std::vector<std::int32_t>{21});
+    EXPECT_EQ(Generiche::CodDocumentoCorrente, 21);
+}
+
 TEST_F(Explorer, TheFilterNarrowsTreeAndListAndIsStored)
 {
     riempi();
     documento(15, "1", "F", 0, "Fattura 14 ", 0, 0, "ESTER", 2);
     FrmExplorer *f = apriExplorer();
-    // Patterns typed in the pop-up; OK applies and stores them.
+    // Patterns typed in the pop-up (titled in the program's language); OK applies and stores
+    // them.
     script().answerModal("FrmFiltro", [](ui::FormBase &form) {
+        EXPECT_EQ(form.outerWindow()->windowTitle(), "Filtro");
         auto &filtro = static_cast<FrmFiltro &>(form);
         filtro.TxtSottocartella->setText("  *2024 ");
         filtro.CmdQuery->click();
@@ -412,7 +506,6 @@ TEST_F(Explorer, FindWalksTheTitlesWithItsOptions)
     riempi();
     FrmExplorer *f = apriExplorer();
     clic(f, "CF1");
-    lista(f)->clearSelection();
     // One search from the dialog; `fine` answers the end message that it shows.
     auto trova = [&](const QString &testo, bool maiuscole, bool intera, bool fine = false) {
         script().answerModal("FrmCerca", [&](ui::FormBase &form) {
@@ -427,11 +520,16 @@ TEST_F(Explorer, FindWalksTheTitlesWithItsOptions)
         f->Toolbar1_ButtonClick("FIND");
         return f->PARTENZA;
     };
-    // Copia collegata, Fattura 12, fattura 13.
+    // Copia collegata, Fattura 12, fattura 13; the loading selected the first. The document found
+    // is the one selected and the current one, whatever was selected before.
+    ASSERT_EQ(f->DocumentiSelezionati(), std::vector<std::int32_t>{14});
     EXPECT_EQ(trova("fatt", false, false), 3);
-    EXPECT_TRUE(lista(f)->topLevelItem(1)->isSelected());
+    EXPECT_EQ(f->DocumentiSelezionati(), std::vector<std::int32_t>{10});
+    EXPECT_EQ(Generiche::CodDocumentoCorrente, 10);
     f->Toolbar1_ButtonClick("FindSucc");
     EXPECT_EQ(f->PARTENZA, 4);
+    EXPECT_EQ(f->DocumentiSelezionati(), std::vector<std::int32_t>{11});
+    EXPECT_EQ(Generiche::CodDocumentoCorrente, 11);
     script().answerMsgBox(ui::vbOK);
     f->Toolbar1_ButtonClick("FindSucc");
     EXPECT_EQ(script().last().text, "Ricerca terminata.");
@@ -451,7 +549,9 @@ TEST_F(Explorer, FindWalksTheTitlesWithItsOptions)
         EXPECT_TRUE(ui::Forms::isLoaded(&form));
     });
     f->Toolbar1_ButtonClick("FIND");
-    // The current document is not changed by a find.
+    // A find that reaches the end leaves the selection and the current document as the last
+    // document found left them (the first title, found by the blanks).
+    EXPECT_EQ(f->DocumentiSelezionati(), std::vector<std::int32_t>{14});
     EXPECT_EQ(Generiche::CodDocumentoCorrente, 14);
 }
 

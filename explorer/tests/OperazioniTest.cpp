@@ -402,7 +402,7 @@ TEST_F(Operazioni, UnLottoSenzaCartellaERifiutato)
     script().answerMsgBox(ui::vbOK);
     const EsitoLotto e = lotto({"VOLA/uno.txt"}, DestinazioneDaChiavi("MASTER", "Archivio"));
     EXPECT_EQ(e.archiviati, 0);
-    EXPECT_EQ(script().last().text, MainApi::Testo(366));
+    EXPECT_EQ(script().last().text, MainApi::Testo(64));
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti"), 0);
 }
 

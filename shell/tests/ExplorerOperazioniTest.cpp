@@ -304,9 +304,9 @@ TEST_F(ExplorerComandi, OnTheRootEveryArchivingRoadRefusesBeforeItAsksAnything)
         std::function<void()> avvia;
         int testo;
     } casi[] = {
-        {"archive command", [this] { voce("MnuDocEsterno")->trigger(); }, 366},
-        {"toolbar", [this] { explorer->Pulsante("NUOVO")->trigger(); }, 366},
-        {"tree menu", [this] { voce("MnuNuovoDocumento")->trigger(); }, 366},
+        {"archive command", [this] { voce("MnuDocEsterno")->trigger(); }, 64},
+        {"toolbar", [this] { explorer->Pulsante("NUOVO")->trigger(); }, 64},
+        {"tree menu", [this] { voce("MnuNuovoDocumento")->trigger(); }, 64},
         {"a drop of 101 files",
          [&] {
              QMimeData dati;
@@ -327,6 +327,33 @@ TEST_F(ExplorerComandi, OnTheRootEveryArchivingRoadRefusesBeforeItAsksAnything)
         EXPECT_EQ(script().last().text, MainApi::Testo(k.testo));
     }
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti"), 0);
+}
+
+TEST_F(ExplorerComandi, TheTreesDeleteTakesSubfoldersAndSaysWhereFoldersAreDeleted)
+{
+    // A right click on each kind of node, its menu closed unused.
+    struct Caso {
+        QString chiave;
+        bool abilitata;
+        QString suggerimento;
+    };
+    for (const Caso &k :
+         {Caso{"MASTER", false, {}}, Caso{chiaveFatture(), false, MainApi::Testo(69)},
+          Caso{chiaveMarzo(), true, {}}, Caso{chiaveLettere(), false, MainApi::Testo(69)}}) {
+        SCOPED_TRACE(k.chiave.toStdString());
+        QTimer::singleShot(0, principale, [] {
+            if (QWidget *menu = QApplication::activePopupWidget())
+                menu->close();
+        });
+        QTest::mouseClick(explorer->TreeView1->viewport(), Qt::RightButton, {}, punto(k.chiave));
+        QAction *elimina = voce("mnuEliminaCS");
+        EXPECT_EQ(elimina->isEnabled(), k.abilitata);
+        EXPECT_EQ(elimina->statusTip(), k.suggerimento);
+        if (!k.suggerimento.isEmpty())
+            EXPECT_EQ(elimina->toolTip(), k.suggerimento);
+    }
+    // The tree's menu shows an entry's hint when the pointer rests on it.
+    EXPECT_TRUE(principale->Sottomenu(QStringLiteral("PopUpDue"))->toolTipsVisible());
 }
 
 TEST_F(ExplorerComandi, AfterARightClickOnAnotherFolderTheListsCommandsKeepToTheListedFolder)

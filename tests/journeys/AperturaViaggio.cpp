@@ -33,13 +33,6 @@ protected:
         clic(l->viewport(), punto(l, v), Qt::RightButton, QStringLiteral("pop-up of ") + titolo);
         scelto(voce);
     }
-    void doppioClicDocumento(const QString &titolo)
-    {
-        QTreeWidgetItem *v = documento(titolo);
-        ASSERT_NE(v, nullptr) << titolo.toStdString();
-        QTreeWidget *l = explorer_->ListView1;
-        doppioClic(l->viewport(), punto(l, v), QStringLiteral("double click on ") + titolo);
-    }
 };
 
 } // namespace

@@ -103,13 +103,12 @@ TEST_P(Archiviazione, ABatchWithProtocolNumbersThenViewsFindAndTheOperations)
     EXPECT_FALSE(explorer_->ThumbOn);
     EXPECT_TRUE(explorer_->ListView1->isVisible());
 
-    // --- Find: the find button asks for a text; the first title holding it is marked selected,
-    // find next marks the next one. The selection made before stays as it was.
+    // --- Find: the find button asks for a text; the first title holding it is selected alone
+    // (the document clicked before is no longer), find next selects the next one alone.
     auto selezionati = [&] {
         QStringList t;
         for (QTreeWidgetItem *v : explorer_->ListView1->selectedItems())
             t << v->text(0);
-        t.sort();
         return t;
     };
     clicDocumento(QStringLiteral("foto"));
@@ -121,15 +120,13 @@ TEST_P(Archiviazione, ABatchWithProtocolNumbersThenViewsFindAndTheOperations)
     premi("FIND");
     script().verify();
     QStringList dopo = selezionati();
-    ASSERT_EQ(dopo.size(), 2) << dopo.join(u',').toStdString();
-    dopo.removeOne(QStringLiteral("foto"));
+    ASSERT_EQ(dopo.size(), 1) << dopo.join(u',').toStdString();
     const QString primo = dopo.value(0);
     EXPECT_TRUE(primo.contains(QStringLiteral("on"))) << primo.toStdString();
     premi("FindSucc");
     dopo = selezionati();
-    ASSERT_EQ(dopo.size(), 3) << dopo.join(u',').toStdString();
-    dopo.removeOne(QStringLiteral("foto"));
-    dopo.removeOne(primo);
+    ASSERT_EQ(dopo.size(), 1) << dopo.join(u',').toStdString();
+    EXPECT_NE(dopo.value(0), primo);
     EXPECT_TRUE(dopo.value(0).contains(QStringLiteral("on"))) << dopo.value(0).toStdString();
 
     // --- Linking: "relazione" dragged onto the other folder: it stays in its folder and shows

@@ -93,6 +93,14 @@ protected:
         QTreeWidget *l = explorer_->ListView1;
         clic(l->viewport(), punto(l, v), Qt::LeftButton, QStringLiteral("document ") + titolo);
     }
+    // A double click on a document in the details view.
+    void doppioClicDocumento(const QString &titolo)
+    {
+        QTreeWidgetItem *v = documento(titolo);
+        ASSERT_NE(v, nullptr) << titolo.toStdString();
+        QTreeWidget *l = explorer_->ListView1;
+        doppioClic(l->viewport(), punto(l, v), QStringLiteral("double click on ") + titolo);
+    }
     QAction *pulsanteExplorer(const char *chiave) const
     {
         return explorer_->Pulsante(QString::fromLatin1(chiave));
