@@ -36,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -43,6 +44,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -91,8 +93,10 @@ QStringList immagini()
 
 // --- Every page kind -------------------------------------------------------------------------
 
-// The two page sizes: a page as a scanner at 100 dpi gives it, and A4 at 200 dpi.
+// The two page sizes: a page as a scanner at 100 dpi gives it, and A4 at 200 dpi; each file
+// says its resolution where its format keeps one.
 const QSize kFormati[] = {QSize(850, 1100), QSize(1654, 2339)};
+const int kDpi[] = {100, 200};
 
 // The pages of each kind of a size: 500 and 200, or VELMORA_BENCH_PAGES (a few, for a run under
 // callgrind, whose counts are then divided by their number).
@@ -126,12 +130,14 @@ const char *nomeTipo(Tipo t)
     return nomi[int(t)];
 }
 
-// A scanned page of a size: lines of text, a colour photograph and a scanner's faint noise
-// (drawn on the 850 x 1100 page, in proportion on a larger one).
-QImage paginaScansionata(QSize formato)
+// A scanned page of a size and resolution: lines of text, a colour photograph and a scanner's
+// faint noise (drawn on the 850 x 1100 page, in proportion on a larger one).
+QImage paginaScansionata(QSize formato, int dpi)
 {
     QImage pagina(formato, QImage::Format_RGB32);
     pagina.fill(Qt::white);
+    pagina.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    pagina.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
     const double k = formato.width() / 850.0;
     QPainter p(&pagina);
     QFont f = p.font();
@@ -164,7 +170,8 @@ QImage paginaScansionata(QSize formato)
 }
 
 // A page through libtiff as scanners' drivers write it: colour RGB in strips of about 8 KB
-// (LZW and Deflate with the horizontal predictor), or bilevel (black 1) in strips of 64 rows.
+// (LZW and Deflate with the horizontal predictor), or bilevel (black 1) in strips of 64 rows;
+// at the page's resolution.
 void scriviTiff(const QImage &pagina, const QString &file, int compressione, bool bilevel)
 {
     TIFF *t = TIFFOpen(QFile::encodeName(file).constData(), "w");
@@ -175,8 +182,8 @@ void scriviTiff(const QImage &pagina, const QString &file, int compressione, boo
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, quint32(h));
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_COMPRESSION, compressione);
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, 100.0f);
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, 100.0f);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, float(std::lround(pagina.dotsPerMeterX() * 0.0254)));
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, float(std::lround(pagina.dotsPerMeterY() * 0.0254)));
     TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     if (bilevel) {
         TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
@@ -277,7 +284,7 @@ QStringList scriviPagineTipo(Tipo tipo, int formato, int quante)
     static std::map<int, QImage> basi;
     QImage &base = basi[formato];
     if (base.isNull())
-        base = paginaScansionata(kFormati[formato]);
+        base = paginaScansionata(kFormati[formato], kDpi[formato]);
     const QString cartella = volume() + QStringLiteral("/tipi/%1-%2").arg(int(tipo)).arg(formato);
     QDir(cartella).removeRecursively();
     QStringList out;
@@ -300,6 +307,29 @@ QStringList scriviPagineTipo(Tipo tipo, int formato, int quante)
     return riuscite ? out : QStringList();
 }
 
+// True when a page file says the resolution of its size, or its format keeps none (GIF). Qt reads
+// the resolution of the formats it knows; the imaging control that of the others (TIFF).
+bool risoluzioneScritta(Tipo tipo, int formato, const QString &file)
+{
+    if (tipo == Tipo::Gif)
+        return true;
+    double x = 0, y = 0;
+    QImageReader lettore(file);
+    if (lettore.canRead()) {
+        const QImage pagina = lettore.read();
+        x = pagina.dotsPerMeterX() * 0.0254;
+        y = pagina.dotsPerMeterY() * 0.0254;
+    } else {
+        image::ImageControl c;
+        c.setEnableMethodErrors(false);
+        if (c.GetFileInfo(file, 1) != 0)
+            return false;
+        x = c.InfoXRes();
+        y = c.InfoYRes();
+    }
+    return std::lround(x) == kDpi[formato] && std::lround(y) == kDpi[formato];
+}
+
 // The folder of a kind's pages, removed.
 void rimuoviPagineTipo(Tipo tipo, int formato)
 {
@@ -316,8 +346,18 @@ double cpuSecondi()
 struct Misura {
     double secondi = 0, cpu = 0;
     std::int32_t archiviati = 0, anticipate = 0;
-    bool miniature = false; // the last page has its thumbnail
+    int miniature = 0; // the batch's documents that have their thumbnail in the store
 };
+
+// How many of a batch's documents have a thumbnail in the store.
+int miniatureSalvate(const explorer::EsitoLotto &e)
+{
+    int n = 0;
+    for (const std::int32_t codice : e.codici)
+        if (codice != 0 && !Postit::LeggiThumbnail(codice).isNull())
+            ++n;
+    return n;
+}
 
 // One batch of `elenco` into a fresh archive, automatic thumbnails on or off.
 std::optional<Misura> lotto(const QStringList &elenco, bool miniature)
@@ -341,14 +381,15 @@ std::optional<Misura> lotto(const QStringList &elenco, bool miniature)
     m.cpu = cpuSecondi() - cpu0;
     m.archiviati = e.archiviati;
     m.anticipate = e.miniatureAnticipate;
-    m.miniature = !Postit::LeggiThumbnail(e.codici.value(elenco.size() - 1)).isNull();
+    m.miniature = miniatureSalvate(e);
     MainDb::ChiudiDatabase();
     return m;
 }
 
 // The files of a kind and size written, archived by each iteration without and with thumbnails
-// (the iteration's time is the batch with them), then removed: the two sums, or nothing when a
-// batch did not archive every file, or stored thumbnails otherwise than `miniature` says.
+// (the iteration's time is the batch with them), then removed: the two sums, or nothing when the
+// files do not say their resolution, a batch did not archive every file, or stored thumbnails
+// for other than every file (`miniature`) or none.
 std::optional<std::pair<Misura, Misura>> senzaEConMiniature(benchmark::State &state, Tipo tipo,
                                                             int formato, bool miniature)
 {
@@ -358,13 +399,19 @@ std::optional<std::pair<Misura, Misura>> senzaEConMiniature(benchmark::State &st
         state.SkipWithError("the files were not written");
         return std::nullopt;
     }
+    if (!risoluzioneScritta(tipo, formato, elenco.first()) ||
+        !risoluzioneScritta(tipo, formato, elenco.last())) {
+        rimuoviPagineTipo(tipo, formato);
+        state.SkipWithError("the files do not say their resolution");
+        return std::nullopt;
+    }
     Misura senza, con;
     bool riuscito = true;
     for (auto _ : state) {
         const std::optional<Misura> a = lotto(elenco, false);
         const std::optional<Misura> b = lotto(elenco, true);
-        if (!a || !b || a->archiviati != quante || b->archiviati != quante || a->miniature ||
-            b->miniature != miniature) {
+        if (!a || !b || a->archiviati != quante || b->archiviati != quante || a->miniature != 0 ||
+            b->miniature != (miniature ? quante : 0)) {
             state.SkipWithError("not every file was archived with its thumbnail as asked");
             riuscito = false;
             break;
@@ -430,7 +477,7 @@ void GifDocumentoEsterno(benchmark::State &state)
 BENCHMARK(GifDocumentoEsterno)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Archives `elenco` into a new archive at every iteration, timing the batch alone; `miniature`
-// (when given) turns automatic thumbnails on or off and is checked on the last document.
+// (when given) turns automatic thumbnails on or off, and then every document or none has one.
 void ArchiviaLotto(benchmark::State &state, const QStringList &elenco,
                    std::optional<bool> miniature = std::nullopt)
 {
@@ -453,7 +500,7 @@ void ArchiviaLotto(benchmark::State &state, const QStringList &elenco,
         state.PauseTiming();
         if (e.archiviati != kFile)
             state.SkipWithError("not every file was archived");
-        if (miniature && !Postit::LeggiThumbnail(e.codici.value(kFile - 1)).isNull() != *miniature)
+        if (miniature && miniatureSalvate(e) != (*miniature ? kFile : 0))
             state.SkipWithError("the thumbnails are not as asked");
         MainDb::ChiudiDatabase();
         state.ResumeTiming();

@@ -118,8 +118,8 @@ protected:
 };
 
 // The icon views: a title too long for its cell is cut in the middle, and the pointer resting on
-// a document shows its whole title (the view's own tip shows elsewhere). Under large icons every
-// document takes its cell's width, whatever the length of the first title.
+// a document shows its whole title (the view's own tip shows elsewhere). Every document takes its
+// cell's width, whatever the length of the first title (the items share one size).
 class TitoliInteri : public QStyledItemDelegate
 {
 public:
@@ -129,7 +129,7 @@ public:
     {
         QSize misura = QStyledItemDelegate::sizeHint(opzione, indice);
         const auto *vista = qobject_cast<const QListView *>(parent());
-        if (vista && vista->viewMode() == QListView::IconMode && vista->gridSize().isValid())
+        if (vista && vista->gridSize().isValid())
             misura.setWidth(vista->gridSize().width());
         return misura;
     }

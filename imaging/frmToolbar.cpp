@@ -215,7 +215,7 @@ void frmToolbar::Colora(QWidget *swatch, std::uint32_t colore)
 void frmToolbar::Form_Load()
 {
     // Each tool tells its name to the pointer and to a screen reader.
-    static const int testi[10] = {0, 819, 404, 822, 837, 888, 894, 895, 927, 110};
+    static const int testi[10] = {0, 819, 404, 822, 837, 888, 894, 895, 927, 49};
     for (int i = 1; i <= 9; ++i) {
         const QString nome = MainApi::Testo(testi[i]).remove(QLatin1Char('&')).trimmed();
         pulsanti_[i]->setToolTip(nome);

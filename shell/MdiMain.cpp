@@ -128,7 +128,7 @@ const Voce kMenu[] = {
     {1, "ImageDeskew", 40, "&Deskew", nullptr, 0},
     {1, nullptr, 0, nullptr, nullptr, 0},
     {1, "ImageResize", 518, "R&idimensiona", nullptr, 0},
-    {1, "MnuOttimizza", 0, "&Ottimizza", nullptr, 0},
+    {1, "MnuOttimizza", 52, "&Ottimizza", nullptr, 0},
     {1, nullptr, 0, nullptr, nullptr, 0},
     {1, "ColorGrayscale", 95, "&Scala di Grigi", nullptr, 0},
     {1, "ColorResolution", 90, "&Risoluzione", nullptr, 0},

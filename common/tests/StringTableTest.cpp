@@ -139,6 +139,10 @@ TEST_F(StringTableTest, SampleOfEverySubsystemInBothLanguages)
         {720, "Si desidera leggere il registro degli errori?",
          "Do you want to read error register?"},
         {1043, nullptr, "Do you want to continue with Wizard?"},
+        // Quoted with two blanks running together, or with a blank its caller adds again.
+        {883, "Per ulteriori informazioni premere il tasto '?'",
+         "For further information, press '?'"},
+        {1026, "I documenti da premasterizzare sono", "Documents to write on CD-ROM are:"},
         {531, nullptr, "Problems updating the database '2' !"},
     };
     for (const Sample &s : samples) {

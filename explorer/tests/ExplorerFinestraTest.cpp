@@ -307,11 +307,16 @@ TEST_F(Explorer, EachViewModeShowsItsControlAndButton)
     auto *icone = f->control<QListView>("IconeView1");
     f->CambiaVista(0);
     EXPECT_EQ(icone->viewMode(), QListView::IconMode);
-    // Every title has its cell's width before it is cut, whatever the first title's length.
-    QCoreApplication::processEvents();
-    for (int r = 0; r < icone->model()->rowCount(); ++r)
-        EXPECT_EQ(icone->visualRect(icone->model()->index(r, 0)).width(), icone->gridSize().width())
-            << r;
+    // Under large and small icons every title has its cell's width before it is cut, whatever
+    // the first title's length.
+    for (const int modo : {0, 1}) {
+        f->CambiaVista(modo);
+        QCoreApplication::processEvents();
+        for (int r = 0; r < icone->model()->rowCount(); ++r)
+            EXPECT_EQ(icone->visualRect(icone->model()->index(r, 0)).width(),
+                      icone->gridSize().width())
+                << modo << " " << r;
+    }
     f->CambiaVista(2);
     EXPECT_EQ(icone->flow(), QListView::TopToBottom);
     EXPECT_EQ(icone->model()->rowCount(), 3);

@@ -151,7 +151,11 @@ TEST_P(Masterizzazione, AMasteringRunFromTheMenuWritesAVolumeFolderAndOpensThePh
     menu("MnuWizardMasterizzazione");
     script().verify();
     qunsetenv("VELMORA_WIZARD");
-    EXPECT_EQ(script().shown().last().text, testo(1026) + QStringLiteral(" 1\n") + testo(1043));
+    const QString domanda = script().shown().last().text;
+    EXPECT_EQ(domanda, testo(1026) + QStringLiteral(" 1\n") + testo(1043));
+    EXPECT_EQ(domanda.section(QLatin1Char('\n'), 0, 0),
+              lingua() == Inglese ? QStringLiteral("Documents to write on CD-ROM are: 1")
+                                  : QStringLiteral("I documenti da premasterizzare sono 1"));
 
     const QStringList volumi = QDir(cd).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(volumi.size(), 1);

@@ -11,9 +11,12 @@
 #include "platform/image/ImageView.h"
 #include "search/FrmQueryTv.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
 #include <QMdiArea>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 using namespace viaggi;
 
@@ -25,6 +28,29 @@ class Misure : public ViaggioExplorer
 protected:
     QRect area() const { return main_->mdiArea()->viewport()->rect(); }
 };
+
+// The width a window needs to show `titolo` whole in its title bar, measured on the window as it
+// stands: the caption's width in the title bar's font, and the room the style gives the title
+// bar's buttons and icon at the window's present width (all of the bar but the label), with the
+// window's frame on either side.
+int larghezzaTitolo(QWidget *finestra, const QString &titolo)
+{
+    const QStyle *stile = finestra->style();
+    QStyleOptionTitleBar barra;
+    barra.initFrom(finestra);
+    barra.text = titolo;
+    barra.subControls = QStyle::SC_All;
+    barra.titleBarFlags = finestra->windowFlags();
+    barra.titleBarState = int(finestra->windowState());
+    const int cornice = stile->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, finestra);
+    barra.rect = QRect(cornice, cornice, finestra->width() - 2 * cornice,
+                       stile->pixelMetric(QStyle::PM_TitleBarHeight, &barra, finestra));
+    const QRect etichetta =
+        stile->subControlRect(QStyle::CC_TitleBar, &barra, QStyle::SC_TitleBarLabel, finestra);
+    const int pulsanti = barra.rect.width() - etichetta.width();
+    const QFontMetrics carattere(QApplication::font("QMdiSubWindowTitleBar"));
+    return carattere.horizontalAdvance(titolo) + pulsanti + 2 * cornice;
+}
 
 } // namespace
 
@@ -95,7 +121,7 @@ TEST_P(Misure, WindowsOpenInsideTheMainWindowsAreaAndWideEnoughToRead)
     Viewer *v = LEAD::FinestraAttiva();
     ASSERT_NE(v, nullptr) << "no image window opened";
     EXPECT_EQ(v->Caption(), QStringLiteral("sane-logo"));
-    EXPECT_GE(v->outerWindow()->width(), v->titleBarWidth());
+    EXPECT_GE(v->outerWindow()->width(), larghezzaTitolo(v->outerWindow(), v->Caption()));
     EXPECT_EQ(v->height(), 150);
     EXPECT_EQ(v->Lead1->geometry(), QRect((v->width() - 128) / 2, 0, 128, 150));
 }

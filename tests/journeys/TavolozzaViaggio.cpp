@@ -68,13 +68,16 @@ TEST_P(Tavolozza, ItNamesItsToolsAndGoesWithTheLastPicture)
     EXPECT_TRUE(palette->isVisible());
 
     // Each tool's name, as the pointer and a screen reader give it.
-    const int testi[10] = {0, 819, 404, 822, 837, 888, 894, 895, 927, 110};
+    const int testi[10] = {0, 819, 404, 822, 837, 888, 894, 895, 927, 49};
     for (int i = 1; i <= 9; ++i) {
         const QString nome = normale(testo(testi[i]));
         EXPECT_FALSE(nome.isEmpty()) << i;
         EXPECT_EQ(palette->Pulsante(i)->toolTip(), nome) << i;
         EXPECT_EQ(palette->Pulsante(i)->accessibleName(), nome) << i;
     }
+    // Undo in the program's language, not the hidden menu entry's "Undo Immagine".
+    EXPECT_EQ(palette->Pulsante(9)->toolTip(),
+              lingua() == Inglese ? QStringLiteral("Undo") : QStringLiteral("Annulla modifica"));
 
     // --- Ctrl+Q typed while the palette holds the keyboard: the program asks; No stays.
     script().answerMsgBox(ui::vbNo);
