@@ -177,31 +177,48 @@ TEST_P(ServerReach, AServerAskingForThePasswordInClearOrItsMd5HashGetsNone)
     passwordFile(("*:*:*:*:" + kSecret + "\n").toUtf8());
 
     using Request = velmora::test::FakeCleartextServer::Request;
+    using Delivery = velmora::test::FakeCleartextServer::Delivery;
     const struct {
         Request request;
+        Delivery delivery;
         QByteArray answered; // what a client that answers sends back: the password or its hash
-    } cases[] = {{Request::Cleartext, kSecret.toUtf8()},
-                 {Request::Md5, "md5"},
-                 {Request::SaslThenMd5, "md5"}};
+    } cases[] = {
+        {Request::Cleartext, Delivery::Plain, kSecret.toUtf8()},
+        {Request::Md5, Delivery::Plain, "md5"},
+        {Request::SaslThenMd5, Delivery::Plain, "md5"},
+        // Over TLS to a server that proved nothing, the request coming in pieces: a record whose
+        // bytes arrive apart, and a request cut across two records (the second beginning inside
+        // the SCRAM offer, so that on its own it reads as nothing).
+        {Request::Md5, Delivery::TlsRecordInParts, "md5"},
+        {Request::Cleartext, Delivery::TlsAcrossRecords, kSecret.toUtf8()},
+        {Request::SaslThenMd5, Delivery::TlsAcrossRecords, "md5"},
+    };
     for (const auto &c : cases) {
-        SCOPED_TRACE(int(c.request));
+        SCOPED_TRACE(QStringLiteral("request %1, delivery %2")
+                         .arg(int(c.request))
+                         .arg(int(c.delivery))
+                         .toStdString());
+        const bool tls = c.delivery != Delivery::Plain;
         // The fake server catches what a client that answers it sends.
         {
-            velmora::test::FakeCleartextServer fake(c.request);
+            velmora::test::FakeCleartextServer fake(c.request, c.delivery);
             PGconn *conn = PQconnectdb(QStringLiteral("host=127.0.0.1 port=%1 dbname=d user=u "
-                                                      "sslmode=disable connect_timeout=5")
+                                                      "sslmode=%2 connect_timeout=5")
                                            .arg(fake.port())
+                                           .arg(QLatin1String(tls ? "require" : "disable"))
                                            .toUtf8()
                                            .constData());
             PQfinish(conn);
-            if (c.request != Request::SaslThenMd5) { // libpq may give up on the SCRAM it began
+            // libpq may give up on the SCRAM it began without TLS; over TLS it answers the
+            // request that follows.
+            if (c.request != Request::SaslThenMd5 || tls) {
                 ASSERT_TRUE(fake.afterRequest().contains(c.answered))
                     << "the fake server does not catch a password";
             }
         }
 
         // The layer's connection sends it nothing, and says why.
-        velmora::test::FakeCleartextServer fake(c.request);
+        velmora::test::FakeCleartextServer fake(c.request, c.delivery);
         const QString link =
             linkTo(serverAs(QStringLiteral("u"), fake.port()), QStringLiteral("velmora32.mdb"));
         Error refused(0, QString());
@@ -210,7 +227,7 @@ TEST_P(ServerReach, AServerAskingForThePasswordInClearOrItsMd5HashGetsNone)
         } catch (const Error &e) {
             refused = e;
         }
-        EXPECT_EQ(refused.Number(), err::InsecureLogin);
+        EXPECT_EQ(refused.Number(), err::InsecureLogin) << refused.Description().toStdString();
         EXPECT_TRUE(refused.Description().contains(QStringLiteral("127.0.0.1:%1").arg(fake.port())))
             << refused.Description().toStdString();
         EXPECT_TRUE(refused.Description().contains(QStringLiteral("SCRAM")))
