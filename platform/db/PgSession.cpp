@@ -532,6 +532,8 @@ void PgSession::dropLock(const char *space, const QString &key, bool exclusive)
         run(drop.arg(QStringLiteral("hashtext($1), hashtext($2)")),
             {QString::fromLatin1(space), key});
     } catch (const Error &) {
+        // Held until the session ends.
+        logFailure("releasing an advisory lock");
     }
 }
 
@@ -1040,6 +1042,8 @@ void PgSession::settle(qint64 xid)
             QThread::msleep(50);
         }
     } catch (const Error &) {
+        // Not known: 3146 below.
+        logFailure("asking the server what became of a transaction whose commit went unanswered");
         status.clear();
     }
     if (status == QLatin1String("committed"))
