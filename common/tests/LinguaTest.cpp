@@ -89,12 +89,15 @@ TEST(Lingua, TheRefusalOfAWeakPasswordRequestRecommendsTheServersRootCertificate
         int offset; // -1: the layer's own text, before the program sets its language
         QStringList named;
     } cases[] = {
-        {-1, {QStringLiteral("SCRAM"), QStringLiteral("root certificate"),
-              QStringLiteral("verify-full"), server}},
-        {0, {QStringLiteral("SCRAM"), QStringLiteral("Certificato="), QStringLiteral("[Server]"),
-             QStringLiteral("verify-full"), server}},
-        {5000, {QStringLiteral("SCRAM"), QStringLiteral("Certificato="),
-                QStringLiteral("[Server]"), QStringLiteral("verify-full"), server}},
+        {-1,
+         {QStringLiteral("SCRAM"), QStringLiteral("root certificate"),
+          QStringLiteral("verify-full"), server}},
+        {0,
+         {QStringLiteral("SCRAM"), QStringLiteral("Certificato="), QStringLiteral("[Server]"),
+          QStringLiteral("verify-full"), server}},
+        {5000,
+         {QStringLiteral("SCRAM"), QStringLiteral("Certificato="), QStringLiteral("[Server]"),
+          QStringLiteral("verify-full"), server}},
     };
     for (const auto &c : cases) {
         if (c.offset >= 0)

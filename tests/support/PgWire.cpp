@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -99,18 +100,19 @@ bool sendAll(int fd, const char *data, size_t n)
     return true;
 }
 
-// One untyped startup packet (length, then the rest); empty on failure.
-QByteArray readStartupPacket(int fd, const std::atomic<bool> &stop)
+// One untyped startup packet (length, then the rest), its bytes taken by `read`; empty on
+// failure.
+QByteArray readStartupPacket(const std::function<bool(char *, int)> &read)
 {
     char head[4];
-    if (!readExactly(fd, head, 4, stop))
+    if (!read(head, 4))
         return {};
     const quint32 len = be32(head);
     if (len < 8 || len > 10000)
         return {};
     QByteArray packet(int(len), Qt::Uninitialized);
     std::memcpy(packet.data(), head, 4);
-    if (!readExactly(fd, packet.data() + 4, len - 4, stop))
+    if (!read(packet.data() + 4, int(len) - 4))
         return {};
     return packet;
 }
@@ -156,22 +158,6 @@ bool readExactlyTls(SSL *ssl, char *buf, int n)
         got += r;
     }
     return true;
-}
-
-// The startup message over TLS; empty on failure.
-QByteArray readStartupPacketTls(SSL *ssl)
-{
-    char head[4];
-    if (!readExactlyTls(ssl, head, 4))
-        return {};
-    const quint32 len = be32(head);
-    if (len < 8 || len > 10000)
-        return {};
-    QByteArray packet(int(len), Qt::Uninitialized);
-    std::memcpy(packet.data(), head, 4);
-    if (!readExactlyTls(ssl, packet.data() + 4, int(len) - 4))
-        return {};
-    return packet;
 }
 
 // Sends what the session wrote into its memory BIO `out`: whole, or in two parts 300 ms apart.
@@ -235,18 +221,20 @@ void FakeCleartextServer::serve()
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         SSL *ssl = nullptr;
-        QByteArray packet = readStartupPacket(fd, stop_);
+        const auto plain = [&](char *buf, int n) { return readExactly(fd, buf, size_t(n), stop_); };
+        QByteArray packet = readStartupPacket(plain);
         while (packet.size() == 8 && (be32(packet.constData() + 4) == kSslRequest ||
                                       be32(packet.constData() + 4) == kGssRequest)) {
             if (tls_ && !ssl && be32(packet.constData() + 4) == kSslRequest) {
                 sendAll(fd, "S", 1);
                 ssl = SSL_new(static_cast<SSL_CTX *>(tls_));
                 SSL_set_fd(ssl, fd);
-                packet = SSL_accept(ssl) == 1 ? readStartupPacketTls(ssl) : QByteArray();
+                const auto overTls = [&](char *buf, int n) { return readExactlyTls(ssl, buf, n); };
+                packet = SSL_accept(ssl) == 1 ? readStartupPacket(overTls) : QByteArray();
                 break;
             }
             sendAll(fd, "N", 1);
-            packet = readStartupPacket(fd, stop_);
+            packet = readStartupPacket(plain);
         }
         if (!packet.isEmpty()) {
             ++startups_;
