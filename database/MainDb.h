@@ -13,6 +13,7 @@
 
 #include "common/MainDbOpzioni.h"
 #include "platform/db/Dao.h"
+#include "platform/db/Transaction.h"
 
 #include <QString>
 #include <QVariant>
@@ -104,8 +105,9 @@ bool CollegaTabelleAppo();
 // The next code of counter `lettera` (either case); a missing row is created with 0, so the first
 // code is 1. Runs in the caller's transaction. Inside a unit of work (Generiche::RiprovaSeBloccato)
 // a lock held by another program goes on to the unit, which rolls back and asks; elsewhere it is
-// a failure like any other. 0 when no code could be taken, after a message.
-std::int32_t ProssimoProgressivo(const QString &lettera);
+// a failure like any other. 0 when no code could be taken, after a message; `Errore`, when given,
+// then holds the failure the message told.
+std::int32_t ProssimoProgressivo(const QString &lettera, db::ErrorInfo *Errore = nullptr);
 // Raises counter `lettera` to `valore`. False (counter unchanged) when the letter has no row, the
 // value is not above the counter, or on error (after a message).
 bool ImpostaProgressivo(std::int32_t valore, const QString &lettera);

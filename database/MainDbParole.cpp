@@ -12,6 +12,7 @@
 #include "database/MainDbInterno.h"
 #include "database/Registro.h"
 #include "database/Riprova.h"
+#include "platform/db/Servers.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
@@ -51,8 +52,17 @@ std::int32_t codiceParola(const QString &parola)
         .toInt();
 }
 
+// The counter gave no code for a new word, and has told why: message 479 follows, unless what it
+// told is that the server cannot be reached, which says already that the work was not saved (one
+// server stop, one message).
+void avvisaParolaSenzaCodice(const db::ErrorInfo &perche)
+{
+    if (perche.number != db::err::ServerUnreachable)
+        Generiche::Avvisa(MainApi::Testo(479), ui::vbOKOnly, ui::ProductName);
+}
+
 // The code of a word, added to the dictionary with a code of counter "P" when it is new; 0 when
-// the counter gave none (message 479 shown).
+// the counter gave none (after message 479, or the counter's own alone).
 std::int32_t codiceOAggiungi(const QString &parola)
 {
     std::int32_t codice = codiceParola(parola);
@@ -64,9 +74,10 @@ std::int32_t codiceOAggiungi(const QString &parola)
     // one prepared statement and no savepoint of its own, whose page copies would be written
     // again for every word of a batch.
     if (SpazioLavoro.TransactionLevel() > 0 && !detail::archivioSuServer()) {
-        codice = ProssimoProgressivo(QStringLiteral("P"));
+        db::ErrorInfo perche;
+        codice = ProssimoProgressivo(QStringLiteral("P"), &perche);
         if (codice == 0) {
-            Generiche::Avvisa(MainApi::Testo(479), ui::vbOKOnly, ui::ProductName);
+            avvisaParolaSenzaCodice(perche);
             return 0;
         }
         DbArchivio.Execute(QStringLiteral("INSERT INTO Tparole (codParola, parola) VALUES (?, ?)"),
@@ -78,9 +89,10 @@ std::int32_t codiceOAggiungi(const QString &parola)
     // word's code, and the code taken here goes back with the savepoint.
     try {
         db::Transaction t(SpazioLavoro);
-        codice = ProssimoProgressivo(QStringLiteral("P"));
+        db::ErrorInfo perche;
+        codice = ProssimoProgressivo(QStringLiteral("P"), &perche);
         if (codice == 0) {
-            Generiche::Avvisa(MainApi::Testo(479), ui::vbOKOnly, ui::ProductName);
+            avvisaParolaSenzaCodice(perche);
             return 0;
         }
         RsParole.AddNew();

@@ -14,7 +14,7 @@
 namespace MainDb
 {
 
-std::int32_t ProssimoProgressivo(const QString &lettera)
+std::int32_t ProssimoProgressivo(const QString &lettera, db::ErrorInfo *Errore)
 {
     const QString l = lettera.toUpper();
     const QString kTipo = QStringLiteral("tipo");
@@ -63,6 +63,8 @@ std::int32_t ProssimoProgressivo(const QString &lettera)
             throw; // the unit rolls back, then asks
         Generiche::Avvisa(db::errorInfo(e).description, ui::vbExclamation, ui::ProductName,
                           db::errorInfo(e).number);
+        if (Errore)
+            *Errore = db::errorInfo(e);
         return 0;
     }
 }

@@ -1,6 +1,8 @@
 // The language a first start takes from the desktop, and the stored one that wins over it.
 #include "common/Lingua.h"
 #include "common/MainApi.h"
+#include "platform/db/Error.h"
+#include "platform/db/Servers.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/QtLanguage.h"
 
@@ -75,5 +77,33 @@ TEST(Lingua, AStoredLanguageWinsOverTheDesktopsAndQtFollowsIt)
         common::setLanguage(offset);
         EXPECT_EQ(MainApi::BaseLingua, offset);
         EXPECT_EQ(ui::qtLanguage(), QStringLiteral("en")) << offset;
+    }
+}
+
+TEST(Lingua, TheRefusalOfAWeakPasswordRequestRecommendsTheServersRootCertificate)
+{
+    // SCRAM alone does not prove the server: the text does not stop at it, it names the setting
+    // that does, in the program's languages; the layer's own text names the certificate.
+    const QString server = QStringLiteral("archivio.ufficio:5432/velmora_off");
+    const struct {
+        int offset; // -1: the layer's own text, before the program sets its language
+        QStringList named;
+    } cases[] = {
+        {-1,
+         {QStringLiteral("SCRAM"), QStringLiteral("root certificate"),
+          QStringLiteral("verify-full"), server}},
+        {0,
+         {QStringLiteral("SCRAM"), QStringLiteral("Certificato="), QStringLiteral("[Server]"),
+          QStringLiteral("verify-full"), server}},
+        {5000,
+         {QStringLiteral("SCRAM"), QStringLiteral("Certificato="), QStringLiteral("[Server]"),
+          QStringLiteral("verify-full"), server}},
+    };
+    for (const auto &c : cases) {
+        if (c.offset >= 0)
+            common::setLanguage(c.offset);
+        const QString text = db::errorText(db::err::InsecureLogin, server);
+        for (const QString &named : c.named)
+            EXPECT_TRUE(text.contains(named)) << c.offset << ": " << text.toStdString();
     }
 }

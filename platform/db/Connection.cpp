@@ -1,4 +1,5 @@
 #include "platform/db/Internal.h"
+#include "platform/db/Log.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TextCompare.h"
 
@@ -326,6 +327,8 @@ void Connection::placeScratch(const QString &databasePath)
                                      SQLITE_OPEN_NOMUTEX)
                     .release();
     } catch (...) {
+        // The work file stays in the temporary folder, where it was.
+        logFailure("opening the work file beside the database");
     }
     flushCache();
     if (!fresh || sqlite3_close(db) != SQLITE_OK) {
@@ -597,6 +600,7 @@ bool Connection::clashes(const QString &path) const
             while (sqlite3_step(s) == SQLITE_ROW)
                 names << columnValue(s, 0).toString();
         } catch (const Error &) {
+            // No names: attaching the file tells why it cannot be read.
         }
     }
     for (const auto &a : attachments) {

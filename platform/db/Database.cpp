@@ -1,4 +1,5 @@
 #include "platform/db/Internal.h"
+#include "platform/db/Log.h"
 #include "platform/db/SqlText.h"
 
 #include <QFileInfo>
@@ -42,6 +43,8 @@ DatabaseImpl::~DatabaseImpl()
     try {
         close();
     } catch (...) {
+        // A destructor throws nothing: the log keeps it.
+        logFailure("closing a database no longer referred to");
     }
 }
 

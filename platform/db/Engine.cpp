@@ -1,4 +1,5 @@
 #include "platform/db/Internal.h"
+#include "platform/db/Log.h"
 #include "platform/db/PgSession.h"
 #include "platform/db/ServerName.h"
 #include "platform/db/Servers.h"
@@ -80,6 +81,8 @@ WorkspaceImpl::~WorkspaceImpl()
     try {
         close();
     } catch (...) {
+        // A destructor throws nothing: the log keeps it.
+        logFailure("closing a workspace no longer referred to");
     }
 }
 
@@ -177,6 +180,8 @@ void WorkspaceImpl::close()
             try {
                 s->rollbackLevel(level);
             } catch (...) {
+                // The session ends below, and its transaction with it on the server.
+                logFailure("rolling a server's transaction back as its workspace closes");
             }
         }
         level--;

@@ -62,10 +62,13 @@ QString errorText(int number, const QString &arg)
         {err::ObjectNotSet, "Object variable or With block variable not set"},
         {err::InvalidArgument, "Invalid argument."},
         {err::InsecureLogin,
-         "The server %1 asked for the password in a form that can be read or guessed on the way "
-         "(in clear, or as an MD5 hash): the password was not sent. The program sends a password "
-         "only by SCRAM (scram-sha-256), or over TLS to a server whose certificate proved its "
-         "name."},
+         "The server %1 asked for the password in clear or as an MD5 hash, which can be read or "
+         "guessed on the way: the password was not sent. To a server that has not proved its "
+         "name the program answers only by SCRAM (scram-sha-256), which keeps the password off "
+         "the network; but SCRAM alone does not prove who the server is: an impostor in its "
+         "place can pass the exchange on to the real server, or guess a weak password from it. "
+         "To be sure of the server, give the program its root certificate: it then connects "
+         "only to a server whose certificate proves its name (verify-full)."},
         {err::ServerNotProved,
          "The server %1 did not prove that it is the server the archive names: its certificate "
          "does not match the root certificate of the settings, or it offers no TLS. Nothing was "

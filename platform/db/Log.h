@@ -6,3 +6,13 @@
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDb)
+
+namespace db::detail
+{
+
+// Logs under lcDb that `what` failed, with the error of the exception being handled: its number
+// alone, as its text may hold a statement and its values. For a failure its caller never hears
+// of (a clean-up, a fallback); call it inside the catch.
+void logFailure(const char *what);
+
+} // namespace db::detail

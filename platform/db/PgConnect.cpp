@@ -1,10 +1,13 @@
 // Reaching a server: the program's check of the server, the connection with TLS asked for, and
-// the password kept from a server that would read it or could guess it.
+// the password kept from a server that would read it or could guess it as it goes.
 //
-// The password goes out by SCRAM (scram-sha-256) alone, where the server proves that it knows it
-// and nothing on the way can read or guess it, or to a server that proved its name over TLS
-// (verify-full, the user's root certificate): never in clear, nor as an MD5 hash (which a
-// listener can guess offline), to a server that proved nothing.
+// The password goes out by SCRAM (scram-sha-256) alone, or to a server that proved its name over
+// TLS (verify-full, the user's root certificate): never in clear, nor as an MD5 hash (which a
+// listener can guess offline), to a server that proved nothing. SCRAM keeps the password itself
+// off the network, nothing more: to a server that proved nothing, an impostor in the server's
+// place can pass the exchange on to the real server and have the session it opens, or keep the
+// exchange and guess a weak password from it offline (it chooses how little work each guess
+// costs). Only the root certificate closes that; the refusal's text says so.
 //
 // libpq answers whatever authentication the server asks for; libpq 16 can be told which it may
 // answer (require_auth), the libpq this program is built on (15) cannot: its only switches are
@@ -15,11 +18,14 @@
 // does: on a connection without encryption from the socket (MSG_PEEK: the bytes stay for
 // libpq), over TLS from the TLS session (SSL_peek: the record stays for libpq's SSL_read). A
 // request for the password in clear or for its MD5 hash ends the connection there, and libpq
-// never reads it, so nothing is sent. Over TLS libpq reads one record a step and the layer looks
-// at each before; without encryption it reads whatever has arrived, so a server must send a
-// second request in the instant between the layer's look and libpq's read for libpq to answer
-// it unseen (libpq 16's require_auth closes that). A GSS-encrypted connection is not looked
-// into: Kerberos proved the server. Where the library has require_auth, it is set as well.
+// never reads it, so nothing is sent. Over TLS libpq reads at most one record a step: the layer
+// waits until the next record has come whole into the TLS session, reads its messages as the
+// sequel of what came before (a message may be cut across records), and only then lets libpq
+// read, so libpq reads nothing the layer has not seen. Without encryption libpq reads whatever
+// has arrived, so a server must send a second request in the instant between the layer's look
+// and libpq's read for libpq to answer it unseen (libpq 16's require_auth closes that). A
+// GSS-encrypted connection is not looked into: Kerberos proved the server. Where the library has
+// require_auth, it is set as well.
 #include "platform/db/PgSession.h"
 
 #include "platform/db/SqlText.h"
@@ -110,60 +116,69 @@ quint32 be32(const unsigned char *p)
     return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
 }
 
-// What the server has sent so far on a connection waiting for its authentication request.
-struct LookedAt {
-    bool weak = false;       // it asks for the password in clear or for its MD5 hash
-    bool incomplete = false; // its last message has not arrived whole
-    bool unread = false;     // an authentication request whose kind has not arrived yet
-    QByteArray sqlState;     // an error's code
+// The server's messages on a connection waiting for its authentication request, read as their
+// bytes come, in their order, however the bytes are cut: a request's kind is known once its
+// first nine bytes have come, before the rest of it.
+class Watch
+{
+public:
+    // The server's next bytes.
+    void feed(const char *bytes, qsizetype n);
+    // A request for the password in clear or for its MD5 hash has come.
+    bool weak() const { return weak_; }
+    // The last message has not come whole.
+    bool incomplete() const { return !pending_.isEmpty(); }
+    // The code of an error the server sent.
+    const QByteArray &sqlState() const { return sqlState_; }
+
+private:
+    QByteArray pending_; // the message under way, from its type byte
+    bool weak_ = false;
+    bool lost_ = false; // a length no startup message has: libpq refuses it at once
+    QByteArray sqlState_;
 };
 
-LookedAt lookAt(const unsigned char *bytes, qsizetype n)
+void Watch::feed(const char *bytes, qsizetype n)
 {
-    LookedAt out;
+    if (lost_ || n <= 0)
+        return;
+    pending_.append(bytes, n);
+    const auto *b = reinterpret_cast<const unsigned char *>(pending_.constData());
+    const qsizetype size = pending_.size();
     qsizetype at = 0;
-    while (at < n) {
-        if (n - at < 5) {
-            out.incomplete = true;
-            out.unread = bytes[at] == 'R';
+    while (size - at >= 5) {
+        const char type = char(b[at]);
+        const quint32 length = be32(b + at + 1);
+        if (length < 4 || length > quint32(kMostLookedAt)) {
+            // Not a message the startup sends: libpq tells what is wrong, reading no further.
+            lost_ = true;
+            pending_.clear();
+            return;
+        }
+        if (type == 'R' && length >= 8 && size - at >= 9) {
+            const quint32 kind = be32(b + at + 5);
+            if (kind == kAuthCleartext || kind == kAuthMd5)
+                weak_ = true;
+        }
+        if (size - at < qsizetype(length) + 1)
             break;
-        }
-        const char type = char(bytes[at]);
-        const quint32 length = be32(bytes + at + 1);
-        if (length < 4 || length > quint32(kMostLookedAt))
-            break; // not a message the startup sends: libpq tells what is wrong
-        // A request's kind is its first four bytes.
-        if (type == 'R' && length >= 8) {
-            if (n - at >= 9) {
-                const quint32 kind = be32(bytes + at + 5);
-                if (kind == kAuthCleartext || kind == kAuthMd5)
-                    out.weak = true;
-            } else {
-                out.unread = true;
-            }
-        }
-        if (n - at < qsizetype(length) + 1) {
-            out.incomplete = true;
-            break;
-        }
         if (type == 'E') {
             // Fields: a code byte and a text ended by a zero, until a zero.
             qsizetype f = at + 5;
             const qsizetype end = at + 1 + qsizetype(length);
-            while (f < end && bytes[f] != 0) {
-                const char code = char(bytes[f++]);
+            while (f < end && b[f] != 0) {
+                const char code = char(b[f++]);
                 const qsizetype start = f;
-                while (f < end && bytes[f] != 0)
+                while (f < end && b[f] != 0)
                     ++f;
                 if (code == 'C')
-                    out.sqlState =
-                        QByteArray(reinterpret_cast<const char *>(bytes + start), f - start);
+                    sqlState_ = QByteArray(reinterpret_cast<const char *>(b + start), f - start);
                 ++f;
             }
         }
         at += qsizetype(length) + 1;
     }
-    return out;
+    pending_.remove(0, at);
 }
 
 // Waits until `fd` is ready for `events` or the deadline passes; false when it passed.
@@ -204,16 +219,18 @@ struct Failure {
     QString message;
 };
 
-// What the TLS session holds of the server's next record, decrypted, without taking it from
-// libpq; empty when nothing has arrived whole.
-QByteArray peekTls(SSL *ssl, QByteArray &buffer)
+// How much of the server's next record the TLS session has decrypted, into `buffer`, without
+// taking it from libpq: all that libpq has not read of it, or 0 with SSL_get_error's code in
+// `error` when no record has arrived whole (WANT_READ: a part of it, or a record of the
+// session's own, such as a ticket, taken).
+int peekTls(SSL *ssl, QByteArray &buffer, int *error)
 {
     ERR_clear_error();
     const int n = SSL_peek(ssl, buffer.data(), int(buffer.size()));
-    // Nothing yet (or a record of the session's own, such as a ticket, taken): libpq reads on.
+    *error = n > 0 ? SSL_ERROR_NONE : SSL_get_error(ssl, n);
     // The session's error queue is left empty for libpq's own reads.
     ERR_clear_error();
-    return n > 0 ? QByteArray::fromRawData(buffer.constData(), n) : QByteArray();
+    return qMax(n, 0);
 }
 
 // One attempt. The connection, or null and `failure`.
@@ -260,6 +277,11 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
     PostgresPollingStatusType st = PGRES_POLLING_WRITING;
     ConnStatusType stage = PQstatus(c); // where the connection was before the last step
     QByteArray look(kMostLookedAt, Qt::Uninitialized);
+    // Over TLS: the server's bytes the layer has seen, from the connection's startup on, and how
+    // many bytes of the record libpq reads next the layer has seen already.
+    Watch watch;
+    const SSL *watched = nullptr;
+    int seenAhead = 0;
     for (;;) {
         if (st == PGRES_POLLING_OK)
             return c;
@@ -277,6 +299,13 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
         if (fd < 0)
             return fail(Failure::Unreachable, QString());
         SSL *ssl = PQsslInUse(c) ? static_cast<SSL *>(PQsslStruct(c, "OpenSSL")) : nullptr;
+        // libpq may start over on a new connection (without TLS, or to the next host): what the
+        // layer saw of the last one is no part of it.
+        if (PQstatus(c) != CONNECTION_AWAITING_RESPONSE || ssl != watched) {
+            watch = Watch();
+            watched = ssl;
+            seenAhead = 0;
+        }
         // What the TLS session has decrypted already is not on the socket any more.
         const bool buffered = st == PGRES_POLLING_READING && ssl && SSL_pending(ssl) > 0;
         if (!buffered && !waitFor(fd, st == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline))
@@ -287,28 +316,42 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
         if (st == PGRES_POLLING_READING && PQstatus(c) == CONNECTION_AWAITING_RESPONSE &&
             !verified && !PQgssEncInUse(c)) {
             if (ssl) {
-                // libpq's next read takes this record alone: the layer looks at each.
-                const QByteArray record = peekTls(ssl, look);
-                const LookedAt seen = lookAt(
-                    reinterpret_cast<const unsigned char *>(record.constData()), record.size());
-                if (!seen.sqlState.isEmpty())
-                    sqlState = seen.sqlState;
-                if (seen.weak || seen.unread)
+                // libpq reads only bytes the layer has seen: a record not yet whole is awaited
+                // here, not left for libpq's read to complete. libpq's read then takes from the
+                // record the layer looked at, never beyond it.
+                int n = 0;
+                for (;;) {
+                    int error = SSL_ERROR_NONE;
+                    n = peekTls(ssl, look, &error);
+                    if (n > 0 || (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE))
+                        break; // a record, or the session ended or failed: libpq meets that
+                    if (!waitFor(fd, error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline))
+                        return fail(Failure::Unreachable, QStringLiteral("timeout expired"));
+                }
+                // What libpq left of the record last time was seen then.
+                if (n > seenAhead)
+                    watch.feed(look.constData() + seenAhead, n - seenAhead);
+                seenAhead = n;
+                if (!watch.sqlState().isEmpty())
+                    sqlState = watch.sqlState();
+                if (watch.weak())
                     return fail(Failure::Insecure, QStringLiteral("password request refused"));
             } else {
-                // Whole messages only.
+                // libpq reads whatever has arrived: it is let read once every message that has
+                // arrived is whole, so each read ends where a message ends and the next look
+                // begins at one.
                 for (;;) {
                     const ssize_t n =
                         ::recv(fd, look.data(), size_t(look.size()), MSG_PEEK | MSG_DONTWAIT);
                     if (n <= 0)
                         break; // closed or an error: libpq meets it
-                    const LookedAt seen =
-                        lookAt(reinterpret_cast<const unsigned char *>(look.constData()), n);
-                    if (!seen.sqlState.isEmpty())
-                        sqlState = seen.sqlState;
-                    if (seen.weak)
+                    Watch seen;
+                    seen.feed(look.constData(), n);
+                    if (!seen.sqlState().isEmpty())
+                        sqlState = seen.sqlState();
+                    if (seen.weak())
                         return fail(Failure::Insecure, QStringLiteral("password request refused"));
-                    if (!seen.incomplete || n >= look.size())
+                    if (!seen.incomplete() || n >= look.size())
                         break;
                     if (!waitFor(fd, POLLIN, deadline))
                         return fail(Failure::Unreachable, QStringLiteral("timeout expired"));
@@ -317,6 +360,12 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
         }
         stage = PQstatus(c);
         st = PQconnectPoll(c);
+        // What libpq left unread of the record, which the layer has seen (a session libpq ended
+        // meanwhile is not asked).
+        if (ssl && PQsslInUse(c) && PQsslStruct(c, "OpenSSL") == ssl)
+            seenAhead = qMin(seenAhead, SSL_pending(ssl));
+        else
+            seenAhead = 0;
         const ConnStatusType now = PQstatus(c);
         if (now != CONNECTION_STARTED && now != CONNECTION_BAD && now != CONNECTION_NEEDED)
             answered = true;

@@ -1,5 +1,6 @@
 // Server databases: opening a file's schema, statements, the server's own maintenance, and making
 // a server database ready for archives.
+#include "platform/db/Log.h"
 #include "platform/db/PgDialect.h"
 #include "platform/db/PgSession.h"
 #include "platform/db/Servers.h"
@@ -250,6 +251,8 @@ void runAsOne(PgSession &s, const std::function<void()> &body)
         try {
             s.control(outside ? "ROLLBACK" : "ROLLBACK TO vm_several; RELEASE vm_several");
         } catch (const Error &) {
+            // The body's failure is the one told; a rollback fails only with the connection,
+            // which takes the statements with it on the server.
         }
         throw;
     }
@@ -399,7 +402,7 @@ qint64 runSkippingBadRows(PgSession &s, const QString &text, const QVariantList 
             } catch (const Error &e) {
                 if (!breaksARule(e.Number()))
                     throw;
-                engineErrors() = before;
+                engineErrors() = before; // the row is skipped, as above
             }
         }
     });
@@ -577,6 +580,8 @@ void pgLoadLinks(DatabaseImpl &d)
                 }
             }
         } catch (const Error &) {
+            // The link stays in the list, its table out of reach until it is opened again.
+            logFailure("reaching a linked table's file");
             l.schema.clear();
         }
         d.links << l;
@@ -668,6 +673,8 @@ void pgDropLinkViews(DatabaseImpl &d)
             try {
                 s->run(QStringLiteral("DROP VIEW IF EXISTS pg_temp.%1").arg(serverName(l.name)));
             } catch (const Error &) {
+                // The view goes with its session.
+                logFailure("dropping a link's view");
             }
         }
         s->removeLinkView(l.name);

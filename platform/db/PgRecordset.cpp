@@ -187,7 +187,7 @@ bool seekValue(const ColumnInfo &c, const QVariant &v, QVariant *out)
         *out = storeValue(c, v);
         return true;
     } catch (const Error &) {
-        return false;
+        return false; // no value of the column's type: no row holds it
     }
 }
 
@@ -428,6 +428,8 @@ void pgRunQuery(RecordsetImpl &r)
                 }
             }
         } catch (const Error &) {
+            // A query that cannot carry the row's id (a grouping, a union ...): it runs as
+            // written, and its rows cannot be edited.
         }
     }
     PgRows got = s.run(chosen, params, ServerSite::Statement, r.sql);
@@ -536,6 +538,8 @@ bool pgBeginEdit(RecordsetImpl &r)
                 try {
                     s.control("ROLLBACK");
                 } catch (const Error &) {
+                    // The lock's failure is the one told; a rollback fails only with the
+                    // connection, which ends the transaction on the server.
                 }
             }
             throw;

@@ -1,5 +1,6 @@
 #include "platform/db/PgSession.h"
 
+#include "platform/db/Log.h"
 #include "platform/db/PgDialect.h"
 #include "platform/db/SqlText.h"
 
@@ -326,9 +327,11 @@ void PgSession::connect(int waitMs)
     // transaction, or gone with the network), and the archive's group role where the database
     // has one and this user is granted it (everything the session makes then belongs to the
     // group), in one round trip; with the server's time, which the session's process started
-    // before.
+    // before, the session's process as the server names it (a pooler in between gives the
+    // connection an id of its own) and the server's start.
     static const QByteArray watch =
-        QByteArrayLiteral("SELECT (extract(epoch FROM now()) * 1000000)::bigint, "
+        QByteArrayLiteral("SELECT (extract(epoch FROM now()) * 1000000)::bigint, pg_backend_pid(), "
+                          "(extract(epoch FROM pg_postmaster_start_time()) * 1000000)::bigint, "
                           "set_config('lock_timeout', $1, false), "
                           "set_config('idle_in_transaction_session_timeout', '") +
         QByteArray::number(kIdleInTransactionMs) +
@@ -355,34 +358,64 @@ void PgSession::connect(int waitMs)
         conn = nullptr;
         raiseUnreachable(server, msg);
     }
-    backendPid_ = PQbackendPID(conn);
-    backendSince_ = QByteArray(PQgetvalue(r.r, 0, 0)).toLongLong();
+    process_.since = QByteArray(PQgetvalue(r.r, 0, 0)).toLongLong();
+    process_.pid = QByteArray(PQgetvalue(r.r, 0, 1)).toInt();
+    process_.serverStart = QByteArray(PQgetvalue(r.r, 0, 2)).toLongLong();
     lost_ = false;
 }
 
 void PgSession::endPrevious()
 {
-    if (!backendPid_)
+    if (!process_.pid)
         return;
-    // The session this one replaces, where the server still has it: its process id, started
-    // no later than that session's first statement (a process started since may have its id).
-    // Asked as the user who logged in, before the session takes the group's role: a role may
-    // end its own sessions. Waited for, so its locks are free when this session goes on; a
-    // server older than 14 cannot wait, and the lock wait covers the rest.
-    const QByteArray pid = QByteArray::number(backendPid_);
-    const QByteArray since = QByteArray::number(backendSince_);
-    const QByteArray wait = QByteArray::number(qMax(1, currentBusyTimeout()));
-    const char *values[] = {pid.constData(), since.constData(), wait.constData()};
+    // The session this one replaces, where the server still has it. Asked as the user who
+    // logged in, before the session takes the group's role: a role may end its own sessions.
+    // Waited for, so its locks are free when this session goes on; where it is not ended (not
+    // allowed, or gone already), the lock wait decides, as before.
+    endServerProcess(conn, process_, qMax(1, currentBusyTimeout()));
+    process_ = ServerProcess();
+}
+
+bool endServerProcess(PGconn *conn, const ServerProcess &process, int waitMs)
+{
+    const QByteArray pid = QByteArray::number(process.pid);
+    const QByteArray since = QByteArray::number(process.since);
+    const QByteArray wait = QByteArray::number(qMax(1, waitMs));
+    const QByteArray start = QByteArray::number(process.serverStart);
+    const char *values[] = {pid.constData(), since.constData(), wait.constData(),
+                            start.constData()};
+    // A process started since may have the id; on another server (or this one restarted) the
+    // id names another's process.
     ResultPtr r(PQexecParams(
         conn,
         PQserverVersion(conn) >= 140000
             ? "SELECT pg_terminate_backend(pid, $3::bigint) FROM pg_stat_activity WHERE pid = "
-              "$1::int AND (extract(epoch FROM backend_start) * 1000000)::bigint <= $2::bigint"
+              "$1::int AND (extract(epoch FROM backend_start) * 1000000)::bigint <= $2::bigint "
+              "AND (extract(epoch FROM pg_postmaster_start_time()) * 1000000)::bigint = "
+              "$4::bigint"
             : "SELECT pg_terminate_backend(pid), $3::text FROM pg_stat_activity WHERE pid = "
-              "$1::int AND (extract(epoch FROM backend_start) * 1000000)::bigint <= $2::bigint",
-        3, nullptr, values, nullptr, nullptr, 0));
-    // Not ended (not allowed, or gone already): the lock wait decides, as before.
-    backendPid_ = 0;
+              "$1::int AND (extract(epoch FROM backend_start) * 1000000)::bigint <= $2::bigint "
+              "AND (extract(epoch FROM pg_postmaster_start_time()) * 1000000)::bigint = "
+              "$4::bigint",
+        4, nullptr, values, nullptr, nullptr, 0));
+    if (PQresultStatus(r.r) != PGRES_TUPLES_OK) {
+        const char *state = PQresultErrorField(r.r, PG_DIAG_SQLSTATE);
+        qCInfo(lcDb) << "the lost session's server process" << process.pid << "was not ended: error"
+                     << (state ? state : "") << messageOf(conn, r.r);
+        return false;
+    }
+    if (PQntuples(r.r) == 0) {
+        qCInfo(lcDb) << "the lost session's server process" << process.pid
+                     << "is gone already (or the id is another's now)";
+        return false;
+    }
+    const bool ended = qstrcmp(PQgetvalue(r.r, 0, 0), "t") == 0;
+    if (ended)
+        qCInfo(lcDb) << "the lost session's server process" << process.pid << "was ended";
+    else
+        qCInfo(lcDb) << "the lost session's server process" << process.pid
+                     << "was told to end but had not ended after" << waitMs << "ms";
+    return ended;
 }
 
 bool PgSession::lost() const
@@ -499,6 +532,8 @@ void PgSession::dropLock(const char *space, const QString &key, bool exclusive)
         run(drop.arg(QStringLiteral("hashtext($1), hashtext($2)")),
             {QString::fromLatin1(space), key});
     } catch (const Error &) {
+        // Held until the session ends.
+        logFailure("releasing an advisory lock");
     }
 }
 
@@ -1007,6 +1042,8 @@ void PgSession::settle(qint64 xid)
             QThread::msleep(50);
         }
     } catch (const Error &) {
+        // Not known: 3146 below.
+        logFailure("asking the server what became of a transaction whose commit went unanswered");
         status.clear();
     }
     if (status == QLatin1String("committed"))

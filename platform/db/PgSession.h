@@ -42,6 +42,20 @@ PGconn *connectServer(const ServerName &server, const ServerTrust &trust, int wa
 // refuses the server.
 ServerTrust checkServer(const ServerName &server, const QString &link);
 
+// A session's process on the server: its id, the server's time at the session's first statement
+// (the process started no later), and the time the server itself started. The server's start
+// tells it from a process of the same id on another server that a pooler or a failover puts
+// behind the same address, or on the same server after a restart.
+struct ServerProcess {
+    int pid = 0;
+    qint64 since = 0;       // microseconds since the epoch, by the server's clock
+    qint64 serverStart = 0; // pg_postmaster_start_time, likewise
+};
+// Ends `process` where the server that `conn` reaches still has it: the same server (started at
+// the same time), a process of that id started no later than `since`. Waits up to `waitMs` for it
+// to end (a server older than 14 does not wait). Logs what came of it; true when it was ended.
+bool endServerProcess(PGconn *conn, const ServerProcess &process, int waitMs);
+
 // How long the server lets a session of the program sit idle inside a transaction before it
 // ends it and its locks: far longer than the program ever pauses inside one (it never holds one
 // while the user is asked anything), so only a session whose program is gone or stuck meets it.
@@ -151,10 +165,9 @@ private:
     bool asGroup_ = true;
     bool lost_ = false;
     bool reconnecting_ = false;
-    // The server's process of the session and the server's time at its first statement: the
-    // session a reconnection replaces is ended by them (endPrevious).
-    int backendPid_ = 0;
-    qint64 backendSince_ = 0;
+    // The server's process of the session: the session a reconnection replaces is ended by it
+    // (endPrevious).
+    ServerProcess process_;
     void connect(int waitMs);
     void endPrevious();
     void reconnect();

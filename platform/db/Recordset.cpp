@@ -3,6 +3,7 @@
 // numbers. The engine's own work (reading rows, writing them, locks) is its RecordsetEngine's
 // (SqliteRecordset.cpp, PgRecordset.cpp).
 #include "platform/db/Internal.h"
+#include "platform/db/Log.h"
 #include "platform/db/SqlText.h"
 
 #include <climits>
@@ -86,6 +87,8 @@ RecordsetImpl::~RecordsetImpl()
     try {
         close();
     } catch (...) {
+        // A destructor throws nothing: the log keeps it.
+        logFailure("closing a recordset no longer referred to");
     }
 }
 
@@ -100,6 +103,8 @@ void RecordsetImpl::close()
             endEditLock();
         }
     } catch (...) {
+        // The recordset closes all the same; the lock goes with its transaction.
+        logFailure("ending a closing recordset's edit lock");
     }
     if (engine)
         engine->close();

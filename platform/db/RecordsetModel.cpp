@@ -1,6 +1,7 @@
 #include "platform/db/RecordsetModel.h"
 
 #include "platform/db/Internal.h"
+#include "platform/db/Log.h"
 
 namespace db
 {
@@ -147,6 +148,8 @@ bool RecordsetModel::setData(const QModelIndex &index, const QVariant &value, in
         rs_.Fields(index.column()).setValue(value);
         rs_.Update();
     } catch (const Error &) {
+        // The view keeps the value it had; the log tells why.
+        detail::logFailure("saving a value edited in a list");
         if (rs_.EditMode() != dbEditNone)
             rs_.CancelUpdate();
         return false;
@@ -171,6 +174,7 @@ bool RecordsetModel::removeRows(int row, int count, const QModelIndex &parent)
             ++removed;
         }
     } catch (const Error &) {
+        detail::logFailure("deleting a row of a list");
         ok = false;
     }
     endRemoveRows();

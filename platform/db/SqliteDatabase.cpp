@@ -2,6 +2,7 @@
 // its links to tables of other files attached to the same connection, statements translated from
 // Jet's dialect and run there.
 #include "platform/db/Internal.h"
+#include "platform/db/Log.h"
 #include "platform/db/SqlText.h"
 
 #include <QScopeGuard>
@@ -170,6 +171,8 @@ public:
                     }
                 }
             } catch (const Error &) {
+                // The link stays in the list; using it fails with the file's error.
+                logFailure("reaching a linked table's file");
                 l.att = nullptr;
             }
             d.links << l;

@@ -4,6 +4,7 @@
 // at opening; writes go by the row's rowid, with the file's write lock (pessimistic) or every
 // field compared with the row as Edit read it (optimistic).
 #include "platform/db/Internal.h"
+#include "platform/db/Log.h"
 #include "platform/db/SqlText.h"
 
 #include <QVarLengthArray>
@@ -717,6 +718,8 @@ void RecordsetImpl::runQuery()
                         break;
                     }
                 } catch (const Error &) {
+                    // A query that cannot carry the row's id (a grouping, a union ...): it runs
+                    // as written, and its rows cannot be edited.
                 }
             }
         }
@@ -872,6 +875,8 @@ public:
             try {
                 r.fillMissing(-1);
             } catch (const Error &) {
+                // Read as Null below, as a row gone meanwhile gives them.
+                logFailure("reading the fields a Seek left out");
             }
         }
         if (r.missingCols) { // no row to read them from

@@ -1,6 +1,7 @@
 #include "platform/db/Transaction.h"
 
 #include "platform/db/Internal.h"
+#include "platform/db/Log.h"
 
 namespace db
 {
@@ -20,6 +21,9 @@ Transaction::~Transaction()
     try {
         rollback();
     } catch (...) {
+        // A destructor throws nothing; a transaction that could not be rolled back ends with
+        // its connection.
+        detail::logFailure("rolling back a transaction left unfinished");
     }
 }
 
@@ -58,6 +62,7 @@ ErrorInfo currentErrorInfo()
     } catch (const std::exception &e) {
         return errorInfo(e);
     } catch (...) {
+        // Not an exception of the program's: its caller tells it as an unknown error.
     }
     return {0, QStringLiteral("Unknown error")};
 }

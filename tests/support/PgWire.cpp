@@ -1,5 +1,9 @@
 #include "tests/support/PgWire.h"
 
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -10,6 +14,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace velmora::test
@@ -94,28 +100,92 @@ bool sendAll(int fd, const char *data, size_t n)
     return true;
 }
 
-// One untyped startup packet (length, then the rest); empty on failure.
-QByteArray readStartupPacket(int fd, const std::atomic<bool> &stop)
+// One untyped startup packet (length, then the rest), its bytes taken by `read`; empty on
+// failure.
+QByteArray readStartupPacket(const std::function<bool(char *, int)> &read)
 {
     char head[4];
-    if (!readExactly(fd, head, 4, stop))
+    if (!read(head, 4))
         return {};
     const quint32 len = be32(head);
     if (len < 8 || len > 10000)
         return {};
     QByteArray packet(int(len), Qt::Uninitialized);
     std::memcpy(packet.data(), head, 4);
-    if (!readExactly(fd, packet.data() + 4, len - 4, stop))
+    if (!read(packet.data() + 4, int(len) - 4))
         return {};
     return packet;
+}
+
+// A TLS server's context with a key and a certificate of its own, signed by nothing anyone
+// trusts; no session tickets.
+SSL_CTX *selfSignedContext()
+{
+    EVP_PKEY *key = EVP_EC_gen("P-256");
+    X509 *cert = X509_new();
+    SSL_CTX *ctx = SSL_CTX_new(TLS_server_method());
+    bool made = key && cert && ctx;
+    if (made) {
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME *name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char *>("localhost"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        made = X509_sign(cert, key, EVP_sha256()) > 0 && SSL_CTX_use_certificate(ctx, cert) == 1 &&
+               SSL_CTX_use_PrivateKey(ctx, key) == 1;
+        SSL_CTX_set_num_tickets(ctx, 0);
+    }
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    if (!made) {
+        SSL_CTX_free(ctx);
+        return nullptr;
+    }
+    return ctx;
+}
+
+bool readExactlyTls(SSL *ssl, char *buf, int n)
+{
+    int got = 0;
+    while (got < n) {
+        const int r = SSL_read(ssl, buf + got, n - got);
+        if (r <= 0)
+            return false;
+        got += r;
+    }
+    return true;
+}
+
+// Sends what the session wrote into its memory BIO `out`: whole, or in two parts 300 ms apart.
+bool flushTls(int fd, BIO *out, bool inParts)
+{
+    char *data = nullptr;
+    const long n = BIO_get_mem_data(out, &data);
+    bool sent = true;
+    if (n > 0 && inParts) {
+        sent = sendAll(fd, data, size_t(n / 2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sent = sent && sendAll(fd, data + n / 2, size_t(n - n / 2));
+    } else if (n > 0) {
+        sent = sendAll(fd, data, size_t(n));
+    }
+    (void)BIO_reset(out);
+    return sent;
 }
 
 } // namespace
 
 // --- The fake server ---
 
-FakeCleartextServer::FakeCleartextServer(Request request) : request_(request)
+FakeCleartextServer::FakeCleartextServer(Request request, Delivery delivery)
+    : request_(request), delivery_(delivery)
 {
+    if (delivery_ != Delivery::Plain)
+        tls_ = selfSignedContext();
     listener_ = listenLocal(&port_);
     thread_ = std::thread([this] { serve(); });
 }
@@ -127,6 +197,7 @@ FakeCleartextServer::~FakeCleartextServer()
         thread_.join();
     if (listener_ >= 0)
         ::close(listener_);
+    SSL_CTX_free(static_cast<SSL_CTX *>(tls_));
 }
 
 QByteArray FakeCleartextServer::afterRequest() const
@@ -144,21 +215,38 @@ void FakeCleartextServer::serve()
         if (fd < 0)
             continue;
         ++connections_;
-        QByteArray packet = readStartupPacket(fd, stop_);
+        // A client that stops talking does not hold the server's thread for long.
+        const timeval most{5, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &most, sizeof most);
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        SSL *ssl = nullptr;
+        const auto plain = [&](char *buf, int n) { return readExactly(fd, buf, size_t(n), stop_); };
+        QByteArray packet = readStartupPacket(plain);
         while (packet.size() == 8 && (be32(packet.constData() + 4) == kSslRequest ||
                                       be32(packet.constData() + 4) == kGssRequest)) {
+            if (tls_ && !ssl && be32(packet.constData() + 4) == kSslRequest) {
+                sendAll(fd, "S", 1);
+                ssl = SSL_new(static_cast<SSL_CTX *>(tls_));
+                SSL_set_fd(ssl, fd);
+                const auto overTls = [&](char *buf, int n) { return readExactlyTls(ssl, buf, n); };
+                packet = SSL_accept(ssl) == 1 ? readStartupPacket(overTls) : QByteArray();
+                break;
+            }
             sendAll(fd, "N", 1);
-            packet = readStartupPacket(fd, stop_);
+            packet = readStartupPacket(plain);
         }
         if (!packet.isEmpty()) {
             ++startups_;
             QByteArray request;
+            qsizetype firstEnd = 0; // where the request's first message ends
             if (request_ == Request::SaslThenMd5) {
                 const QByteArray mechanisms("SCRAM-SHA-256\0\0", 15);
                 request += 'R';
                 putBe32(request, quint32(8 + mechanisms.size()));
                 putBe32(request, 10); // AuthenticationSASL
                 request += mechanisms;
+                firstEnd = request.size();
             }
             request += 'R';
             if (request_ == Request::Cleartext) {
@@ -169,17 +257,38 @@ void FakeCleartextServer::serve()
                 putBe32(request, 5); // its MD5 hash, with this salt
                 request += QByteArray("salt", 4);
             }
-            sendAll(fd, request.constData(), size_t(request.size()));
+            if (firstEnd == 0)
+                firstEnd = request.size();
+            if (!ssl) {
+                sendAll(fd, request.constData(), size_t(request.size()));
+            } else {
+                // What the session writes is sent from here, as the delivery says.
+                BIO *out = BIO_new(BIO_s_mem());
+                SSL_set0_wbio(ssl, out);
+                if (delivery_ == Delivery::TlsAcrossRecords) {
+                    const int cut = int(firstEnd - 3);
+                    SSL_write(ssl, request.constData(), cut);
+                    flushTls(fd, out, false);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    SSL_write(ssl, request.constData() + cut, int(request.size()) - cut);
+                    flushTls(fd, out, false);
+                } else {
+                    SSL_write(ssl, request.constData(), int(request.size()));
+                    flushTls(fd, out, true);
+                }
+            }
             // Whatever comes now, until the client closes or is silent for 2 s.
             char buf[4096];
-            while (readable(fd, stop_, 2000)) {
-                const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
+            while ((ssl && SSL_pending(ssl) > 0) || readable(fd, stop_, 2000)) {
+                const ssize_t r = ssl ? ssize_t(SSL_read(ssl, buf, int(sizeof buf)))
+                                      : ::recv(fd, buf, sizeof buf, 0);
                 if (r <= 0)
                     break;
                 std::lock_guard<std::mutex> lock(mutex_);
                 after_.append(buf, int(r));
             }
         }
+        SSL_free(ssl);
         ::close(fd);
     }
 }

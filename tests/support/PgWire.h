@@ -15,9 +15,10 @@
 namespace velmora::test
 {
 
-// Answers "no TLS" to a TLS request, reads the startup message and asks for the password in
-// clear (AuthenticationCleartextPassword), or as another kind of request; keeps every byte the
-// client sends after that (where a password would come) until the client closes.
+// Reads the startup message and asks for the password in clear (AuthenticationCleartextPassword),
+// or as another kind of request; keeps every byte the client sends after that (where a password
+// would come) until the client closes. Without TLS it answers "no TLS" to a TLS request; over TLS
+// (a certificate of its own, which proves nothing) it can hand the request on in pieces.
 class FakeCleartextServer
 {
 public:
@@ -26,7 +27,14 @@ public:
         Md5,         // its MD5 hash with a salt
         SaslThenMd5, // SCRAM offered, and the MD5 hash asked for right behind, in one packet
     };
-    explicit FakeCleartextServer(Request request = Request::Cleartext);
+    enum class Delivery {
+        Plain,            // without TLS, in one packet
+        TlsRecordInParts, // over TLS in one record, whose bytes go in two parts 300 ms apart
+        TlsAcrossRecords, // over TLS in two records 300 ms apart, the first ending three bytes
+                          // before the end of the request's first message
+    };
+    explicit FakeCleartextServer(Request request = Request::Cleartext,
+                                 Delivery delivery = Delivery::Plain);
     ~FakeCleartextServer();
     FakeCleartextServer(const FakeCleartextServer &) = delete;
     FakeCleartextServer &operator=(const FakeCleartextServer &) = delete;
@@ -40,6 +48,8 @@ public:
 private:
     void serve();
     Request request_;
+    Delivery delivery_;
+    void *tls_ = nullptr; // the TLS context, over TLS
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};

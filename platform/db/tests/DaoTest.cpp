@@ -967,7 +967,18 @@ TEST_P(Dao, ALinkHoldsItsFileOpenAsOpeningTheFileDoes)
     w.Close();
 
     Database alone = other.OpenDatabase(file_, true);
-    w = DBEngine::OpenDatabase(work);
+    {
+        // A file the link cannot open stays unopened; the log says why (on the server, another
+        // workstation's hold on the file is no failure).
+        LoggedLines logged;
+        w = DBEngine::OpenDatabase(work);
+        if (!onServer()) {
+            EXPECT_TRUE(logged.lines.contains(
+                QStringLiteral("velmora.db: reaching a linked table's file failed, error %1")
+                    .arg(err::CannotOpen)))
+                << logged.lines.join(QLatin1Char('\n')).toStdString();
+        }
+    }
     EXPECT_TRUE(w.TableDefs().Exists(QStringLiteral("Conti")));
     EXPECT_EQ(errorOf([&] { w.OpenRecordset(QStringLiteral("Conti")); }), err::FileNotFound);
     EXPECT_EQ(errorOf([&] {

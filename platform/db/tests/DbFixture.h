@@ -119,3 +119,32 @@ inline int errorOf(const std::function<void()> &f)
     }
     return 0;
 }
+
+// The lines the program logs while it lives, each as "category: text".
+struct LoggedLines {
+    QStringList lines;
+    LoggedLines()
+    {
+        current() = this;
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &context, const QString &text) {
+                current()->lines << QString::fromLatin1(context.category ? context.category : "") +
+                                        QStringLiteral(": ") + text;
+            });
+    }
+    ~LoggedLines()
+    {
+        qInstallMessageHandler(previous_);
+        current() = nullptr;
+    }
+    LoggedLines(const LoggedLines &) = delete;
+    LoggedLines &operator=(const LoggedLines &) = delete;
+
+private:
+    static LoggedLines *&current()
+    {
+        static LoggedLines *logged = nullptr;
+        return logged;
+    }
+    QtMessageHandler previous_ = nullptr;
+};

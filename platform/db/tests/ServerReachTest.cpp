@@ -6,6 +6,7 @@
 #include "platform/db/tests/DbFixture.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/PgSession.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/PgWire.h"
 
@@ -177,31 +178,48 @@ TEST_P(ServerReach, AServerAskingForThePasswordInClearOrItsMd5HashGetsNone)
     passwordFile(("*:*:*:*:" + kSecret + "\n").toUtf8());
 
     using Request = velmora::test::FakeCleartextServer::Request;
+    using Delivery = velmora::test::FakeCleartextServer::Delivery;
     const struct {
         Request request;
+        Delivery delivery;
         QByteArray answered; // what a client that answers sends back: the password or its hash
-    } cases[] = {{Request::Cleartext, kSecret.toUtf8()},
-                 {Request::Md5, "md5"},
-                 {Request::SaslThenMd5, "md5"}};
+    } cases[] = {
+        {Request::Cleartext, Delivery::Plain, kSecret.toUtf8()},
+        {Request::Md5, Delivery::Plain, "md5"},
+        {Request::SaslThenMd5, Delivery::Plain, "md5"},
+        // Over TLS to a server that proved nothing, the request coming in pieces: a record whose
+        // bytes arrive apart, and a request cut across two records (the second beginning inside
+        // the SCRAM offer, so that on its own it reads as nothing).
+        {Request::Md5, Delivery::TlsRecordInParts, "md5"},
+        {Request::Cleartext, Delivery::TlsAcrossRecords, kSecret.toUtf8()},
+        {Request::SaslThenMd5, Delivery::TlsAcrossRecords, "md5"},
+    };
     for (const auto &c : cases) {
-        SCOPED_TRACE(int(c.request));
+        SCOPED_TRACE(QStringLiteral("request %1, delivery %2")
+                         .arg(int(c.request))
+                         .arg(int(c.delivery))
+                         .toStdString());
+        const bool tls = c.delivery != Delivery::Plain;
         // The fake server catches what a client that answers it sends.
         {
-            velmora::test::FakeCleartextServer fake(c.request);
+            velmora::test::FakeCleartextServer fake(c.request, c.delivery);
             PGconn *conn = PQconnectdb(QStringLiteral("host=127.0.0.1 port=%1 dbname=d user=u "
-                                                      "sslmode=disable connect_timeout=5")
+                                                      "sslmode=%2 connect_timeout=5")
                                            .arg(fake.port())
+                                           .arg(QLatin1String(tls ? "require" : "disable"))
                                            .toUtf8()
                                            .constData());
             PQfinish(conn);
-            if (c.request != Request::SaslThenMd5) { // libpq may give up on the SCRAM it began
+            // libpq may give up on the SCRAM it began without TLS; over TLS it answers the
+            // request that follows.
+            if (c.request != Request::SaslThenMd5 || tls) {
                 ASSERT_TRUE(fake.afterRequest().contains(c.answered))
                     << "the fake server does not catch a password";
             }
         }
 
         // The layer's connection sends it nothing, and says why.
-        velmora::test::FakeCleartextServer fake(c.request);
+        velmora::test::FakeCleartextServer fake(c.request, c.delivery);
         const QString link =
             linkTo(serverAs(QStringLiteral("u"), fake.port()), QStringLiteral("velmora32.mdb"));
         Error refused(0, QString());
@@ -210,7 +228,7 @@ TEST_P(ServerReach, AServerAskingForThePasswordInClearOrItsMd5HashGetsNone)
         } catch (const Error &e) {
             refused = e;
         }
-        EXPECT_EQ(refused.Number(), err::InsecureLogin);
+        EXPECT_EQ(refused.Number(), err::InsecureLogin) << refused.Description().toStdString();
         EXPECT_TRUE(refused.Description().contains(QStringLiteral("127.0.0.1:%1").arg(fake.port())))
             << refused.Description().toStdString();
         EXPECT_TRUE(refused.Description().contains(QStringLiteral("SCRAM")))
@@ -799,13 +817,23 @@ TEST_P(ServerReach, ASessionLostWithTheNetworkIsEndedSoItsLocksDoNotStopTheNextW
     AddServerUser(server_, QStringLiteral("vm_clerk"));
     velmora::test::CommitRelay relay(velmora::test::pgServer()->port);
     const QString schema = QStringLiteral(";SCHEMA=velmora32");
+    const auto process = [](Database &db) {
+        return db
+            .OpenRecordset(QStringLiteral("SELECT pg_backend_pid()"), QVariantList{},
+                           dbOpenSnapshot)
+            .Fields()[0]
+            .Value()
+            .toInt();
+    };
     // Another program of the same user, whose session has nothing to do with the lost one.
     Workspace other = DBEngine::CreateWorkspace();
     Database o = other.OpenDatabase(
         linkTo(serverAs(QStringLiteral("vm_clerk")) + schema, QStringLiteral("other.mdb")));
+    const int others = process(o);
     Workspace ws = DBEngine::Workspaces(0);
     Database d = ws.OpenDatabase(linkTo(serverAs(QStringLiteral("vm_clerk"), relay.port()) + schema,
                                         QStringLiteral("relayed.mdb")));
+    const int lost = process(d);
     const QString write = QStringLiteral("UPDATE TDocumenti SET Titolo = ? WHERE Codice = 1");
 
     // The network goes while a transaction holds the row: the server keeps that session.
@@ -816,9 +844,16 @@ TEST_P(ServerReach, ASessionLostWithTheNetworkIsEndedSoItsLocksDoNotStopTheNextW
               err::ServerUnreachable);
     ws.Rollback();
 
-    // Connected again, the program writes the same row at once, and so does the other program.
+    // Connected again, the program writes the same row at once (its lost session ended, which
+    // the log tells), and so does the other program, whose session is the one it had.
+    Messages logged;
     EXPECT_EQ(errorOf([&] { d.Execute(write, QVariantList{QStringLiteral("c")}, dbFailOnError); }),
               0);
+    EXPECT_TRUE(logged.texts.contains(
+        QStringLiteral("the lost session's server process %1 was ended").arg(lost)))
+        << logged.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(process(d), lost);
+    EXPECT_EQ(process(o), others);
     const auto title = [](Database &db) {
         return db
             .OpenRecordset(QStringLiteral("SELECT Titolo FROM TDocumenti WHERE Codice = 1"),
@@ -833,6 +868,71 @@ TEST_P(ServerReach, ASessionLostWithTheNetworkIsEndedSoItsLocksDoNotStopTheNextW
     EXPECT_EQ(title(d), QStringLiteral("d"));
     d.Close();
     other.Close();
+}
+
+TEST_P(ServerReach, ALostSessionsProcessIsEndedOnlyOnItsServerAndNeverOneStartedSince)
+{
+    const velmora::test::PgServer *pg = velmora::test::pgServer();
+    PGconn *other = PQconnectdb(pg->conninfo().toUtf8().constData());
+    PGconn *ending = PQconnectdb(pg->conninfo().toUtf8().constData());
+    auto finish = qScopeGuard([&] {
+        PQfinish(other);
+        PQfinish(ending);
+    });
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    ASSERT_EQ(PQstatus(ending), CONNECTION_OK);
+    // A process of the server, as the lost session's would be named: its id, when it started,
+    // when the server started.
+    const auto value = [](PGconn *c, const char *sql) {
+        PGresult *r = PQexec(c, sql);
+        const QByteArray v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
+                                 ? QByteArray(PQgetvalue(r, 0, 0))
+                                 : QByteArray();
+        PQclear(r);
+        return v;
+    };
+    const int pid = value(other, "SELECT pg_backend_pid()").toInt();
+    const qint64 started = value(other, "SELECT (extract(epoch FROM backend_start) * 1000000)::"
+                                        "bigint FROM pg_stat_activity WHERE pid = pg_backend_pid()")
+                               .toLongLong();
+    const qint64 serverStart =
+        value(other, "SELECT (extract(epoch FROM pg_postmaster_start_time()) * 1000000)::bigint")
+            .toLongLong();
+    ASSERT_GT(pid, 0);
+    ASSERT_GT(started, 0);
+    ASSERT_GT(serverStart, 0);
+    const struct {
+        const char *what;
+        detail::ServerProcess named;
+        bool ended;
+        QString logged;
+    } cases[] = {
+        {"a session whose first statement came before this process started",
+         {pid, started - 1, serverStart},
+         false,
+         QStringLiteral("the lost session's server process %1 is gone already (or the id is "
+                        "another's now)")
+             .arg(pid)},
+        {"a session of another server (or of this one before a restart)",
+         {pid, started + 1000000, serverStart - 1},
+         false,
+         QStringLiteral("the lost session's server process %1 is gone already (or the id is "
+                        "another's now)")
+             .arg(pid)},
+        {"the session itself",
+         {pid, started, serverStart},
+         true,
+         QStringLiteral("the lost session's server process %1 was ended").arg(pid)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Messages logged;
+        EXPECT_EQ(detail::endServerProcess(ending, c.named, 5000), c.ended);
+        EXPECT_TRUE(logged.texts.contains(c.logged))
+            << logged.texts.join(QLatin1Char('\n')).toStdString();
+        // The process goes on, or is gone.
+        EXPECT_EQ(value(other, "SELECT pg_backend_pid()").toInt(), c.ended ? 0 : pid);
+    }
 }
 
 } // namespace
