@@ -357,8 +357,8 @@ TEST_F(Cataloghi, ARenameReachesTheKeywordIndexAndTheAuthorDialogSaysWhyItRefuse
     };
     // No name, or three characters or fewer: a message says which, the boxes come back, nothing
     // is stored.
-    for (const auto &[nome, messaggio] : {std::pair{"", 327}, std::pair{"   ", 327},
-                                          std::pair{"Ugo", 396}}) {
+    for (const auto &[nome, messaggio] :
+         {std::pair{"", 327}, std::pair{"   ", 327}, std::pair{"Ugo", 396}}) {
         SCOPED_TRACE(nome);
         script().answerModal(QStringLiteral("FrmgsAutori"), [nome](ui::FormBase &d) {
             auto &g = static_cast<FrmgsAutori &>(d);

@@ -19,8 +19,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -361,8 +361,8 @@ TEST_F(Dialoghi, TheServerDialogNamesTheBoxToFillAndNeverShowsTheConnection)
         {"db.ufficio", "archivio", "anna=x", "/srv/a", 104, 1013},
     };
     for (const auto &c : casi) {
-        SCOPED_TRACE(testing::Message() << c.host << "|" << c.database << "|" << c.utente << "|"
-                                        << c.cartella);
+        SCOPED_TRACE(testing::Message()
+                     << c.host << "|" << c.database << "|" << c.utente << "|" << c.cartella);
         auto *f = ui::Forms::instance<FrmArchivioServer>();
         f->MostraCartella(true);
         f->TxtHost->setText(QString::fromLatin1(c.host));
