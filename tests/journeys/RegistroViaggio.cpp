@@ -9,7 +9,6 @@
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
-#include "platform/ui/CommonDialog.h"
 #include "printouts/FrmOpzStampa.h"
 #include "printouts/VistaTesto.h"
 #include "printouts/frmBigFoot.h"
@@ -18,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -149,19 +147,9 @@ TEST_P(Registro, NumberedOneByOneAndByTheRunThenListedAndTheNextBatchGoesOn)
 
     // --- Printed from the viewer on a workstation with no printer set up: said so, the print
     // dialog offered, and a PDF file chosen there printed into at once.
-    QPrinter &stampante = ui::printer();
-    stampante.setOutputFormat(QPrinter::PdfFormat);
-    stampante.setOutputFileName(QString());
-    const QString pdf = percorso(QStringLiteral("registro.pdf"));
+    nessunaStampante();
     modale<FrmOpzStampa>("FrmOpzStampa", [](FrmOpzStampa &o) { o.CmdOk->click(); });
-    script().answerMsgBox(ui::vbYes).answerPrinterToFile(pdf);
-    menu("MnuStampa");
-    script().verify();
-    const qsizetype n = script().shown().size();
-    ASSERT_GE(n, 2);
-    EXPECT_EQ(script().shown().at(n - 2).text, testo(80) + QStringLiteral("\n\n") + testo(88));
-    EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Printer);
-    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    stampaSenzaStampante(percorso(QStringLiteral("registro.pdf")));
     passo("close the viewer", [&] { viewer->outerWindow()->close(); });
 
     // --- Closed, the register lets the next numbered batch go on from its numbers.

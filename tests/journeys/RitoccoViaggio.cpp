@@ -68,11 +68,8 @@ TEST_P(Ritocco, AScannedPageIsDrawnOnCopiedSavedAndPrinted)
     ASSERT_TRUE(creaTiffTrePagine(tiff));
     ASSERT_TRUE(creaImmagine(foto, "PNG", 80, 60));
     const QString pdf = percorso(QStringLiteral("stampa.pdf"));
-    // A workstation with no printer set up: nothing chosen to print on.
-    QPrinter &stampante = ui::printer();
-    stampante.setOutputFormat(QPrinter::PdfFormat);
-    stampante.setOutputFileName(QString());
-    stampante.setResolution(600);
+    nessunaStampante();
+    ui::printer().setResolution(600);
 
     avvia();
     ASSERT_NE(explorer(), nullptr);
@@ -155,14 +152,7 @@ TEST_P(Ritocco, AScannedPageIsDrawnOnCopiedSavedAndPrinted)
         EXPECT_TRUE(s.frmstampaadatta->isChecked());
         s.frmStampaOK->click();
     });
-    script().answerMsgBox(ui::vbYes).answerPrinterToFile(pdf);
-    menu("MnuStampa");
-    script().verify();
-    const qsizetype n = script().shown().size();
-    ASSERT_GE(n, 2);
-    EXPECT_EQ(script().shown().at(n - 2).text, testo(80) + QStringLiteral("\n\n") + testo(88));
-    EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Printer);
-    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    stampaSenzaStampante(pdf);
     EXPECT_EQ(forma<FrmStampa>(), nullptr);
 
     // The palette closed again from the image menu.
