@@ -91,7 +91,17 @@ bool posizioniParole(const QString &criterio, QList<qint32> &parole)
     return trovato;
 }
 
-bool visualizza(const QString &Percorso)
+// The viewer's file; a readable copy shows under the name of the document it stands for.
+void impostaFile(automation::VistoroDocument &visore, const QString &Percorso,
+                 const QString &Titolo)
+{
+    if (Titolo.isEmpty() || Titolo == Percorso)
+        visore.setFileName(Percorso);
+    else
+        visore.setFileName(Percorso, Titolo);
+}
+
+bool visualizza(const QString &Percorso, const QString &Titolo)
 {
     if (!Generiche::CreaVisoreDocumento()) {
         ui::MsgBox(Testo(1018), ui::vbExclamation, ui::ProductName);
@@ -103,12 +113,12 @@ bool visualizza(const QString &Percorso)
     QList<qint32> parole;
     if (!criterio.isEmpty() && posizioniParole(criterio, parole)) {
         ui::WaitCursor attesa;
-        visore.setFileName(Percorso);
+        impostaFile(visore, Percorso, Titolo);
         for (int i = 1; i < parole.size(); ++i)
             visore.addAnnotation(parole.at(i));
         visore.applyAnnotations();
     } else {
-        visore.setFileName(Percorso);
+        impostaFile(visore, Percorso, Titolo);
         visore.showWindow();
     }
     return true;
@@ -152,11 +162,11 @@ void apriTesto(const QString &percorso)
 
 } // namespace
 
-bool ApriFileEsterno(const QString &Percorso, const QString &Modo)
+bool ApriFileEsterno(const QString &Percorso, const QString &Modo, const QString &Titolo)
 {
     try {
         if (Modo == QLatin1String("W"))
-            return visualizza(Percorso);
+            return visualizza(Percorso, Titolo);
         const int valore = Accesso::strade().ShellExecute(Percorso, Modo == QLatin1String("S")
                                                                         ? QStringLiteral("PRINT")
                                                                         : QStringLiteral("OPEN"));
@@ -192,12 +202,14 @@ void ApriPerProvenienza(QString &Percorso, const QString &Provenienza, std::int3
             }
         }
     } else if (Provenienza == QLatin1String("ESTER")) {
+        const QString memorizzato = Percorso.trimmed();
         if (!PreparaCopiaLettura(Percorso, Provenienza, TipoUnita, QStringLiteral("VISUA")))
             return;
-        if (!ApriFileEsterno(Percorso, Modo) &&
+        if (!ApriFileEsterno(Percorso, Modo, memorizzato) &&
             ui::MsgBox(Testo(150), ui::vbQuestion + ui::vbYesNo, ui::ProductName) == ui::vbYes)
             apriTesto(Percorso);
     } else if (Provenienza == QLatin1String("SCANN")) {
+        const QString memorizzato = Percorso.trimmed();
         if (!PreparaCopiaLettura(Percorso, Provenienza, TipoUnita, QStringLiteral("VISUA")))
             return;
         const int pagine = strade.NumeroPagine(Percorso);
@@ -206,7 +218,7 @@ void ApriPerProvenienza(QString &Percorso, const QString &Provenienza, std::int3
             strade.ApriImmagine(documento ? documento->titolo.trimmed() : QString(),
                                 Percorso.trimmed(), pagine, 1);
         } else {
-            ApriFileEsterno(Percorso, Modo);
+            ApriFileEsterno(Percorso, Modo, memorizzato);
         }
     }
 }

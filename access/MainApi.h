@@ -78,8 +78,11 @@ void ApriPerProvenienza(QString &Percorso, const QString &Provenienza, std::int3
                         QString &TipoUnita, const QString &Modo = QStringLiteral("V"));
 // "V" opens the file with the desktop's program for its type, "S" prints it on the default
 // printer (PDF, images and plain text), "W" shows it in the viewer with the active window's hits
-// marked. False only when the type has no program (or no print) for the request.
-bool ApriFileEsterno(const QString &Percorso, const QString &Modo);
+// marked, its window titled `Titolo` when that differs from the path (the stored document a
+// readable copy stands for). False only when the type has no program (or no print) for the
+// request.
+bool ApriFileEsterno(const QString &Percorso, const QString &Modo,
+                     const QString &Titolo = QString());
 
 // --- Protection of stored files ---
 

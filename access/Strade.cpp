@@ -2,7 +2,9 @@
 // and our printing. The shell installs every road (shell/StradeProgramma.cpp).
 #include "access/StatoAccesso.h"
 
+#include "access/Stampante.h"
 #include "common/Folders.h"
+#include "platform/ui/CommonDialog.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -33,15 +35,22 @@ QString programmaPredefinito(const QString &tipo)
     return QString::fromLocal8Bit(xdg.readAllStandardOutput()).trimmed();
 }
 
-// Prints every page on the default printer; false when the printer cannot be used.
-template <class Disegna> bool stampaPagine(int pagine, Disegna disegna)
+// How printing an outside file went.
+enum class Stampa {
+    Fatta,     // printed
+    Stampante, // the printer could not be used
+    Tipo,      // no printing of ours for this file
+};
+
+// Prints every page on the program's printer.
+template <class Disegna> Stampa stampaPagine(int pagine, Disegna disegna)
 {
-    QPrinter stampante(QPrinter::HighResolution);
-    if (!stampante.isValid() || pagine <= 0)
-        return false;
+    if (pagine <= 0)
+        return Stampa::Tipo;
+    QPrinter &stampante = ui::printer();
     QPainter pittore;
-    if (!pittore.begin(&stampante))
-        return false;
+    if (!Generiche::StampanteScelta(stampante) || !pittore.begin(&stampante))
+        return Stampa::Stampante;
     for (int i = 0; i < pagine; ++i) {
         if (i > 0)
             stampante.newPage();
@@ -51,34 +60,37 @@ template <class Disegna> bool stampaPagine(int pagine, Disegna disegna)
         misura.scale(area.size(), Qt::KeepAspectRatio);
         pittore.drawImage(QRect(area.topLeft(), misura), img);
     }
-    return pittore.end();
+    return pittore.end() ? Stampa::Fatta : Stampa::Stampante;
 }
 
-// Our own printing of PDF, images and plain text: 42 printed, 31 no print for this type.
-int stampa(const QString &percorso)
+// Our own printing of PDF, images and plain text, once.
+Stampa stampaUnaVolta(const QString &percorso)
 {
     const QMimeType tipo = QMimeDatabase().mimeTypeForFile(percorso);
-    bool stampato = false;
     if (tipo.inherits(QStringLiteral("application/pdf"))) {
         std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(percorso);
         if (!pdf || pdf->isLocked())
-            return 31;
-        stampato = stampaPagine(pdf->numPages(), [&](int i, int dpi) {
+            return Stampa::Tipo;
+        return stampaPagine(pdf->numPages(), [&](int i, int dpi) {
             std::unique_ptr<Poppler::Page> pagina = pdf->page(i);
             return pagina ? pagina->renderToImage(dpi, dpi) : QImage();
         });
-    } else if (tipo.name().startsWith(QLatin1String("image/"))) {
+    }
+    if (tipo.name().startsWith(QLatin1String("image/"))) {
         QImageReader lettore(percorso);
         const int pagine = std::max(1, lettore.imageCount());
-        stampato = stampaPagine(pagine, [&](int i, int) {
+        return stampaPagine(pagine, [&](int i, int) {
             lettore.jumpToImage(i);
             return lettore.read();
         });
-    } else if (tipo.inherits(QStringLiteral("text/plain"))) {
+    }
+    if (tipo.inherits(QStringLiteral("text/plain"))) {
         QFile file(percorso);
-        QPrinter stampante(QPrinter::HighResolution);
-        if (!file.open(QIODevice::ReadOnly) || !stampante.isValid())
-            return 31;
+        if (!file.open(QIODevice::ReadOnly))
+            return Stampa::Tipo;
+        QPrinter &stampante = ui::printer();
+        if (!Generiche::StampanteScelta(stampante))
+            return Stampa::Stampante;
         const QByteArray dati = file.readAll();
         QStringDecoder utf8(QStringDecoder::Utf8);
         QString testo = utf8(dati);
@@ -87,9 +99,20 @@ int stampa(const QString &percorso)
         QTextDocument documento;
         documento.setPlainText(testo);
         documento.print(&stampante);
-        stampato = true;
+        return stampante.printerState() == QPrinter::Error ? Stampa::Stampante : Stampa::Fatta;
     }
-    return stampato ? 42 : 31;
+    return Stampa::Tipo;
+}
+
+// 42 printed (or the printer's failure told), 31 no print for this type. A printer that cannot
+// be used is named (or said to be missing), and the print dialog offered: another printer, or a
+// PDF file, is printed on at once.
+int stampa(const QString &percorso)
+{
+    Stampa esito = stampaUnaVolta(percorso);
+    while (esito == Stampa::Stampante && Generiche::OffriStampante())
+        esito = stampaUnaVolta(percorso);
+    return esito == Stampa::Tipo ? 31 : 42;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -23,10 +24,26 @@
 namespace
 {
 
+// The grid's three columns first, in their order; the document code last.
 const char *const kElenco =
-    "SELECT bookm.coddocumento, bookm.bookm AS A, Tdocumenti.Titolo AS B, Tnomi.descrizione AS C "
+    "SELECT Tdocumenti.Titolo AS B, bookm.bookm AS A, Tnomi.descrizione AS C, bookm.coddocumento "
     "FROM bookm LEFT JOIN Tdocumenti ON Tdocumenti.coddocumento = bookm.coddocumento "
     "LEFT JOIN Tnomi ON Tnomi.cdprop = Tdocumenti.cdprop AND Tnomi.tipo = Tdocumenti.tipoprop";
+constexpr int kColonneGriglia = 3;
+
+// The grid's columns of the list: the document code stays out of the grid altogether, so no
+// screen reader reads it as a column.
+class ColonneGriglia : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsColumn(int colonna, const QModelIndex &) const override
+    {
+        return colonna < kColonneGriglia;
+    }
+};
 
 } // namespace
 
@@ -41,7 +58,9 @@ FrmBookMark::FrmBookMark() : ui::Form(ui::FormKind::Dialog)
     DbBook->setObjectName(QStringLiteral("DbBook"));
     DbGridBook = new QTableView(this);
     DbGridBook->setObjectName(QStringLiteral("DbGridBook"));
-    DbGridBook->setModel(DbBook);
+    auto *colonne = new ColonneGriglia(this);
+    colonne->setSourceModel(DbBook);
+    DbGridBook->setModel(colonne);
     DbGridBook->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DbGridBook->setSelectionBehavior(QAbstractItemView::SelectRows);
     DbGridBook->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -108,25 +127,15 @@ void FrmBookMark::apri()
     } catch (const std::exception &) {
         DbBook->setRecordset(db::Recordset());
     }
-    // Title, name, folder; the document code is in every row but not shown.
+    // Title, name, folder; the document code is in every row but not in the grid.
     const struct {
-        const char *campo;
         QString testo;
         int larghezza;
-    } colonne[] = {{"B", MainApi::Testo(593), 2500},
-                   {"A", QStringLiteral("Bookm"), 2500},
-                   {"C", MainApi::Testo(199), 3000}};
-    for (int i = 0; i < DbBook->columnCount(); ++i)
-        DbGridBook->setColumnHidden(i, true);
-    for (int i = 0; i < 3; ++i) {
-        const int c = DbBook->fieldColumn(QLatin1String(colonne[i].campo));
-        if (c < 0)
-            continue;
-        DbBook->setHeader(c, colonne[i].testo);
-        DbGridBook->setColumnHidden(c, false);
-        DbGridBook->setColumnWidth(c, ui::toPixels(colonne[i].larghezza));
-        DbGridBook->horizontalHeader()->moveSection(DbGridBook->horizontalHeader()->visualIndex(c),
-                                                    i + 1);
+    } colonne[kColonneGriglia] = {
+        {MainApi::Testo(593), 2500}, {QStringLiteral("Bookm"), 2500}, {MainApi::Testo(199), 3000}};
+    for (int c = 0; c < kColonneGriglia && c < DbBook->columnCount(); ++c) {
+        DbBook->setHeader(c, colonne[c].testo);
+        DbGridBook->setColumnWidth(c, ui::toPixels(colonne[c].larghezza));
     }
     if (DbBook->rowCount() > 0)
         DbGridBook->selectRow(0);

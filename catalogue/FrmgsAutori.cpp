@@ -68,9 +68,11 @@ bool FrmgsAutori::valida() const
 
 void FrmgsAutori::CmdOk_Click()
 {
-    // A name this short is taken for a slip of the keyboard: say so and put the boxes back.
+    // No name is the required box left blank; a name this short is taken for a slip of the
+    // keyboard. Either is said, and the boxes come back.
     if (TxtAutore->text().size() <= 3) {
-        ui::MsgBox(MainApi::Testo(396), ui::vbInformation, ui::ProductName);
+        const bool vuoto = TxtAutore->text().trimmed().isEmpty();
+        ui::MsgBox(MainApi::Testo(vuoto ? 327 : 396), ui::vbInformation, ui::ProductName);
         Imposta();
         cursoreNellaPrimaCasella();
         return;

@@ -284,20 +284,44 @@ bool SpostaArchivioSuServer(const QString &server, const AvanzamentoServer &avan
 
 void AzzeraIndiceFullText()
 {
-    UsoEsclusivo uso;
-    if (!uso)
+    // Asked first, as every command that throws work of the archive away; then refused once,
+    // naming the windows in the way, when it cannot have the archive alone.
+    if (!chiedi({98, 560}))
         return;
-    try {
-        db::Transaction t(SpazioLavoro);
-        DbArchivio.Execute(QStringLiteral("DELETE FROM TfullText"), db::dbFailOnError);
-        velmora::fulltext::MotoreFullText motore;
-        const bool creato = motore.CreaIndice(PathIndiceFullText);
-        motore.Rilascia();
-        if (creato)
-            t.commit();
-    } catch (const std::exception &e) {
-        MostraErrore(db::errorInfo(e).description, db::errorInfo(e).number, ui::vbOKOnly, kTitolo);
+    if (!Generiche::SoloFinestreBase()) {
+        Chiedi(Generiche::AvvisoFinestreAperte(), ui::vbInformation, kTitolo);
+        return;
     }
+    qint64 tolti = -1;
+    QString errore;
+    {
+        UsoEsclusivo uso;
+        if (!uso)
+            return;
+        try {
+            db::Transaction t(SpazioLavoro);
+            DbArchivio.Execute(QStringLiteral("DELETE FROM TfullText"), db::dbFailOnError);
+            const qint64 righe = DbArchivio.RecordsAffected();
+            velmora::fulltext::MotoreFullText motore;
+            const bool creato = motore.CreaIndice(PathIndiceFullText);
+            errore = motore.lastMessage();
+            motore.Rilascia();
+            // The bookkeeping keeps its rows when the index was not made again.
+            if (creato) {
+                t.commit();
+                tolti = righe;
+            }
+        } catch (const std::exception &e) {
+            MostraErrore(db::errorInfo(e).description, db::errorInfo(e).number, ui::vbOKOnly,
+                         kTitolo);
+            return;
+        }
+    }
+    // Told once the archive is shared again.
+    if (tolti >= 0)
+        Chiedi(testo(99).arg(tolti), ui::vbInformation, kTitolo);
+    else
+        Chiedi(QStringLiteral("Error n° ") + errore, ui::vbExclamation, kTitolo);
 }
 
 void EliminaDeviceVuoti()

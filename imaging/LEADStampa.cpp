@@ -1,6 +1,7 @@
 // Printing the image of the active image window on one page of the program's printer, drawn from
 // the top-left corner of the printable area: fitted to the area at the image's own proportions,
 // at the printer's resolution, or at the custom size of the print dialog.
+#include "access/Stampante.h"
 #include "common/MainApi.h"
 #include "common/StatoModuli.h"
 #include "imaging/FrmStampa.h"
@@ -66,11 +67,12 @@ void erroreStampa(const QString &descrizione)
     ui::MsgBox(QStringLiteral("Error: '") + descrizione, ui::vbOKOnly, ui::ProductName);
 }
 
-QString nomeStampante(const QPrinter &p)
-{
-    return QStringLiteral("Printer error on '%1'")
-        .arg(p.printerName().isEmpty() ? p.outputFileName() : p.printerName());
-}
+// How one attempt at printing ended.
+enum class Esito {
+    Disegnato, // the drawing was attempted (and told when it failed): the dialog closes
+    Fermo,     // stopped before the printer was used, after its message: the dialog stays
+    Stampante, // the printer could not be used: the user is offered another
+};
 
 } // namespace
 
@@ -95,22 +97,19 @@ void MostraStampa()
         ui::Forms::unload(dialogo);
 }
 
-void StampaImmagine()
+namespace
 {
-    Viewer *v = FinestraAttiva();
-    FrmStampa *dialogo = nullptr;
-    for (ui::FormBase *f : ui::Forms::findAll(QStringLiteral("FrmStampa")))
-        dialogo = dynamic_cast<FrmStampa *>(f);
-    if (!v || !v->immagine().HasBitmap())
-        return;
+
+Esito stampaUnaVolta(Viewer *v, FrmStampa *dialogo)
+{
     QPrinter &p = ui::printer();
+    if (!Generiche::StampanteScelta(p))
+        return Esito::Stampante;
     bool seconda = false;
     const int trovata = risoluzioneTrovata(p, seconda);
     const int qualita = p.resolution();
-    if (!p.isValid() || trovata == 0 || qualita <= 0) {
-        erroreStampa(nomeStampante(p));
-        return;
-    }
+    if (!p.isValid() || trovata == 0 || qualita <= 0)
+        return Esito::Stampante;
     float larghezzaArea = 0, altezzaArea = 0;
     AreaStampabile(larghezzaArea, altezzaArea);
     const int dpi = qualita >= trovata ? trovata : (seconda ? 360 : 300);
@@ -132,20 +131,18 @@ void StampaImmagine()
             !FrmStampa::LeggiCentimetri(dialogo->frmStampaalt, cmH) || cmW <= 0 || cmH <= 0 ||
             float(cmW / 2.54) >= larghezzaArea || float(cmH / 2.54) >= altezzaArea) {
             ui::MsgBox(MainApi::Testo(242), ui::vbOKOnly, ui::ProductName);
-            return;
+            return Esito::Fermo;
         }
         w = pariPiuVicino(cmW * dpi / 2.54);
         h = pariPiuVicino(cmH * dpi / 2.54);
     }
     if (w < 1 || h < 1) {
         erroreStampa(TestoErroreLead(image::ErrInvalidSize));
-        return;
+        return Esito::Fermo;
     }
     QPainter pittore;
-    if (!pittore.begin(&p)) {
-        erroreStampa(nomeStampante(p));
-        return;
-    }
+    if (!pittore.begin(&p))
+        return Esito::Stampante;
     int codice = 0;
     try {
         codice = v->immagine().Render(&pittore, 0, 0, w, h);
@@ -164,9 +161,28 @@ void StampaImmagine()
         ui::MsgBox(QStringLiteral("Error '") + QString::number(codice) + QStringLiteral(", ") +
                        TestoErroreLead(codice),
                    ui::vbOKOnly);
-    } else if (!pittore.end()) {
-        erroreStampa(nomeStampante(p));
+        return Esito::Disegnato;
     }
+    return pittore.end() ? Esito::Disegnato : Esito::Stampante;
+}
+
+} // namespace
+
+void StampaImmagine()
+{
+    Viewer *v = FinestraAttiva();
+    FrmStampa *dialogo = nullptr;
+    for (ui::FormBase *f : ui::Forms::findAll(QStringLiteral("FrmStampa")))
+        dialogo = dynamic_cast<FrmStampa *>(f);
+    if (!v || !v->immagine().HasBitmap())
+        return;
+    // A printer that cannot be used is named (or said to be missing), and the print dialog is
+    // offered: another printer, or a PDF file, is printed on at once.
+    Esito esito = stampaUnaVolta(v, dialogo);
+    while (esito == Esito::Stampante && Generiche::OffriStampante())
+        esito = stampaUnaVolta(v, dialogo);
+    if (esito != Esito::Disegnato)
+        return;
     if (dialogo && ui::Forms::isLoaded(dialogo))
         ui::Forms::unload(dialogo);
 }

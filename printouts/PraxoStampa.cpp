@@ -2,6 +2,7 @@
 #include "printouts/Praxo.h"
 
 #include "access/MainApi.h"
+#include "access/Stampante.h"
 #include "common/Errori.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
@@ -78,12 +79,15 @@ QList<Pagina> Impagina(QIODevice &dati, bool compresso, int limite)
     return pagine;
 }
 
-QString DescrizioneStampante(const QPrinter &stampante)
+// The printer could not be used: the user is offered another.
+class ErroreStampante : public std::runtime_error
 {
-    return QStringLiteral("Printer error on '%1'")
-        .arg(stampante.printerName().isEmpty() ? stampante.outputFileName()
-                                               : stampante.printerName());
-}
+public:
+    explicit ErroreStampante(const QPrinter &stampante)
+        : std::runtime_error(Generiche::StampanteMancata(stampante).toStdString())
+    {
+    }
+};
 
 // Abandons a job begun on the printer: nothing of it is printed, a file it wrote is removed.
 void AnnullaLavoro(QPainter &pittore, QPrinter &stampante)
@@ -101,8 +105,8 @@ void Dipingi(const QList<Pagina> &pagine, bool compresso, int limite)
 {
     QPrinter &stampante = ui::printer();
     QPainter pittore;
-    if (!pittore.begin(&stampante))
-        throw std::runtime_error(DescrizioneStampante(stampante).toStdString());
+    if (!Generiche::StampanteScelta(stampante) || !pittore.begin(&stampante))
+        throw ErroreStampante(stampante);
     try {
         Generiche::ImpostaStampante(pittore, compresso);
         const QFontMetricsF metrica(pittore.font(), &stampante);
@@ -111,7 +115,7 @@ void Dipingi(const QList<Pagina> &pagine, bool compresso, int limite)
         const double passo = std::min(metrica.lineSpacing(), alto / righeMassime);
         for (qsizetype p = 0; p < pagine.size(); ++p) {
             if (p > 0 && !stampante.newPage())
-                throw std::runtime_error(DescrizioneStampante(stampante).toStdString());
+                throw ErroreStampante(stampante);
             Generiche::ImpostaStampante(pittore, compresso, true);
             double y = metrica.ascent();
             for (const QString &riga : pagine[p]) {
@@ -124,7 +128,7 @@ void Dipingi(const QList<Pagina> &pagine, bool compresso, int limite)
         throw;
     }
     if (!pittore.end())
-        throw std::runtime_error(DescrizioneStampante(stampante).toStdString());
+        throw ErroreStampante(stampante);
 }
 
 // Prints a text as it is, in the printer's own font, with its line breaks, in one job.
@@ -132,8 +136,8 @@ void StampaSelezione(const QString &testo)
 {
     QPrinter &stampante = ui::printer();
     QPainter pittore;
-    if (!pittore.begin(&stampante))
-        throw std::runtime_error(DescrizioneStampante(stampante).toStdString());
+    if (!Generiche::StampanteScelta(stampante) || !pittore.begin(&stampante))
+        throw ErroreStampante(stampante);
     const QFontMetricsF metrica(pittore.font(), &stampante);
     const double alto = stampante.pageRect(QPrinter::DevicePixel).height();
     double y = metrica.ascent();
@@ -141,7 +145,7 @@ void StampaSelezione(const QString &testo)
         if (y > alto) {
             if (!stampante.newPage()) {
                 AnnullaLavoro(pittore, stampante);
-                throw std::runtime_error(DescrizioneStampante(stampante).toStdString());
+                throw ErroreStampante(stampante);
             }
             y = metrica.ascent();
         }
@@ -151,14 +155,30 @@ void StampaSelezione(const QString &testo)
     pittore.end();
 }
 
+// Runs `stampa` until it prints; a printer that cannot be used is named (or said to be missing)
+// and the print dialog offered, where another printer or a PDF file is chosen. False when the
+// user declined.
+template <class Stampa> bool finoAllaStampa(Stampa stampa)
+{
+    for (;;) {
+        try {
+            stampa();
+            return true;
+        } catch (const ErroreStampante &) {
+            if (!Generiche::OffriStampante())
+                return false;
+        }
+    }
+}
+
 } // namespace
 
 bool StampaTesto(QIODevice &Dati, bool Compresso, int LimitePagina)
 {
     ui::WaitCursor attesa;
     try {
-        Dipingi(Impagina(Dati, Compresso, LimitePagina), Compresso, LimitePagina);
-        return true;
+        const QList<Pagina> pagine = Impagina(Dati, Compresso, LimitePagina);
+        return finoAllaStampa([&] { Dipingi(pagine, Compresso, LimitePagina); });
     } catch (const std::exception &e) {
         Errori::Mostra(QString::fromStdString(e.what()), Errori::Descrivi(e).numero, ui::vbOKOnly);
         return false;
@@ -206,7 +226,7 @@ void StampaDocumentoAttivo()
             StampaFileTesto(testo->File, testo->Provenienza, testo->Tipo);
             return;
         }
-        StampaSelezione(testo->TxtFile->selectedText());
+        finoAllaStampa([&] { StampaSelezione(testo->TxtFile->selectedText()); });
     } catch (const std::exception &e) {
         Errori::Mostra(MainApi::Testo(433), Errori::Descrivi(e).numero, ui::vbInformation,
                        ui::ProductName);

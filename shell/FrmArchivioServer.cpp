@@ -7,6 +7,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
+#include "shell/Registro.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+
+#include <tuple>
 
 namespace
 {
@@ -119,19 +122,50 @@ void FrmArchivioServer::CmdCartella_Click()
 
 void FrmArchivioServer::CmdOk_Click()
 {
+    // Each box is checked in the order shown; a box to fill or mend is named by its label and
+    // gets the focus. The connection the boxes make is never shown.
+    const auto manca = [this](int testo, QLabel *etichetta, QWidget *casella) {
+        QString nome = etichetta->text().trimmed();
+        while (nome.endsWith(QLatin1Char(':')))
+            nome.chop(1);
+        ui::MsgBox(MainApi::Testo(testo).arg(nome.trimmed()), ui::vbExclamation, ui::ProductName);
+        casella->setFocus();
+    };
+    const auto separatori = [](const QLineEdit *casella) {
+        return casella->text().contains(QLatin1Char(';')) ||
+               casella->text().contains(QLatin1Char('='));
+    };
+    for (const auto &[etichetta, casella, richiesta] :
+         {std::tuple{LblHost, TxtHost, true}, std::tuple{LblDatabase, TxtDatabase, true},
+          std::tuple{LblUtente, TxtUtente, false}}) {
+        if (richiesta && casella->text().trimmed().isEmpty()) {
+            manca(103, etichetta, casella);
+            return;
+        }
+        // A value holding ";" or "=" would add a key of its own to the connection.
+        if (separatori(casella)) {
+            manca(104, etichetta, casella);
+            return;
+        }
+    }
     QString server;
     try {
         server = MainDb::NomeServer(TxtHost->text(), TxtPorta->value(), TxtDatabase->text(),
                                     TxtUtente->text());
     } catch (const std::exception &e) {
-        Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
-        TxtHost->setFocus();
+        // The boxes were checked above: only a fault of the program's own comes here.
+        Errori::Registra(lcShell(), e, QStringLiteral("making the server name"));
+        manca(103, LblHost, TxtHost);
         return;
     }
     if (conCartella_) {
         const QString cartella = QDir::fromNativeSeparators(TxtCartella->text().trimmed());
+        if (cartella.isEmpty()) {
+            manca(103, LblCartella, TxtCartella);
+            return;
+        }
         // The folder every workstation reaches: an absolute path, never a relative one.
-        if (cartella.isEmpty() || !QDir::isAbsolutePath(cartella)) {
+        if (!QDir::isAbsolutePath(cartella)) {
             ui::MsgBox(MainApi::Testo(997), ui::vbExclamation, ui::ProductName);
             TxtCartella->setFocus();
             return;

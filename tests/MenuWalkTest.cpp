@@ -697,8 +697,10 @@ std::vector<Passo> passiExplorer()
              c.esegui(QStringLiteral("INSERT INTO TfullText (codfulltext, coddocumento, uusize, "
                                      "uupdate) SELECT 1, MIN(coddocumento), 1, '2024-01-01' FROM "
                                      "Tdocumenti"));
+             script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
          },
          [](Camminata &c) {
+             EXPECT_EQ(script().last().text, MainApi::Testo(99).arg(1));
              EXPECT_EQ(c.righe(QStringLiteral("SELECT COUNT(*) FROM TfullText")), 0);
          }},
         {"MnuAzzeraProtocolli",

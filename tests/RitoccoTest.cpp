@@ -744,6 +744,53 @@ TEST_F(Modifica, PrintingFitsResolutionAndCustomSizesOnAPdf)
     script().verify();
 }
 
+TEST_F(Modifica, APrinterThatCannotPrintIsNamedAndThePrintDialogOffersAPdfFile)
+{
+    QPrinter &p = ui::printer();
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString()); // no printer set up, no file chosen
+    p.setResolution(600);
+    p.setPageSize(QPageSize(QPageSize::Letter));
+    QImage img(300, 200, QImage::Format_RGB32);
+    img.fill(QColor(30, 30, 30));
+    const QString immagine = percorso(QStringLiteral("foto.png"));
+    ASSERT_TRUE(scrivi(immagine, image::ImageBitmap{img, 24}, 75));
+    apri(immagine);
+    const auto stampa = [] {
+        script().answerModal(QStringLiteral("FrmStampa"), [](ui::FormBase &f) {
+            static_cast<FrmStampa &>(f).frmStampaOK_Click();
+            // Printed: the dialog closed; not printed: it stays for Options or Close.
+            if (f.isLoaded())
+                static_cast<FrmStampa &>(f).frmStampaEsci_Click();
+        });
+    };
+    const QString offerta = QStringLiteral("\n\n") + MainApi::Testo(88);
+
+    // No printer: said so; the user declines the print dialog and nothing is printed.
+    stampa();
+    script().answerMsgBox(ui::vbNo);
+    voce("MnuStampa")->trigger();
+    script().verify();
+    EXPECT_EQ(script().last().text, MainApi::Testo(80) + offerta);
+    EXPECT_EQ(script().last().buttons, ui::vbYesNo + ui::vbExclamation);
+
+    // A file that cannot be written: named; the print dialog is taken, a PDF file chosen there
+    // and the picture printed into it at once.
+    const QString vietato = percorso(QStringLiteral("manca/stampa.pdf"));
+    p.setOutputFileName(vietato);
+    const QString pdf = percorso(QStringLiteral("stampa.pdf"));
+    stampa();
+    script().answerMsgBox(ui::vbYes).answerPrinterToFile(pdf);
+    voce("MnuStampa")->trigger();
+    script().verify();
+    const qsizetype n = script().shown().size();
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(script().shown().at(n - 2).text, MainApi::Testo(83).arg(vietato) + offerta);
+    EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Printer);
+    EXPECT_GT(stampato(pdf).width(), 0);
+    EXPECT_EQ(ui::Forms::loadedInstance<FrmStampa>(), nullptr);
+}
+
 // --- The multi-page scan target ---
 
 TEST_F(Modifica, TheScanTargetKeepsWhatCanTakePagesAndDeletesNoArchivedFile)

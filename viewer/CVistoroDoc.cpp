@@ -127,10 +127,14 @@ QString CVistoroDoc::getFileName()
     return view_ ? title_ : path_;
 }
 
-void CVistoroDoc::putFileName(const QString &name)
+void CVistoroDoc::putFileName(const QString &name, const QString &title)
 {
-    setPath(name, name);
-    if (CVistoroApp *app = CVistoroApp::instance()) {
+    // A title of its own names the document that a temporary copy stands for; the copy goes with
+    // the program that made it, so it is no recent file to open again.
+    const bool copia = !title.isEmpty() && title != name;
+    setPath(name, copia ? title : name);
+    CVistoroApp *app = CVistoroApp::instance();
+    if (app && !copia) {
         app->addRecentFile(path_);
     }
     OnOpenDocument(path_); // the caller is not told whether the file opened

@@ -49,7 +49,7 @@ public:
     bool isBusy() const override { return marking_; }
     void whenIdle(std::function<void()> call) override;
     QString getFileName() override;
-    void putFileName(const QString &name) override;
+    void putFileName(const QString &name, const QString &title = QString()) override;
     std::array<qint32, 4> getPosition() override;
     bool putPosition(qint32 x, qint32 y, qint32 x1, qint32 y1) override;
     void showWindow() override;

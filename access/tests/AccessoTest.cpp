@@ -239,6 +239,25 @@ TEST_F(Accesso, EachActionAndProvenanceTakesItsRoadAndStampsTheDate)
     EXPECT_EQ(MainApi::ContatoreCopie, 0);
 }
 
+TEST_F(Accesso, PrintOnAScannedImageSaysThePictureOpensWithOpenModify)
+{
+    // A double click opens the viewer, not the picture window that prints: the message names
+    // the command that opens it, in the program's language.
+    documento(1, Fisso, QStringLiteral("casi/s.tif"), QStringLiteral("SCANN"));
+    for (const int lingua : {0, 5000}) {
+        SCOPED_TRACE(lingua);
+        MainApi::BaseLingua = lingua;
+        script().clear();
+        script().answerMsgBox(ui::vbOK);
+        std::int32_t c = 1;
+        EXPECT_TRUE(MainApi::AccediDocumento(c, QStringLiteral("S")));
+        EXPECT_EQ(messaggi(), QStringList({t(465)}));
+        EXPECT_TRUE(t(465).contains(t(898))) << t(465).toStdString();
+        EXPECT_FALSE(t(465).contains(QStringLiteral("double"), Qt::CaseInsensitive));
+    }
+    MainApi::BaseLingua = 0;
+}
+
 TEST_F(Accesso, AFileWithoutAProgramIsOfferedToTheTextProgramAsOneArgument)
 {
     documento(1, Fisso, QStringLiteral("con spazi/una lettera.xyz"));

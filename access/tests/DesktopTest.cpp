@@ -3,9 +3,15 @@
 // mimeapps.list) receives the file, whatever the window system plugin (the tests run on the
 // offscreen one, which opens nothing by itself).
 #include "access/StatoAccesso.h"
+#include "common/MainApi.h"
+#include "platform/ui/CommonDialog.h"
+#include "platform/ui/Dialogs.h"
+#include "tests/support/ScriptedInteraction.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -92,4 +98,36 @@ TEST(Desktop, TestsOpenOutsideFilesThroughARecorder)
     const QString file = dir.filePath(QStringLiteral("nota.txt"));
     EXPECT_EQ(apriEControlla(file, registro), file);
     qunsetenv("VELMORA_TEST_OPENED");
+}
+
+// Printing an outside file with no printer set up: said so, and the print dialog offered; a PDF
+// file chosen there is printed into at once. Declined, nothing is printed and nothing more said.
+TEST(Desktop, PrintingWithNoPrinterOffersThePrintDialogAndPrintsIntoTheFileChosen)
+{
+    using velmora::test::script;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("nota.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("da stampare\n");
+    }
+    const QString pdf = dir.filePath(QStringLiteral("stampa.pdf"));
+    QPrinter &p = ui::printer();
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString());
+    const QString avviso = MainApi::Testo(80) + QStringLiteral("\n\n") + MainApi::Testo(88);
+
+    script().answerMsgBox(ui::vbNo);
+    EXPECT_EQ(Accesso::Scrivania::ShellExecute(file, QStringLiteral("PRINT")), 42);
+    script().verify();
+    EXPECT_EQ(script().last().text, avviso);
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    script().answerMsgBox(ui::vbYes).answerPrinterToFile(pdf);
+    EXPECT_EQ(Accesso::Scrivania::ShellExecute(file, QStringLiteral("PRINT")), 42);
+    script().verify();
+    EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Printer);
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
 }

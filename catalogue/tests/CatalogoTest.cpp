@@ -14,6 +14,7 @@
 #include "common/Termini.h"
 #include "database/tests/ArchivioFixture.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
@@ -354,18 +355,23 @@ TEST_F(Cataloghi, ARenameReachesTheKeywordIndexAndTheAuthorDialogSaysWhyItRefuse
             script().answerMsgBox(ui::vbOK);
         f->CmdVaria->click();
     };
-    // Three characters or fewer: a message says why, the boxes come back, nothing is stored.
-    script().answerModal(QStringLiteral("FrmgsAutori"), [](ui::FormBase &d) {
-        auto &g = static_cast<FrmgsAutori &>(d);
-        g.TxtAutore->setText(QStringLiteral("Ugo"));
-        g.CmdOk->click();
-        EXPECT_EQ(g.TxtAutore->text(), QStringLiteral("Mario Verdi"));
-        g.CmdEsci->click();
-    });
-    script().answerMsgBox(ui::vbOK);
-    f->CmdVaria->click();
-    EXPECT_EQ(mostrato(), testo(396));
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM TAutori WHERE descrizione = 'Mario Verdi'"), 1);
+    // No name, or three characters or fewer: a message says which, the boxes come back, nothing
+    // is stored.
+    for (const auto &[nome, messaggio] :
+         {std::pair{"", 327}, std::pair{"   ", 327}, std::pair{"Ugo", 396}}) {
+        SCOPED_TRACE(nome);
+        script().answerModal(QStringLiteral("FrmgsAutori"), [nome](ui::FormBase &d) {
+            auto &g = static_cast<FrmgsAutori &>(d);
+            g.TxtAutore->setText(QString::fromLatin1(nome));
+            g.CmdOk->click();
+            EXPECT_EQ(g.TxtAutore->text(), QStringLiteral("Mario Verdi"));
+            g.CmdEsci->click();
+        });
+        script().answerMsgBox(ui::vbOK);
+        f->CmdVaria->click();
+        EXPECT_EQ(mostrato(), testo(messaggio));
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM TAutori WHERE descrizione = 'Mario Verdi'"), 1);
+    }
     // A duplicate: text 141, the dialog stays open.
     varia(QStringLiteral("bianchi"), true);
     EXPECT_EQ(mostrato(), testo(141));
@@ -671,8 +677,23 @@ TEST_F(Cataloghi, BookmarksAreAddedShownOpenedAndALeftoverOneCanBeRemoved)
     b->CmdAggiungi->click();
     EXPECT_EQ(righe(), (QStringList{"Contratto|  |Fatture", "Contratto|urgente|Fatture",
                                     "Preventivo|da pagare|Fatture"}));
-    EXPECT_EQ(b->DbGridBook->model()->headerData(b->DbBook->fieldColumn("A"), Qt::Horizontal),
-              QVariant(QStringLiteral("Bookm")));
+    // The grid has the three columns a user sees, in their order, and nothing else: a screen
+    // reader reads no hidden column.
+    QStringList intestazioni;
+    for (int c = 0; c < b->DbGridBook->model()->columnCount(); ++c)
+        if (!b->DbGridBook->isColumnHidden(c))
+            intestazioni << b->DbGridBook->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(intestazioni, (QStringList{testo(593), QStringLiteral("Bookm"), testo(199)}));
+    QAccessibleInterface *griglia = QAccessible::queryAccessibleInterface(b->DbGridBook);
+    ASSERT_NE(griglia, nullptr);
+    ASSERT_NE(griglia->tableInterface(), nullptr);
+    EXPECT_EQ(griglia->tableInterface()->columnCount(), 3);
+    QStringList lette;
+    for (int i = 0; i < griglia->childCount(); ++i)
+        if (QAccessibleInterface *c = griglia->child(i);
+            c && c->role() == QAccessible::ColumnHeader)
+            lette << c->text(QAccessible::Name);
+    EXPECT_EQ(lette, intestazioni);
 
     // A deleted document takes its bookmarks along; one left behind is still listed and removed.
     ASSERT_TRUE(MainDb::EliminaRecordDocumento(101, false, false));

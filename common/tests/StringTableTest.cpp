@@ -135,6 +135,7 @@ TEST_F(StringTableTest, SampleOfEverySubsystemInBothLanguages)
         {159, "Velmora - Documento compresso o criptato",
          "Velmora - Compressed or encrypted document"},
         {861, nullptr, "Assign 'Extra data'"},
+        {867, "Protocolli dei documenti selezionati", "Selected document records"},
         {961, nullptr, "Impossible to assign an  inferior record number!"},
         {720, "Si desidera leggere il registro degli errori?",
          "Do you want to read error register?"},

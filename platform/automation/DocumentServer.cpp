@@ -169,8 +169,13 @@ QString DocumentObject::FileName()
 
 void DocumentObject::FileName(const QString &name)
 {
-    run(true, [name](DocumentTarget &t) {
-        t.putFileName(name);
+    FileName(name, QString());
+}
+
+void DocumentObject::FileName(const QString &name, const QString &title)
+{
+    run(true, [name, title](DocumentTarget &t) {
+        t.putFileName(name, title);
         return QVariantList();
     });
 }

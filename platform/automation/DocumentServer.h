@@ -38,7 +38,9 @@ public:
     virtual void whenIdle(std::function<void()> call) = 0;
 
     virtual QString getFileName() = 0;
-    virtual void putFileName(const QString &name) = 0;
+    // Opens the file `name`; the window is titled `title` (the name itself when empty): a caller
+    // that shows a temporary copy gives the name of the document it stands for.
+    virtual void putFileName(const QString &name, const QString &title) = 0;
     // left, top, right, bottom
     virtual std::array<qint32, 4> getPosition() = 0;
     // The handshake; answers the document's flag afterwards.
@@ -120,6 +122,8 @@ public:
 public Q_SLOTS:
     QString FileName();
     void FileName(const QString &name);
+    // The file and the window's title apart.
+    void FileName(const QString &name, const QString &title);
     // Position read: answers x, y, x1, y1 (four 32-bit integers).
     void Position(const QDBusMessage &call);
     void Position(int x, int y, int x1, int y1);

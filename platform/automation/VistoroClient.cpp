@@ -78,6 +78,12 @@ bool VistoroDocument::setFileName(const QString &name)
     return error_.isEmpty();
 }
 
+bool VistoroDocument::setFileName(const QString &name, const QString &title)
+{
+    call(QStringLiteral("FileName"), {name, title});
+    return error_.isEmpty();
+}
+
 bool VistoroDocument::getFileName(QString &name)
 {
     const QDBusMessage r = call(QStringLiteral("FileName"));

@@ -29,6 +29,8 @@ public:
     bool getPosition(Handshake &position);
     bool putPosition(const Handshake &position);
     bool setFileName(const QString &name);
+    // The file, and the title its window shows in place of the file's name.
+    bool setFileName(const QString &name, const QString &title);
     bool getFileName(QString &name);
     bool showWindow();
     bool clearAnnotations();

@@ -195,6 +195,32 @@ TEST_F(Finestre, ThePrintCommandPrintsASelectionAloneTheFileOrNothing)
     EXPECT_EQ(script().last().text, QStringLiteral("No data to print !"));
 }
 
+TEST_F(Finestre, WithNoPrinterThePrintDialogIsOfferedAndAPdfFileChosenThereIsPrinted)
+{
+    const QString offerta = QStringLiteral("\n\n") + MainApi::Testo(88);
+    QPrinter &p = ui::printer();
+    p.setOutputFileName(QString()); // no printer set up, no file chosen
+
+    // A printout: said so, declined, nothing printed.
+    QBuffer dati;
+    dati.setData(righe(3));
+    ASSERT_TRUE(dati.open(QIODevice::ReadOnly));
+    script().answerMsgBox(ui::vbNo);
+    EXPECT_FALSE(Praxo::StampaTesto(dati, false, 66));
+    script().verify();
+    EXPECT_EQ(script().last().text, MainApi::Testo(80) + offerta);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+
+    // A selection: the dialog taken, the file chosen there printed at once.
+    frmBigFoot *v = viewer(file(QStringLiteral("sel.txt"), "uno\r\ndue\r\n"));
+    v->TxtFile->setSelection(0, 3);
+    script().answerMsgBox(ui::vbYes).answerPrinterToFile(pdf);
+    v->MnuStampa->trigger();
+    script().verify();
+    EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Printer);
+    EXPECT_EQ(pagine(), (QList<QStringList>{{"uno"}}));
+}
+
 TEST(LeggiRiga, ReadsLinesAcrossChunksAndTogliFineRigaDropsOneCarriageReturn)
 {
     const QByteArray dati = QByteArray(700, 'a') + "\r\nb\n\nc";

@@ -140,6 +140,33 @@ TEST_F(Stampe, ProtocolListsOfTheSelectionAndOfARange)
                                                         "000000041  2001  157 LETTERA"}));
 }
 
+TEST_F(Stampe, TheHeaderOfAProtocolListStandsOverItsColumnsInBothLanguages)
+{
+    documento(157, "LETTERA");
+    protocollo(157, 41);
+    FrmDatiAggiuntivi *f = apriRegistro({"D157"});
+    for (const int lingua : {0, 5000}) {
+        SCOPED_TRACE(testing::Message() << "language " << lingua);
+        MainApi::BaseLingua = lingua;
+        const QStringList righe = stampa(f, 1);
+        ASSERT_EQ(righe.size(), 6);
+        const QString intestazione = righe[3];
+        const QString dati = righe[5];
+        ASSERT_EQ(dati, "000000041  2001  157 LETTERA");
+        // Four words apart: number, year, code, title.
+        const QStringList parole = intestazione.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        ASSERT_EQ(parole.size(), 4) << intestazione.toStdString();
+        EXPECT_EQ(parole[3], MainApi::Testo(593));
+        // The year's word over the year, the code's word ending over the code's last digit, the
+        // title's word over the title.
+        EXPECT_EQ(intestazione.indexOf(parole[1]), dati.indexOf(QStringLiteral("2001")));
+        EXPECT_EQ(intestazione.indexOf(parole[2]) + parole[2].size(),
+                  dati.indexOf(QStringLiteral("157")) + 3);
+        EXPECT_EQ(intestazione.lastIndexOf(parole[3]), dati.indexOf(QStringLiteral("LETTERA")));
+    }
+    MainApi::BaseLingua = 0;
+}
+
 TEST_F(Stampe, NothingToPrintOrAReportThatCannotBeWrittenLeavesTheOldReportAndShowsNothing)
 {
     documento(1, "Uno");

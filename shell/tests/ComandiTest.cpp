@@ -11,6 +11,7 @@
 #include "catalogue/FrmTipoDoc.h"
 #include "database/Strade.h"
 #include "explorer/FrmExplorer.h"
+#include "platform/fulltext/MotoreFullText.h"
 #include "search/Attesa.h"
 #include "search/FrmGrid.h"
 #include "search/FrmRicDoc.h"
@@ -307,6 +308,61 @@ TEST_F(ProgrammaAvviato, TheFullTextRebuildSaysItSucceededOnlyWhenItDid)
     main->MnuRicIndFt_Click();
     EXPECT_TRUE(script().last().text.startsWith(QStringLiteral("Error n°")));
     EXPECT_EQ(script().last().buttons, ui::vbExclamation);
+}
+
+TEST_F(ProgrammaAvviato, TheFullTextResetAsksFirstRefusesOnceNamingTheWindowsAndSaysWhatItDid)
+{
+    MdiMain *main = avvia();
+    const std::int32_t d = documento(QStringLiteral("Lettera"));
+    MainDb::DbArchivio.Execute(QStringLiteral("INSERT INTO TfullText (codfulltext, coddocumento, "
+                                              "uusize, uupdate) VALUES (1, ?, 1, '2024-01-01')"),
+                               {d}, db::dbFailOnError);
+    const QString domanda = MainApi::Testo(98) + QStringLiteral("\r\n") + MainApi::Testo(560);
+
+    // With the explorer open: asked, then refused once, naming it; nothing changed.
+    const int prima = int(script().shown().size());
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    voce("MnuAzzIndFullText")->trigger();
+    script().verify();
+    ASSERT_EQ(script().shown().size(), prima + 2);
+    EXPECT_EQ(script().shown().at(prima).text, domanda);
+    EXPECT_EQ(script().shown().at(prima).buttons, ui::vbYesNo + ui::vbQuestion);
+    EXPECT_EQ(script().last().text, MainApi::Testo(276) + QLatin1Char('\n') +
+                                        ui::Forms::loadedInstance<FrmExplorer>()->Caption());
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TfullText")), 1);
+
+    // No: nothing changed.
+    ui::Forms::unload<FrmExplorer>();
+    script().answerMsgBox(ui::vbNo);
+    voce("MnuAzzIndFullText")->trigger();
+    script().verify();
+    EXPECT_EQ(script().last().text, domanda);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TfullText")), 1);
+
+    // Yes: emptied, and said so with the number of documents taken out of the index.
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    voce("MnuAzzIndFullText")->trigger();
+    script().verify();
+    EXPECT_EQ(script().last().text, MainApi::Testo(99).arg(1));
+    EXPECT_EQ(script().last().buttons, ui::vbInformation);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TfullText")), 0);
+    EXPECT_FALSE(MainDb::DbArchivio.Exclusive());
+    EXPECT_TRUE(voce("MnuFile")->isEnabled());
+
+    // An index that cannot be made again (another program writes it): said so, and the
+    // bookkeeping keeps its rows.
+    MainDb::DbArchivio.Execute(QStringLiteral("INSERT INTO TfullText (codfulltext, coddocumento, "
+                                              "uusize, uupdate) VALUES (2, ?, 1, '2024-01-01')"),
+                               {d}, db::dbFailOnError);
+    velmora::fulltext::MotoreFullText scrittore;
+    ASSERT_EQ(scrittore.IniziaScrittura(MainDb::PathIndiceFullText, false), -1);
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    voce("MnuAzzIndFullText")->trigger();
+    script().verify();
+    scrittore.Rilascia();
+    EXPECT_EQ(script().last().buttons, ui::vbExclamation);
+    EXPECT_NE(script().last().text, MainApi::Testo(99).arg(1));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TfullText")), 1);
 }
 
 TEST_F(ProgrammaAvviato, CommandsThatOnlyTellTheUser)

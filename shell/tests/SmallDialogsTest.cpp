@@ -3,6 +3,7 @@
 #include "shell/tests/FinestraPrincipaleFixture.h"
 
 #include "catalogue/FrmTBookM.h"
+#include "shell/FrmArchivioServer.h"
 #include "shell/FrmDialogScegli.h"
 #include "shell/FrmDirectory.h"
 #include "shell/FrmStatus.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -335,4 +337,44 @@ TEST_F(Dialoghi, TheAboutBoxShowsTheVersionAndStartsSystemInformationFromItsFixe
 
     QTest::mouseClick(about->cmdOK, Qt::LeftButton);
     EXPECT_EQ(ui::Forms::loadedInstance<frmAbout>(), nullptr);
+}
+
+TEST_F(Dialoghi, TheServerDialogNamesTheBoxToFillAndNeverShowsTheConnection)
+{
+    // The label of a box as the message names it.
+    const auto campo = [](int id) {
+        QString t = MainApi::Testo(id).trimmed();
+        while (t.endsWith(QLatin1Char(':')))
+            t.chop(1);
+        return t.trimmed();
+    };
+    const struct {
+        const char *host, *database, *utente, *cartella;
+        int testo, etichetta;
+    } casi[] = {
+        {"", "archivio", "", "/srv/a", 103, 1070},
+        {"  ", "archivio", "", "/srv/a", 103, 1070},
+        {"db.ufficio", "", "anna", "/srv/a", 103, 1027},
+        {"db.ufficio", "archivio", "", "", 103, 997},
+        {"db;x", "archivio", "", "/srv/a", 104, 1070},
+        {"db.ufficio", "archivio;PASSWORD=x", "", "/srv/a", 104, 1027},
+        {"db.ufficio", "archivio", "anna=x", "/srv/a", 104, 1013},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(testing::Message()
+                     << c.host << "|" << c.database << "|" << c.utente << "|" << c.cartella);
+        auto *f = ui::Forms::instance<FrmArchivioServer>();
+        f->MostraCartella(true);
+        f->TxtHost->setText(QString::fromLatin1(c.host));
+        f->TxtDatabase->setText(QString::fromLatin1(c.database));
+        f->TxtUtente->setText(QString::fromLatin1(c.utente));
+        f->TxtCartella->setText(QString::fromLatin1(c.cartella));
+        script().answerMsgBox(ui::vbOK);
+        f->CmdOk_Click();
+        script().verify();
+        EXPECT_EQ(script().last().text, MainApi::Testo(c.testo).arg(campo(c.etichetta)));
+        EXPECT_FALSE(script().last().text.contains(QStringLiteral("PGSQL")));
+        EXPECT_NE(f->LastCommand, QStringLiteral("OK"));
+        f->Unload();
+    }
 }

@@ -2,7 +2,8 @@
 // index from the explorer; the hit count made a grid column in the view options; a word searched
 // in the dialog's full-text tab, a phrase built in the query wizard, then the results in a tree
 // whose document is viewed by a double click and from the tree's pop-up, and dragged onto a
-// folder of the explorer, where it is linked.
+// folder of the explorer, where it is linked. And the indexes reset from the Utility menu: asked
+// first, refused once while the explorer is open, then emptied and said so.
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
@@ -200,6 +201,58 @@ TEST_P(FullText, WordsFoundInTheDialogAndTheWizardShownInAGridAndATree)
     ASSERT_EQ(titoli().size(), 1);
     EXPECT_TRUE(titoli().first().endsWith(QStringLiteral("verbale")))
         << titoli().first().toStdString();
+}
+
+TEST_P(FullText, TheIndexesResetAsksFirstRefusesOnceWhileTheExplorerIsOpenAndSaysWhatItDid)
+{
+    const QString cartella = percorso(QStringLiteral("documenti")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    const QStringList file{cartella + QStringLiteral("acqua.txt"),
+                           cartella + QStringLiteral("gas.txt")};
+    ASSERT_TRUE(creaTesto(file[0], "Bolletta dell'acqua\n"));
+    ASSERT_TRUE(creaTesto(file[1], "Bolletta del gas\n"));
+    avvia();
+    ASSERT_NE(explorer(), nullptr);
+    nuovaCartella(QStringLiteral("Bollette"));
+    archivia(QStringLiteral("Bollette"), file, QStringLiteral("Disco locale"));
+    dettagli();
+    clicDocumento(QStringLiteral("acqua"));
+    tasto(explorer_->ListView1, Qt::Key_A, QStringLiteral("select all"), Qt::ControlModifier);
+    premi("INDEXDOC");
+    script().verify();
+    const auto indicizzati = [] {
+        return campo(QStringLiteral("SELECT COUNT(*) FROM TfullText")).toInt();
+    };
+    const int prima = indicizzati();
+    ASSERT_GE(prima, 2);
+    const QString domanda = testo(98) + QStringLiteral("\r\n") + testo(560);
+
+    // --- With the explorer open: asked, then refused once, the explorer named.
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    const qsizetype mostrati = script().shown().size();
+    menu("MnuAzzIndFullText");
+    script().verify();
+    ASSERT_EQ(script().shown().size(), mostrati + 2);
+    EXPECT_EQ(script().shown().at(mostrati).text, domanda);
+    EXPECT_EQ(script().last().text, testo(276) + QLatin1Char('\n') + explorer_->Caption());
+    EXPECT_EQ(indicizzati(), prima);
+
+    // --- The explorer closed: No leaves the index; Yes empties it and says how many documents
+    // left it.
+    passo("close the explorer", [&] { explorer_->outerWindow()->close(); });
+    explorer_ = nullptr;
+    script().answerMsgBox(ui::vbNo);
+    menu("MnuAzzIndFullText");
+    script().verify();
+    EXPECT_EQ(script().last().text, domanda);
+    EXPECT_EQ(indicizzati(), prima);
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    menu("MnuAzzIndFullText");
+    script().verify();
+    EXPECT_EQ(script().last().text, testo(99).arg(prima));
+    EXPECT_EQ(indicizzati(), 0);
+    EXPECT_TRUE(main_->Menu(QStringLiteral("MnuRicDocumenti"))->isEnabled())
+        << "the archive is open again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lingue, FullText, lingueEMotori(), nomeLingua);

@@ -76,7 +76,7 @@ TEST_P(Protezione, AnEncryptedDocumentOpensWithTheRightPasswordOnly)
     EXPECT_NE(Velmora32::IsEncoded(pdf), 0) << "the stored file is encrypted in place";
 
     // --- Opened by a double click: the notice (a readable copy), a wrong password, its
-    // message, the right password; Vistoro shows the copy.
+    // message, the right password; Vistoro shows the copy under the document's own name.
     modale<FrmAvvisa>("FrmAvvisa", [](FrmAvvisa &a) {
         if (!a.ChkLettura->isChecked())
             a.ChkLettura->click();
@@ -103,8 +103,12 @@ TEST_P(Protezione, AnEncryptedDocumentOpensWithTheRightPasswordOnly)
                    !mostrato.isEmpty();
         },
         20000));
-    EXPECT_TRUE(mostrato.startsWith(MainDb::CartellaPrivata())) << mostrato.toStdString();
-    QFile copia(mostrato);
+    EXPECT_EQ(QDir::cleanPath(mostrato), QDir::cleanPath(pdf)) << "the viewer's window names "
+                                                                  "the document, not its copy";
+    const QFileInfoList copie =
+        QDir(MainDb::CartellaPrivata()).entryInfoList({QStringLiteral("$$$$0*")}, QDir::Files);
+    ASSERT_EQ(copie.size(), 1);
+    QFile copia(copie.first().filePath());
     ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
     EXPECT_EQ(copia.readAll(), chiaro) << "the copy reads as the original";
     EXPECT_NE(Velmora32::IsEncoded(pdf), 0) << "the stored file stays encrypted";

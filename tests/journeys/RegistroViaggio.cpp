@@ -1,12 +1,15 @@
 // The protocol register: switched on in the settings form, a batch archived without numbers
 // (the starting-number dialog cancelled), then the register window from the explorer's tool bar:
 // one document numbered with its sender on tab 0, the others numbered by the run of tab 1, the
-// register's list of the selection shown in the text viewer from tab 2; closed, it lets the next
+// register's list of the selection shown in the text viewer from tab 2, its header's words apart,
+// and printed from there on a workstation with no printer (the print dialog offered prints it
+// into a PDF file); closed, it lets the next
 // numbered batch go on from its numbers. Opened again, it lists what its filter option says, and
 // the option chosen again stays chosen.
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
+#include "printouts/FrmOpzStampa.h"
 #include "printouts/VistaTesto.h"
 #include "printouts/frmBigFoot.h"
 #include "protocol/FrmDatiAggiuntivi.h"
@@ -134,6 +137,19 @@ TEST_P(Registro, NumberedOneByOneAndByTheRunThenListedAndTheNextBatchGoesOn)
     // One line a document, in the order of the numbers, with its title.
     for (const QString &t : {QStringLiteral("000000001 "), QStringLiteral("000000003 "), titolo})
         EXPECT_TRUE(stampa.contains(t)) << t.toStdString() << "\n" << stampa.toStdString();
+    // The further information is the title: its word stands apart from the code's, last in the
+    // header.
+    const QStringList righe = stampa.split(QRegularExpression(QStringLiteral("\r?\n")));
+    ASSERT_GE(righe.size(), 5);
+    const QStringList parole = righe.at(3).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    EXPECT_EQ(parole.size(), 4) << righe.at(3).toStdString();
+    EXPECT_EQ(parole.value(3), testo(593));
+
+    // --- Printed from the viewer on a workstation with no printer set up: said so, the print
+    // dialog offered, and a PDF file chosen there printed into at once.
+    nessunaStampante();
+    modale<FrmOpzStampa>("FrmOpzStampa", [](FrmOpzStampa &o) { o.CmdOk->click(); });
+    stampaSenzaStampante(percorso(QStringLiteral("registro.pdf")));
     passo("close the viewer", [&] { viewer->outerWindow()->close(); });
 
     // --- Closed, the register lets the next numbered batch go on from its numbers.

@@ -1,8 +1,9 @@
 // Editing a scanned image and sending it out: the three-page TIFF opened from the explorer, a
 // filled rectangle drawn with the tool palette and undone, a text written with the text tool, a
 // piece copied and pasted through the image's pop-up, the page saved into the multi-page file,
-// the image printed, the palette closed; then a picture whose file has vanished saved again
-// through the save options.
+// the image printed on a workstation with no printer (Print in the list says how to open the
+// picture, and the print dialog offered prints it into a PDF file), the palette closed; then a
+// picture whose file has vanished saved again through the save options.
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
@@ -67,16 +68,27 @@ TEST_P(Ritocco, AScannedPageIsDrawnOnCopiedSavedAndPrinted)
     ASSERT_TRUE(creaTiffTrePagine(tiff));
     ASSERT_TRUE(creaImmagine(foto, "PNG", 80, 60));
     const QString pdf = percorso(QStringLiteral("stampa.pdf"));
-    QPrinter &stampante = ui::printer();
-    stampante.setOutputFormat(QPrinter::PdfFormat);
-    stampante.setOutputFileName(pdf);
-    stampante.setResolution(600);
+    nessunaStampante();
+    ui::printer().setResolution(600);
 
     avvia();
     ASSERT_NE(explorer(), nullptr);
     nuovaCartella(QStringLiteral("Ufficio"));
     archivia(QStringLiteral("Ufficio"), {tiff, foto}, QStringLiteral("Disco locale"));
     dettagli();
+
+    // --- Print on the TIFF in the list: the picture window prints, and the message says how to
+    // open it.
+    clicDocumento(QStringLiteral("pratica"));
+    script().answerMsgBox(ui::vbOK);
+    scegli("MnuStampaD");
+    clic(explorer_->ListView1->viewport(),
+         punto(explorer_->ListView1, documento(QStringLiteral("pratica"))), Qt::RightButton,
+         QStringLiteral("pop-up of pratica"));
+    scelto("MnuStampaD");
+    script().verify();
+    EXPECT_EQ(script().last().text, testo(465));
+    EXPECT_TRUE(normale(testo(465)).contains(normale(testo(898))));
 
     // --- The TIFF for editing, and the tool palette from the image menu.
     apriPerModifica(QStringLiteral("pratica"));
@@ -134,14 +146,14 @@ TEST_P(Ritocco, AScannedPageIsDrawnOnCopiedSavedAndPrinted)
     EXPECT_TRUE(LEAD::NumeroPagine(tiff, pagine));
     EXPECT_EQ(pagine, 3);
 
-    // Printed, fitted to the sheet.
+    // Printed, fitted to the sheet: there is no printer, which is said, and the print dialog is
+    // offered; a PDF file chosen there is printed into at once.
     modale<FrmStampa>("FrmStampa", [](FrmStampa &s) {
         EXPECT_TRUE(s.frmstampaadatta->isChecked());
         s.frmStampaOK->click();
     });
-    menu("MnuStampa");
-    script().verify();
-    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    stampaSenzaStampante(pdf);
+    EXPECT_EQ(forma<FrmStampa>(), nullptr);
 
     // The palette closed again from the image menu.
     menu("MnuBarraStru");

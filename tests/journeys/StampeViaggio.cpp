@@ -70,17 +70,13 @@ TEST_P(Stampe, APrintArchiveImportedAndAPrintoutShownAndFoundIn)
     clicca(importa->CmdPercorso, QStringLiteral("Sfoglia"));
     script().verify();
     EXPECT_EQ(importa->TxtPercorso->text(), datiFile);
-    // The import works on the archive alone: with the explorer open it says to close the other
-    // windows; the user closes the explorer and tries again.
-    script().answerMsgBox(ui::vbOK);
-    clicca(importa->CmdOk, QStringLiteral("import OK"));
-    script().verify();
-    EXPECT_EQ(script().last().text, testo(276) + QLatin1Char('\n') + explorer_->Caption());
-    passo("close the explorer", [&] { explorer_->outerWindow()->close(); });
-    explorer_ = nullptr;
+    // The import works on the archive alone: the explorer the start-up opened holds nothing of
+    // the user's, so it closes rather than refuse, as for an archive switch.
     script().answerInput(QStringLiteral("Disco stampe")); // the new unit's name
     clicca(importa->CmdOk, QStringLiteral("import OK"));
     script().verify();
+    EXPECT_EQ(forma<FrmExplorer>(), nullptr);
+    explorer_ = nullptr;
     EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE provenienza = 'PRAXO'"))
                   .toInt(),
               2);

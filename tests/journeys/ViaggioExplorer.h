@@ -7,6 +7,7 @@
 #include "access/Generiche.h"
 #include "explorer/FrmExplorer.h"
 #include "platform/scan/Scanner.h"
+#include "platform/ui/CommonDialog.h"
 #include "protocol/FrmNumerazione.h"
 #include "search/FrmRicDoc.h"
 #include "shell/FrmImpostazioni.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -256,6 +258,28 @@ protected:
     ui::FormBase *cercaCartella(const QString &cartella)
     {
         return cerca(0, [cartella](FrmRicDoc &r) { r.TxtCartella->setText(cartella); });
+    }
+
+    // A workstation with no printer set up: the program's printer names nowhere to print.
+    static void nessunaStampante()
+    {
+        QPrinter &stampante = ui::printer();
+        stampante.setOutputFormat(QPrinter::PdfFormat);
+        stampante.setOutputFileName(QString());
+    }
+    // File > Print with no printer set up (the print window of the active one, if any, answered
+    // beforehand): the program says there is none and offers the print dialog; the user takes it
+    // and chooses the PDF file `pdf`, which is printed into at once.
+    void stampaSenzaStampante(const QString &pdf)
+    {
+        script().answerMsgBox(ui::vbYes).answerPrinterToFile(pdf);
+        menu("MnuStampa");
+        script().verify();
+        const qsizetype n = script().shown().size();
+        ASSERT_GE(n, 2);
+        EXPECT_EQ(script().shown().at(n - 2).text, testo(80) + QStringLiteral("\n\n") + testo(88));
+        EXPECT_EQ(script().last().kind, velmora::test::DialogKind::Printer);
+        EXPECT_GT(QFileInfo(pdf).size(), 0);
     }
 
     // The details view, so that each document is one row.

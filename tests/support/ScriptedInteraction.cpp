@@ -1,9 +1,11 @@
 #include "tests/support/ScriptedInteraction.h"
 
+#include "platform/ui/CommonDialog.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 
 #include <QPointer>
+#include <QPrinter>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -140,6 +142,15 @@ ScriptedInteraction &ScriptedInteraction::answerPrinter(int copies, int orientat
     a.orientation = orientation;
     a.fromPage = fromPage;
     a.toPage = toPage;
+    return queue(a);
+}
+
+ScriptedInteraction &ScriptedInteraction::answerPrinterToFile(const QString &pdf)
+{
+    Answer a;
+    a.kind = DialogKind::Printer;
+    a.number = 1;
+    a.text = pdf;
     return queue(a);
 }
 
@@ -332,6 +343,11 @@ ui::PrinterAnswer ScriptedInteraction::printerDialog(const ui::PrinterRequest &r
     if (!a || a->cancel)
         return out;
     out.accepted = true;
+    if (!a->text.isEmpty()) {
+        QPrinter &p = ui::printer();
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(a->text);
+    }
     out.copies = a->number;
     out.orientation = a->orientation;
     out.pageRange = a->fromPage > 0;

@@ -72,6 +72,9 @@ public:
     ScriptedInteraction &answerSave(const QString &file, int filterIndex = 0);
     ScriptedInteraction &answerPrinter(int copies = 1, int orientation = 1, int fromPage = 0,
                                        int toPage = 0);
+    // The print dialog answered with printing to the PDF file `pdf` (the program's printer then
+    // prints there).
+    ScriptedInteraction &answerPrinterToFile(const QString &pdf);
     ScriptedInteraction &answerColor(long color);
     ScriptedInteraction &answerFont(const ui::FontSpec &font);
     ScriptedInteraction &expectHelp();

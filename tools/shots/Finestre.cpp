@@ -10,6 +10,7 @@
 #include "access/Generiche.h"
 #include "access/MainApi.h"
 #include "access/PassWord.h"
+#include "access/Stampante.h"
 #include "catalogue/FrmAutori.h"
 #include "catalogue/FrmBookMark.h"
 #include "catalogue/FrmCartelle.h"
@@ -99,6 +100,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -985,6 +987,32 @@ const std::vector<QtDialog> &qtDialogs()
                  ui::Forms::instance<MdiMain>()->MnuExplorer_Click();
              return std::unique_ptr<QDialog>(ui::makeMessageBox(
                  {Generiche::AvvisoFinestreAperte(), ui::vbInformation, ui::ProductName, {}, 0},
+                 nullptr));
+         }},
+        {"QMessageBox.stampante",
+         [] {
+             // Printing with no printer set up: said so, and the print dialog offered.
+             QPrinter nessuna;
+             nessuna.setOutputFormat(QPrinter::PdfFormat);
+             nessuna.setOutputFileName(QString());
+             return std::unique_ptr<QDialog>(
+                 ui::makeMessageBox({Generiche::StampanteMancata(nessuna) + QStringLiteral("\n\n") +
+                                         MainApi::Testo(88),
+                                     ui::vbYesNo + ui::vbExclamation,
+                                     ui::ProductName,
+                                     {},
+                                     0},
+                                    nullptr));
+         }},
+        {"QMessageBox.azzeramento",
+         [] {
+             // The full-text indexes reset, asked first.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {MainApi::Testo(98) + QStringLiteral("\r\n") + MainApi::Testo(560),
+                  ui::vbYesNo + ui::vbQuestion,
+                  ui::ProductName,
+                  {},
+                  0},
                  nullptr));
          }},
         {"QMessageBox.server",

@@ -4,6 +4,7 @@
 #include "platform/automation/VistoroClient.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
+#include "viewer/CChildFrame.h"
 #include "viewer/CMainFrame.h"
 #include "viewer/CVistoroDoc.h"
 #include "viewer/CVistoroView.h"
@@ -80,6 +81,27 @@ TEST_F(BusTest, HandshakeRightOpensAndCountsAnnotations)
     docCall(c, path, QStringLiteral("ClearAnnotations"));
     EXPECT_EQ(intOf(docCall(c, path, QStringLiteral("AddAnnotation"), {7})), 1);
     EXPECT_EQ(script().shown().size(), 0);
+}
+
+TEST_F(BusTest, ATemporaryCopyIsShownUnderTheNameOfTheDocumentItStandsFor)
+{
+    makeText1252(file("$$$$0002.txt"), QStringLiteral("uno due tre"));
+    QDBusConnection c = bus().connect(QStringLiteral("main"));
+    const QString path = createDoc(c);
+    ASSERT_FALSE(path.isEmpty());
+    docCall(c, path, QStringLiteral("Position"), handshakeArgs());
+    const QString documento = QStringLiteral("/archivio/lettere/lettera riservata.txt");
+    const QStringList recenti = CVistoroApp::recentFiles();
+    docCall(c, path, QStringLiteral("FileName"), {file("$$$$0002.txt"), documento});
+    CVistoroDoc *doc = docAt(app(), 0);
+    ASSERT_TRUE(doc);
+    // The copy is shown; the window and the name read back are the document's.
+    EXPECT_TRUE(doc->view()->viewer()->isOpen());
+    EXPECT_EQ(doc->frame()->windowTitle(), documento);
+    EXPECT_EQ(docCall(c, path, QStringLiteral("FileName")).arguments().value(0).toString(),
+              documento);
+    // The copy goes with the program that made it: no recent file to open again.
+    EXPECT_EQ(CVistoroApp::recentFiles(), recenti);
 }
 
 TEST_F(BusTest, WrongOrMissingHandshakeRefusesWithTheNotice)
