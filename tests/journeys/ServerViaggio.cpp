@@ -52,7 +52,7 @@ protected:
     {                                                                                              \
         const QString nome =                                                                       \
             MainDb::NomeServer(pg->socketDir, pg->port, QStringLiteral(database), pg->user);       \
-        db::CreateServerDatabase(nome);                                                            \
+        MainDb::PreparaDatabaseServer(nome);                                                       \
         QString perche;                                                                            \
         if (!velmora::test::serverLinksWork(nome, &perche))                                        \
             VELMORA_SERVER_MISSING(perche);                                                        \
@@ -227,9 +227,10 @@ TEST_P(ArchivioServer, AMoveIntoADatabaseTheAdministratorMadeSaysWhatToRunThenCl
     if (auto *explorer = forma<FrmExplorer>())
         passo("close the explorer", [&] { explorer->outerWindow()->close(); });
 
-    // The move is refused before anything changes, with what the administrator runs.
+    // The move is refused before it asks anything more or changes anything, with what the
+    // administrator runs.
     rispondiServer(*pg, database, QString(), utente);
-    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
     menu("MnuSpostaServer");
     script().verify();
     const QString rifiuto = script().shown().last().text;
