@@ -207,7 +207,7 @@ QString serverDiProva(const QString &database, QString &perche)
                                .arg(pg->port)
                                .arg(database, pg->user);
     try {
-        db::CreateServerDatabase(server);
+        MainDb::PreparaDatabaseServer(server);
     } catch (const db::Error &e) {
         perche = QStringLiteral("the server database was not made: ") + e.Description();
         return QString();

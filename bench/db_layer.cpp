@@ -32,6 +32,7 @@
 #include "platform/db/ServerName.h"
 #include "platform/db/Servers.h"
 #include "tests/support/PgCluster.h"
+#include "tests/support/ServerDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,7 +115,7 @@ QString benchServer(QString *whyNot)
                                      .arg(pg->port)
                                      .arg(pg->user);
             try {
-                db::CreateServerDatabase(name);
+                velmora::test::prepareServerDatabase(name);
                 server = name;
             } catch (const db::Error &e) {
                 reason =

@@ -21,9 +21,11 @@ constexpr int kInglese = 5000;
 constexpr struct {
     int numero;
     int testo;
-} kTestiServer[] = {{db::err::ServerUnreachable, 728}, {db::err::CommitUnknown, 729},
-                    {db::err::InsecureLogin, 731},     {db::err::ServerNotAccepted, 732},
-                    {db::err::ServerNotProved, 768},   {db::err::DatabaseNotClosed, 787}};
+} kTestiServer[] = {{db::err::ServerUnreachable, 728},
+                    {db::err::CommitUnknown, 729},
+                    {db::err::InsecureLogin, 731},
+                    {db::err::ServerNotAccepted, 732},
+                    {db::err::ServerNotProved, 768}};
 
 const bool registrato = StatoModuli::registra([] {
     for (const auto &t : kTestiServer)

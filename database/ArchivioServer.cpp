@@ -2,6 +2,7 @@
 // half of one, and the work database of a program on such an archive.
 #include "database/ArchivioServer.h"
 
+#include "common/MainApi.h"
 #include "common/StatoModuli.h"
 #include "database/MainDbInterno.h"
 #include "database/Registro.h"
@@ -34,6 +35,7 @@ const QString kCartellaServer = QStringLiteral(".velmora-server");
 const QString kCopie = QStringLiteral(".velmora-server-copie");
 const QString kPresa = QStringLiteral(".velmora-server.lock");
 const QString kSegno = QStringLiteral("scambio");
+const QString kCopiati = QStringLiteral("copiati");
 const QString kCopiaCartella = QStringLiteral(".folder");
 
 const bool registrato = StatoModuli::registra([] {
@@ -135,6 +137,38 @@ void scambia(const QString &cartella)
     sincronizza(cartella);
 }
 
+// The names of the files a copy filled, one a line, in the note `nota`.
+QStringList leggiNomi(const QString &nota)
+{
+    QFile f(nota);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void scriviNomi(const QString &nota, const QStringList &nomi)
+{
+    QSaveFile f(nota);
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(nomi.join(QLatin1Char('\n')).toUtf8() + '\n') < 0 || !f.commit())
+        db::raise(db::err::DiskError, nota);
+    sincronizza(QFileInfo(nota).absolutePath());
+}
+
+// Throws away a copy without its marker: the files it filled on the server are dropped (they
+// held nothing before it: a copy refuses a table that is there), then the staged links. A server
+// out of reach keeps the copy, and its note, for the next opening; throws then.
+void scartaCopia(const QString &cartella)
+{
+    const QDir staging(QDir(cartella).filePath(kCartellaServer));
+    for (const QString &nome : leggiNomi(staging.filePath(kCopiati))) {
+        const QString link = staging.filePath(nome);
+        if (db::IsServerLink(link) && !db::DropServerFile(link))
+            db::raise(db::err::FileInUse, link);
+    }
+    QDir(staging).removeRecursively();
+}
+
 // What a killed program left, settled by one holding the lock.
 void completaBloccato(const QString &cartella)
 {
@@ -144,7 +178,7 @@ void completaBloccato(const QString &cartella)
     if (QFileInfo::exists(dir.filePath(kCartellaServer + QLatin1Char('/') + kSegno)))
         scambia(cartella);
     else
-        QDir(dir.filePath(kCartellaServer)).removeRecursively();
+        scartaCopia(cartella);
 }
 
 // Copies each source into its staged link, then writes the marker and swaps. The caller holds
@@ -173,17 +207,20 @@ void portaBloccato(const QString &cartella, const QString &server,
                 return !avanzamento || avanzamento(int(100.0 * (i + parte) / n));
             });
             nomi << nome;
+            scriviNomi(staging.filePath(kCopiati), nomi);
         }
         if (dopoCopia)
             dopoCopia();
         passo(QStringLiteral("segna"));
-        QSaveFile segno(staging.filePath(kSegno));
-        if (!segno.open(QIODevice::WriteOnly) ||
-            segno.write(nomi.join(QLatin1Char('\n')).toUtf8() + '\n') < 0 || !segno.commit())
-            db::raise(db::err::DiskError, segno.fileName());
-        sincronizza(staging.path());
+        scriviNomi(staging.filePath(kSegno), nomi);
     } catch (...) {
-        QDir(staging).removeRecursively();
+        try {
+            scartaCopia(cartella);
+        } catch (const std::exception &e) {
+            // The copy stays noted for the next opening, which drops it then.
+            qCWarning(lcDatabase) << "a copy to the server not thrown away, error"
+                                  << db::errorInfo(e).number;
+        }
         throw;
     }
     scambia(cartella);
@@ -283,6 +320,99 @@ QString NomeServer(const QString &host, int porta, const QString &database, cons
     return nome;
 }
 
+namespace
+{
+
+// A role's or a database's name as the administrator types it in a statement.
+QString nomeSql(const QString &nome)
+{
+    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+// Refuses a database that holds an archive: any of an archive's files with a table in it. An
+// empty file (a copy that failed after making it) is no archive.
+void rifiutaArchivioPresente(const QString &server, const QString &database)
+{
+    bool presente = false;
+    qint64 documenti = -1;
+    for (const QString &nome : FileDatabaseArchivio()) {
+        const bool principale = nome == QLatin1String("velmora32.mdb");
+        const db::ServerFileContents c =
+            db::InspectServerFile(server + QStringLiteral(";FILE=") + nome,
+                                  principale ? QStringLiteral("Tdocumenti") : QString());
+        presente = presente || c.tables > 0;
+        if (principale)
+            documenti = c.rows;
+    }
+    if (presente)
+        db::raiseText(ArchivioGiaSulServer, documenti >= 0
+                                                ? MainApi::Testo(1).arg(database).arg(documenti)
+                                                : MainApi::Testo(9).arg(database));
+}
+
+// What the server tells of the archive's database, once every refusal is ruled out.
+db::ServerDatabaseState controllaDatabase(const QString &server)
+{
+    const db::ServerDatabaseState st = db::ReadServerDatabase(server);
+    const QString database = nomeSql(st.database), gruppo = nomeSql(st.group),
+                  utente = nomeSql(st.user);
+    const QString alProprietario =
+        QStringLiteral("ALTER DATABASE %1 OWNER TO %2;").arg(database, utente);
+    QStringList servono; // what the server's administrator runs first
+    if (st.exists) {
+        // A database this user may not enter may hold another archive: nothing is done in it.
+        if (!st.reachable)
+            db::raiseText(
+                DatabaseNonPronto,
+                MainApi::Testo(6).arg(
+                    st.database, st.grouped ? QStringLiteral("GRANT %1 TO %2;").arg(gruppo, utente)
+                                            : alProprietario));
+        rifiutaArchivioPresente(server, st.database);
+        // Closed to PUBLIC and opened to the group, with the kit: by its owner, unless done.
+        if (!st.owns && (st.open || !st.groupAdmitted || !st.kit))
+            servono << alProprietario;
+    } else if (!st.mayMakeDatabases) {
+        servono << QStringLiteral("CREATE DATABASE %1 OWNER %2 TEMPLATE template0 ENCODING 'UTF8';")
+                       .arg(database, utente);
+    }
+    if (!st.grouped && !st.mayMakeRoles)
+        servono << QStringLiteral("CREATE ROLE %1 NOLOGIN;").arg(gruppo)
+                << QStringLiteral("GRANT %1 TO %2 WITH ADMIN OPTION;").arg(gruppo, utente);
+    else if (st.grouped && !st.member && !st.mayGrantGroup)
+        servono << QStringLiteral("GRANT %1 TO %2 WITH ADMIN OPTION;").arg(gruppo, utente);
+    if (!servono.isEmpty())
+        db::raiseText(DatabaseNonPronto,
+                      MainApi::Testo(st.exists ? 787 : 8).arg(servono.join(QLatin1Char('\n'))));
+    return st;
+}
+
+} // namespace
+
+void ControllaDatabaseServer(const QString &server)
+{
+    controllaDatabase(server);
+}
+
+void PreparaDatabaseServer(const QString &server)
+{
+    const db::ServerDatabaseState st = controllaDatabase(server);
+    // The database first: a user who may not make it has made nothing then. Then its group, with
+    // this user in it, so everything the archive's sessions make belongs to the group.
+    if (!st.exists)
+        db::MakeServerDatabase(server);
+    if (!st.grouped)
+        db::MakeServerRole(server, st.group);
+    if (!st.member && !st.superuser)
+        db::GrantServerRole(server, st.group, QString());
+    // Its owner closes it to every role but the group's and makes the kit (again: a newer
+    // program's kit replaces an older one); one someone else owns was found closed, with its kit.
+    if (st.owns || !st.exists) {
+        db::CloseServerDatabase(server, st.group);
+        db::MakeServerKit(server);
+    }
+}
+
 void PortaSuServer(const QString &cartella, const QString &server,
                    const QList<QPair<QString, QString>> &sorgenti,
                    const AvanzamentoServer &avanzamento, const std::function<void()> &dopoCopia)
@@ -332,7 +462,7 @@ void SpostaCartellaSuServer(const QString &cartella, const QString &server,
         file << f;
     }
     if (!PreparaCopiaServer)
-        db::CreateServerDatabase(server);
+        PreparaDatabaseServer(server);
 
     // The files are held for this program alone from the copy to the swap, and copied as they
     // stand then (read once through the layer, so what a killed program left half done is

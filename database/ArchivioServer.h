@@ -12,7 +12,9 @@
 // opening of the archive finishes a swap whose marker is there, and throws away a copy that has
 // none: the folder holds either the folder archive whole or the server archive whole. The program
 // doing it holds ".velmora-server.lock" in the archive's folder, so no other opening settles its
-// work under it.
+// work under it. It never puts an archive into a database that holds one, and never drops a table
+// it did not make: a copy thrown away (a failure, a cancel, a killed program) drops from the
+// server the files this copy filled there, noted in "copiati" beside the links, and no other.
 #pragma once
 
 #include <QList>
@@ -74,6 +76,33 @@ void RicordaServer(const QString &server, const QString &cartella);
 // server's refusal. An archive kept in its folder has no such users: says that. False when
 // nothing changed.
 bool AggiungiUtenteServer(const QString &cartella);
+
+// --- The archive's database on a server ---
+//
+// Who may use a server archive's database is the archive's own rule: the database holds one
+// archive; its group role (db::ServerGroupRole) is granted to the user who puts the archive there
+// and to the users that one adds; the database is closed to every other role. The database layer
+// offers the statements; these decide which of them run.
+
+// The refusals of PreparaDatabaseServer.
+constexpr int ArchivioGiaSulServer = 3204; // the database holds an archive already (the layer's
+                                           // "database already exists")
+constexpr int DatabaseNonPronto = 3033;    // this user may not make the database ready: the
+                                           // refusal lists what the server's administrator runs
+
+// The refusals of PreparaDatabaseServer, read from the server without changing anything there:
+// throws db::Error for a database that holds an archive (ArchivioGiaSulServer, naming the database
+// and how many documents its archive holds, and saying what the user can do), one this user may
+// not enter, or one this user may not make ready (DatabaseNonPronto); the server's own failures
+// as they come.
+void ControllaDatabaseServer(const QString &server);
+
+// Makes the database `server` names ready for the archive put there now: made when missing, its
+// group role made when missing and granted to this user, closed to every other role (whatever
+// else it holds), and the kit statements need made in it, by its owner. Every refusal of
+// ControllaDatabaseServer comes before the first statement that changes anything. Throws
+// db::Error.
+void PreparaDatabaseServer(const QString &server);
 
 // Progress of a long copy to a server, 0 to 100; false stops it (then 3059 is thrown).
 using AvanzamentoServer = std::function<bool(int percento)>;

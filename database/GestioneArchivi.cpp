@@ -247,7 +247,7 @@ bool CreaArchivioServer(QString &Cartella, const QString &server, bool indicizza
         if (!QDir().mkpath(Cartella))
             db::raise(db::err::InvalidPath, Cartella);
         if (!PreparaCopiaServer)
-            db::CreateServerDatabase(server);
+            PreparaDatabaseServer(server);
         // Once every table is on the server: the keyword choice and the full-text index beside;
         // the links come last, and the index takes its place after them (an opening makes a
         // missing one).
@@ -273,9 +273,18 @@ int CreaNuovoArchivioServer(const QString &cartella, const QString &server)
         Chiedi(testo(445), ui::vbExclamation, kTitolo);
         return 0;
     }
-    // The server is confirmed before anything is sent to it.
+    // The server is confirmed before anything is sent to it; a database there that cannot take
+    // the archive is told before anything is asked.
     if (!AccettaServer(server, senzaBarra(cartella)))
         return 0;
+    if (!PreparaCopiaServer) {
+        try {
+            ControllaDatabaseServer(server);
+        } catch (const std::exception &e) {
+            erroreCreazione(e);
+            return 0;
+        }
+    }
     return chiediCreaRegistra(senzaBarra(cartella), [&](QString &dove, bool chiavi) {
         return CreaArchivioServer(dove, server, chiavi);
     });

@@ -117,7 +117,7 @@ void copiaModello(const QString &modello, const QString &target)
     if (source.isEmpty())
         db::raise(db::err::FileNotFound, common::programFolder() + QLatin1Char('/') + modello);
     if (db::IsServerLink(target)) {
-        db::CopyDatabase(source, target);
+        db::CopyDatabase(source, target, {}, db::SameNamedTable::Replace);
         return;
     }
     if (QFileInfo::exists(target) && !QFile::remove(target))

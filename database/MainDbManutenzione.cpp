@@ -257,9 +257,19 @@ bool SpostaArchivioSuServer(const QString &server, const AvanzamentoServer &avan
         Chiedi(testo(942), ui::vbInformation, kTitolo);
         return false;
     }
-    // The server is confirmed before anything is sent to it.
+    // The server is confirmed before anything is sent to it; a database there that cannot take
+    // the archive is told before anything is asked.
     if (!AccettaServer(server, cartella))
         return false;
+    if (!PreparaCopiaServer) {
+        try {
+            ControllaDatabaseServer(server);
+        } catch (const std::exception &e) {
+            MostraErrore(db::errorInfo(e).description, db::errorInfo(e).number, ui::vbOKOnly,
+                         kTitolo);
+            return false;
+        }
+    }
     if (!chiedi({1068, 252, 560}))
         return false;
     if (!Generiche::SoloFinestreBase()) {

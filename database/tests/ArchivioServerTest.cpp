@@ -5,6 +5,7 @@
 #include "ArchivioFixture.h"
 #include "Uccisioni.h"
 
+#include "common/MainApi.h"
 #include "database/ArchivioServer.h"
 #include "database/ElencoArchivi.h"
 #include "database/GestioneArchivi.h"
@@ -70,19 +71,22 @@ protected:
     QList<int> righe_;
 };
 
-// The move run in a child process that is killed at step `passo` (never, when empty).
-void spostaUccisoA(const QString &cartella, const QString &passo)
+// The move run in a child process that is killed at step `passo` (never, when empty): folder to
+// folder, or to `server`.
+void spostaUccisoA(const QString &cartella, const QString &passo,
+                   const QString &server = kServerFinto)
 {
     const pid_t figlio = ::fork();
     ASSERT_GE(figlio, 0);
     if (figlio == 0) {
-        MainDb::PreparaCopiaServer = [](const QString &, const QString &) {};
+        if (server == kServerFinto)
+            MainDb::PreparaCopiaServer = [](const QString &, const QString &) {};
         MainDb::PassoServer = [passo](const QString &p) {
             if (p == passo)
                 ::raise(SIGKILL);
         };
         try {
-            MainDb::SpostaCartellaSuServer(cartella, kServerFinto, {});
+            MainDb::SpostaCartellaSuServer(cartella, server, {});
         } catch (...) {
             ::_exit(2);
         }
@@ -291,7 +295,7 @@ TEST(NomeServer, IsBuiltFromItsPartsAndShownWithoutAPassword)
                              .arg(pg->socketDir)                                                   \
                              .arg(pg->port)                                                        \
                              .arg(QLatin1String(database), pg->user);                              \
-    db::CreateServerDatabase(nome);                                                                \
+    MainDb::PreparaDatabaseServer(nome);                                                           \
     {                                                                                              \
         QString perche;                                                                            \
         if (!velmora::test::serverLinksWork(nome, &perche))                                        \
@@ -326,6 +330,110 @@ TEST_F(Spostamento, OnAServerTheArchiveOpensWithEveryRowAndAWorkSchemaOfItsOwn)
     MainDb::ChiudiDatabase();
     MainDb::EliminaLavoroServer(morta);
     EXPECT_EQ(db::ServerFiles(server, QStringLiteral("appo_")), QStringList());
+}
+
+// A folder archive of its own in `cartella`, as another workstation has: the templates.
+void archivioVuoto(const QString &cartella)
+{
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    for (const auto &[modello, nome] :
+         {std::pair{"vuoto32.mdb", "velmora32.mdb"}, std::pair{"svuoto.mdb", "Service.mdb"},
+          std::pair{"Thumb32.mdb", "thumb32.mdb"}}) {
+        const QString file = cartella + QLatin1Char('/') + QLatin1String(nome);
+        ASSERT_TRUE(QFile::copy(velmora::test::programDir() + '/' + modello, file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+// The archive in `cartella` is in its folder as it was: no link, no copy beside, nothing staged.
+void restaInCartella(const QString &cartella)
+{
+    for (const QString &f : MainDb::FileDatabaseArchivio()) {
+        EXPECT_FALSE(db::IsServerLink(cartella + '/' + f)) << f.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(cartella + '/' + f + QStringLiteral(".folder")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(cartella + QStringLiteral("/.velmora-server")));
+}
+
+// Two workstations move their own archives into one database: the second is refused before
+// anything changes, naming the database and the documents of the archive there, whose rows all
+// stay; so too while a program has that archive open, and for a new archive made there.
+TEST_F(Spostamento, AnArchiveIsNeverPutIntoADatabaseThatHoldsOneAndTheOneThereKeepsEveryRow)
+{
+    VELMORA_REQUIRE_PG(pg);
+    const QString server =
+        MainDb::NomeServer(pg->socketDir, pg->port, QStringLiteral("due_postazioni"), pg->user);
+    MainDb::SpostaCartellaSuServer(dati, server, {});
+    const QString altra = home + QStringLiteral("/altra");
+    archivioVuoto(altra);
+    const QString rifiuto = MainApi::Testo(1).arg(QStringLiteral("due_postazioni")).arg(1);
+    const QList<int> archivio = righe_.mid(0, 6); // the archive's tables, not the work database's
+
+    // Closed first; then open in this program, its work database linked to the tables there.
+    for (const bool aperto : {false, true}) {
+        SCOPED_TRACE(aperto ? "the archive there open" : "the archive there closed");
+        EXPECT_EQ(MainDb::DbArchivio.isNothing(), !aperto);
+        try {
+            MainDb::SpostaCartellaSuServer(altra, server, {});
+            ADD_FAILURE() << "moved into a database that holds an archive";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.Number(), MainDb::ArchivioGiaSulServer);
+            EXPECT_EQ(e.Description(), rifiuto);
+        }
+        restaInCartella(altra);
+        if (!aperto)
+            apri();
+        EXPECT_EQ(contaTutto().mid(0, 6), archivio);
+        EXPECT_TRUE(
+            MainDb::EsistePathDocumento(unita(), QStringLiteral("a/"), QStringLiteral("uno.txt")));
+    }
+    // A new archive made there is refused the same way, its folder left empty: the command says
+    // so once the server is confirmed, before it asks anything more.
+    QString nuova = home + QStringLiteral("/nuova");
+    MainApi2::CaricaElencoDatabase(QStringLiteral("I"));
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    EXPECT_EQ(MainDb::CreaNuovoArchivioServer(nuova, server), 0);
+    script().verify();
+    EXPECT_TRUE(script().last().text.contains(rifiuto)) << script().last().text.toStdString();
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainDb::CreaArchivioServer(nuova, server, true));
+    EXPECT_TRUE(script().last().text.contains(rifiuto)) << script().last().text.toStdString();
+    EXPECT_TRUE(MainDb::FileArchivio(nuova).isEmpty());
+    EXPECT_EQ(contaTutto().mid(0, 6), archivio);
+}
+
+// A move to the server that fails, is cancelled or is killed half-way leaves on the server nothing
+// of what it copied, so the next move goes through; the archive stays in its folder meanwhile.
+TEST_F(Spostamento, AMoveStoppedHalfWayLeavesNothingOnTheServerThatStopsTheNext)
+{
+    VELMORA_REQUIRE_PG(pg);
+    const QString server =
+        MainDb::NomeServer(pg->socketDir, pg->port, QStringLiteral("fermato"), pg->user);
+    // Stopped by a failure and by a cancel once the archive's main file is on the server.
+    MainDb::PassoServer = [](const QString &p) {
+        if (p == QLatin1String("copia thumb32.mdb"))
+            db::raise(db::err::DiskFull);
+    };
+    EXPECT_THROW(MainDb::SpostaCartellaSuServer(dati, server, {}), db::Error);
+    MainDb::PassoServer = nullptr;
+    try {
+        MainDb::SpostaCartellaSuServer(dati, server, [](int percento) { return percento < 50; });
+        ADD_FAILURE() << "not cancelled";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.Number(), 3059);
+    }
+    restaInCartella(dati);
+    // Killed after the main file's copy: the next opening drops it.
+    spostaUccisoA(dati, QStringLiteral("copia Service.mdb"), server);
+    EXPECT_GT(db::InspectServerFile(server + QStringLiteral(";FILE=velmora32.mdb")).tables, 0);
+    apri();
+    EXPECT_EQ(db::InspectServerFile(server + QStringLiteral(";FILE=velmora32.mdb")).tables, 0);
+    restaInCartella(dati);
+    MainDb::ChiudiDatabase();
+
+    MainDb::SpostaCartellaSuServer(dati, server, {});
+    apri();
+    EXPECT_EQ(contaTutto().mid(0, 6), righe_.mid(0, 6));
 }
 
 // The work schemas on the server now, sorted.

@@ -39,7 +39,7 @@ inline QString databaseDiProva(QString *perche)
                                .arg(pg->socketDir)
                                .arg(pg->port)
                                .arg(nomeDatabaseDiProva(), pg->user);
-    db::CreateServerDatabase(server);
+    MainDb::PreparaDatabaseServer(server);
     return server;
 }
 

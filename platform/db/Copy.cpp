@@ -1,5 +1,6 @@
 // Copying a database whole, between any two of the layer's engines: a folder file to a server
-// schema (moving an archive), a template into a server link (making one), or file to file. It
+// schema (moving an archive), a template into a server link (making one), or file to file. A
+// table of the target named as one copied is refused, unless the caller asks to replace it. It
 // speaks only through the layer's public classes (table definitions, fields, indexes, recordsets,
 // statements with bound parameters), so each engine's own translation makes the tables its way.
 #include "platform/db/Servers.h"
@@ -189,7 +190,8 @@ void removeMadeFile(const QString &path)
 } // namespace
 
 void CopyDatabase(const QString &from, const QString &to,
-                  const std::function<bool(qint64 done, qint64 total)> &progress)
+                  const std::function<bool(qint64 done, qint64 total)> &progress,
+                  SameNamedTable same)
 {
     Workspace source = DBEngine::CreateWorkspace();
     Workspace target = DBEngine::CreateWorkspace();
@@ -226,12 +228,15 @@ void CopyDatabase(const QString &from, const QString &to,
             // program leave it as it was.
             Transaction t(target);
             const TableDefCollection there = dst.TableDefs();
+            // A table there that may not be replaced refuses the copy before any row is read (a
+            // link is never replaced: its rows are another file's).
+            for (const Table &table : tables)
+                if (there.Exists(table.name) &&
+                    (same == SameNamedTable::Refuse || there(table.name).IsLinked()))
+                    raise(err::TableExists, table.name);
             for (const Table &table : tables) {
-                if (there.Exists(table.name)) {
-                    if (there(table.name).IsLinked())
-                        raise(err::TableExists, table.name);
+                if (there.Exists(table.name))
                     dst.Execute(QStringLiteral("DROP TABLE ") + quoted(table.name), dbFailOnError);
-                }
                 dst.Execute(createTable(table), dbFailOnError);
                 copyRows(src, dst, table, done, total, progress);
                 // Indexes after the rows: each is built once, and a unique one still refuses

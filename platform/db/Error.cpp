@@ -74,10 +74,6 @@ QString errorText(int number, const QString &arg)
          "does not match the root certificate of the settings, or it offers no TLS. Nothing was "
          "sent to it."},
         {err::ServerNotAccepted, "The server %1 was not confirmed: nothing was sent to it."},
-        {err::DatabaseNotClosed,
-         "The archive's database on the server was made beforehand, and this user may not close "
-         "it to the roles outside the archive. The server's administrator runs:\n%1\nthen the "
-         "archive is put on the server again."},
         {err::CommitUnknown, "The server %1 did not confirm whether the last changes were "
                              "saved."},
         {err::ServerUnreachable, "The archive's server %1 cannot be reached; what was being "

@@ -229,6 +229,10 @@ private:
                    const int *formats, bool guarded, bool *madePrepared);
 };
 
+// Runs the statements `body` runs on `s` as one: all of them or none (a transaction, or a
+// savepoint inside one).
+void runAsOne(PgSession &s, const std::function<void()> &body);
+
 // After a connection was made again: each schema of a database made afresh at every opening
 // (setScratch: a work database) that the server lost is made again, empty, with its links.
 void pgRemakeLostSchemas(PgSession &s);

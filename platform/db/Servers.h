@@ -15,7 +15,9 @@
 // offers it (verify-full, the server's name proved, when the check names a root certificate);
 // a server that asks for the password in clear over a connection without TLS gets no password.
 // A server archive's database admits only the archive's roles: its group role (named after the
-// database, ServerGroupRole) and the users granted it (AddServerUser).
+// database, ServerGroupRole) and the users granted it (AddServerUser). The layer offers what makes
+// a database so (ReadServerDatabase, MakeServerDatabase, MakeServerRole, GrantServerRole,
+// CloseServerDatabase, MakeServerKit); the archive services decide which of them run.
 #pragma once
 
 #include <QString>
@@ -33,8 +35,6 @@ constexpr int InsecureLogin = 3029;     // a server asked for the password in a 
 constexpr int ServerNotProved = 3030;   // the server's certificate did not prove its name with
                                         // the user's root certificate (or it offers no TLS)
 constexpr int ServerNotAccepted = 3032; // the user did not accept the server: nothing was sent
-constexpr int DatabaseNotClosed = 3033; // an archive's database made beforehand that this user
-                                        // may not close to the roles outside the archive
 constexpr int CommitUnknown = 3146;     // the server's reply to a commit was lost, and its record
                                         // of the transaction could not be read
 constexpr int ServerUnreachable = 3151; // the server cannot be reached (the work under way was
@@ -94,19 +94,65 @@ bool DropServerFile(const QString &path);
 // server keeps them (lower case). Throws db::Error.
 QStringList ServerFiles(const QString &server, const QString &prefix);
 
-// Makes the database a server name names (without FILE) ready for archives: created when missing,
-// with the catalogue collation and the functions statements use; its group role made when
-// missing and granted to this user, and the database closed to every other role (CONNECT and
-// TEMP taken from PUBLIC, given to the group). Everything an archive's session makes then
-// belongs to the group, so every user of the archive may change it. Throws db::Error.
-void CreateServerDatabase(const QString &server);
+// What the server tells of the database a server name names (its FILE aside) and of this user
+// there, read without changing anything.
+struct ServerDatabaseState {
+    QString database; // the database's name
+    QString group;    // its group role's name (ServerGroupRole)
+    QString user;     // the role this user is on the server
+    bool superuser = false;
+    bool mayMakeDatabases = false; // CREATEDB
+    bool mayMakeRoles = false;     // CREATEROLE
+    bool exists = false;
+    bool owns = false;          // this user owns it, or is a superuser: may close it, makes its kit
+    bool open = false;          // PUBLIC may connect to it or make temporary tables in it
+    bool grouped = false;       // its group role is there
+    bool member = false;        // this user is granted the group (a superuser is)
+    bool groupAdmitted = false; // the group may connect, make schemas and temporary tables
+    bool mayGrantGroup = false; // this user may grant the group to a role
+    bool reachable = false;     // this user may connect to it, and so look into it
+    bool kit = false;           // it holds the kit statements need (read when reachable)
+};
+ServerDatabaseState ReadServerDatabase(const QString &server);
+
+// What a file on a server holds (`file`: a link, or a server name with FILE), read from the
+// server's catalogue as this user without taking the file, so a workstation that holds it for
+// itself alone does not stop the look.
+struct ServerFileContents {
+    int tables = 0;   // its tables (none for a file the server does not have)
+    qint64 rows = -1; // the rows of the table asked for; -1 when it has no such table or this
+                      // user may not read it
+};
+ServerFileContents InspectServerFile(const QString &file, const QString &counted = QString());
+
+// The statements that make a database ready for an archive, each as this user itself on the
+// server `server` names; each throws db::Error with the server's refusal.
+// Makes the database, empty, in UTF-8.
+void MakeServerDatabase(const QString &server);
+// Makes `role`, a role that cannot log in (a group).
+void MakeServerRole(const QString &server, const QString &role);
+// Grants `role` to `member` (to this user when empty).
+void GrantServerRole(const QString &server, const QString &role, const QString &member);
+// Closes the database to every role but `role`: CONNECT and TEMP taken from PUBLIC, CONNECT, TEMP
+// and CREATE given to `role`; both or neither. Its owner's statement.
+void CloseServerDatabase(const QString &server, const QString &role);
+// Makes the kit in the database: the catalogue collation and the functions statements use. Its
+// owner's statements (it owns the functions then).
+void MakeServerKit(const QString &server);
+
+// What CopyDatabase does with a table of the target named as one it copies.
+enum class SameNamedTable {
+    Refuse, // 3010, the target as it was: a copy never drops a table it did not make
+    Replace // dropped and made again (a companion file made afresh from its template)
+};
 
 // Copies every table of database `from` (its definition, named indexes and rows) into database
-// `to`, a path or a server link; `to` is made when missing and its tables of the same names are
-// replaced. The target changes in one transaction: a failure, a cancel or a killed program leave
-// it as it was. `progress(done, total)` is called as rows are copied and returns false to cancel
-// (then 3059, cancelled by the user, is thrown). Throws db::Error.
+// `to`, a path or a server link; `to` is made when missing; a table of the same name there is
+// refused or replaced as `same` says. The target changes in one transaction: a failure, a cancel
+// or a killed program leave it as it was. `progress(done, total)` is called as rows are copied
+// and returns false to cancel (then 3059, cancelled by the user, is thrown). Throws db::Error.
 void CopyDatabase(const QString &from, const QString &to,
-                  const std::function<bool(qint64 done, qint64 total)> &progress = {});
+                  const std::function<bool(qint64 done, qint64 total)> &progress = {},
+                  SameNamedTable same = SameNamedTable::Refuse);
 
 } // namespace db

@@ -276,7 +276,7 @@ TEST_F(Volumi, AVolumesCatalogueOfAnArchiveOnAServerHoldsTheSame)
         MainDb::NomeServer(pg->socketDir, pg->port, QStringLiteral("volumi"), pg->user);
     MainDb::ChiudiDatabase();
     script().answerMsgBox(ui::vbYes); // the server's first connection, confirmed
-    db::CreateServerDatabase(server);
+    MainDb::PreparaDatabaseServer(server);
     MainDb::SpostaCartellaSuServer(MainDb::CartellaDati, server, {});
     ASSERT_TRUE(MainDb::ApriDatabase());
     ASSERT_TRUE(db::IsServerLink(MainDb::PathAppo));

@@ -1,7 +1,8 @@
 // An archive shared by an office on a database server: the user makes a new archive on the server
 // from the settings form's archive list, and moves the folder archive of the first start to a
 // server from the Utility menu, into a database of its own or one the server's administrator
-// made beforehand. They need the private test cluster.
+// made beforehand, and is refused a database that holds another archive. They need the private
+// test cluster.
 #include "tests/journeys/Viaggio.h"
 
 #include "database/ArchivioServer.h"
@@ -52,7 +53,7 @@ protected:
     {                                                                                              \
         const QString nome =                                                                       \
             MainDb::NomeServer(pg->socketDir, pg->port, QStringLiteral(database), pg->user);       \
-        db::CreateServerDatabase(nome);                                                            \
+        MainDb::PreparaDatabaseServer(nome);                                                       \
         QString perche;                                                                            \
         if (!velmora::test::serverLinksWork(nome, &perche))                                        \
             VELMORA_SERVER_MISSING(perche);                                                        \
@@ -227,9 +228,10 @@ TEST_P(ArchivioServer, AMoveIntoADatabaseTheAdministratorMadeSaysWhatToRunThenCl
     if (auto *explorer = forma<FrmExplorer>())
         passo("close the explorer", [&] { explorer->outerWindow()->close(); });
 
-    // The move is refused before anything changes, with what the administrator runs.
+    // The move is refused before it asks anything more or changes anything, with what the
+    // administrator runs.
     rispondiServer(*pg, database, QString(), utente);
-    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
     menu("MnuSpostaServer");
     script().verify();
     const QString rifiuto = script().shown().last().text;
@@ -261,6 +263,59 @@ TEST_P(ArchivioServer, AMoveIntoADatabaseTheAdministratorMadeSaysWhatToRunThenCl
     ASSERT_FALSE(MainDb::DbArchivio.isNothing());
     EXPECT_FALSE(entra(QStringLiteral("viaggio_fuori")));
     EXPECT_TRUE(entra(utente));
+    menu("MnuExplorer");
+    ASSERT_NE(forma<FrmExplorer>(), nullptr);
+}
+
+TEST_P(ArchivioServer, AMoveIntoADatabaseHoldingAnotherArchiveIsRefusedNamingItsDocuments)
+{
+    VELMORA_REQUIRE_PG(pg);
+    const QString database =
+        italiano() ? QStringLiteral("viaggio_occupato_it") : QStringLiteral("viaggio_occupato_en");
+    for (const QString &sql :
+         {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database),
+          QStringLiteral("DROP ROLE IF EXISTS %1_users").arg(database)})
+        ASSERT_EQ(velmora::test::runAsPgAdmin(sql), QString());
+    avvia();
+    const QString cartella = MainDb::CartellaDati;
+    const int documenti =
+        MainDb::DbArchivio.TableDefs()(QStringLiteral("Tdocumenti")).RecordCount();
+
+    // Another workstation moved its archive (a copy of this one, in its own folder) to that
+    // database before.
+    const QString server = MainDb::NomeServer(pg->socketDir, pg->port, database, pg->user);
+    const QString altra = percorso(QStringLiteral("Altra postazione/Archivio"));
+    passo("the other workstation's archive on the server", [&] {
+        ASSERT_TRUE(QDir().mkpath(altra));
+        for (const QString &file : MainDb::FileDatabaseArchivio())
+            ASSERT_TRUE(
+                QFile::copy(cartella + QLatin1Char('/') + file, altra + QLatin1Char('/') + file));
+        MainDb::RicordaServer(server, altra);
+        MainDb::SpostaCartellaSuServer(altra, server, {});
+    });
+    if (auto *explorer = forma<FrmExplorer>())
+        passo("close the explorer", [&] { explorer->outerWindow()->close(); });
+
+    // This workstation's move there is refused before it asks anything more, naming the database
+    // and the documents of the archive there, and saying what the user can do.
+    rispondiServer(*pg, database);
+    script().answerMsgBox(ui::vbOK);
+    menu("MnuSpostaServer");
+    script().verify();
+    const QString rifiuto = script().shown().last().text;
+    EXPECT_TRUE(rifiuto.contains(testo(1).arg(database).arg(documenti))) << rifiuto.toStdString();
+
+    // Nothing changed: this archive is in its folder and open, the other keeps its documents.
+    for (const QString &file : MainDb::FileDatabaseArchivio()) {
+        EXPECT_FALSE(db::IsServerLink(cartella + QLatin1Char('/') + file)) << file.toStdString();
+        EXPECT_FALSE(
+            QFileInfo::exists(cartella + QLatin1Char('/') + file + QStringLiteral(".folder")));
+    }
+    ASSERT_FALSE(MainDb::DbArchivio.isNothing());
+    EXPECT_EQ(db::InspectServerFile(server + QStringLiteral(";FILE=velmora32.mdb"),
+                                    QStringLiteral("Tdocumenti"))
+                  .rows,
+              documenti);
     menu("MnuExplorer");
     ASSERT_NE(forma<FrmExplorer>(), nullptr);
 }

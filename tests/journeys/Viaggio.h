@@ -372,7 +372,7 @@ private:
         // journeys' own matter).
         MainDb::RicordaServer(server, cartella);
         try {
-            db::CreateServerDatabase(server);
+            MainDb::PreparaDatabaseServer(server);
             MainDb::SpostaCartellaSuServer(cartella, server, {});
         } catch (const db::Error &e) {
             FAIL() << "the archive did not move to the server: " << e.Number() << " "

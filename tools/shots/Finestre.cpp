@@ -962,6 +962,10 @@ const QStringList kIstruzioniServer = {
     QStringLiteral("ALTER DATABASE \"archivio\" OWNER TO \"anna\";"),
     QStringLiteral("CREATE ROLE \"archivio_users\" NOLOGIN;"),
     QStringLiteral("GRANT \"archivio_users\" TO \"anna\" WITH ADMIN OPTION;")};
+const QString kDatabaseOccupato = QStringLiteral("velmora_off");
+const QString kConcessioneServer = QStringLiteral("GRANT \"velmora_off_users\" TO \"anna\";");
+const QString kCreazioneServer = QStringLiteral(
+    "CREATE DATABASE \"velmora_off\" OWNER \"anna\" TEMPLATE template0 ENCODING 'UTF8';");
 
 } // namespace
 
@@ -1085,6 +1089,39 @@ const std::vector<QtDialog> &qtDialogs()
                   {},
                   0},
                  nullptr));
+         }},
+        {"QMessageBox.databaseoccupato",
+         [] {
+             // The move to a database that holds another workstation's archive.
+             return std::unique_ptr<QDialog>(
+                 ui::makeMessageBox({MainApi::Testo(1).arg(kDatabaseOccupato).arg(14),
+                                     ui::vbOKOnly + ui::vbExclamation,
+                                     ui::ProductName,
+                                     {},
+                                     0},
+                                    nullptr));
+         }},
+        {"QMessageBox.databasechiuso",
+         [] {
+             // The move to a database closed to this user, which may hold another archive.
+             return std::unique_ptr<QDialog>(
+                 ui::makeMessageBox({MainApi::Testo(6).arg(kDatabaseOccupato, kConcessioneServer),
+                                     ui::vbOKOnly + ui::vbExclamation,
+                                     ui::ProductName,
+                                     {},
+                                     0},
+                                    nullptr));
+         }},
+        {"QMessageBox.databasedacreare",
+         [] {
+             // The move to a server where this user may make no database.
+             return std::unique_ptr<QDialog>(
+                 ui::makeMessageBox({MainApi::Testo(8).arg(kCreazioneServer),
+                                     ui::vbOKOnly + ui::vbExclamation,
+                                     ui::ProductName,
+                                     {},
+                                     0},
+                                    nullptr));
          }},
         {"QInputDialog.utenteserver",
          [] {
@@ -1221,7 +1258,10 @@ const QStringList &archiveData()
                                      kMotivoCertificato,
                                      kIstruzioniServer[0],
                                      kIstruzioniServer[1],
-                                     kIstruzioniServer[2]};
+                                     kIstruzioniServer[2],
+                                     kDatabaseOccupato,
+                                     kConcessioneServer,
+                                     kCreazioneServer};
     return data;
 }
 

@@ -135,14 +135,19 @@ TEST_F(Copy, EveryDefinitionAndRowArrivesAndTextsCompareAsTheyDid)
               err::RequiredField);
 }
 
-TEST_F(Copy, ATableOfTheSameNameIsReplacedAndTheOthersStay)
+// A table of the target named as one copied is refused, the target as it was, unless the caller
+// asks to replace it; the target's other tables stay either way.
+TEST_F(Copy, ATableOfTheSameNameIsRefusedOrReplacedAsAskedAndTheOthersStay)
 {
     const QString target = makeDatabase(QStringLiteral("esistente.mdb"),
                                         {QStringLiteral("CREATE TABLE Tutto (vecchia LONG)"),
                                          QStringLiteral("INSERT INTO Tutto VALUES (7)"),
                                          QStringLiteral("CREATE TABLE Altra (x LONG)"),
                                          QStringLiteral("INSERT INTO Altra VALUES (1)")});
-    CopyDatabase(source_, target);
+    const QByteArray prima = checksum(target);
+    EXPECT_EQ(errorOf([&] { CopyDatabase(source_, target); }), err::TableExists);
+    EXPECT_EQ(checksum(target), prima);
+    CopyDatabase(source_, target, {}, SameNamedTable::Replace);
     Workspace ws = DBEngine::CreateWorkspace();
     Database d = ws.OpenDatabase(target);
     EXPECT_TRUE(d.TableDefs()(QStringLiteral("Tutto")).Fields().contains(QStringLiteral("nome")));
@@ -169,8 +174,10 @@ TEST_F(Copy, ACancelOrAFailureLeavesTheTargetAsItWas)
     };
     for (const QString &target : {esistente, nuovo}) {
         SCOPED_TRACE(target.toStdString());
-        EXPECT_EQ(errorOf([&] { CopyDatabase(source_, target, annulla); }), 3059);
-        EXPECT_THROW(CopyDatabase(source_, target, guasto), std::runtime_error);
+        EXPECT_EQ(errorOf([&] { CopyDatabase(source_, target, annulla, SameNamedTable::Replace); }),
+                  3059);
+        EXPECT_THROW(CopyDatabase(source_, target, guasto, SameNamedTable::Replace),
+                     std::runtime_error);
     }
     EXPECT_EQ(checksum(esistente), prima);
     EXPECT_FALSE(QFile::exists(nuovo));
@@ -189,7 +196,7 @@ TEST_F(Copy, ThroughAServerAndBackTheTablesAreTheSame)
                              .arg(server->socketDir)
                              .arg(server->port)
                              .arg(server->user);
-    CreateServerDatabase(nome);
+    velmora::test::prepareServerDatabase(nome);
     const QString link = path(QStringLiteral("server/velmora32.mdb"));
     QDir().mkpath(path(QStringLiteral("server")));
     WriteServerLink(link, nome);
@@ -198,8 +205,11 @@ TEST_F(Copy, ThroughAServerAndBackTheTablesAreTheSame)
     CopyDatabase(link, ritorno);
     EXPECT_EQ(checksum(ritorno), checksum(source_));
     // A cancel on the server leaves the schema as it was.
-    EXPECT_EQ(
-        errorOf([&] { CopyDatabase(ritorno, link, [](qint64 d, qint64) { return d == 0; }); }),
-        3059);
+    EXPECT_EQ(errorOf([&] {
+                  CopyDatabase(
+                      ritorno, link, [](qint64 d, qint64) { return d == 0; },
+                      SameNamedTable::Replace);
+              }),
+              3059);
     EXPECT_EQ(checksum(link), checksum(source_));
 }

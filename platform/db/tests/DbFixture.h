@@ -12,6 +12,7 @@
 #include "platform/db/PgDialect.h"
 #include "platform/db/Servers.h"
 #include "tests/support/PgCluster.h"
+#include "tests/support/ServerDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ protected:
                           .arg(pg->port)
                           .arg(++serial)
                           .arg(pg->user);
-            db::CreateServerDatabase(server_);
+            velmora::test::prepareServerDatabase(server_);
         }
     }
     void TearDown() override

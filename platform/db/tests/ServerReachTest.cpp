@@ -156,7 +156,7 @@ TEST(ServerSecrets, NoMessageOfTheLayerHoldsAPasswordOfTheLink)
         seen.add([&] { DBEngine::OpenDatabase(name); });
         seen.add([&] { DBEngine::CreateDatabase(name); });
         seen.add([&] { WriteServerLink(dir.filePath(QStringLiteral("other.mdb")), name); });
-        seen.add([&] { CreateServerDatabase(name); });
+        seen.add([&] { ReadServerDatabase(name); });
         seen.add([&] { AddServerUser(name, QStringLiteral("anna")); });
         seen.add([&] { CopyDatabase(sqlite, link); });
         seen.add([&] { DBEngine::CompactDatabase(link, dir.filePath(QStringLiteral("c.mdb"))); });
@@ -269,7 +269,7 @@ TEST_P(ServerReach, TheUsersCheckComesBeforeAnythingIsSent)
         return t;
     });
     EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(link); }), err::ServerNotAccepted);
-    EXPECT_EQ(errorOf([&] { CreateServerDatabase(serverAs(QStringLiteral("u"), fake.port())); }),
+    EXPECT_EQ(errorOf([&] { ReadServerDatabase(serverAs(QStringLiteral("u"), fake.port())); }),
               err::ServerNotAccepted);
     EXPECT_EQ(fake.connections(), 0);
     ASSERT_EQ(asked.size(), 2);
@@ -360,6 +360,80 @@ TEST_P(ServerReach, OnlyTheArchivesRolesConnect)
     PQfinish(c);
 }
 
+// The statements an archive's database is made ready with each do their own part and no more, and
+// the reads see it; a file is looked into while a workstation holds it for itself alone.
+TEST_P(ServerReach, TheStatementsThatMakeADatabaseReadyEachDoTheirOwnPart)
+{
+    for (const char *role : {"vm_steps_maker", "vm_outsider"})
+        asAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname "
+                               "= '%1') THEN CREATE ROLE %1 LOGIN; END IF; END$$")
+                    .arg(QLatin1String(role)));
+    asAdmin(QStringLiteral("ALTER ROLE vm_steps_maker CREATEDB CREATEROLE"));
+    asAdmin(QStringLiteral("DROP DATABASE IF EXISTS vm_steps WITH (FORCE)"));
+    asAdmin(
+        QStringLiteral("DROP ROLE IF EXISTS %1").arg(ServerGroupRole(QStringLiteral("vm_steps"))));
+    const QString server =
+        QStringLiteral("PGSQL;HOST=127.0.0.1;PORT=%1;DATABASE=vm_steps;USER=vm_steps_maker")
+            .arg(velmora::test::pgServer()->port);
+    const auto outsiderGetsIn = [] {
+        PGconn *c = PQconnectdb(QStringLiteral("host=127.0.0.1 port=%1 dbname=vm_steps "
+                                               "user=vm_outsider")
+                                    .arg(velmora::test::pgServer()->port)
+                                    .toUtf8()
+                                    .constData());
+        const bool in = PQstatus(c) == CONNECTION_OK;
+        PQfinish(c);
+        return in;
+    };
+    // The state as a line: exists, owns, open, grouped, member, group admitted, reachable, kit.
+    const auto state = [&] {
+        const ServerDatabaseState st = ReadServerDatabase(server);
+        EXPECT_EQ(st.user, QStringLiteral("vm_steps_maker"));
+        EXPECT_EQ(st.group, ServerGroupRole(QStringLiteral("vm_steps")));
+        EXPECT_TRUE(st.mayMakeDatabases && st.mayMakeRoles && st.mayGrantGroup);
+        EXPECT_FALSE(st.superuser);
+        QString line;
+        for (const bool b : {st.exists, st.owns, st.open, st.grouped, st.member, st.groupAdmitted,
+                             st.reachable, st.kit})
+            line += b ? QLatin1Char('1') : QLatin1Char('0');
+        return line;
+    };
+    EXPECT_EQ(state(), QStringLiteral("00000000"));
+    MakeServerDatabase(server);
+    EXPECT_EQ(state(), QStringLiteral("11100010"));
+    EXPECT_TRUE(outsiderGetsIn());
+    MakeServerRole(server, ServerGroupRole(QStringLiteral("vm_steps")));
+    EXPECT_EQ(state(), QStringLiteral("11110010"));
+    GrantServerRole(server, ServerGroupRole(QStringLiteral("vm_steps")), QString());
+    EXPECT_EQ(state(), QStringLiteral("11111010"));
+    CloseServerDatabase(server, ServerGroupRole(QStringLiteral("vm_steps")));
+    EXPECT_EQ(state(), QStringLiteral("11011110"));
+    EXPECT_FALSE(outsiderGetsIn());
+    MakeServerKit(server);
+    EXPECT_EQ(state(), QStringLiteral("11011111"));
+
+    // A file: none there, then its tables and one table's rows, with a workstation holding it.
+    const QString link = linkTo(server, QStringLiteral("velmora32.mdb"));
+    ServerFileContents none = InspectServerFile(link, QStringLiteral("TDocumenti"));
+    EXPECT_EQ(none.tables, 0);
+    EXPECT_EQ(none.rows, -1);
+    Workspace ws = DBEngine::CreateWorkspace();
+    ws.CreateDatabase(link).Close();
+    Database held = ws.OpenDatabase(link, true);
+    held.Execute(QStringLiteral("CREATE TABLE TDocumenti (Codice LONG)"), dbFailOnError);
+    held.Execute(QStringLiteral("CREATE TABLE TAltra (Codice LONG)"), dbFailOnError);
+    held.Execute(QStringLiteral("INSERT INTO TDocumenti (Codice) VALUES (1), (2), (3)"),
+                 dbFailOnError);
+    const ServerFileContents there = InspectServerFile(link, QStringLiteral("TDocumenti"));
+    EXPECT_EQ(there.tables, 2);
+    EXPECT_EQ(there.rows, 3);
+    EXPECT_EQ(InspectServerFile(server + QStringLiteral(";FILE=velmora32.mdb"),
+                                QStringLiteral("TNessuna"))
+                  .rows,
+              -1);
+    ws.Close();
+}
+
 // The rows of table `table` of `d`.
 int countOf(Database &d, const QString &table)
 {
@@ -369,123 +443,6 @@ int countOf(Database &d, const QString &table)
         .Fields()[0]
         .Value()
         .toInt();
-}
-
-// A plain connection of `user` over TCP to `database`: whether it got in.
-bool connects(const QString &user, const QString &database)
-{
-    PGconn *c = PQconnectdb(QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3")
-                                .arg(velmora::test::pgServer()->port)
-                                .arg(database, user)
-                                .toUtf8()
-                                .constData());
-    const bool in = PQstatus(c) == CONNECTION_OK;
-    PQfinish(c);
-    return in;
-}
-
-TEST_P(ServerReach,
-       ADatabaseMadeBeforehandIsClosedAsAMadeOneOrTheRefusalSaysWhatTheAdministratorRuns)
-{
-    for (const char *role : {"vm_maker", "vm_plain", "vm_outsider", "vm_colleague"})
-        asAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname "
-                               "= '%1') THEN CREATE ROLE %1 LOGIN; END IF; END$$")
-                    .arg(QLatin1String(role)));
-    asAdmin(QStringLiteral("ALTER ROLE vm_maker CREATEROLE"));
-    // The administrator made the database beforehand, for the user who makes the archive there or
-    // for itself; that user may make roles, or not.
-    const struct {
-        const char *database;
-        const char *user;
-        bool owner;
-        QStringList statements; // what the refusal asks the administrator to run
-    } cases[] = {
-        {"vm_pre_own", "vm_maker", true, {}},
-        {"vm_pre_admin",
-         "vm_maker",
-         false,
-         {"ALTER DATABASE \"vm_pre_admin\" OWNER TO \"vm_maker\";"}},
-        {"vm_pre_plain",
-         "vm_plain",
-         true,
-         {"CREATE ROLE \"vm_pre_plain_users\" NOLOGIN;",
-          "GRANT \"vm_pre_plain_users\" TO \"vm_plain\" WITH ADMIN OPTION;"}},
-        {"vm_pre_none",
-         "vm_plain",
-         false,
-         {"ALTER DATABASE \"vm_pre_none\" OWNER TO \"vm_plain\";",
-          "CREATE ROLE \"vm_pre_none_users\" NOLOGIN;",
-          "GRANT \"vm_pre_none_users\" TO \"vm_plain\" WITH ADMIN OPTION;"}},
-    };
-    for (const auto &c : cases) {
-        const QString database = QLatin1String(c.database);
-        const QString user = QLatin1String(c.user);
-        SCOPED_TRACE(c.database);
-        asAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
-        asAdmin(QStringLiteral("DROP ROLE IF EXISTS %1").arg(ServerGroupRole(database)));
-        asAdmin(QStringLiteral("CREATE DATABASE %1 OWNER %2")
-                    .arg(database, c.owner ? user : velmora::test::pgServer()->user));
-        ASSERT_TRUE(connects(QStringLiteral("vm_outsider"), database));
-        const QString server = QStringLiteral("PGSQL;HOST=127.0.0.1;PORT=%1;DATABASE=%2;USER=%3")
-                                   .arg(velmora::test::pgServer()->port)
-                                   .arg(database, user);
-        if (!c.statements.isEmpty()) {
-            // Refused before anything changes, with what the administrator runs.
-            Error refused(0, QString());
-            try {
-                CreateServerDatabase(server);
-            } catch (const Error &e) {
-                refused = e;
-            }
-            EXPECT_EQ(refused.Number(), err::DatabaseNotClosed);
-            QStringList asked;
-            for (const QString &line : refused.Description().split(QLatin1Char('\n')))
-                if (line.endsWith(QLatin1Char(';')))
-                    asked << line;
-            EXPECT_EQ(asked, c.statements) << refused.Description().toStdString();
-            EXPECT_TRUE(connects(QStringLiteral("vm_outsider"), database));
-            for (const QString &statement : std::as_const(asked))
-                asAdmin(statement);
-        }
-        // The archive's database is made ready there, closed to every role outside the archive
-        // as one the archive makes itself.
-        ASSERT_EQ(errorOf([&] { CreateServerDatabase(server); }), 0);
-        EXPECT_FALSE(connects(QStringLiteral("vm_outsider"), database));
-        EXPECT_TRUE(connects(user, database));
-        // Its tables take the catalogue collation, and its user adds another.
-        const QString link =
-            linkTo(server + QStringLiteral(";SCHEMA=velmora32"), database + QStringLiteral(".mdb"));
-        {
-            Workspace ws = DBEngine::CreateWorkspace();
-            Database d = ws.CreateDatabase(link);
-            d.Execute(QStringLiteral("CREATE TABLE TNomi (Nome TEXT(20))"), dbFailOnError);
-            d.Execute(QStringLiteral("INSERT INTO TNomi (Nome) VALUES ('Côte')"), dbFailOnError);
-            EXPECT_EQ(
-                d.OpenRecordset(QStringLiteral("SELECT count(*) FROM TNomi WHERE Nome = 'CÔTE'"))
-                    .Fields()[0]
-                    .Value()
-                    .toInt(),
-                1);
-            ws.Close();
-        }
-        EXPECT_EQ(errorOf([&] { AddServerUser(server, QStringLiteral("vm_colleague")); }), 0);
-        EXPECT_TRUE(connects(QStringLiteral("vm_colleague"), database));
-    }
-
-    // A database that holds an archive of an earlier version, made without a group, stays as it
-    // was: its objects belong to their makers.
-    asAdmin(QStringLiteral("DROP DATABASE IF EXISTS vm_pre_old WITH (FORCE)"));
-    asAdmin(QStringLiteral("CREATE DATABASE vm_pre_old OWNER vm_maker"));
-    asAdmin(QStringLiteral("CREATE SCHEMA velmora32 AUTHORIZATION vm_maker"),
-            QStringLiteral("vm_pre_old"));
-    EXPECT_EQ(
-        errorOf([&] {
-            CreateServerDatabase(
-                QStringLiteral("PGSQL;HOST=127.0.0.1;PORT=%1;DATABASE=vm_pre_old;USER=vm_maker")
-                    .arg(velmora::test::pgServer()->port));
-        }),
-        0);
-    EXPECT_TRUE(connects(QStringLiteral("vm_outsider"), QStringLiteral("vm_pre_old")));
 }
 
 // The cluster with TLS on while it lives, and its root certificate (empty after a failure).

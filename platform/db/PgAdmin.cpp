@@ -1,0 +1,193 @@
+// The server's own objects an archive's database is made ready with: what the server tells of a
+// database and of this user there, and the statements that make the database, a role, a grant,
+// the closing and the kit. Which of them run, and when, is the archive services' choice.
+#include "platform/db/PgDialect.h"
+#include "platform/db/PgSession.h"
+#include "platform/db/Servers.h"
+#include "platform/db/SqlText.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace db
+{
+
+namespace
+{
+
+// The server name `server` without its file, for the database itself.
+detail::ServerName databaseOf(const QString &server)
+{
+    detail::ServerName n;
+    if (!detail::parseServerName(server, &n))
+        raise(err::InvalidPath, detail::safeServerText(server));
+    n.file.clear();
+    n.schema_.clear();
+    return n;
+}
+
+// Runs `body` on a session of this user itself (acting as no group) on the server's maintenance
+// database, or on the database `n` names itself.
+void asUser(const detail::ServerName &n, bool maintenance,
+            const std::function<void(detail::PgSession &)> &body)
+{
+    detail::ServerName where = n;
+    if (maintenance)
+        where.database = QStringLiteral("postgres");
+    const ServerTrust trust = detail::checkServer(n, QString());
+    auto ws = std::make_shared<detail::WorkspaceImpl>();
+    auto closeWs = qScopeGuard([&] { ws->close(); });
+    ws->servers.emplace_back(new detail::PgSession(ws.get(), where, trust, false));
+    body(*ws->servers.back());
+}
+
+} // namespace
+
+ServerDatabaseState ReadServerDatabase(const QString &server)
+{
+    const detail::ServerName n = databaseOf(server);
+    ServerDatabaseState st;
+    st.database = n.database;
+    st.group = ServerGroupRole(n.database);
+    asUser(n, true, [&](detail::PgSession &s) {
+        const detail::PgRows r = s.run(
+            QStringLiteral(
+                "SELECT current_user::text, r.rolsuper, r.rolsuper OR r.rolcreatedb, "
+                "r.rolsuper OR r.rolcreaterole, d.oid IS NOT NULL, "
+                "d.oid IS NOT NULL AND (r.rolsuper OR pg_has_role(current_user, d.datdba, "
+                "'USAGE')), "
+                "d.oid IS NOT NULL AND (has_database_privilege('public', d.oid, 'CONNECT') OR "
+                "has_database_privilege('public', d.oid, 'TEMPORARY')), "
+                "g.oid IS NOT NULL, g.oid IS NOT NULL AND pg_has_role(current_user, g.oid, "
+                "'MEMBER'), "
+                "r.rolsuper OR r.rolcreaterole OR (g.oid IS NOT NULL AND "
+                "pg_has_role(current_user, g.oid, 'MEMBER WITH ADMIN OPTION')), "
+                "d.oid IS NOT NULL AND has_database_privilege(current_user, d.oid, 'CONNECT'), "
+                "d.oid IS NOT NULL AND g.oid IS NOT NULL AND "
+                "has_database_privilege(g.oid, d.oid, 'CONNECT') AND "
+                "has_database_privilege(g.oid, d.oid, 'CREATE') AND "
+                "has_database_privilege(g.oid, d.oid, 'TEMPORARY') "
+                "FROM pg_roles r LEFT JOIN pg_database d ON d.datname = $1 "
+                "LEFT JOIN pg_roles g ON g.rolname = $2 WHERE r.rolname = current_user"),
+            {n.database, st.group});
+        if (r.rows.isEmpty())
+            return;
+        const QVector<QVariant> &v = r.rows[0];
+        const auto yes = [](const QVariant &x) { return x.toInt() == 1; };
+        st.user = v[0].toString();
+        st.superuser = yes(v[1]);
+        st.mayMakeDatabases = yes(v[2]);
+        st.mayMakeRoles = yes(v[3]);
+        st.exists = yes(v[4]);
+        st.owns = yes(v[5]);
+        st.open = yes(v[6]);
+        st.grouped = yes(v[7]);
+        st.member = yes(v[8]);
+        st.mayGrantGroup = yes(v[9]);
+        st.reachable = yes(v[10]);
+        st.groupAdmitted = yes(v[11]);
+    });
+    if (st.reachable)
+        asUser(n, false, [&](detail::PgSession &s) {
+            st.kit = !s.run(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'vmtext' "
+                                           "AND collnamespace = 'public'::regnamespace"))
+                          .rows.isEmpty();
+        });
+    return st;
+}
+
+ServerFileContents InspectServerFile(const QString &file, const QString &counted)
+{
+    const bool named = file.startsWith(QLatin1String("PGSQL;"), Qt::CaseInsensitive);
+    detail::ServerName n;
+    if (!detail::serverNameOf(file, &n))
+        raise(err::InvalidPath, named ? detail::safeServerText(file) : file);
+    ServerFileContents out;
+    auto ws = std::make_shared<detail::WorkspaceImpl>();
+    auto closeWs = qScopeGuard([&] { ws->close(); });
+    detail::PgSession &s =
+        ws->serverSession(n, named ? QString() : QFileInfo(file).absoluteFilePath());
+    const QString schema = n.schema();
+    // Read from the server's catalogue, so a file another workstation holds for itself alone
+    // is looked into all the same; a table this user may not read is counted as there.
+    const detail::PgRows tables = s.run(
+        QStringLiteral("SELECT c.relname::text, has_schema_privilege(s.oid, 'USAGE') AND "
+                       "has_table_privilege(c.oid, 'SELECT') FROM pg_class c JOIN pg_namespace "
+                       "s ON s.oid = c.relnamespace WHERE s.nspname = $1 AND c.relkind IN "
+                       "('r','p') AND c.relname NOT LIKE 'vm\\_%'"),
+        {schema});
+    out.tables = int(tables.rows.size());
+    if (counted.isEmpty())
+        return out;
+    const QString relation = detail::serverIdentifier(counted);
+    for (const QVector<QVariant> &t : tables.rows)
+        if (t[0].toString() == relation) {
+            if (t[1].toInt() != 1)
+                break;
+            out.rows = s.run(QStringLiteral("SELECT count(*) FROM %1.%2")
+                                 .arg(detail::quoteName(schema), detail::quoteName(relation)))
+                           .rows[0][0]
+                           .toLongLong();
+            break;
+        }
+    return out;
+}
+
+void MakeServerDatabase(const QString &server)
+{
+    const detail::ServerName n = databaseOf(server);
+    asUser(n, true, [&](detail::PgSession &s) {
+        s.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'")
+                   .arg(detail::quoteName(n.database)));
+    });
+}
+
+void MakeServerRole(const QString &server, const QString &role)
+{
+    asUser(databaseOf(server), true, [&](detail::PgSession &s) {
+        s.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(detail::quoteName(role)));
+    });
+}
+
+void GrantServerRole(const QString &server, const QString &role, const QString &member)
+{
+    // A grant of a role is the server's, not the database's: made from the maintenance database,
+    // as this user itself (not as a group).
+    asUser(databaseOf(server), true, [&](detail::PgSession &s) {
+        s.exec(QStringLiteral("GRANT %1 TO %2")
+                   .arg(detail::quoteName(role), member.isEmpty() ? QStringLiteral("CURRENT_USER")
+                                                                  : detail::quoteName(member)));
+    });
+}
+
+void CloseServerDatabase(const QString &server, const QString &role)
+{
+    const detail::ServerName n = databaseOf(server);
+    const QString database = detail::quoteName(n.database);
+    asUser(n, true, [&](detail::PgSession &s) {
+        detail::runAsOne(s, [&] {
+            s.exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(database));
+            s.exec(QStringLiteral("GRANT CONNECT, TEMPORARY, CREATE ON DATABASE %1 TO %2")
+                       .arg(database, detail::quoteName(role)));
+        });
+    });
+}
+
+void MakeServerKit(const QString &server)
+{
+    asUser(databaseOf(server), false, [&](detail::PgSession &s) {
+        for (const QString &statement : detail::pgServerKit())
+            s.exec(statement);
+    });
+}
+
+void AddServerUser(const QString &server, const QString &user)
+{
+    const detail::ServerName n = databaseOf(server);
+    const QString role = user.trimmed();
+    if (role.isEmpty())
+        raise(err::InvalidPath, user);
+    GrantServerRole(server, ServerGroupRole(n.database), role);
+}
+
+} // namespace db
