@@ -7,6 +7,7 @@
 #include "common/TastiDialogo.h"
 #include "database/MainDb.h"
 #include "database/Riprova.h"
+#include "platform/db/Servers.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QHBoxLayout>
@@ -152,7 +153,7 @@ bool DialogoCatalogo::InsVaria()
     if (!valida())
         return false;
     const QVariantList nuovi = valoriBox();
-    enum { Nessuno, Contatore, Cambiata, Sparita, Dizionario } rifiuto = Nessuno;
+    enum { Nessuno, Contatore, Muto, Cambiata, Sparita, Dizionario } rifiuto = Nessuno;
     QVariantList chiave;
     db::ErrorInfo errore;
     const Catalogo::Esito esito = Catalogo::InTransazione(
@@ -191,9 +192,12 @@ bool DialogoCatalogo::InsVaria()
             }
             std::int32_t codice = 0;
             if (codiceDalContatore()) {
-                codice = MainDb::ProssimoProgressivo(m_.Contatore);
+                db::ErrorInfo perche;
+                codice = MainDb::ProssimoProgressivo(m_.Contatore, &perche);
                 if (codice == 0) {
-                    rifiuto = Contatore;
+                    // A server gone has been told by the counter already, and says the entry
+                    // was not saved: one stop, one message.
+                    rifiuto = perche.number == db::err::ServerUnreachable ? Muto : Contatore;
                     return false;
                 }
             }
@@ -213,6 +217,8 @@ bool DialogoCatalogo::InsVaria()
     switch (rifiuto) {
     case Contatore:
         ui::MsgBox(MainApi::Testo(492), m_.IconaContatore, ui::ProductName);
+        return false;
+    case Muto:
         return false;
     case Dizionario:
         if (m_.Testo509)
