@@ -51,6 +51,10 @@ protected:
 #define SERVER_DEL_VIAGGIO(pg, database)                                                           \
     VELMORA_REQUIRE_PG(pg);                                                                        \
     {                                                                                              \
+        /* An archive an earlier run left there (the other language) would refuse the move. */     \
+        ASSERT_EQ(velmora::test::runAsPgAdmin(                                                     \
+                      QStringLiteral("DROP DATABASE IF EXISTS " database " WITH (FORCE)")),        \
+                  QString());                                                                      \
         const QString nome =                                                                       \
             MainDb::NomeServer(pg->socketDir, pg->port, QStringLiteral(database), pg->user);       \
         MainDb::PreparaDatabaseServer(nome);                                                       \
