@@ -1,8 +1,14 @@
 #include "common/Errori.h"
 
+#include "common/MainApi.h"
+#include "platform/db/Error.h"
+#include "platform/db/Log.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/Application.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 
@@ -46,6 +52,48 @@ int Mostra(const QString &testo, int numero, int bottoni, const QString &titolo,
     qCWarning(lcCommon).noquote() << "shown: error" << numero << "at" << luogo(dove) << "-"
                                   << testo;
     return ui::MsgBox(testo, bottoni, titolo.isEmpty() ? ui::ProductName : titolo);
+}
+
+void MostraNonIntercettate(const QLoggingCategory &generale)
+{
+    ui::Application::setErrorHandler([&generale](const ui::UncaughtError &errore) {
+        const QLoggingCategory *categoria = &generale;
+        Descrizione d;
+        try {
+            std::rethrow_exception(errore.exception);
+        } catch (const db::Error &e) {
+            categoria = &lcDb();
+            d = Descrivi(e);
+        } catch (const std::exception &e) {
+            d = Descrivi(e);
+        } catch (...) {
+            d.testo = MainApi::Testo(36);
+        }
+        const QString dove =
+            QStringLiteral("left an event handler (") + errore.where + QLatin1Char(')');
+        // Shown by the window thread, whichever thread's event handler it left.
+        auto mostra = [categoria, d, dove] {
+            // Set while the message box of an earlier one is up.
+            static int mostrando = 0;
+            if (mostrando > 0) {
+                qCWarning(*categoria).noquote() << "not shown, another being shown: error"
+                                                << d.numero << dove << "-" << d.testo;
+                return;
+            }
+            qCWarning(*categoria).noquote() << "shown: error" << d.numero << dove << "-" << d.testo;
+            ++mostrando;
+            struct Fine {
+                int &n;
+                ~Fine() { --n; }
+            } fine{mostrando};
+            ui::MsgBox(d.testo, ui::vbExclamation, ui::ProductName);
+        };
+        QCoreApplication *app = QCoreApplication::instance();
+        if (QThread::currentThread() == app->thread())
+            mostra();
+        else
+            QMetaObject::invokeMethod(app, mostra, Qt::QueuedConnection);
+    });
 }
 
 int Mostra(const std::exception &e, const QString &prima, int bottoni, const QString &titolo,

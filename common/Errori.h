@@ -39,6 +39,15 @@ void Registra(const QLoggingCategory &categoria, const std::exception &e,
               const QString &contesto = QString(),
               std::source_location dove = std::source_location::current());
 
+// The program's last catch, installed by each program's main over its ui::Application: from then
+// on an exception that leaves an event handler is logged under its category (a database error
+// under the database layer's, "velmora.db"; any other under `generale`, the program's own), shown
+// as Mostra shows a failure (one that is no std::exception as text 36, an unexpected error that
+// stopped the operation), and the program goes on. One that comes while another is being shown
+// (from the events the message box lets through) is only logged, so a failure that repeats does not
+// pile up message boxes.
+void MostraNonIntercettate(const QLoggingCategory &generale);
+
 // The number and description of a caught exception as the functions above read them.
 struct Descrizione {
     int numero = 0;

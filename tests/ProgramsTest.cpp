@@ -1,17 +1,30 @@
 // The two programs start: Vistoro starts and ends with 0, velmora32 stays up with its main window
-// until it is told to end.
+// until it is told to end; and neither ends on a failure that leaves an event handler.
+#include "tests/support/PrivateBus.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
 QString program(const char *name)
 {
     return QDir(velmora::test::programDir()).filePath(QString::fromLatin1(name));
+}
+
+QString readAll(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 } // namespace
 
@@ -37,5 +50,92 @@ TEST(Programs, Velmora32KeepsRunningUntilTerminated)
     if (!p.waitForFinished(30000)) {
         p.kill();
         p.waitForFinished(30000);
+    }
+}
+
+// The window driver, loaded into each program, throws from its event loop: a std::exception from
+// a timer, then one that is none from a queued call. Each program shows both as its failures are
+// shown, logs them under its own category, and is still running afterwards.
+TEST(Programs, NeitherEndsOnAFailureThatLeavesAnEventHandler)
+{
+    const QString plugins = QDir::cleanPath(velmora::test::programDir() + "/../test-plugins");
+    ASSERT_TRUE(QFile::exists(plugins + "/generic/libvelmoradriver.so")) << plugins.toStdString();
+    velmora::test::PrivateBus bus; // the viewer serves on it
+    ASSERT_TRUE(bus.ok());
+    const struct {
+        const char *name;
+        QStringList arguments;
+        const char *desktop; // the desktop's language
+        QString unknown;     // the text of a failure of no known kind
+        const char *log;
+        const char *category;
+    } programs[] = {
+        // A first start speaks the desktop's language and keeps it in the settings ...
+        {"velmora32",
+         {},
+         "it_IT.UTF-8",
+         "Errore imprevisto: l'operazione è stata interrotta.",
+         "velmora32.log",
+         "velmora.shell"},
+        // ... and the viewer speaks velmora32's.
+        {"Vistoro",
+         {"/Embedding"},
+         "C.UTF-8",
+         "Errore imprevisto: l'operazione è stata interrotta.",
+         "Vistoro.log",
+         "velmora.viewer"},
+    };
+    for (const auto &p : programs) {
+        SCOPED_TRACE(p.name);
+        velmora::test::setDesktopLocale(QString::fromLatin1(p.desktop));
+        QTemporaryDir dir;
+        const QString guide = dir.filePath("guide");
+        QFile g(guide);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write(QStringLiteral("program %1\n"
+                               "throw std The disk is on fire\n"
+                               "answer OK The disk is on fire\n"
+                               "throw other\n"
+                               "answer OK %2\n")
+                    .arg(QString::fromLatin1(p.name), p.unknown)
+                    .toUtf8());
+        g.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_PLUGIN_PATH", plugins);
+        env.insert("QT_QPA_GENERIC_PLUGINS", "velmoradriver:" + guide);
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        QProcess running;
+        running.setProcessEnvironment(env);
+        running.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        running.start(program(p.name), p.arguments);
+        ASSERT_TRUE(running.waitForStarted(30000)) << running.errorString().toStdString();
+        bus.own(running.processId());
+        QString report;
+        QTest::qWaitFor(
+            [&] {
+                report = readAll(guide + ".report");
+                return report.endsWith("done\n") || report.contains("FAIL") ||
+                       running.state() == QProcess::NotRunning;
+            },
+            60000);
+        EXPECT_TRUE(report.endsWith("done\n")) << report.toStdString();
+        // Still running a while after.
+        EXPECT_FALSE(running.waitForFinished(1000))
+            << "ended with " << running.exitCode() << " (" << int(running.exitStatus()) << ")";
+        const QString log =
+            readAll(qEnvironmentVariable("VELMORA_DATA_HOME") + "/" + QString::fromLatin1(p.log));
+        const QString line =
+            QString::fromLatin1(p.category) + ": shown: error 0 left an event handler";
+        for (const QString &shown : {QStringLiteral("The disk is on fire"), p.unknown})
+            EXPECT_TRUE(std::ranges::any_of(
+                log.split('\n'),
+                [&](const QString &l) { return l.contains(line) && l.endsWith(shown); }))
+                << shown.toStdString() << " in:\n"
+                << log.toStdString();
+        running.terminate();
+        if (!running.waitForFinished(30000)) {
+            running.kill();
+            running.waitForFinished(30000);
+        }
     }
 }

@@ -1,11 +1,14 @@
 // Vistoro: the document viewer that velmora32 drives.
 #include "common/CommandLine.h"
+#include "common/Errori.h"
 #include "common/Folders.h"
+#include "common/Lingua.h"
+#include "common/MainApi.h"
 #include "platform/system/Log.h"
+#include "platform/ui/Application.h"
 #include "viewer/CMainFrame.h"
 #include "viewer/CVistoroApp.h"
-
-#include <QApplication>
+#include "viewer/Registro.h"
 
 namespace
 {
@@ -54,12 +57,17 @@ int main(int argc, char **argv)
 {
     if (const auto code = common::helpRequested(argc, argv, QString::fromUtf8(kUsage)))
         return *code;
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vistoro"));
     if (const auto code =
             common::refusedArguments(QStringLiteral("Vistoro"), app.arguments().mid(1), accepted))
         return *code;
     velmora::log::install(common::dataHome(), QLatin1String(velmora::log::kVistoro));
+    // No failure that leaves an event handler ends the viewer: it is shown and the viewer goes on.
+    // The one text it takes from the program's string table then (an error of no known kind) is
+    // in the language velmora32 runs in, as the viewer's own texts are.
+    MainApi::BaseLingua = common::storedLanguage();
+    Errori::MostraNonIntercettate(lcVistoro());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(vistoro::programIcon());
     vistoro::CVistoroApp theApp;

@@ -2,12 +2,13 @@
 // the start-up, and the program then lives in the event loop until the main window is unloaded
 // or the desktop session ends.
 #include "common/CommandLine.h"
+#include "common/Errori.h"
 #include "common/Folders.h"
 #include "platform/system/Log.h"
+#include "platform/ui/Application.h"
 #include "shell/FineSessione.h"
 #include "shell/MdiMain.h"
-
-#include <QApplication>
+#include "shell/Registro.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ int main(int argc, char **argv)
 {
     if (const auto code = common::helpRequested(argc, argv, QString::fromUtf8(kUsage)))
         return *code;
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     // The program takes no argument of its own.
     if (const auto code =
@@ -54,6 +55,9 @@ int main(int argc, char **argv)
                                      [](const QString &) { return false; }))
         return *code;
     velmora::log::install(common::dataHome(), QLatin1String(velmora::log::kVelmora32));
+    // No failure that leaves an event handler ends the program: it is shown and the program goes
+    // on.
+    Errori::MostraNonIntercettate(lcShell());
     shell::SeguiFineSessione();
     MdiMain *frame = ui::Forms::instance<MdiMain>();
     if (frame->isLoaded())

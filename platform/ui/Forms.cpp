@@ -73,6 +73,18 @@ QList<FormBase *> mdiChildren()
     return out;
 }
 
+// The keys that close the active child window: Ctrl+F4 on every desktop, and besides it what the
+// desktop binds to closing (Ctrl+W on most, Ctrl+F4 as well on some), each once, so no key is
+// bound twice.
+QList<QKeySequence> closeChildKeys()
+{
+    QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_F4)};
+    for (const QKeySequence &k : QKeySequence::keyBindings(QKeySequence::Close))
+        if (!keys.contains(k))
+            keys.append(k);
+    return keys;
+}
+
 // Tells the forms when the main window's area changes size.
 class AreaWatcher : public QObject
 {
@@ -315,10 +327,11 @@ MdiForm::MdiForm() : QMainWindow(nullptr), FormBase(this, FormKind::MdiFrame), a
     setCentralWidget(area_);
     // Ctrl+F4 closes the active child window wherever the keyboard focus lies: a child window's
     // own key acts only while the focus is inside it, so with the focus left in another child or
-    // in no child at all the key closed the wrong window or nothing.
+    // in no child at all the key closed the wrong window or nothing. The desktop's own key for
+    // closing (Ctrl+W) does the same.
     auto *closeChild = new QAction(this);
     closeChild->setObjectName(QStringLiteral("CloseActiveChild"));
-    closeChild->setShortcuts(QKeySequence::Close);
+    closeChild->setShortcuts(closeChildKeys());
     closeChild->setShortcutContext(Qt::WindowShortcut);
     connect(closeChild, &QAction::triggered, this, [this] {
         if (FormBase *active = ActiveForm())
@@ -401,12 +414,13 @@ void Forms::load(FormBase *form)
             QMdiSubWindow *sub = r.area->addSubWindow(w);
             sub->setAttribute(Qt::WA_DeleteOnClose, false);
             // The frame's Ctrl+F4 closes the active child; the child's own menu only names it.
-            const QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+            // Its Close entry is the one that came with the desktop's keys for closing.
+            const QList<QKeySequence> desktopKeys = QKeySequence::keyBindings(QKeySequence::Close);
             for (QAction *a : sub->actions())
-                if (!closeKeys.isEmpty() && a->shortcuts() == closeKeys) {
+                if (!desktopKeys.isEmpty() && a->shortcuts() == desktopKeys) {
                     a->setShortcuts({});
                     a->setText(a->text() + QLatin1Char('\t') +
-                               closeKeys.first().toString(QKeySequence::NativeText));
+                               closeChildKeys().first().toString(QKeySequence::NativeText));
                 }
             sub->hide();
             form->sub_ = sub;

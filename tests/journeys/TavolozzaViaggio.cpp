@@ -1,6 +1,6 @@
 // The image windows' tool palette: shown from the image menu over two pictures, its tools named to
 // the pointer and to a screen reader, Ctrl+Q typed while it holds the keyboard asks to leave, and
-// it goes with the last picture it serves.
+// it goes with the last picture it serves, closed with Ctrl+F4 or with Ctrl+W.
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
@@ -33,14 +33,32 @@ protected:
         scelto("MnuVisualizzaD");
         return LEAD::FinestraAttiva();
     }
-    // Ctrl+F4 typed into the main window, which holds the keyboard again.
-    void chiudiAttiva()
+    // Ctrl+F4, or Ctrl+W, typed into the main window, which holds the keyboard again.
+    void chiudiAttiva(Qt::Key tasto = Qt::Key_F4)
     {
-        passo(QStringLiteral("Ctrl+F4"), [&] {
+        passo(tasto == Qt::Key_F4 ? QStringLiteral("Ctrl+F4") : QStringLiteral("Ctrl+W"), [&] {
             main_->activateWindow();
-            QCoreApplication::processEvents();
-            QTest::keyClick(main_->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
+            QTest::qWaitForWindowActive(main_);
+            QTest::keyClick(main_->windowHandle(), tasto, Qt::ControlModifier);
         });
+    }
+    // The two pictures open for editing, and the palette over them from the image menu.
+    frmToolbar *dueImmaginiETavolozza()
+    {
+        EXPECT_NE(apriPerModifica(QStringLiteral("logo")), nullptr);
+        explorer_->SetFocus();
+        EXPECT_NE(apriPerModifica(QStringLiteral("pianta")), nullptr);
+        menu("MnuBarraStru");
+        auto *palette = forma<frmToolbar>();
+        EXPECT_TRUE(palette && palette->isVisible());
+        return palette;
+    }
+    // The picture left after one was closed, made the active window.
+    void altraImmagine()
+    {
+        const QList<ui::FormBase *> rimasta = ui::Forms::findAll(QStringLiteral("Viewer"));
+        ASSERT_EQ(rimasta.size(), 1);
+        passo("the other picture", [&] { rimasta.first()->SetFocus(); });
     }
 };
 
@@ -59,13 +77,8 @@ TEST_P(Tavolozza, ItNamesItsToolsAndGoesWithTheLastPicture)
     dettagli();
 
     // --- Two pictures, the palette over them.
-    ASSERT_NE(apriPerModifica(QStringLiteral("logo")), nullptr);
-    explorer_->SetFocus();
-    ASSERT_NE(apriPerModifica(QStringLiteral("pianta")), nullptr);
-    menu("MnuBarraStru");
-    auto *palette = forma<frmToolbar>();
+    auto *palette = dueImmaginiETavolozza();
     ASSERT_NE(palette, nullptr);
-    EXPECT_TRUE(palette->isVisible());
 
     // Each tool's name, as the pointer and a screen reader give it.
     const int testi[10] = {0, 819, 404, 822, 837, 888, 894, 895, 927, 49};
@@ -91,16 +104,24 @@ TEST_P(Tavolozza, ItNamesItsToolsAndGoesWithTheLastPicture)
     EXPECT_EQ(script().last().text, testo(657));
     ASSERT_TRUE(main_->isLoaded());
 
-    // --- The palette stays while a picture is left, and goes with the last one.
-    chiudiAttiva();
-    EXPECT_EQ(forma<frmToolbar>(), palette);
-    const QList<ui::FormBase *> rimasta = ui::Forms::findAll(QStringLiteral("Viewer"));
-    ASSERT_EQ(rimasta.size(), 1);
-    passo("the other picture", [&] { rimasta.first()->SetFocus(); });
-    chiudiAttiva();
-    EXPECT_EQ(LEAD::FinestraAttiva(), nullptr);
-    EXPECT_EQ(forma<frmToolbar>(), nullptr);
-    EXPECT_FALSE(main_->Menu(QStringLiteral("MnuBarraStru"))->isChecked());
+    // --- The palette stays while a picture is left, and goes with the last one, whichever key
+    // closes them: Ctrl+F4, or Ctrl+W as most desktops close a window.
+    for (const auto &[prima, ultima] :
+         {std::pair(Qt::Key_W, Qt::Key_F4), std::pair(Qt::Key_F4, Qt::Key_W)}) {
+        SCOPED_TRACE(ultima == Qt::Key_F4 ? "the last one closed with Ctrl+F4"
+                                          : "the last one closed with Ctrl+W");
+        if (!palette)
+            palette = dueImmaginiETavolozza();
+        ASSERT_NE(palette, nullptr);
+        chiudiAttiva(prima);
+        EXPECT_EQ(forma<frmToolbar>(), palette);
+        altraImmagine();
+        chiudiAttiva(ultima);
+        EXPECT_EQ(LEAD::FinestraAttiva(), nullptr);
+        EXPECT_EQ(forma<frmToolbar>(), nullptr);
+        EXPECT_FALSE(main_->Menu(QStringLiteral("MnuBarraStru"))->isChecked());
+        palette = nullptr;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lingue, Tavolozza, lingueEMotori(), nomeLingua);

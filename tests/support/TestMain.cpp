@@ -1,12 +1,13 @@
-// The main of every test program: one QApplication for the whole run, and for every test a
-// private data root and settings folder, so nothing reads or writes the developer's own files;
-// the program's log is written into that data root.
+// The main of every test program: one application object (the programs' own) for the whole run,
+// and for every test a private data root and settings folder, so nothing reads or writes the
+// developer's own files; the program's log is written into that data root.
 #include "tests/support/TestSupport.h"
 
 #include "tests/support/PgCluster.h"
 
 #include "platform/system/Log.h"
 #include "platform/system/Shares.h"
+#include "platform/ui/Application.h"
 
 #include <QApplication>
 #include <QFile>
@@ -98,7 +99,8 @@ int main(int argc, char **argv)
         qputenv("SANE_CONFIG_DIR",
                 QFile::encodeName(desktopStandIns.filePath(QStringLiteral("sane"))));
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    // The programs' own application object, so a test may install their last catch.
+    ui::Application app(argc, argv);
     // The programs a test starts are the ones built beside it.
     if (qEnvironmentVariableIsEmpty("VELMORA_PROGRAM_DIR"))
         qputenv("VELMORA_PROGRAM_DIR", QFile::encodeName(QCoreApplication::applicationDirPath()));

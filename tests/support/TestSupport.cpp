@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/Interaction.h"
@@ -48,6 +49,9 @@ void resetBetweenTests()
     script().verify();
     script().clear();
     ui::setInteraction(&script());
+    // An exception that leaves an event handler ends the test program, unless the test itself
+    // installs the program's last catch.
+    ui::Application::setErrorHandler({});
     ui::Forms::reset();
     // Every test starts on an English desktop (whatever the developer's is) and Qt's English.
     setDesktopLocale(QStringLiteral("C.UTF-8"));

@@ -6,6 +6,7 @@
 #include "platform/ui/Screen.h"
 #include "tests/support/ScriptedInteraction.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -341,47 +342,92 @@ TEST_F(FormsTest, AChildOpensInsideTheAreaOrFillingItOrAsItsCodeSizedIt)
     EXPECT_EQ(fill->geometry(), QRect(0, 0, 200, 150));
 }
 
-TEST_F(FormsTest, CtrlF4ClosesTheActiveChildWhereverTheKeyboardFocusIs)
+// Ctrl+F4 on every desktop, and Ctrl+W, the key most desktops bind to closing (the X11 platform
+// without a platform theme binds it alone, the offscreen platform both).
+TEST_F(FormsTest, CtrlF4AndCtrlWCloseTheActiveChildWhereverTheKeyboardFocusIs)
+{
+    for (const QKeySequence &tasto :
+         {QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        SCOPED_TRACE(tasto.toString().toStdString());
+        MainFrame *main = Forms::instance<MainFrame>();
+        main->Show();
+        FrmChild *a = Forms::create<FrmChild>();
+        auto *testo = new QLineEdit(a);
+        a->Show();
+        testo->setFocus();
+        FrmChild *b = Forms::create<FrmChild>();
+        b->Show();
+        ASSERT_EQ(main->ActiveForm(), b);
+        // The keys go where the window system sends them: the focus of the active main window,
+        // which is `fuoco` when they are sent.
+        const auto premi = [main, tasto](QWidget *fuoco) {
+            main->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(main));
+            EXPECT_EQ(QApplication::focusWidget(), fuoco);
+            QWidget *dove = QApplication::focusWidget() ? QApplication::focusWidget() : main;
+            QTest::keyClick(dove, Qt::Key(tasto[0].key()), tasto[0].keyboardModifiers());
+            QCoreApplication::processEvents();
+        };
+
+        // The focus in the main window itself, in no child: the active child closes.
+        main->setFocus();
+        premi(main);
+        EXPECT_FALSE(b->isLoaded());
+        EXPECT_TRUE(a->isLoaded());
+        ASSERT_EQ(main->ActiveForm(), a);
+
+        // The focus in the text box of one child as another is activated (as a click on its
+        // frame does): the focus moves to the frame of the child made active, and that child
+        // closes, not the one whose text box held the focus.
+        FrmChild *c = Forms::create<FrmChild>();
+        c->Show();
+        testo->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(main->ActiveForm(), a);
+        c->SetFocus();
+        ASSERT_EQ(main->ActiveForm(), c);
+        premi(c->outerWindow());
+        EXPECT_FALSE(c->isLoaded());
+        EXPECT_TRUE(a->isLoaded());
+
+        // The last child, the focus in its text box.
+        ASSERT_EQ(main->ActiveForm(), a);
+        premi(testo);
+        EXPECT_FALSE(a->isLoaded());
+        EXPECT_TRUE(main->isLoaded());
+        Forms::unload(main);
+    }
+}
+
+// The main window's key to close the active child holds Ctrl+F4 and each of the desktop's keys
+// for closing once (a key bound twice would be ambiguous and do nothing); a child's own Close
+// entry keeps no key and names Ctrl+F4.
+TEST_F(FormsTest, TheCloseKeysAreCtrlF4AndTheDesktopsOwnEachOnce)
 {
     MainFrame *main = Forms::instance<MainFrame>();
     main->Show();
+    auto *chiudi = main->findChild<QAction *>(QStringLiteral("CloseActiveChild"));
+    ASSERT_NE(chiudi, nullptr);
+    const QList<QKeySequence> tasti = chiudi->shortcuts();
+    const QKeySequence ctrlF4(Qt::CTRL | Qt::Key_F4);
+    EXPECT_EQ(tasti.count(ctrlF4), 1) << chiudi->shortcuts().size();
+    for (const QKeySequence &k : QKeySequence::keyBindings(QKeySequence::Close))
+        EXPECT_EQ(tasti.count(k), 1) << k.toString().toStdString();
+    EXPECT_EQ(tasti.count(QKeySequence(Qt::CTRL | Qt::Key_W)), 1);
+
     FrmChild *a = Forms::create<FrmChild>();
-    auto *testo = new QLineEdit(a);
     a->Show();
-    testo->setFocus();
-    FrmChild *b = Forms::create<FrmChild>();
-    b->Show();
-    ASSERT_EQ(main->ActiveForm(), b);
-    // The keys go where the window system sends them: the focus of the active main window.
-    const auto ctrlF4 = [main] {
-        main->activateWindow();
-        QCoreApplication::processEvents();
-        QWidget *fuoco = QApplication::focusWidget() ? QApplication::focusWidget() : main;
-        QTest::keyClick(fuoco, Qt::Key_F4, Qt::ControlModifier);
-        QCoreApplication::processEvents();
-    };
-
-    // The focus in the main window itself, in no child: the active child closes.
-    main->setFocus();
-    ctrlF4();
-    EXPECT_FALSE(b->isLoaded());
-    EXPECT_TRUE(a->isLoaded());
-    ASSERT_EQ(main->ActiveForm(), a);
-
-    // The focus left in the child behind the active one: the active one closes, not that one.
-    FrmChild *c = Forms::create<FrmChild>();
-    c->Show();
-    testo->setFocus(Qt::OtherFocusReason);
-    c->SetFocus();
-    ASSERT_EQ(main->ActiveForm(), c);
-    ctrlF4();
-    EXPECT_FALSE(c->isLoaded());
-    EXPECT_TRUE(a->isLoaded());
-
-    // The last child.
-    ctrlF4();
-    EXPECT_FALSE(a->isLoaded());
-    EXPECT_TRUE(main->isLoaded());
+    int chiusure = 0;
+    for (QAction *azione : a->outerWindow()->actions()) {
+        for (const QKeySequence &k : azione->shortcuts())
+            EXPECT_FALSE(tasti.contains(k)) << azione->text().toStdString();
+        if (azione->text().startsWith(QLatin1String("&Close"))) {
+            ++chiusure;
+            EXPECT_TRUE(azione->text().endsWith(QLatin1Char('\t') +
+                                                ctrlF4.toString(QKeySequence::NativeText)))
+                << azione->text().toStdString();
+        }
+    }
+    EXPECT_EQ(chiusure, 1);
 }
 
 TEST_F(FormsTest, ClosingTheFrameUnloadsTheChildrenFirstAndMayKeepTheFrame)

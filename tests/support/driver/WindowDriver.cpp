@@ -16,7 +16,11 @@
 //   type <control> <text>   keys typed into the control
 //   click <control>         a left click on the control (a radio button's or check box's mark)
 //   menu <action>           the menu command of that name chosen, as a click on it would
-//   answer <button>         the message box showing answered by its button (Yes, No, OK, Cancel)
+//   answer <button> [<text>]  the message box showing answered by its button (Yes, No, OK,
+//                           Cancel); with a text, the box reads it
+//   throw std <text>        a std::runtime_error of that text thrown from a timer's handler
+//   throw other             an exception that is no std::exception (an int) thrown from a queued
+//                           call's handler
 //   wait                    every action taken so far has returned (a menu command's whole
 //                           work is done, its questions answered by the steps before this one)
 //   close <control>         the window holding the control closed, as by its close button (an
@@ -62,6 +66,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <stdexcept>
 
 namespace
 {
@@ -195,6 +200,11 @@ private:
             QAbstractButton *button = box->button(nomi.value(name, QMessageBox::NoButton));
             if (!button)
                 return fail(QStringLiteral("no such button in: ") + box->text());
+            if (!text.isEmpty() && box->text() != text) {
+                const QString shown = box->text();
+                box->reject();
+                return fail(QStringLiteral("the message box reads ") + shown);
+            }
             later([button = QPointer<QAbstractButton>(button)] {
                 if (button)
                     button->click();
@@ -216,6 +226,18 @@ private:
                 if (clock_.elapsed() > kAttesa)
                     fail(QStringLiteral("an action is still running"));
                 return;
+            }
+            return done(step);
+        }
+        if (verb == QLatin1String("throw")) {
+            if (name == QLatin1String("std")) {
+                QTimer::singleShot(1, this,
+                                   [text] { throw std::runtime_error(text.toStdString()); });
+            } else if (name == QLatin1String("other")) {
+                QMetaObject::invokeMethod(
+                    this, [] { throw 1; }, Qt::QueuedConnection);
+            } else {
+                return fail(QStringLiteral("no such exception"));
             }
             return done(step);
         }
