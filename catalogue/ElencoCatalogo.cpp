@@ -28,6 +28,8 @@
 
 ElencoCatalogo::ElencoCatalogo(const Modello &modello) : m_(modello)
 {
+    // A table of the archive's catalogue: it goes when the archive is closed.
+    setRole(ui::FormRole::ArchiveRows);
     auto *ordine = new QLabel(this);
     ordine->setObjectName(QStringLiteral("PnlOrdinamento"));
     ordine->setFrameShape(QFrame::StyledPanel);

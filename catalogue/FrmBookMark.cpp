@@ -49,6 +49,8 @@ protected:
 
 FrmBookMark::FrmBookMark() : ui::Form(ui::FormKind::Dialog)
 {
+    // The archive's bookmarks: it goes when the archive is closed.
+    setRole(ui::FormRole::ArchiveRows);
     LblBookMark = new QLabel(this);
     LblBookMark->setObjectName(QStringLiteral("LblBookMark"));
     TxtBookMark = new QLineEdit(this);

@@ -71,15 +71,9 @@ void RimuoviFinestra(const QString &Chiave)
 
 QList<ui::FormBase *> FinestreAttive()
 {
-    static const QStringList base = {
-        QStringLiteral("MDIMAIN"),     QStringLiteral("FRMBOOKMARK"),
-        QStringLiteral("FRMGRID"),     QStringLiteral("FRMRICDOC"),
-        QStringLiteral("FRMPRAXO"),    QStringLiteral("FRMIMPOSTAZIONI"),
-        QStringLiteral("FRMLDIR"),     QStringLiteral("FRMFILTRO"),
-        QStringLiteral("FRMCARTELLE"), QStringLiteral("FRMTOOLBAR")};
     QList<ui::FormBase *> attive;
     for (ui::FormBase *f : ui::Forms::loaded())
-        if (!base.contains(f->Name().toUpper()))
+        if (f->role() == ui::FormRole::Work || f->role() == ui::FormRole::Picture)
             attive.append(f);
     return attive;
 }
@@ -89,10 +83,26 @@ bool SoloFinestreBase()
     return FinestreAttive().isEmpty();
 }
 
+QList<ui::FormBase *> ChiudiFinestreArchivio()
+{
+    QList<ui::FormBase *> rimaste;
+    for (ui::FormBase *f : ui::Forms::withRole(ui::FormRole::ArchiveRows))
+        // One window's unload may close another (a window closes what it opened): those are gone
+        // already.
+        if (ui::Forms::isLoaded(f) && !ui::Forms::unload(f))
+            rimaste.append(f);
+    return rimaste;
+}
+
 QString AvvisoFinestreAperte()
 {
+    return AvvisoFinestreAperte(FinestreAttive());
+}
+
+QString AvvisoFinestreAperte(const QList<ui::FormBase *> &finestre)
+{
     QStringList titoli;
-    for (const ui::FormBase *f : FinestreAttive()) {
+    for (const ui::FormBase *f : finestre) {
         const QString titolo = f->Caption().trimmed();
         titoli << (titolo.isEmpty() ? f->Name() : titolo);
     }

@@ -50,15 +50,20 @@ void AggiungiFinestra(ui::FormBase *Finestra);
 // Forgets the window registered under `Chiave`; an unknown key changes nothing.
 void RimuoviFinestra(const QString &Chiave);
 
-// True when every loaded window is one of the base windows (MDIMAIN, FRMBOOKMARK, FRMGRID,
-// FRMRICDOC, FRMPRAXO, FRMIMPOSTAZIONI, FRMLDIR, FRMFILTRO, FRMCARTELLE), hidden ones counted.
-// The image windows' tool palette (FRMTOOLBAR) holds nothing of its own and never counts.
+// True when no loaded window is in the way of the open archive being closed: none of the user's
+// work (ui::FormRole Work or Picture), hidden ones counted. The windows that show the archive's
+// rows go with it (ChiudiFinestreArchivio); tool windows never count.
 bool SoloFinestreBase();
 // The loaded windows that SoloFinestreBase finds in the way, in the order they were loaded.
 QList<ui::FormBase *> FinestreAttive();
-// The refusal while such windows are open: "Close all windows !" and, on a second line, their
-// titles.
+// Closes the loaded windows that show the open archive's rows (ui::FormRole::ArchiveRows), as
+// the archive is about to be closed under them; answers those that stayed open (a handler of
+// theirs refused).
+QList<ui::FormBase *> ChiudiFinestreArchivio();
+// The refusal while windows are in the way: "Close all windows !" and, on a second line, the
+// titles of `finestre` (those of FinestreAttive when not given).
 QString AvvisoFinestreAperte();
+QString AvvisoFinestreAperte(const QList<ui::FormBase *> &finestre);
 
 // True when a window named FRMEXPLORER is loaded.
 bool ExplorerAperto();

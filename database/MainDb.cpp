@@ -326,12 +326,25 @@ bool ChiudiDatabase()
     return true;
 }
 
-bool RiapriDatabase(bool condiviso)
+bool LiberaArchivio(const QString &Titolo)
 {
+    // Asked before anything closes: a refusal leaves every window as it was.
     if (!Generiche::SoloFinestreBase()) {
-        Chiedi(Generiche::AvvisoFinestreAperte(), ui::vbInformation, kProgramTitle);
+        Chiedi(Generiche::AvvisoFinestreAperte(), ui::vbInformation, Titolo);
         return false;
     }
+    const QList<ui::FormBase *> rimaste = Generiche::ChiudiFinestreArchivio();
+    if (!rimaste.isEmpty()) {
+        Chiedi(Generiche::AvvisoFinestreAperte(rimaste), ui::vbInformation, Titolo);
+        return false;
+    }
+    return true;
+}
+
+bool RiapriDatabase(bool condiviso)
+{
+    if (!LiberaArchivio(kProgramTitle))
+        return false;
     if (!ChiudiDatabase()) {
         Chiedi(MainApi::Testo(178) + MainApi::Testo(391) + MainApi::Testo(514), ui::vbInformation,
                kProgramTitle);

@@ -52,9 +52,15 @@ bool ApriDatabase(bool esclusivo = false);
 // Closes the archive database (and with it the recordsets), the work database and the
 // workspace. True also when nothing was open. False when a close failed; later steps are skipped.
 bool ChiudiDatabase();
-// Closes and reopens the current archive: exclusively unless `condiviso`. Refused (message 276)
-// while a window other than the base windows is loaded. After a failed reopening (177, 391, 514)
-// the archive is opened again shared (the windows follow through the archive's events).
+// Before the open archive is closed under the program's windows: refused (false) with message
+// 276 naming them, titled `Titolo`, while a window of the user's work is loaded
+// (Generiche::SoloFinestreBase); otherwise the windows that show the archive's rows are closed
+// (Generiche::ChiudiFinestreArchivio), and one that stays refuses the same way.
+bool LiberaArchivio(const QString &Titolo);
+// Closes and reopens the current archive: exclusively unless `condiviso`. Refused as
+// LiberaArchivio refuses; the windows of the archive's rows are closed first. After a failed
+// reopening (177, 391, 514) the archive is opened again shared (the windows follow through the
+// archive's events).
 bool RiapriDatabase(bool condiviso = false);
 // The program's end: closes the archive, removes the private folder with the temporary copies
 // (ChiudiProgramma) and ends the process at once. The caller saves what its windows keep first.

@@ -2,7 +2,6 @@
 // counter alignment.
 #include "database/MainDbManutenzione.h"
 
-#include "common/FinestreAperte.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/Menu.h"
@@ -204,10 +203,8 @@ bool CompattaDatabase()
 {
     if (!chiedi({393, 252, 560}))
         return false;
-    if (!Generiche::SoloFinestreBase()) {
-        Chiedi(Generiche::AvvisoFinestreAperte(), ui::vbInformation, kTitolo);
+    if (!LiberaArchivio(kTitolo))
         return false;
-    }
     const bool thumb = Generiche::ThumbnailAttivi;
     ChiudiDatabase();
     bool ok = true;
@@ -272,10 +269,8 @@ bool SpostaArchivioSuServer(const QString &server, const AvanzamentoServer &avan
     }
     if (!chiedi({1068, 252, 560}))
         return false;
-    if (!Generiche::SoloFinestreBase()) {
-        Chiedi(Generiche::AvvisoFinestreAperte(), ui::vbInformation, kTitolo);
+    if (!LiberaArchivio(kTitolo))
         return false;
-    }
     // Closed here, then held by the move for this program alone until the links are in place.
     ChiudiDatabase();
     bool ok = false;
@@ -298,10 +293,8 @@ void AzzeraIndiceFullText()
     // naming the windows in the way, when it cannot have the archive alone.
     if (!chiedi({98, 560}))
         return;
-    if (!Generiche::SoloFinestreBase()) {
-        Chiedi(Generiche::AvvisoFinestreAperte(), ui::vbInformation, kTitolo);
+    if (!LiberaArchivio(kTitolo))
         return;
-    }
     qint64 tolti = -1;
     QString errore;
     {

@@ -26,6 +26,8 @@
 
 FrmFiltro::FrmFiltro() : ui::Form(ui::FormKind::Dialog)
 {
+    // It lists the archive's units: it goes when the archive is closed.
+    setRole(ui::FormRole::ArchiveRows);
     setObjectName(QStringLiteral("FrmFiltro"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     auto *cornice = new QFrame(this);

@@ -25,6 +25,8 @@ constexpr int kLato = 120; // the window's own size, in pixels
 
 FrmPreview::FrmPreview() : ui::Form(ui::FormKind::Dialog)
 {
+    // A document of the archive, shown: it goes when the archive is closed.
+    setRole(ui::FormRole::ArchiveRows);
     setObjectName(QStringLiteral("FrmPreview"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                    Qt::CustomizeWindowHint);

@@ -52,6 +52,7 @@ int latoVista(double v)
 
 Viewer::Viewer() : ui::Form(ui::FormKind::MdiChild)
 {
+    setRole(ui::FormRole::Picture);
     setCaption(QStringLiteral("Viewer"));
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(8.25);
@@ -453,8 +454,9 @@ void Viewer::Form_QueryUnload(int &Cancel, int)
 
 void Viewer::Form_Unload(int &)
 {
-    // The tool palette serves the image windows: it goes with the last one.
-    if (ui::Forms::findAll(QStringLiteral("Viewer")).size() <= 1)
+    // The tool palette serves the picture windows: it goes with the last one (this one is still
+    // loaded while it unloads).
+    if (ui::Forms::withRole(ui::FormRole::Picture).size() <= 1)
         ui::Forms::unload<frmToolbar>();
     Generiche::RimuoviFinestra(numero);
     Generiche::AggiornaMenu(QStringLiteral("D"), this);

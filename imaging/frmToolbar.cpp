@@ -125,6 +125,8 @@ void puntatore(Viewer &v, Qt::CursorShape forma)
 
 frmToolbar::frmToolbar() : ui::Form(ui::FormKind::Window)
 {
+    // The palette holds nothing of its own: never in the way.
+    setRole(ui::FormRole::Tool);
     // A tool window with a thin caption and its close box, not in the task bar, shown without
     // taking the activation.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

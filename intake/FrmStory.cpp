@@ -37,6 +37,8 @@ QIcon icona(int immagine)
 
 FrmStory::FrmStory() : ui::Form(ui::FormKind::Window)
 {
+    // The documents archived in this run, by their codes: it goes when the archive is closed.
+    setRole(ui::FormRole::ArchiveRows);
     // A tool window above the others, without a close or maximise box, that is shown without
     // taking the focus from the window the user works in.
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |

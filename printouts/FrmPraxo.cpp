@@ -22,6 +22,9 @@
 
 FrmPraxo::FrmPraxo() : ui::Form(ui::FormKind::MdiChild)
 {
+    // It holds a data file's path, nothing of the archive, and its own import reopens the
+    // archive under it: never in the way.
+    setRole(ui::FormRole::Tool);
     auto etichetta = [](QWidget *genitore, const char *nome) {
         auto *l = new QLabel(genitore);
         l->setObjectName(QLatin1String(nome));

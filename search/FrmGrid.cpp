@@ -218,6 +218,9 @@ private:
 
 FrmGrid::FrmGrid() : ui::Form(ui::FormKind::MdiChild)
 {
+    // Its result table lives in the work database, which every opening of the archive makes
+    // anew: it goes when the archive is closed.
+    setRole(ui::FormRole::ArchiveRows);
     setObjectName(QStringLiteral("FrmGrid"));
     auto *principale = new QVBoxLayout(this);
 

@@ -152,6 +152,9 @@ QString testoValore(const QVariant &v, bool numerico)
 
 FrmQueryTv::FrmQueryTv() : ui::Form(ui::FormKind::MdiChild)
 {
+    // Its result table lives in the work database, which every opening of the archive makes
+    // anew: it goes when the archive is closed.
+    setRole(ui::FormRole::ArchiveRows);
     setObjectName(QStringLiteral("FrmQueryTv"));
     setCaption(QStringLiteral("Risultato della ricerca"));
     auto *colonna = new QVBoxLayout(this);

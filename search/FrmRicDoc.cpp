@@ -121,6 +121,9 @@ QString numeroDocumento(const QLineEdit *numeroBox, const QLineEdit *serie)
 
 FrmRicDoc::FrmRicDoc() : ui::Form(ui::FormKind::Dialog)
 {
+    // Its criteria hold the archive's catalogue codes: it goes when the archive is closed, and
+    // the next search loads it anew.
+    setRole(ui::FormRole::ArchiveRows);
     setObjectName(QStringLiteral("FrmRicDoc"));
     setFont(QFont(QStringLiteral("Arial"), 9));
     auto *principale = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "common/StatoModuli.h"
+#include "database/EventiArchivio.h"
 #include "database/MainDb.h"
 #include "platform/db/Db.h"
 #include "platform/db/Transaction.h"
@@ -40,6 +41,15 @@ const bool azzerato = StatoModuli::registra([] {
     TempCorrente.clear();
     SubRicercaAttiva = false;
 });
+// The work database goes with the archive (the next opening makes it anew): no result table is
+// current any more, and there is no result left to search within. The tables keep their numbers
+// for the run.
+const QMetaObject::Connection dimenticaRisultati =
+    QObject::connect(&EventiArchivio::istanza(), &EventiArchivio::archivioChiuso, [] {
+        NumTempCorrente = 0;
+        TempCorrente.clear();
+        SubRicercaAttiva = false;
+    });
 } // namespace
 
 namespace

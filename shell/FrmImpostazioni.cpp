@@ -109,6 +109,8 @@ public:
 
 FrmImpostazioni::FrmImpostazioni() : ui::Form(ui::FormKind::MdiChild)
 {
+    // The settings switch the archive themselves and follow it: never in the way.
+    setRole(ui::FormRole::Tool);
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     // An archive opened while the form is open (made current from its list) shows its own
     // protocol settings on the protocol page.

@@ -14,6 +14,8 @@
 
 FrmLDir::FrmLDir() : ui::Form(ui::FormKind::Dialog)
 {
+    // A folder chooser of the settings' archive list: never in the way.
+    setRole(ui::FormRole::Tool);
     auto *g = new QGridLayout(this);
     LblDir = new QLabel(this);
     LblDir->setObjectName(QStringLiteral("LblDir"));

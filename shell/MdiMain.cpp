@@ -279,6 +279,8 @@ QPixmap immagine(const QString &file)
 
 MdiMain::MdiMain()
 {
+    // The frame holds the other windows, nothing of the archive's: never in the way.
+    setRole(ui::FormRole::Tool);
     setObjectName(QStringLiteral("MdiMain"));
     setWindowTitle(ui::ProductName);
     const QString icon = common::programFolder() + QStringLiteral("/icons/velmora.png");

@@ -7,6 +7,8 @@
 
 frmPostit::frmPostit() : ui::Form(ui::FormKind::Window)
 {
+    // A note of the settings' archive list, read off the settings: never in the way.
+    setRole(ui::FormRole::Tool);
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setStyleSheet(QStringLiteral("background: #ffffc0"));

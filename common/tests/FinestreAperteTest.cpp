@@ -24,10 +24,27 @@ class Altra : public ui::Form
 public:
     Altra() : ui::Form(ui::FormKind::Window) {}
 };
-class frmToolbar : public ui::Form
+// A window of each role; `Nome` only names it.
+template <ui::FormRole R> class ConRuolo : public ui::Form
 {
 public:
-    frmToolbar() : ui::Form(ui::FormKind::Window) {}
+    ConRuolo() : ui::Form(ui::FormKind::Window) { setRole(R); }
+    int rifiuta = 0; // its unload is cancelled while set
+
+protected:
+    void Form_QueryUnload(int &Cancel, int) override { Cancel = rifiuta; }
+};
+class frmToolbar : public ConRuolo<ui::FormRole::Tool>
+{
+};
+class FrmGrid : public ConRuolo<ui::FormRole::ArchiveRows>
+{
+};
+class FrmRicDoc : public ConRuolo<ui::FormRole::ArchiveRows>
+{
+};
+class Immagine : public ConRuolo<ui::FormRole::Picture>
+{
 };
 } // namespace prova
 
@@ -62,14 +79,36 @@ TEST(FinestreAperte, KeysAreNeverReusedAndAWindowThatIsGoneIsNeverHandedOut)
     EXPECT_TRUE(Generiche::FinestreAperte.isEmpty());
 }
 
-TEST(FinestreAperte, TheToolPaletteIsNeverAWindowInTheWay)
+TEST(FinestreAperte, WindowsAreInTheWayByTheRoleTheyDeclareNeverByTheirName)
 {
+    // A tool window and windows of the archive's rows are never in the way.
     ui::Forms::instance<prova::frmToolbar>();
+    auto *griglia = ui::Forms::instance<prova::FrmGrid>();
+    auto *ricerca = ui::Forms::instance<prova::FrmRicDoc>();
     EXPECT_TRUE(Generiche::SoloFinestreBase());
-    auto *immagine = ui::Forms::instance<prova::Viewer>();
+    // The user's work is, a picture window among it, whatever its name; named in that order.
+    auto *immagine = ui::Forms::instance<prova::Immagine>();
     immagine->setCaption(QStringLiteral("logo.jpg"));
+    // One that declares nothing counts as the user's work.
+    auto *altra = ui::Forms::instance<prova::Altra>();
+    altra->setCaption(QStringLiteral("Velmora Manager"));
     EXPECT_FALSE(Generiche::SoloFinestreBase());
-    EXPECT_EQ(Generiche::FinestreAttive(), QList<ui::FormBase *>{immagine});
+    EXPECT_EQ(Generiche::FinestreAttive(), (QList<ui::FormBase *>{immagine, altra}));
     EXPECT_EQ(Generiche::AvvisoFinestreAperte(),
-              MainApi::Testo(276) + QStringLiteral("\nlogo.jpg"));
+              MainApi::Testo(276) + QStringLiteral("\nlogo.jpg, Velmora Manager"));
+    EXPECT_EQ(ui::Forms::withRole(ui::FormRole::Picture), QList<ui::FormBase *>{immagine});
+
+    // Closing the archive's windows closes those alone; one that refuses stays and is answered.
+    ricerca->rifiuta = 1;
+    EXPECT_EQ(Generiche::ChiudiFinestreArchivio(), QList<ui::FormBase *>{ricerca});
+    EXPECT_FALSE(ui::Forms::isLoaded(griglia));
+    EXPECT_TRUE(ui::Forms::isLoaded(ricerca));
+    EXPECT_EQ(Generiche::AvvisoFinestreAperte({ricerca}),
+              MainApi::Testo(276) + QStringLiteral("\nFrmRicDoc"));
+    EXPECT_NE(ui::Forms::loadedInstance<prova::frmToolbar>(), nullptr);
+    EXPECT_TRUE(ui::Forms::isLoaded(immagine));
+    ricerca->rifiuta = 0;
+    EXPECT_TRUE(Generiche::ChiudiFinestreArchivio().isEmpty());
+    EXPECT_FALSE(ui::Forms::isLoaded(ricerca));
+    ui::Forms::unload(altra);
 }

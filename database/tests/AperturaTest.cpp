@@ -31,6 +31,22 @@ int righeVersione()
     return Archivio::valore(MainDb::DbArchivio, "SELECT COUNT(*) FROM TVersion").toInt();
 }
 
+// A window that shows the archive's rows; it notes whether the archive was open as it unloaded.
+bool gApertoAllaChiusura = false;
+class Righe : public ui::Form
+{
+public:
+    Righe() { setRole(ui::FormRole::ArchiveRows); }
+    int rifiuta = 0;
+
+protected:
+    void Form_QueryUnload(int &Cancel, int) override { Cancel = rifiuta; }
+    void Form_Unload(int &) override { gApertoAllaChiusura = bool(MainDb::DbArchivio); }
+};
+class Lavoro : public ui::Form
+{
+};
+
 } // namespace
 
 TEST_P(Apertura, AnOldArchiveGainsTheUpgradeTablesAndOneVersionRow)
@@ -274,6 +290,38 @@ TEST_P(Apertura, ReopeningIsRefusedWhileAnotherWindowIsOpenAndExclusiveOtherwise
     ASSERT_TRUE(MainDb::RiapriDatabase(true));
     EXPECT_NO_THROW(ws.OpenDatabase(dati + "/velmora32.mdb").Close());
     ws.Close();
+}
+
+TEST_P(Apertura, AReopeningClosesTheWindowsOfTheArchivesRowsFirstOrIsRefusedNamingThem)
+{
+    apri();
+    auto *righe = ui::Forms::instance<Righe>();
+    righe->setCaption(QStringLiteral("Risultato"));
+    auto *lavoro = ui::Forms::instance<Lavoro>();
+    lavoro->setCaption(QStringLiteral("logo.jpg"));
+
+    // The user's work in the way: refused naming it alone, and nothing closed.
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainDb::RiapriDatabase());
+    EXPECT_EQ(script().last().text, MainApi::Testo(276) + QStringLiteral("\nlogo.jpg"));
+    EXPECT_TRUE(ui::Forms::isLoaded(righe));
+    ui::Forms::unload(lavoro);
+
+    // A window of the rows that will not close: refused naming it, the archive as it was.
+    righe->rifiuta = 1;
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainDb::RiapriDatabase(true));
+    EXPECT_EQ(script().last().text, MainApi::Testo(276) + QStringLiteral("\nRisultato"));
+    EXPECT_TRUE(ui::Forms::isLoaded(righe));
+    EXPECT_FALSE(MainDb::DbArchivio.isNothing());
+
+    // Otherwise it closes while the archive is still open, and the archive opens again.
+    righe->rifiuta = 0;
+    gApertoAllaChiusura = false;
+    ASSERT_TRUE(MainDb::RiapriDatabase(true));
+    EXPECT_FALSE(ui::Forms::isLoaded(righe));
+    EXPECT_TRUE(gApertoAllaChiusura);
+    EXPECT_FALSE(MainDb::DbArchivio.isNothing());
 }
 
 // --- The private folder ---

@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTimer>
 
 #include <cxxabi.h>
 
@@ -468,6 +469,15 @@ QList<FormBase *> Forms::findAll(const QString &name)
     return out;
 }
 
+QList<FormBase *> Forms::withRole(FormRole role)
+{
+    QList<FormBase *> out;
+    for (FormBase *f : registry().loaded)
+        if (f->role() == role)
+            out.append(f);
+    return out;
+}
+
 MdiForm *Forms::mainForm()
 {
     return registry().main;
@@ -521,6 +531,16 @@ void Forms::finishUnload(FormBase *form)
     const bool wasActiveChild = registry().activeChild == form;
     forget(form);
     w->hide();
+    // What the form left to run later runs no more: a caller's nested event loop (a message
+    // box, a progress window) may come before the deletion, and the form's deferred work would
+    // act on what its unload let go (the archive closed after it, say).
+    QList<QObject *> parti{w};
+    parti += w->findChildren<QObject *>();
+    for (QObject *o : std::as_const(parti)) {
+        QCoreApplication::removePostedEvents(o, QEvent::MetaCall);
+        if (auto *timer = qobject_cast<QTimer *>(o))
+            timer->stop();
+    }
     w->deleteLater();
     // The most recently active child that is still open takes over.
     QMdiArea *area = registry().area;

@@ -44,6 +44,19 @@ enum class AreaPlacement {
     AsSized, // as placed and sized, however large
 };
 
+// What a window is to the program's rules on its open windows. Each window declares its own
+// (FormBase::setRole, in its constructor); the rules go by it, never by a window's class name.
+enum class FormRole {
+    Work,        // the user's work, and every window that declares nothing: the program's open
+                 // archive is never closed under it (a switch refuses, naming it)
+    Picture,     // a picture window: the user's work as above, and the pictures' tool palette
+                 // goes with the last one
+    ArchiveRows, // shows rows of the open archive and holds nothing of the user's: it is closed
+                 // before the archive is
+    Tool,        // holds neither the archive's rows nor the user's work (the main window, the
+                 // settings, a tool palette): never in the way
+};
+
 class Forms;
 
 // What every form has, whatever Qt widget it is.
@@ -59,6 +72,7 @@ public:
     QWidget *widget() const { return self_; }
     QWidget *outerWindow() const;
     FormKind kind() const { return kind_; }
+    FormRole role() const { return role_; }
 
     // The class name ("FrmExplorer"); every instance of a class reports the same name.
     QString Name() const;
@@ -116,6 +130,9 @@ public:
 protected:
     FormBase(QWidget *self, FormKind kind);
 
+    // The window's role (Work until it says otherwise).
+    void setRole(FormRole role) { role_ = role; }
+
     // Event handlers; a window overrides those it handles. Cancel != 0 keeps the form loaded.
     virtual void Form_Load() {}
     virtual void Form_Activate() {}
@@ -138,6 +155,7 @@ private:
     friend class Forms;
     QWidget *self_;
     FormKind kind_;
+    FormRole role_ = FormRole::Work;
     int mousePointer_ = vbDefault;
     bool unloading_ = false;
     AreaPlacement placement_ = AreaPlacement::Fit;
@@ -239,7 +257,9 @@ public:
     static void load(FormBase *form);
     // Unloads a form: Form_QueryUnload(Cancel, mode) then Form_Unload(Cancel); when neither
     // cancels, the form is hidden, forgotten and deleted once control returns to the event
-    // loop (so a handler may unload its own form and go on). Unloading the MDI frame asks it
+    // loop (so a handler may unload its own form and go on). From then on nothing of it runs
+    // by itself: its timers are stopped and the calls queued to it and its controls dropped,
+    // even when a nested event loop runs before its deletion. Unloading the MDI frame asks it
     // and its children, then unloads the children, then the frame. False when cancelled.
     static bool unload(FormBase *form, int mode = vbFormCode);
 
@@ -249,6 +269,8 @@ public:
     // The first loaded form whose class name matches `name` in any case ("FRMEXPLORER").
     static FormBase *find(const QString &name);
     static QList<FormBase *> findAll(const QString &name);
+    // The loaded forms of a role, in the order they were loaded.
+    static QList<FormBase *> withRole(FormRole role);
 
     // The loaded MDI frame and its MDI area, nullptr when none.
     static MdiForm *mainForm();

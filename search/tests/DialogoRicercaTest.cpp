@@ -3,8 +3,10 @@
 // a new search that finds nothing shows text 420 and the dialog again (never the earlier result),
 // and a sub-search narrows the grid activated last.
 #include "common/FinestreAperte.h"
+#include "database/MainDb.h"
 #include "platform/db/RecordsetModel.h"
 #include "search/FrmGrid.h"
+#include "search/FrmQueryTv.h"
 #include "search/FrmRicDoc.h"
 #include "search/ModQuery.h"
 #include "search/tests/ArchivioRicerca.h"
@@ -135,6 +137,36 @@ TEST_F(DialogoRicerca, AllDocumentsInTheGrid)
     EXPECT_FALSE(dove([](const DocumentoProva &d) { return d.sottocartella == 0; }).isEmpty());
     EXPECT_FALSE(dove([](const DocumentoProva &d) { return d.tipodocumento == 0; }).isEmpty());
     EXPECT_FALSE(dove([](const DocumentoProva &d) { return d.cdunita == 0; }).isEmpty());
+}
+
+TEST_F(DialogoRicerca, AReopenedArchiveTakesTheResultWindowsAndTheSearchWithinThemAway)
+{
+    // A grid of a search from the dialog, and a result tree.
+    auto *f = ui::Forms::instance<FrmRicDoc>();
+    scrivi(f, "TxtCartella", QStringLiteral("Fatture"));
+    premi(f, "CmdOk");
+    ASSERT_EQ(griglie().size(), 1);
+    ASSERT_TRUE(ModQuery::SubRicercaAttiva);
+    ui::Forms::create<FrmQueryTv>();
+
+    // The work database they read goes with the archive: they close first, the dialog too.
+    ASSERT_TRUE(MainDb::RiapriDatabase(true));
+    EXPECT_TRUE(griglie().isEmpty());
+    EXPECT_TRUE(ui::Forms::findAll(QStringLiteral("FrmQueryTv")).isEmpty());
+    EXPECT_EQ(ui::Forms::loadedInstance<FrmRicDoc>(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The dialog comes back without a search within a result, and a search runs on the
+    // reopened archive.
+    EXPECT_FALSE(ModQuery::SubRicercaAttiva);
+    EXPECT_EQ(ModQuery::NumTempCorrente, 0);
+    f = ui::Forms::instance<FrmRicDoc>();
+    f->Show();
+    EXPECT_FALSE(f->CmdSubRicerca->isVisibleTo(f));
+    scrivi(f, "TxtCartella", QStringLiteral("Fornitori"));
+    premi(f, "CmdOk");
+    ASSERT_EQ(griglie().size(), 1);
+    EXPECT_GT(griglie().first()->Righe(), 0);
 }
 
 } // namespace

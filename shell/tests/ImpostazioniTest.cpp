@@ -211,6 +211,48 @@ TEST_F(Impostazioni, TheArchiveListAndItsPopupCommands)
     f->CmdAnnulla->click();
 }
 
+TEST_F(Impostazioni, ASwitchFromTheListClosesTheResultGridAndLeavesTheNotesAlone)
+{
+    FrmImpostazioni *f = apri();
+    const QString altra = qEnvironmentVariable("VELMORA_DATA_HOME") + "/altro";
+    QDir().mkpath(altra);
+    QString c = altra;
+    ASSERT_TRUE(MainDb::CreaArchivio(c, false));
+    MainApi2::RegistraSlot(7, altra, "Altro", "0");
+    f->Unload();
+    f = ui::Forms::instance<FrmImpostazioni>();
+    QTreeWidgetItem *altro = f->ListView1->topLevelItem(1);
+    ASSERT_EQ(altro->text(0), "Altro");
+
+    // All documents in a result grid, the new install's mode, and a note of the other archive.
+    documento(QStringLiteral("Unico"));
+    main_->Toolbar1_Click(8);
+    voce("MnuvisTutti")->trigger();
+    ASSERT_EQ(ui::Forms::findAll(QStringLiteral("FrmGrid")).size(), 1);
+    f->ListView1_MouseDown(Qt::LeftButton, f->ListView1->visualItemRect(altro).center());
+    main_->mnuInfoDatabase_Click();
+
+    // Made current: the grid goes before the archive it reads, the idle explorer of the start-up
+    // with it; the note and the settings stay. Nothing reads the closed archive after.
+    const qsizetype mostrati = script().shown().size();
+    main_->mnuImpDatabasecorr_Click();
+    EXPECT_EQ(script().shown().size(), mostrati) << script().last().text.toStdString();
+    EXPECT_EQ(registry::getSetting("Database", "Master"), altra);
+    EXPECT_TRUE(MainDb::StessaCartella(MainDb::PathDatabase, altra + "/velmora32.mdb"));
+    EXPECT_TRUE(ui::Forms::findAll(QStringLiteral("FrmGrid")).isEmpty());
+    EXPECT_EQ(ui::Forms::find(QStringLiteral("FrmExplorer")), nullptr);
+    EXPECT_EQ(ui::Forms::findAll(QStringLiteral("frmPostit")).size(), 1);
+    EXPECT_EQ(ui::Forms::loadedInstance<FrmImpostazioni>(), f);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The new archive answers: all of it (nothing) is shown as such.
+    script().answerMsgBox(ui::vbOK);
+    voce("MnuvisTutti")->trigger();
+    EXPECT_TRUE(ui::Forms::findAll(QStringLiteral("FrmGrid")).isEmpty());
+    EXPECT_EQ(script().last().text, MainApi::Testo(435));
+}
+
 TEST_F(Impostazioni, AWorkFolderChangeWaitsForTheNextStartUnlessNoArchiveIsOpen)
 {
     FrmImpostazioni *f = apri();

@@ -1,10 +1,13 @@
 // First start on a new machine and the archives: the program makes its default archive (or opens
 // the one the installer registered), the user makes a second one in the settings form, makes it
 // current (the explorer of the start-up closes with the switch), then goes back to the first
-// once the explorer opened meanwhile is closed.
-#include "tests/journeys/Viaggio.h"
+// once the explorer opened meanwhile is closed. A switch with a result grid open closes the grid
+// with the archive it reads.
+#include "tests/journeys/FileProva.h"
+#include "tests/journeys/ViaggioExplorer.h"
 
 #include "explorer/FrmExplorer.h"
+#include "search/FrmGrid.h"
 #include "shell/FrmImpostazioni.h"
 
 #include <QTabWidget>
@@ -15,9 +18,11 @@ using namespace viaggi;
 namespace
 {
 
-class Archivi : public Viaggio
+class Archivi : public ViaggioExplorer
 {
 protected:
+    using ViaggioExplorer::premi;
+
     static QString master()
     {
         return registry::getSetting(QStringLiteral("Database"), QStringLiteral("Master"));
@@ -31,6 +36,26 @@ protected:
             riga < 0 ? QPoint(5, l->viewport()->height() - 3) : punto(l, l->topLevelItem(riga));
         clic(l->viewport(), p, tasto, QStringLiteral("archive list, row %1").arg(riga));
     }
+
+    // The archive list's entry `riga` made current from its pop-up.
+    void rendiCorrente(FrmImpostazioni *f, int riga)
+    {
+        premi(f, riga, Qt::LeftButton);
+        scegli("mnuImpDatabasecorr");
+        premi(f, riga, Qt::RightButton);
+        scelto("mnuImpDatabasecorr");
+        script().verify();
+    }
+
+    // Search > View all...: the result grid it opens (the new install's result mode).
+    FrmGrid *vediTutti()
+    {
+        menu("MnuvisTutti");
+        auto *g = dynamic_cast<FrmGrid *>(main_->ActiveForm());
+        EXPECT_NE(g, nullptr) << "no result grid";
+        return g;
+    }
+    static QList<ui::FormBase *> griglie() { return ui::Forms::findAll(QStringLiteral("FrmGrid")); }
 };
 
 } // namespace
@@ -142,6 +167,82 @@ TEST_P(Archivi, FirstStartMakesTheDefaultArchiveThenASecondOneComesAndGoes)
     explorer = forma<FrmExplorer>();
     ASSERT_NE(explorer, nullptr);
     EXPECT_TRUE(explorer->Visible());
+}
+
+TEST_P(Archivi, ASwitchWithTheResultGridOpenClosesTheGridAndTheProgramGoesOn)
+{
+    const QString documento = percorso(QStringLiteral("documenti/promemoria.txt"));
+    QDir().mkpath(percorso(QStringLiteral("documenti")));
+    ASSERT_TRUE(creaTesto(documento, "Promemoria della riunione\n"));
+    const QString primo = archivioIniziale();
+    avvia();
+    ASSERT_NE(explorer(), nullptr);
+
+    // --- One document archived, then every document shown: a result grid.
+    nuovaCartella(QStringLiteral("Ufficio"));
+    archivia(QStringLiteral("Ufficio"), {documento}, QStringLiteral("Disco locale"));
+    FrmGrid *g = vediTutti();
+    ASSERT_NE(g, nullptr);
+    EXPECT_GE(g->Righe(), 1);
+
+    // --- The settings' archive list: a new archive, made current. The grid reads the archive
+    // being closed: it closes with the switch, as the idle explorer of the start-up does; no
+    // message comes.
+    menu("MnuImpGenerali");
+    auto *f = forma<FrmImpostazioni>();
+    ASSERT_NE(f, nullptr);
+    passo("archives tab", [&] { f->TabOpzioni->setCurrentIndex(0); });
+    const QString secondo = percorso(QStringLiteral("Secondo"));
+    QDir().mkpath(secondo);
+    script().answerFolder(secondo).answerMsgBox(ui::vbYes).answerInput(
+        QStringLiteral("Secondo archivio"));
+    scegli("mnuCreadatabase");
+    premi(f, -1, Qt::RightButton);
+    scelto("mnuCreadatabase");
+    script().verify();
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), 2);
+    const qsizetype mostrati = script().shown().size();
+    rendiCorrente(f, 1);
+    EXPECT_EQ(script().shown().size(), mostrati) << "a message came with the switch";
+    EXPECT_TRUE(griglie().isEmpty()) << "the result grid stayed";
+    EXPECT_EQ(forma<FrmExplorer>(), nullptr);
+    EXPECT_EQ(QDir(master()).canonicalPath(), QDir(secondo).canonicalPath());
+    EXPECT_TRUE(MainDb::StessaCartella(MainDb::PathDatabase, secondo + "/velmora32.mdb"));
+
+    // --- The program goes on: its windows run a while, then the new archive, empty, answers.
+    passo("the windows run", [] { QTest::qWait(1500); });
+    EXPECT_TRUE(main_->isVisible());
+    script().answerMsgBox(ui::vbOK);
+    menu("MnuvisTutti");
+    script().verify();
+    EXPECT_EQ(script().last().text, testo(435));
+    EXPECT_TRUE(griglie().isEmpty());
+
+    // --- Later in the day: back to the first archive with the user's explorer and a result grid
+    // open. The refusal names the explorer alone; once it is closed the switch takes the grid.
+    passo("back to the settings", [&] { f->SetFocus(); });
+    rendiCorrente(f, 0);
+    menu("MnuExplorer");
+    auto *explorer = forma<FrmExplorer>();
+    ASSERT_NE(explorer, nullptr);
+    g = vediTutti();
+    ASSERT_NE(g, nullptr);
+    passo("back to the settings", [&] { f->SetFocus(); });
+    script().answerMsgBox(ui::vbOK);
+    rendiCorrente(f, 1);
+    EXPECT_EQ(script().last().text, testo(276) + QLatin1Char('\n') + explorer->Caption());
+    EXPECT_EQ(QDir(master()).canonicalPath(), QDir(primo).canonicalPath());
+    EXPECT_EQ(griglie().size(), 1) << "a refused switch closes nothing";
+    passo("close the explorer", [&] { explorer->outerWindow()->close(); });
+    passo("back to the settings", [&] { f->SetFocus(); });
+    const qsizetype prima = script().shown().size();
+    rendiCorrente(f, 1);
+    EXPECT_EQ(script().shown().size(), prima);
+    EXPECT_EQ(QDir(master()).canonicalPath(), QDir(secondo).canonicalPath());
+    EXPECT_TRUE(griglie().isEmpty());
+    passo("the windows run", [] { QTest::qWait(500); });
+    clicca(f->CmdOk, QStringLiteral("settings OK"));
+    EXPECT_EQ(forma<FrmImpostazioni>(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lingue, Archivi, lingueEMotori(), nomeLingua);
