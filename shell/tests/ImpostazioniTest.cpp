@@ -41,6 +41,17 @@ protected:
         EXPECT_NE(f, nullptr);
         return f;
     }
+    // The settings window opened again after a second archive, "Altro", was made in `altra` and
+    // put in the list's slot 7.
+    FrmImpostazioni *apriConAltro(const QString &altra)
+    {
+        apri()->Unload();
+        QDir().mkpath(altra);
+        QString c = altra;
+        EXPECT_TRUE(MainDb::CreaArchivio(c, false));
+        MainApi2::RegistraSlot(7, altra, "Altro", "0");
+        return ui::Forms::instance<FrmImpostazioni>();
+    }
     static QString opzione(const char *k)
     {
         return registry::getSetting("Opzioni", QLatin1String(k), "missing");
@@ -213,14 +224,8 @@ TEST_F(Impostazioni, TheArchiveListAndItsPopupCommands)
 
 TEST_F(Impostazioni, ASwitchFromTheListClosesTheResultGridAndLeavesTheNotesAlone)
 {
-    FrmImpostazioni *f = apri();
     const QString altra = qEnvironmentVariable("VELMORA_DATA_HOME") + "/altro";
-    QDir().mkpath(altra);
-    QString c = altra;
-    ASSERT_TRUE(MainDb::CreaArchivio(c, false));
-    MainApi2::RegistraSlot(7, altra, "Altro", "0");
-    f->Unload();
-    f = ui::Forms::instance<FrmImpostazioni>();
+    FrmImpostazioni *f = apriConAltro(altra);
     QTreeWidgetItem *altro = f->ListView1->topLevelItem(1);
     ASSERT_EQ(altro->text(0), "Altro");
 
@@ -296,14 +301,8 @@ TEST_F(Impostazioni, AWorkFolderChangeWaitsForTheNextStartUnlessNoArchiveIsOpen)
 
 TEST_F(Impostazioni, TheInformationNoteShowsTheEntryAndAClickClosesIt)
 {
-    FrmImpostazioni *f = apri();
     const QString altra = qEnvironmentVariable("VELMORA_DATA_HOME") + "/altro";
-    QDir().mkpath(altra);
-    QString c = altra;
-    ASSERT_TRUE(MainDb::CreaArchivio(c, false));
-    MainApi2::RegistraSlot(7, altra, "Altro", "0");
-    f->Unload();
-    f = ui::Forms::instance<FrmImpostazioni>();
+    FrmImpostazioni *f = apriConAltro(altra);
     QTreeWidgetItem *altro = f->ListView1->topLevelItem(1);
     ASSERT_EQ(altro->text(0), "Altro");
     f->ListView1_MouseDown(Qt::LeftButton, f->ListView1->visualItemRect(altro).center());
