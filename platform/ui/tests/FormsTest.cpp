@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
@@ -351,11 +352,13 @@ TEST_F(FormsTest, CtrlF4AndCtrlWCloseTheActiveChildWhereverTheKeyboardFocusIs)
         SCOPED_TRACE(tasto.toString().toStdString());
         MainFrame *main = Forms::instance<MainFrame>();
         main->Show();
-        FrmChild *a = Forms::create<FrmChild>();
+        // A window closed is let go when the events are next waited for.
+        const auto chiusa = [](const QPointer<FrmChild> &f) { return !f || !f->isLoaded(); };
+        QPointer<FrmChild> a = Forms::create<FrmChild>();
         auto *testo = new QLineEdit(a);
         a->Show();
         testo->setFocus();
-        FrmChild *b = Forms::create<FrmChild>();
+        QPointer<FrmChild> b = Forms::create<FrmChild>();
         b->Show();
         ASSERT_EQ(main->ActiveForm(), b);
         // The keys go where the window system sends them: the focus of the active main window,
@@ -372,27 +375,27 @@ TEST_F(FormsTest, CtrlF4AndCtrlWCloseTheActiveChildWhereverTheKeyboardFocusIs)
         // The focus in the main window itself, in no child: the active child closes.
         main->setFocus();
         premi(main);
-        EXPECT_FALSE(b->isLoaded());
-        EXPECT_TRUE(a->isLoaded());
+        EXPECT_TRUE(chiusa(b));
+        EXPECT_FALSE(chiusa(a));
         ASSERT_EQ(main->ActiveForm(), a);
 
         // The focus in the text box of one child as another is activated (as a click on its
         // frame does): the focus moves to the frame of the child made active, and that child
         // closes, not the one whose text box held the focus.
-        FrmChild *c = Forms::create<FrmChild>();
+        QPointer<FrmChild> c = Forms::create<FrmChild>();
         c->Show();
         testo->setFocus(Qt::OtherFocusReason);
         ASSERT_EQ(main->ActiveForm(), a);
         c->SetFocus();
         ASSERT_EQ(main->ActiveForm(), c);
         premi(c->outerWindow());
-        EXPECT_FALSE(c->isLoaded());
-        EXPECT_TRUE(a->isLoaded());
+        EXPECT_TRUE(chiusa(c));
+        EXPECT_FALSE(chiusa(a));
 
         // The last child, the focus in its text box.
         ASSERT_EQ(main->ActiveForm(), a);
         premi(testo);
-        EXPECT_FALSE(a->isLoaded());
+        EXPECT_TRUE(chiusa(a));
         EXPECT_TRUE(main->isLoaded());
         Forms::unload(main);
     }
