@@ -58,6 +58,25 @@ protected:
         return n;
     }
 
+    // A move of `dati` to `server` stopped twice once the archive's main file is on the server:
+    // by a failure copying the thumbnails, then by a cancel half-way.
+    void spostaFermato(const QString &server)
+    {
+        MainDb::PassoServer = [](const QString &p) {
+            if (p == QLatin1String("copia thumb32.mdb"))
+                db::raise(db::err::DiskFull);
+        };
+        EXPECT_THROW(MainDb::SpostaCartellaSuServer(dati, server, {}), db::Error);
+        MainDb::PassoServer = nullptr;
+        try {
+            MainDb::SpostaCartellaSuServer(dati, server,
+                                           [](int percento) { return percento < 50; });
+            ADD_FAILURE() << "not cancelled";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.Number(), 3059);
+        }
+    }
+
     // The database files kept beside as copies of the folder archive.
     int copieAccanto() const
     {
@@ -143,19 +162,7 @@ TEST_F(Spostamento, KilledAtAnyStepTheArchiveOpensWholeAsItWasOrMoved)
 TEST_F(Spostamento, AFailureOrACancelLeavesTheFolderArchiveAndAMovedOneIsNotMovedAgain)
 {
     MainDb::PreparaCopiaServer = [](const QString &, const QString &) {};
-    MainDb::PassoServer = [](const QString &p) {
-        if (p == QLatin1String("copia thumb32.mdb"))
-            db::raise(db::err::DiskFull);
-    };
-    EXPECT_THROW(MainDb::SpostaCartellaSuServer(dati, kServerFinto, {}), db::Error);
-    MainDb::PassoServer = nullptr;
-    try {
-        MainDb::SpostaCartellaSuServer(dati, kServerFinto,
-                                       [](int percento) { return percento < 50; });
-        ADD_FAILURE() << "not cancelled";
-    } catch (const db::Error &e) {
-        EXPECT_EQ(e.Number(), 3059);
-    }
+    spostaFermato(kServerFinto);
     EXPECT_EQ(copieAccanto(), 0);
     EXPECT_FALSE(QFileInfo::exists(dati + QStringLiteral("/.velmora-server")));
     ASSERT_TRUE(MainDb::ApriDatabase());
@@ -410,18 +417,7 @@ TEST_F(Spostamento, AMoveStoppedHalfWayLeavesNothingOnTheServerThatStopsTheNext)
     const QString server =
         MainDb::NomeServer(pg->socketDir, pg->port, QStringLiteral("fermato"), pg->user);
     // Stopped by a failure and by a cancel once the archive's main file is on the server.
-    MainDb::PassoServer = [](const QString &p) {
-        if (p == QLatin1String("copia thumb32.mdb"))
-            db::raise(db::err::DiskFull);
-    };
-    EXPECT_THROW(MainDb::SpostaCartellaSuServer(dati, server, {}), db::Error);
-    MainDb::PassoServer = nullptr;
-    try {
-        MainDb::SpostaCartellaSuServer(dati, server, [](int percento) { return percento < 50; });
-        ADD_FAILURE() << "not cancelled";
-    } catch (const db::Error &e) {
-        EXPECT_EQ(e.Number(), 3059);
-    }
+    spostaFermato(server);
     restaInCartella(dati);
     // Killed after the main file's copy: the next opening drops it.
     spostaUccisoA(dati, QStringLiteral("copia Service.mdb"), server);
