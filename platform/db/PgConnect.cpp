@@ -199,6 +199,12 @@ bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
     }
 }
 
+BeforeConnectRead &beforeConnectRead()
+{
+    static BeforeConnectRead call;
+    return call;
+}
+
 bool libraryHasRequireAuth()
 {
     static const bool has = [] {
@@ -359,6 +365,8 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
             }
         }
         stage = PQstatus(c);
+        if (st == PGRES_POLLING_READING && beforeConnectRead())
+            beforeConnectRead()(fd);
         st = PQconnectPoll(c);
         // What libpq left unread of the record, which the layer has seen (a session libpq ended
         // meanwhile is not asked).
@@ -373,6 +381,13 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
 }
 
 } // namespace
+
+BeforeConnectRead setBeforeConnectRead(BeforeConnectRead call)
+{
+    BeforeConnectRead previous = std::move(beforeConnectRead());
+    beforeConnectRead() = std::move(call);
+    return previous;
+}
 
 PGconn *connectServer(const ServerName &server, const ServerTrust &trust, int waitMs)
 {

@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 typedef struct pg_conn PGconn;
@@ -38,6 +39,11 @@ struct PgRows {
 // reached (or is starting or stopping), 3051 with the server's message when it refuses the
 // connection (no such role or database, a wrong or missing password, no CONNECT).
 PGconn *connectServer(const ServerName &server, const ServerTrust &trust, int waitMs);
+// For tests: called, when set, with the socket of a connection being made right before each of
+// libpq's reads of the server's reply, after the layer's own look at it. Returns the call it
+// replaces.
+using BeforeConnectRead = std::function<void(int socket)>;
+BeforeConnectRead setBeforeConnectRead(BeforeConnectRead call);
 // The check the program installed, asked for `server` reached through `link`; 3032 when it
 // refuses the server.
 ServerTrust checkServer(const ServerName &server, const QString &link);

@@ -206,6 +206,17 @@ QByteArray FakeCleartextServer::afterRequest() const
     return after_;
 }
 
+bool FakeCleartextServer::finishRecord()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (rest_.isEmpty())
+        return false;
+    sendAll(restTo_, rest_.constData(), size_t(rest_.size()));
+    rest_.clear();
+    restSent_.notify_all();
+    return true;
+}
+
 void FakeCleartextServer::serve()
 {
     while (!stop_ && listener_ >= 0) {
@@ -272,6 +283,22 @@ void FakeCleartextServer::serve()
                     std::this_thread::sleep_for(std::chrono::milliseconds(300));
                     SSL_write(ssl, request.constData() + cut, int(request.size()) - cut);
                     flushTls(fd, out, false);
+                } else if (delivery_ == Delivery::TlsRecordFinishedOnRead) {
+                    SSL_write(ssl, request.constData(), int(request.size()));
+                    char *data = nullptr;
+                    const long n = BIO_get_mem_data(out, &data);
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    sendAll(fd, data, size_t(n / 2));
+                    rest_ = QByteArray(data + n / 2, int(n - n / 2));
+                    restTo_ = fd;
+                    // A client that never asks gets the rest after a pause.
+                    if (!restSent_.wait_for(lock, std::chrono::milliseconds(300),
+                                            [this] { return rest_.isEmpty(); })) {
+                        sendAll(fd, rest_.constData(), size_t(rest_.size()));
+                        rest_.clear();
+                    }
+                    restTo_ = -1;
+                    (void)BIO_reset(out);
                 } else {
                     SSL_write(ssl, request.constData(), int(request.size()));
                     flushTls(fd, out, true);

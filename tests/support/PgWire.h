@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -32,6 +33,8 @@ public:
         TlsRecordInParts, // over TLS in one record, whose bytes go in two parts 300 ms apart
         TlsAcrossRecords, // over TLS in two records 300 ms apart, the first ending three bytes
                           // before the end of the request's first message
+        TlsRecordFinishedOnRead, // over TLS in one record, its first half at once and the rest
+                                 // when finishRecord() is called, or 300 ms later
     };
     explicit FakeCleartextServer(Request request = Request::Cleartext,
                                  Delivery delivery = Delivery::Plain);
@@ -44,6 +47,10 @@ public:
     int startups() const { return startups_; }
     // What clients sent after the request, all connections together.
     QByteArray afterRequest() const;
+    // Sends the rest of a record on its way (TlsRecordFinishedOnRead) now; false when none is.
+    // A client calls it right before it reads, so that the record comes whole between its look
+    // at what arrived and its read.
+    bool finishRecord();
 
 private:
     void serve();
@@ -57,6 +64,9 @@ private:
     std::atomic<int> startups_{0};
     mutable std::mutex mutex_;
     QByteArray after_;
+    QByteArray rest_; // the rest of the record on its way, sent to restTo_
+    int restTo_ = -1;
+    std::condition_variable restSent_;
     std::thread thread_;
 };
 

@@ -18,6 +18,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <libpq-fe.h>
@@ -35,6 +36,7 @@ protected:
     void TearDown() override
     {
         SetServerCheck({});
+        detail::setBeforeConnectRead({});
         if (passfileSet_) {
             if (passfileBefore_.isEmpty())
                 qunsetenv("PGPASSFILE");
@@ -193,6 +195,10 @@ TEST_P(ServerReach, AServerAskingForThePasswordInClearOrItsMd5HashGetsNone)
         {Request::Md5, Delivery::TlsRecordInParts, "md5"},
         {Request::Cleartext, Delivery::TlsAcrossRecords, kSecret.toUtf8()},
         {Request::SaslThenMd5, Delivery::TlsAcrossRecords, "md5"},
+        // ... and a record whose rest comes in the instant between the layer's look at what
+        // arrived and libpq's read: libpq reads nothing the layer has not seen whole.
+        {Request::Md5, Delivery::TlsRecordFinishedOnRead, "md5"},
+        {Request::Cleartext, Delivery::TlsRecordFinishedOnRead, kSecret.toUtf8()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QStringLiteral("request %1, delivery %2")
@@ -220,6 +226,13 @@ TEST_P(ServerReach, AServerAskingForThePasswordInClearOrItsMd5HashGetsNone)
 
         // The layer's connection sends it nothing, and says why.
         velmora::test::FakeCleartextServer fake(c.request, c.delivery);
+        detail::setBeforeConnectRead([&fake](int socket) {
+            if (fake.finishRecord()) {
+                pollfd arrived{socket, POLLIN, 0};
+                ::poll(&arrived, 1, 5000);
+            }
+        });
+        const auto unhook = qScopeGuard([] { detail::setBeforeConnectRead({}); });
         const QString link =
             linkTo(serverAs(QStringLiteral("u"), fake.port()), QStringLiteral("velmora32.mdb"));
         Error refused(0, QString());
