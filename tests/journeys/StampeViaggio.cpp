@@ -145,10 +145,17 @@ TEST_P(Stampe, ADataFilesPathTypedIntoTheImportWindowIsImportedAndItsPrintoutOpe
     // shows as it does for a file chosen with Browse; OK imports.
     auto *importa = finestraImporta();
     ASSERT_NE(importa, nullptr);
+    // The keys go where the window system hands them: to the focus of the active window.
+    main_->activateWindow();
+    QTest::qWaitForWindowActive(main_);
     clic(importa->TxtPercorso, importa->TxtPercorso->rect().center(), Qt::LeftButton,
          QStringLiteral("the path box"));
-    passo("the path typed", [&] { QTest::keyClicks(importa->TxtPercorso, datiFile); });
-    tasto(importa->TxtPercorso, Qt::Key_Tab, QStringLiteral("Tab out of the path box"));
+    ASSERT_TRUE(importa->TxtPercorso->hasFocus());
+    passo("the path typed", [&] {
+        for (const QChar c : datiFile)
+            QTest::keyClick(main_->windowHandle(), c.toLatin1());
+    });
+    passo("Tab out of the path box", [&] { QTest::keyClick(main_->windowHandle(), Qt::Key_Tab); });
     EXPECT_EQ(importa->TxtPercorso->text(), datiFile);
     EXPECT_FALSE(importa->LblDsUnita->text().isEmpty());
     EXPECT_FALSE(importa->LblDsTipoDrv->text().isEmpty());
