@@ -115,6 +115,11 @@ int ControllaFile(const QString &Percorso, bool Mostra)
     return codice;
 }
 
+QString TestoControlloFile(int Codice)
+{
+    return testoCodice(Codice);
+}
+
 bool ConnettiRete(const QString &PercorsoUnc, bool Mostra, QMap<QString, QString> *Connessioni)
 {
     const QString unc = PercorsoUnc.trimmed();

@@ -30,6 +30,8 @@ bool AccediDocumento(std::int32_t &CodDocumento, const QString &Azione,
 // system's file error code (2 missing or not a regular file, 3 folder missing, 5 access denied,
 // 53 share not mounted ...). With `Mostra` a code that has a text is shown (warning icon).
 int ControllaFile(const QString &Percorso, bool Mostra);
+// The text that ControllaFile shows for a code; empty for 0 and for a code that has none.
+QString TestoControlloFile(int Codice);
 
 // Mounts the network share "//host/share" for the user (through GVfs, with no password). True
 // when it is mounted; `Connessioni` then gets the share's folder under the key of the trimmed

@@ -735,12 +735,11 @@ void FrmExplorer::TrovaDoc(int, const QString &Testoric, int)
         PARTENZA = n + 1;
         ListView1->scrollToItem(voce);
         IconeView1->scrollTo(ListView1->model()->index(n - 1, 0));
-        // The document found is selected alone and made current, as a click on it does: the
-        // commands that follow (information, open, delete) act on it, not on what was selected
-        // before the find.
-        ListView1->setCurrentItem(voce, 0,
-                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        ListView1_ItemClick();
+        // The title found joins the selection: what was selected before stays selected, and the
+        // current document stays as it was until the user's next click on the list.
+        voce->setSelected(true);
+        ListView1->viewport()->update();
+        IconeView1->viewport()->update();
         return;
     }
     ui::MsgBox(MainApi::Testo(526), ui::vbInformation, kTitolo);

@@ -12,12 +12,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 FrmPraxo::FrmPraxo() : ui::Form(ui::FormKind::MdiChild)
@@ -38,8 +40,9 @@ FrmPraxo::FrmPraxo() : ui::Form(ui::FormKind::MdiChild)
     Label1 = etichetta(this, "Label1");
     TxtPercorso = new QLineEdit(this);
     TxtPercorso->setObjectName(QStringLiteral("TxtPercorso"));
-    TxtPercorso->setReadOnly(true);
-    TxtPercorso->setMaxLength(90);
+    // The user may type the path as well as choose it. No length limit: a line edit's limit cuts
+    // the program's own text too, and a chosen path longer than it would name another file.
+    TxtPercorso->installEventFilter(this);
     CmdPercorso = bottone("CmdPercorso");
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -77,6 +80,7 @@ FrmPraxo::FrmPraxo() : ui::Form(ui::FormKind::MdiChild)
     colonna->addLayout(riga);
     setMinimumWidth(ui::toPixels(6600));
 
+    connect(TxtPercorso, &QLineEdit::textEdited, this, &FrmPraxo::SvuotaUnita);
     connect(CmdPercorso, &QPushButton::clicked, this, &FrmPraxo::CmdPercorso_Click);
     connect(CmdOk, &QPushButton::clicked, this, &FrmPraxo::CmdOk_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &FrmPraxo::cmdHelp_Click);
@@ -136,12 +140,84 @@ void FrmPraxo::CmdPercorso_Click()
     }
 }
 
+bool FrmPraxo::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    // Only Tab and Shift+Tab leave the box to examine it: a click on OK examines it there, and a
+    // click on Browse or Close has no use for it.
+    if (oggetto == TxtPercorso && evento->type() == QEvent::FocusOut) {
+        const Qt::FocusReason motivo = static_cast<QFocusEvent *>(evento)->reason();
+        if (motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason)
+            QTimer::singleShot(0, this, [this] { TxtPercorso_LostFocus(); });
+    }
+    return ui::Form::eventFilter(oggetto, evento);
+}
+
+void FrmPraxo::TxtPercorso_LostFocus()
+{
+    // The unit labels filled are those of the main window's active child: this window, unless
+    // the user went elsewhere meanwhile (OK examines the path then).
+    ui::MdiForm *principale = ui::Forms::mainForm();
+    if (!isLoaded() || TxtPercorso->text().trimmed().isEmpty() || !principale ||
+        principale->ActiveForm() != this)
+        return;
+    EsaminaPercorso();
+}
+
+void FrmPraxo::SvuotaUnita()
+{
+    LblDsUnita->clear();
+    LblDsTipoDrv->clear();
+    LblDsLabel->clear();
+}
+
+// The path in the box examined as Browse examines the file it picks: its unit fills the unit
+// data and what the import stores (the unit, and the data file's folder within it, the root of
+// the print files' paths). A text that names no data file is refused, saying why, with the unit
+// data empty and the path in the box selected to be mended.
+bool FrmPraxo::EsaminaPercorso()
+{
+    const QString percorso = TxtPercorso->text().trimmed();
+    SvuotaUnita();
+    QString motivo;
+    if (!QDir::isAbsolutePath(percorso)) {
+        motivo = MainApi::Testo(692);
+    } else if (QFileInfo(percorso).isDir()) {
+        motivo = MainApi::Testo(693);
+    } else if (const int codice = MainApi::ControllaFile(percorso, false); codice == 3) {
+        motivo = MainApi::Testo(468); // its folder does not exist
+    } else if (codice != 0) {
+        motivo = MainApi::TestoControlloFile(codice);
+        if (motivo.isEmpty())
+            motivo = MainApi::Testo(702).arg(codice);
+    }
+    QString esaminato;
+    if (!motivo.isEmpty())
+        ui::MsgBox(motivo + QLatin1Char('\n') + percorso + QStringLiteral("\n\n") +
+                       MainApi::Testo(698),
+                   ui::vbExclamation, ui::ProductName);
+    else
+        esaminato = MainApi::LeggiInfoUnita(percorso, true).toString(); // empty after text 365
+    if (esaminato.isEmpty()) {
+        SvuotaUnita();
+        TxtPercorso->setFocus();
+        TxtPercorso->selectAll();
+        return false;
+    }
+    TxtPercorso->setText(esaminato);
+    return true;
+}
+
 void FrmPraxo::CmdOk_Click()
 {
     if (TxtPercorso->text().trimmed().isEmpty()) {
         ui::MsgBox(MainApi::Testo(823), ui::vbInformation, ui::ProductName);
         return;
     }
+    // Examined again here, whichever way the path came: typed and never left with Tab, written
+    // into the box from outside (the accessibility bus writes there), or chosen with Browse and
+    // another window having examined another unit since.
+    if (!EsaminaPercorso())
+        return;
     if (MainApi2::ImportaStampe(TxtPercorso->text()))
         Unload();
 }

@@ -1,6 +1,6 @@
 // FrmPraxo: the import window of the management suite's print archive, a child window of the main
-// window. The user picks the data file with CmdPercorso (its unit is examined then) and starts the
-// import with OK; a run that returns true closes the window.
+// window. The user picks the data file with CmdPercorso or types its path (its unit is examined
+// then) and starts the import with OK; a run that returns true closes the window.
 #pragma once
 
 #include "platform/ui/CommonDialog.h"
@@ -30,6 +30,9 @@ public:
     ui::CommonDialog CmdFile;
 
     void CmdPercorso_Click();
+    // Leaving the path box with the keyboard examines the path typed, as Browse examines the
+    // file it picks; a path that names no data file is refused and the box takes the focus back.
+    void TxtPercorso_LostFocus();
     void CmdOk_Click();
     void cmdHelp_Click();
     void CmdAnnulla_Click();
@@ -38,4 +41,9 @@ protected:
     void Form_Load() override;
     void Form_Activate() override;
     void Form_Unload(int &Cancel) override;
+    bool eventFilter(QObject *oggetto, QEvent *evento) override;
+
+private:
+    bool EsaminaPercorso();
+    void SvuotaUnita();
 };

@@ -525,16 +525,19 @@ TEST_F(Explorer, FindWalksTheTitlesWithItsOptions)
         f->Toolbar1_ButtonClick("FIND");
         return f->PARTENZA;
     };
-    // Copia collegata, Fattura 12, fattura 13; the loading selected the first. The document found
-    // is the one selected and the current one, whatever was selected before.
+    // Copia collegata, Fattura 12, fattura 13; the loading selected the first and made it the
+    // current document. The title found joins the selection: the first stays selected and stays
+    // the current document.
     ASSERT_EQ(f->DocumentiSelezionati(), std::vector<std::int32_t>{14});
     EXPECT_EQ(trova("fatt", false, false), 3);
-    EXPECT_EQ(f->DocumentiSelezionati(), std::vector<std::int32_t>{10});
-    EXPECT_EQ(Generiche::CodDocumentoCorrente, 10);
+    EXPECT_EQ(f->DocumentiSelezionati(), (std::vector<std::int32_t>{14, 10}));
+    EXPECT_EQ(Generiche::CodDocumentoCorrente, 14);
+    // Find next goes on after the title found; a title left unselected stays so.
+    lista(f)->topLevelItem(0)->setSelected(false);
     f->Toolbar1_ButtonClick("FindSucc");
     EXPECT_EQ(f->PARTENZA, 4);
-    EXPECT_EQ(f->DocumentiSelezionati(), std::vector<std::int32_t>{11});
-    EXPECT_EQ(Generiche::CodDocumentoCorrente, 11);
+    EXPECT_EQ(f->DocumentiSelezionati(), (std::vector<std::int32_t>{10, 11}));
+    EXPECT_EQ(Generiche::CodDocumentoCorrente, 14);
     script().answerMsgBox(ui::vbOK);
     f->Toolbar1_ButtonClick("FindSucc");
     EXPECT_EQ(script().last().text, "Ricerca terminata.");
@@ -554,9 +557,7 @@ TEST_F(Explorer, FindWalksTheTitlesWithItsOptions)
         EXPECT_TRUE(ui::Forms::isLoaded(&form));
     });
     f->Toolbar1_ButtonClick("FIND");
-    // A find that reaches the end leaves the selection and the current document as the last
-    // document found left them (the first title, found by the blanks).
-    EXPECT_EQ(f->DocumentiSelezionati(), std::vector<std::int32_t>{14});
+    // No find changed the current document.
     EXPECT_EQ(Generiche::CodDocumentoCorrente, 14);
 }
 

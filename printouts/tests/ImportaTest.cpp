@@ -1,9 +1,13 @@
-// The printout import on data files the tests write, with print files in subfolders.
+// The printout import on data files the tests write, with print files in subfolders, and its
+// window's path box.
 #include "database/tests/ArchivioFixture.h"
 
 #include "access/MainApi.h"
+#include "access/StatoAccesso.h"
 #include "platform/system/Volumes.h"
+#include "platform/ui/Forms.h"
 #include "printouts/FrmInput.h"
+#include "printouts/FrmPraxo.h"
 #include "printouts/FrmTOpz.h"
 #include "printouts/MainApi2.h"
 #include "printouts/tests/Registrazioni.h"
@@ -57,23 +61,45 @@ protected:
         Archivio::TearDown();
     }
 
-    // Writes the data file (and a print file for each record) and examines its unit as the
-    // import window does.
-    QString scriviDati(const QList<Riga> &righe)
+    // Writes the data file (and a print file for each record) in `cartella` under the data root
+    // and, with `esamina`, examines its unit as the import window does.
+    QString scriviDati(const QList<Riga> &righe, const QString &cartella = "USR/STORE",
+                       bool esamina = true)
     {
         QByteArray contenuto;
         for (const Riga &r : righe) {
             contenuto += record(r);
-            file(QStringLiteral("USR/STORE/") + QString::fromLatin1(r.percorso), "stampa\r\n");
+            file(cartella + QLatin1Char('/') + QString::fromLatin1(r.percorso), "stampa\r\n");
         }
-        const QString percorso = store + QStringLiteral("/dati01");
+        const QString percorso = home + QLatin1Char('/') + cartella + QStringLiteral("/dati01");
         QFile f(percorso);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(contenuto);
         f.close();
-        MainApi::LeggiInfoUnita(percorso, false);
+        if (esamina)
+            MainApi::LeggiInfoUnita(percorso, false);
         return percorso;
     }
+
+    // The import window, shown in a main window as its menu entry shows it, with the focus in
+    // its path box.
+    FrmPraxo *finestra()
+    {
+        if (!ui::Forms::mainForm())
+            ui::Forms::instance<Principale>()->Show();
+        auto *f = ui::Forms::instance<FrmPraxo>();
+        f->Show();
+        f->SetFocus();
+        f->TxtPercorso->setFocus();
+        QCoreApplication::processEvents();
+        return f;
+    }
+    // The main window, in the way of no archive reopening as the program's is not.
+    class Principale : public ui::MdiForm
+    {
+    public:
+        Principale() { setRole(ui::FormRole::Tool); }
+    };
 
     // The stored form of a print path: the path inside the test's storage unit, which the unit
     // survey gives without a leading "/".
@@ -279,4 +305,115 @@ TEST_F(Importa, TheFolderCheckAsksWhereCodeAndNameDisagree)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tnomi WHERE descrizione = 'NUOVA TRE'"), 1);
     EXPECT_EQ(cartella("4.txt"), QString());
     EXPECT_EQ(cartella("5.txt"), QStringLiteral("C5/M")); // code and name agree: no question
+}
+
+TEST_F(Importa, APathTypedInTheWindowIsReadAsAChosenOneAndItsPrintoutOpens)
+{
+    QStringList aperti;
+    Accesso::strade().ApriTestoStampa = [&aperti](const QString &f, const QString &,
+                                                  const QString &) { aperti << f; };
+    enum Via { ScrittoETab, ScrittoDaFuori, Sfoglia };
+    const struct {
+        const char *nome;
+        Via via;
+        QString cartella;
+    } casi[] = {
+        {"typed, then Tab", ScrittoETab, "USR/STORE"},
+        // What the accessibility bus does: the text set in the box, then OK.
+        {"written into the box, then OK", ScrittoDaFuori, "USR/ALTRO"},
+        {"chosen with Browse, longer than 90 characters", Sfoglia,
+         "USR/" + QString(90, QLatin1Char('l'))},
+    };
+    const QString unita = QFileInfo(home).canonicalFilePath();
+    bool primo = true;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        // Two records: the length of a record is found from the first two.
+        const QString dati = scriviDati({riga("C1", "0001", " 0000", "1998", "dir1/libro.txt"),
+                                         riga("C1", "0001", " 0000", "1998", "dir1/bilancio.txt")},
+                                        c.cartella, false);
+        FrmPraxo *f = finestra();
+        if (c.via == ScrittoETab) {
+            QTest::keyClicks(f->TxtPercorso, dati);
+            QTest::keyClick(f->TxtPercorso, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            // Its unit shows as soon as the box is left.
+            EXPECT_EQ(f->LblDsUnita->text(), unita);
+            EXPECT_EQ(f->LblDsTipoDrv->text(), QStringLiteral("Fix"));
+        } else if (c.via == ScrittoDaFuori) {
+            f->TxtPercorso->setText(dati);
+        } else {
+            script().answerOpen({dati});
+            QTest::mouseClick(f->CmdPercorso, Qt::LeftButton);
+        }
+        EXPECT_EQ(f->TxtPercorso->text(), dati);
+        if (primo)
+            script().answerInput(QStringLiteral("Stampe Sorvane")); // the new unit's name
+        else
+            script().answerMsgBox(ui::vbYes); // the unit has printouts already: go on
+        primo = false;
+        QTest::mouseClick(f->CmdOk, Qt::LeftButton);
+        script().verify();
+        EXPECT_FALSE(ui::Forms::isLoaded(f)) << "the import did not end well";
+
+        // The unit's root and the print file's whole path are stored: the printout opens.
+        const QString stampa = c.cartella + QStringLiteral("/dir1/libro.txt");
+        std::int32_t cod =
+            valore(MainDb::DbArchivio,
+                   QStringLiteral("SELECT coddocumento FROM Tdocumenti WHERE path = ?"), {stampa})
+                .toInt();
+        ASSERT_NE(cod, 0);
+        aperti.clear();
+        EXPECT_TRUE(MainApi::AccediDocumento(cod, QStringLiteral("W")));
+        EXPECT_EQ(aperti, QStringList{unita + QLatin1Char('/') + stampa});
+    }
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdevice WHERE provenienza = 'T' AND unita = ?", {unita}),
+              1);
+}
+
+TEST_F(Importa, ATypedPathThatNamesNoDataFileIsRefusedSayingWhy)
+{
+    const QString dati = scriviDati({riga("C1", "0001", " 0000", "1998", "a.txt")});
+    const struct {
+        const char *nome;
+        QString percorso;
+        int motivo;
+    } casi[] = {
+        {"not a full path", "USR/STORE/dati01", 692},
+        {"a folder", store, 693},
+        {"a file that is not there", store + "/dati02", 285},
+        {"a folder that is not there", store + "/manca/dati01", 468},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        FrmPraxo *f = finestra();
+        // A good path examined first: its unit data go when the box names no data file.
+        f->TxtPercorso->setText(dati);
+        f->TxtPercorso->setFocus();
+        QTest::keyClick(f->TxtPercorso, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(f->LblDsUnita->text().isEmpty());
+        f->TxtPercorso->setFocus();
+        f->TxtPercorso->selectAll();
+        QTest::keyClicks(f->TxtPercorso, c.percorso);
+        const QString atteso = MainApi::Testo(c.motivo) + QLatin1Char('\n') + c.percorso +
+                               QStringLiteral("\n\n") + MainApi::Testo(698);
+        // Left with Tab: refused, and the box has the focus back.
+        script().answerMsgBox(ui::vbOK);
+        QTest::keyClick(f->TxtPercorso, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        script().verify();
+        EXPECT_EQ(script().last().text, atteso);
+        EXPECT_EQ(f->LblDsUnita->text(), QString());
+        EXPECT_EQ(f->LblDsLabel->text(), QString());
+        EXPECT_TRUE(f->TxtPercorso->hasFocus());
+        // OK refuses it as well, before anything changes.
+        script().answerMsgBox(ui::vbOK);
+        QTest::mouseClick(f->CmdOk, Qt::LeftButton);
+        script().verify();
+        EXPECT_EQ(script().last().text, atteso);
+        EXPECT_TRUE(ui::Forms::isLoaded(f));
+        f->Unload();
+    }
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdevice WHERE provenienza = 'T'"), 0);
 }

@@ -103,16 +103,20 @@ TEST_P(Archiviazione, ABatchWithProtocolNumbersThenViewsFindAndTheOperations)
     EXPECT_FALSE(explorer_->ThumbOn);
     EXPECT_TRUE(explorer_->ListView1->isVisible());
 
-    // --- Find: the find button asks for a text; the first title holding it is selected alone
-    // (the document clicked before is no longer), find next selects the next one alone.
+    // --- Find: the find button asks for a text; the first title holding it is marked selected,
+    // find next marks the next one. The selection made before stays as it was, and so does the
+    // current document.
     auto selezionati = [&] {
         QStringList t;
         for (QTreeWidgetItem *v : explorer_->ListView1->selectedItems())
             t << v->text(0);
+        t.sort();
         return t;
     };
     clicDocumento(QStringLiteral("foto"));
     ASSERT_EQ(selezionati(), QStringList{QStringLiteral("foto")});
+    const std::int32_t foto = Generiche::CodDocumentoCorrente;
+    ASSERT_NE(foto, 0);
     modale<FrmCerca>("FrmCerca", [](FrmCerca &c) {
         c.TxtCerca->setText(QStringLiteral("on"));
         c.CmdTrovaSuccessivo->click();
@@ -120,14 +124,17 @@ TEST_P(Archiviazione, ABatchWithProtocolNumbersThenViewsFindAndTheOperations)
     premi("FIND");
     script().verify();
     QStringList dopo = selezionati();
-    ASSERT_EQ(dopo.size(), 1) << dopo.join(u',').toStdString();
+    ASSERT_EQ(dopo.size(), 2) << dopo.join(u',').toStdString();
+    dopo.removeOne(QStringLiteral("foto"));
     const QString primo = dopo.value(0);
     EXPECT_TRUE(primo.contains(QStringLiteral("on"))) << primo.toStdString();
     premi("FindSucc");
     dopo = selezionati();
-    ASSERT_EQ(dopo.size(), 1) << dopo.join(u',').toStdString();
-    EXPECT_NE(dopo.value(0), primo);
+    ASSERT_EQ(dopo.size(), 3) << dopo.join(u',').toStdString();
+    dopo.removeOne(QStringLiteral("foto"));
+    dopo.removeOne(primo);
     EXPECT_TRUE(dopo.value(0).contains(QStringLiteral("on"))) << dopo.value(0).toStdString();
+    EXPECT_EQ(Generiche::CodDocumentoCorrente, foto);
 
     // --- Linking: "relazione" dragged onto the other folder: it stays in its folder and shows
     // in both. (The offscreen platform ends a drag at once, so the explorer cannot see that the

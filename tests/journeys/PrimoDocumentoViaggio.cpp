@@ -1,7 +1,7 @@
 // The first document of a folder among the explorer's large icons, the view it opens in: a click
 // makes it the current document, its pop-up offers the document's commands (Information shows
-// it), a double click opens it in the viewer. Find then selects the title it finds alone, and
-// the Information button shows that document.
+// it), a double click opens it in the viewer. Find then adds the title it finds to the selection
+// and leaves the current document as it was; a click on the title found makes it current.
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
@@ -70,13 +70,26 @@ TEST_P(PrimoDocumento, TheFirstIconTakesAClickItsPopUpAndADoubleClickAsEveryOthe
     EXPECT_EQ(QFileInfo(fileNelVisore()).canonicalFilePath(),
               QFileInfo(appunti).canonicalFilePath());
 
-    // --- Find: the title found is the one document selected, and Information shows it.
+    // --- Find: the title found joins the selection, the first icon stays selected and stays
+    // the current document (Information shows it); a click on the icon found makes it current.
     modale<FrmCerca>("FrmCerca", [](FrmCerca &c) {
         c.TxtCerca->setText(QStringLiteral("contratto"));
         c.CmdTrovaSuccessivo->click();
     });
     premi("FIND");
     script().verify();
+    int trovata = -1;
+    for (int i = 0; i < explorer_->ListView1->topLevelItemCount(); ++i)
+        if (explorer_->ListView1->topLevelItem(i)->text(0) == QLatin1String("contratto"))
+            trovata = i;
+    ASSERT_GT(trovata, 0);
+    EXPECT_TRUE(explorer_->ListView1->topLevelItem(0)->isSelected());
+    EXPECT_TRUE(explorer_->ListView1->topLevelItem(trovata)->isSelected());
+    EXPECT_EQ(explorer_->DocumentiSelezionati().size(), 2u);
+    informazioniSu(QStringLiteral("appunti"));
+    premi("INFO");
+    script().verify();
+    clic(icone, icona(trovata), Qt::LeftButton, QStringLiteral("the icon found"));
     EXPECT_EQ(explorer_->DocumentiSelezionati().size(), 1u);
     informazioniSu(QStringLiteral("contratto"));
     premi("INFO");
