@@ -554,36 +554,50 @@ TEST_F(Spostamento, OfTwoMovesIntoOneDatabaseTheLoserIsToldWhatTheDatabaseHoldsA
               MainDb::NomeServer(pg->socketDir, pg->port, QStringLiteral("gara_dopo"), pg->user));
 }
 
-// After a failover, the server behind the archive's address may not hold the archive: the next
-// statement tells that the archive's file is not on that server, never a statement of the
-// program's own as a missing table.
-TEST_F(Spostamento, AServerWithoutTheArchiveBehindItsAddressIsToldAsTheArchivesFileMissingThere)
+// After a failover, the server behind the archive's address may hold an older archive without a
+// table, or no archive at all: the next statement names the missing table as the server does,
+// or tells that the archive's file is not on that server, never a statement of the program's own
+// as a table.
+TEST_F(Spostamento, AServerWithoutTheArchiveBehindItsAddressIsToldWhatItLacks)
 {
     VELMORA_REQUIRE_PG(pg);
-    const QString server =
-        MainDb::NomeServer(pg->socketDir, pg->port, QStringLiteral("senza_archivio"), pg->user);
+    const QString database = QStringLiteral("senza_archivio");
+    const QString server = MainDb::NomeServer(pg->socketDir, pg->port, database, pg->user);
     MainDb::SpostaCartellaSuServer(dati, server, {});
     apri();
-    const QString database = QStringLiteral("senza_archivio");
-    EXPECT_EQ(velmora::test::runAsPgAdmin(
-                  QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
-                                 "datname = 'senza_archivio' AND pid <> pg_backend_pid()")),
-              QString());
-    for (const char *schema : {"velmora32", "service", "thumb32"})
-        EXPECT_EQ(
-            velmora::test::runAsPgAdmin(
-                QStringLiteral("DROP SCHEMA %1 CASCADE").arg(QLatin1String(schema)), database),
-            QString());
-    try {
-        conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti"));
+    // The error of the next statement once the administrator ran `sql` (the sessions ended).
+    const auto dopo = [&](const QStringList &sql) {
+        EXPECT_EQ(velmora::test::runAsPgAdmin(
+                      QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                     "WHERE datname = 'senza_archivio' AND pid <> "
+                                     "pg_backend_pid()")),
+                  QString());
+        for (const QString &s : sql)
+            EXPECT_EQ(velmora::test::runAsPgAdmin(s, database), QString());
+        try {
+            conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti"));
+        } catch (const db::Error &e) {
+            EXPECT_FALSE(e.Description().contains(QStringLiteral("CREATE")) ||
+                         e.Description().contains(QStringLiteral("SELECT")))
+                << e.Description().toStdString();
+            return e;
+        }
         ADD_FAILURE() << "the archive read on a server without it";
-    } catch (const db::Error &e) {
-        EXPECT_EQ(e.Number(), db::err::FileNotFound) << e.Description().toStdString();
-        EXPECT_TRUE(e.Description().startsWith(
-            db::errorText(db::err::FileNotFound, dati + QStringLiteral("/velmora32.mdb"))))
-            << e.Description().toStdString();
-        EXPECT_TRUE(e.Description().contains(QStringLiteral("/senza_archivio")));
-    }
+        return db::Error(0, QString());
+    };
+    const db::Error senzaTabella = dopo({QStringLiteral("DROP TABLE velmora32.dati_aggiuntivi")});
+    EXPECT_EQ(senzaTabella.Number(), db::err::NoSuchTable);
+    EXPECT_TRUE(senzaTabella.Description().startsWith(
+        db::errorText(db::err::NoSuchTable, QStringLiteral("velmora32.dati_aggiuntivi"))))
+        << senzaTabella.Description().toStdString();
+    const db::Error senzaArchivio = dopo({QStringLiteral("DROP SCHEMA velmora32 CASCADE"),
+                                          QStringLiteral("DROP SCHEMA service CASCADE"),
+                                          QStringLiteral("DROP SCHEMA thumb32 CASCADE")});
+    EXPECT_EQ(senzaArchivio.Number(), db::err::FileNotFound);
+    EXPECT_TRUE(senzaArchivio.Description().startsWith(
+        db::errorText(db::err::FileNotFound, dati + QStringLiteral("/velmora32.mdb"))))
+        << senzaArchivio.Description().toStdString();
+    EXPECT_TRUE(senzaArchivio.Description().contains(QStringLiteral("/senza_archivio")));
 }
 
 // The work schemas on the server now, sorted.

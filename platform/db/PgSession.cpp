@@ -129,23 +129,27 @@ QString keyValue(const PGresult *r)
     const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const QByteArray s = state ? QByteArray(state) : QByteArray("08006");
     const QString msg = messageOf(c, r);
+    // The server's message without the statement it quotes where it met the failure (the
+    // program's own text, which tells the user nothing).
+    const QString said =
+        fieldOf(r, PG_DIAG_MESSAGE_PRIMARY).isEmpty() ? msg : fieldOf(r, PG_DIAG_MESSAGE_PRIMARY);
     // Something made at the same moment by another session: a database or a schema (a file),
     // a table, or another object of the server's (a role, a collation). The server's catalogue
     // refuses the second of two that meet as a duplicate key of its own indexes.
     if (s == "42P04" || s == "42P06")
         raiseText(err::DatabaseExists,
-                  errorText(err::DatabaseExists) + QStringLiteral(" (%1)").arg(msg));
+                  errorText(err::DatabaseExists) + QStringLiteral(" (%1)").arg(said));
     if (s == "42710")
-        raiseNamed(err::ObjectExists, quotedName(r), msg);
+        raiseNamed(err::ObjectExists, quotedName(r), said);
     if (s == "23505" && fieldOf(r, PG_DIAG_SCHEMA_NAME) == QLatin1String("pg_catalog")) {
         const QString catalogue = fieldOf(r, PG_DIAG_TABLE_NAME);
         if (catalogue == QLatin1String("pg_database") || catalogue == QLatin1String("pg_namespace"))
             raiseText(err::DatabaseExists,
-                      errorText(err::DatabaseExists) + QStringLiteral(" (%1)").arg(msg));
+                      errorText(err::DatabaseExists) + QStringLiteral(" (%1)").arg(said));
         raiseNamed(catalogue == QLatin1String("pg_class") || catalogue == QLatin1String("pg_type")
                        ? err::TableExists
                        : err::ObjectExists,
-                   keyValue(r), msg);
+                   keyValue(r), said);
     }
     const int number = errorForSqlState(s, site);
     if (number == err::TableExists) {
@@ -155,11 +159,11 @@ QString keyValue(const PGresult *r)
             raise(err::IndexExists, name.section(QLatin1Char('$'), 0, 0) + QLatin1Char('\n') +
                                         name.section(QLatin1Char('$'), 1));
         }
-        raiseNamed(number, name, msg);
+        raiseNamed(number, name, said);
     }
     if (number == err::NoSuchTable) {
         const QString table = fieldOf(r, PG_DIAG_TABLE_NAME);
-        raiseNamed(number, table.isEmpty() ? quotedName(r) : table, msg);
+        raiseNamed(number, table.isEmpty() ? quotedName(r) : table, said);
     }
     if (number == err::SyntaxError)
         raiseText(number, errorText(number, context.left(80)) + QStringLiteral(" (%1)").arg(msg));
