@@ -9,6 +9,7 @@
 #include "platform/db/Dao.h"
 #include "platform/db/Error.h"
 #include "platform/db/Servers.h"
+#include "platform/db/Transaction.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QSysInfo>
+#include <QUuid>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -36,6 +38,7 @@ const QString kCopie = QStringLiteral(".velmora-server-copie");
 const QString kPresa = QStringLiteral(".velmora-server.lock");
 const QString kSegno = QStringLiteral("scambio");
 const QString kCopiati = QStringLiteral("copiati");
+const QString kAvviati = QStringLiteral("avviati");
 const QString kCopiaCartella = QStringLiteral(".folder");
 
 const bool registrato = StatoModuli::registra([] {
@@ -155,18 +158,73 @@ void scriviNomi(const QString &nota, const QStringList &nomi)
     sincronizza(QFileInfo(nota).absolutePath());
 }
 
-// Throws away a copy without its marker: the files it filled on the server are dropped (they
-// held nothing before it: a copy refuses a table that is there), then the staged links. A server
-// out of reach keeps the copy, and its note, for the next opening; throws then.
+// The mark each file a move copies carries on the server (the schema's comment there): the
+// move's own token, and whether every file of the move is copied ("completa") or not yet
+// ("parziale"). A file of a copy still going, or of one that stopped, is thus told from an
+// archive, and a copy thrown away drops only what carries its own token.
+const QString kMarca = QStringLiteral("velmora32 copia ");
+
+QString prefissoMarca(const QString &token)
+{
+    return kMarca + token + QLatin1Char(' ');
+}
+
+QString marca(const QString &token, bool completa)
+{
+    return prefissoMarca(token) +
+           (completa ? QStringLiteral("completa") : QStringLiteral("parziale"));
+}
+
+bool copiaParziale(const QString &marca)
+{
+    return marca.startsWith(kMarca) && marca.endsWith(QLatin1String(" parziale"));
+}
+
+// Throws away a copy without its marker: the files this move began to copy are dropped where
+// they carry its token, and only there (a copy refuses a table that is there, so a file noted
+// before its copy may be another's); those an earlier version of the program noted after their
+// copy ("copiati", with no token) are dropped whole; then the staged links. A server out of
+// reach keeps the copy, and its notes, for the next opening; throws then.
 void scartaCopia(const QString &cartella)
 {
     const QDir staging(QDir(cartella).filePath(kCartellaServer));
+    const QStringList avviati = leggiNomi(staging.filePath(kAvviati));
+    const QString token = avviati.value(0);
+    const QStringList nomi = avviati.mid(1);
+    for (const QString &nome : nomi) {
+        const QString link = staging.filePath(nome);
+        if (!token.isEmpty() && db::IsServerLink(link) &&
+            !db::DropServerFile(link, prefissoMarca(token)))
+            db::raise(db::err::FileInUse, link);
+    }
     for (const QString &nome : leggiNomi(staging.filePath(kCopiati))) {
         const QString link = staging.filePath(nome);
-        if (db::IsServerLink(link) && !db::DropServerFile(link))
+        if (!nomi.contains(nome) && db::IsServerLink(link) && !db::DropServerFile(link))
             db::raise(db::err::FileInUse, link);
     }
     QDir(staging).removeRecursively();
+}
+
+// Every file of the move is on the server: each is marked whole, all in one transaction.
+void segnaCompleta(const QDir &staging, const QStringList &nomi, const QString &token)
+{
+    db::Workspace ws = db::DBEngine::CreateWorkspace();
+    try {
+        QList<db::Database> aperti;
+        db::Transaction t(ws);
+        for (const QString &nome : nomi) {
+            const QString link = staging.filePath(nome);
+            if (!db::IsServerLink(link))
+                continue;
+            aperti << ws.OpenDatabase(link);
+            db::MarkServerFile(aperti.last(), marca(token, true));
+        }
+        t.commit();
+    } catch (...) {
+        ws.Close();
+        throw;
+    }
+    ws.Close();
 }
 
 // What a killed program left, settled by one holding the lock.
@@ -181,8 +239,10 @@ void completaBloccato(const QString &cartella)
         scartaCopia(cartella);
 }
 
+void rifiutaGara(const QString &server, int numero);
+
 // Copies each source into its staged link, then writes the marker and swaps. The caller holds
-// the lock.
+// the lock. The database is made ready first (unless the tests make the places themselves).
 void portaBloccato(const QString &cartella, const QString &server,
                    const QList<QPair<QString, QString>> &sorgenti,
                    const AvanzamentoServer &avanzamento, const std::function<void()> &dopoCopia)
@@ -191,7 +251,10 @@ void portaBloccato(const QString &cartella, const QString &server,
     const QDir staging(QDir(cartella).filePath(kCartellaServer));
     if (!QDir().mkpath(staging.path()))
         db::raise(db::err::CannotOpen, staging.path());
+    const QString token = QUuid::createUuid().toString(QUuid::Id128);
     try {
+        if (!PreparaCopiaServer)
+            PreparaDatabaseServer(server);
         const int n = int(sorgenti.size());
         QStringList nomi;
         for (int i = 0; i < n; ++i) {
@@ -202,25 +265,42 @@ void portaBloccato(const QString &cartella, const QString &server,
                 PreparaCopiaServer(link, server);
             else
                 db::WriteServerLink(link, server);
-            db::CopyDatabase(sorgenti[i].second, link, [&](qint64 fatto, qint64 totale) {
-                const double parte = totale > 0 ? double(fatto) / double(totale) : 1.0;
-                return !avanzamento || avanzamento(int(100.0 * (i + parte) / n));
-            });
+            // Noted before the copy starts, with the token its file carries once filled: a
+            // failure, a cancel or a kill from here on leave nothing on the server that the
+            // note does not name.
+            scriviNomi(staging.filePath(kAvviati), QStringList{token} + nomi + QStringList{nome});
+            db::CopyDatabase(
+                sorgenti[i].second, link,
+                [&](qint64 fatto, qint64 totale) {
+                    const double parte = totale > 0 ? double(fatto) / double(totale) : 1.0;
+                    return !avanzamento || avanzamento(int(100.0 * (i + parte) / n));
+                },
+                db::SameNamedTable::Refuse, marca(token, false));
+            passo(QStringLiteral("copiato ") + nome);
             nomi << nome;
+            // The note of earlier versions of the program, which they settle by.
             scriviNomi(staging.filePath(kCopiati), nomi);
         }
         if (dopoCopia)
             dopoCopia();
+        segnaCompleta(staging, nomi, token);
         passo(QStringLiteral("segna"));
         scriviNomi(staging.filePath(kSegno), nomi);
     } catch (...) {
+        const int numero = db::currentErrorInfo().number;
+        bool scartata = true;
         try {
             scartaCopia(cartella);
         } catch (const std::exception &e) {
             // The copy stays noted for the next opening, which drops it then.
             qCWarning(lcDatabase) << "a copy to the server not thrown away, error"
                                   << db::errorInfo(e).number;
+            scartata = false;
         }
+        // Nothing of this copy is left on the server: a database another move took meanwhile
+        // is told as such.
+        if (scartata && !PreparaCopiaServer)
+            rifiutaGara(server, numero);
         throw;
     }
     scambia(cartella);
@@ -330,25 +410,81 @@ QString nomeSql(const QString &nome)
            QLatin1Char('"');
 }
 
-// Refuses a database that holds an archive: any of an archive's files with a table in it. An
-// empty file (a copy that failed after making it) is no archive.
-void rifiutaArchivioPresente(const QString &server, const QString &database)
+// Why a database that holds an archive's files cannot take this archive, or an empty text when
+// it holds none: an archive (any of an archive's files with a table in it: its documents named
+// when they can be read), or the unfinished copy of one that a move is making or left when it
+// stopped (every such file marked so), with what the server's administrator drops. An empty
+// file (a copy that failed after making it) is no archive.
+QString archivioPresente(const QString &server, const QString &database)
 {
-    bool presente = false;
+    bool presente = false, parziale = true;
     qint64 documenti = -1;
+    QStringList file, istruzioni;
     for (const QString &nome : FileDatabaseArchivio()) {
         const bool principale = nome == QLatin1String("velmora32.mdb");
         const db::ServerFileContents c =
             db::InspectServerFile(server + QStringLiteral(";FILE=") + nome,
                                   principale ? QStringLiteral("Tdocumenti") : QString());
-        presente = presente || c.tables > 0;
         if (principale)
             documenti = c.rows;
+        if (c.tables == 0)
+            continue;
+        presente = true;
+        parziale = parziale && copiaParziale(c.mark);
+        file << nome;
+        istruzioni << QStringLiteral("DROP SCHEMA %1 CASCADE;").arg(nomeSql(c.name));
     }
-    if (presente)
-        db::raiseText(ArchivioGiaSulServer, documenti >= 0
-                                                ? MainApi::Testo(1).arg(database).arg(documenti)
-                                                : MainApi::Testo(9).arg(database));
+    if (!presente)
+        return QString();
+    if (parziale)
+        return MainApi::Testo(116).arg(database, file.join(QStringLiteral(", ")),
+                                       istruzioni.join(QLatin1Char('\n')));
+    return documenti >= 0 ? MainApi::Testo(1).arg(database).arg(documenti)
+                          : MainApi::Testo(9).arg(database);
+}
+
+// Refuses a database that holds an archive, or the unfinished copy of one.
+void rifiutaArchivioPresente(const QString &server, const QString &database)
+{
+    const QString perche = archivioPresente(server, database);
+    if (!perche.isEmpty())
+        db::raiseText(ArchivioGiaSulServer, perche);
+}
+
+// After a move of this archive into `server` failed with `numero` and its copy was thrown away:
+// when the database holds another archive now, or the copy of one under way, or the failure is
+// what two moves into one database at the same moment meet (a database, a file, a table or a
+// role made meanwhile, a lock of the other's), that is what the user is told (3204), never the
+// server's refusal of the program's own statement. Nothing for any other failure, nor for a
+// refusal decided before anything changed, nor when the database cannot be read.
+void rifiutaGara(const QString &server, int numero)
+{
+    // A duplicate key is not among them: the archive's own rows may break a unique index on the
+    // server, whose catalogue's duplicates the layer tells as what was made meanwhile.
+    static const QSet<int> gara = {
+        db::err::DatabaseExists, db::err::TableExists,  db::err::ObjectExists, db::err::IndexExists,
+        db::err::Locked,         db::err::CouldNotSave, db::err::DataChanged};
+    static const QSet<int> altre = {3059,
+                                    DatabaseNonPronto,
+                                    db::err::ServerUnreachable,
+                                    db::err::CommitUnknown,
+                                    db::err::InsecureLogin,
+                                    db::err::ServerNotProved,
+                                    db::err::ServerNotAccepted};
+    if (altre.contains(numero))
+        return;
+    const QString database = detail::partiServer(server).database;
+    QString perche;
+    try {
+        perche = archivioPresente(server, database);
+    } catch (const std::exception &e) {
+        qCInfo(lcDatabase) << "the database not read again after a failed move, error"
+                           << db::errorInfo(e).number;
+    }
+    if (perche.isEmpty() && gara.contains(numero))
+        perche = MainApi::Testo(117).arg(database);
+    if (!perche.isEmpty())
+        db::raiseText(ArchivioGiaSulServer, perche);
 }
 
 // What the server tells of the archive's database, once every refusal is ruled out.
@@ -461,8 +597,6 @@ void SpostaCartellaSuServer(const QString &cartella, const QString &server,
             db::raise(db::err::DatabaseExists, f + kCopiaCartella);
         file << f;
     }
-    if (!PreparaCopiaServer)
-        PreparaDatabaseServer(server);
 
     // The files are held for this program alone from the copy to the swap, and copied as they
     // stand then (read once through the layer, so what a killed program left half done is

@@ -13,8 +13,16 @@
 // none: the folder holds either the folder archive whole or the server archive whole. The program
 // doing it holds ".velmora-server.lock" in the archive's folder, so no other opening settles its
 // work under it. It never puts an archive into a database that holds one, and never drops a table
-// it did not make: a copy thrown away (a failure, a cancel, a killed program) drops from the
-// server the files this copy filled there, noted in "copiati" beside the links, and no other.
+// it did not make. Each file is noted in "avviati" beside the links before its copy starts, under
+// a token of this move, and the copy marks the file it fills on the server with that token in
+// the transaction that fills it ("velmora32 copia <token> parziale", the schema's comment; the
+// last step before the marker marks every file "completa"): a copy thrown away (a failure, a
+// cancel, a killed program, settled by the next opening or the next move) drops from the server
+// the noted files that carry its token, and no other. "copiati", written after each copy as
+// before, is what earlier versions of the program settle by. A database whose archive files are
+// all marked "parziale" holds the unfinished copy of an archive, not an archive. Of two moves
+// into one database at the same moment, the one that fails drops what it copied and tells what
+// the database holds then (3204).
 #pragma once
 
 #include <QList>
@@ -92,7 +100,9 @@ constexpr int DatabaseNonPronto = 3033;    // this user may not make the databas
 
 // The refusals of PreparaDatabaseServer, read from the server without changing anything there:
 // throws db::Error for a database that holds an archive (ArchivioGiaSulServer, naming the database
-// and how many documents its archive holds, and saying what the user can do), one this user may
+// and how many documents its archive holds, and saying what the user can do) or only the
+// unfinished copy of one (ArchivioGiaSulServer, saying so and what the administrator drops), one
+// this user may
 // not enter, or one this user may not make ready (DatabaseNonPronto); the server's own failures
 // as they come.
 void ControllaDatabaseServer(const QString &server);
@@ -108,9 +118,12 @@ void PreparaDatabaseServer(const QString &server);
 using AvanzamentoServer = std::function<bool(int percento)>;
 
 // Puts the database files named in `sorgenti` (file name in the archive's folder -> the database
-// to copy from) on `server` as the archive of `cartella`, as the header tells. `dopoCopia` runs
-// once every table is on the server, before the marker (the new archive's Setup row). Throws
-// db::Error; the archive's folder is then as it was.
+// to copy from) on `server` as the archive of `cartella`, as the header tells: the database made
+// ready first (PreparaDatabaseServer). `dopoCopia` runs once every table is on the server, before
+// the marker (the new archive's Setup row). Throws db::Error; the archive's folder is then as it
+// was. A failure after which the database holds another archive (or the copy of one under way),
+// or one that two moves into one database at the same moment meet, is told as that (3204:
+// naming the database and, when they can be read, its archive's documents).
 void PortaSuServer(const QString &cartella, const QString &server,
                    const QList<QPair<QString, QString>> &sorgenti,
                    const AvanzamentoServer &avanzamento,
@@ -131,8 +144,9 @@ bool SpostaArchivioSuServer(const QString &server, const AvanzamentoServer &avan
 void SpostaCartellaSuServer(const QString &cartella, const QString &server,
                             const AvanzamentoServer &avanzamento);
 
-// For tests: each step of putting an archive on a server ("copia <file>", "segna", "sposta
-// <file>", "collega <file>", "fine") calls this first when it is set.
+// For tests: each step of putting an archive on a server ("copia <file>", "copiato <file>" as its
+// copy committed, "segna", "sposta <file>", "collega <file>", "fine") calls this first when it
+// is set.
 extern std::function<void(const QString &passo)> PassoServer;
 // For tests: makes the place a file is copied into on the server, given the staged link's path
 // and the server. The program writes the link there; tests copying folder to folder leave it

@@ -246,11 +246,9 @@ bool CreaArchivioServer(QString &Cartella, const QString &server, bool indicizza
     try {
         if (!QDir().mkpath(Cartella))
             db::raise(db::err::InvalidPath, Cartella);
-        if (!PreparaCopiaServer)
-            PreparaDatabaseServer(server);
-        // Once every table is on the server: the keyword choice and the full-text index beside;
-        // the links come last, and the index takes its place after them (an opening makes a
-        // missing one).
+        // The database made ready, then every table copied; once every table is on the server:
+        // the keyword choice and the full-text index beside; the links come last, and the index
+        // takes its place after them (an opening makes a missing one).
         PortaSuServer(Cartella, server, sorgenti, {}, [&] {
             scriviSetup(dir.filePath(QStringLiteral(".velmora-server/") + kArchivio),
                         indicizzaChiavi);

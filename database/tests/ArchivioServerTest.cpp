@@ -9,6 +9,7 @@
 #include "database/ArchivioServer.h"
 #include "database/ElencoArchivi.h"
 #include "database/GestioneArchivi.h"
+#include "platform/db/Error.h"
 #include "platform/db/Servers.h"
 #include "tests/support/PgCluster.h"
 #include "tests/support/ServerLinks.h"
@@ -123,8 +124,11 @@ TEST_F(Spostamento, KilledAtAnyStepTheArchiveOpensWholeAsItWasOrMoved)
 {
     // The steps in their order; from the first file set aside on, the archive is moved.
     const QStringList passi = {QStringLiteral("copia velmora32.mdb"),
+                               QStringLiteral("copiato velmora32.mdb"),
                                QStringLiteral("copia Service.mdb"),
+                               QStringLiteral("copiato Service.mdb"),
                                QStringLiteral("copia thumb32.mdb"),
+                               QStringLiteral("copiato thumb32.mdb"),
                                QStringLiteral("segna"),
                                QStringLiteral("sposta velmora32.mdb"),
                                QStringLiteral("collega velmora32.mdb"),
@@ -147,7 +151,7 @@ TEST_F(Spostamento, KilledAtAnyStepTheArchiveOpensWholeAsItWasOrMoved)
         EXPECT_TRUE(
             MainDb::EsistePathDocumento(unita(), QStringLiteral("a/"), QStringLiteral("uno.txt")));
         MainDb::ChiudiDatabase();
-        EXPECT_EQ(copieAccanto(), i >= 4 ? 3 : 0);
+        EXPECT_EQ(copieAccanto(), i >= 7 ? 3 : 0);
         EXPECT_FALSE(QFileInfo::exists(dati + QStringLiteral("/.velmora-server")));
         EXPECT_FALSE(QFileInfo::exists(dati + QStringLiteral("/.velmora-server-copie")));
         // The folder archive back for the next step.
@@ -409,6 +413,18 @@ TEST_F(Spostamento, AnArchiveIsNeverPutIntoADatabaseThatHoldsOneAndTheOneThereKe
     EXPECT_EQ(contaTutto().mid(0, 6), archivio);
 }
 
+// The archive's files that `server` has (as schemas, empty ones too).
+QStringList fileSulServer(const QString &server)
+{
+    QStringList file;
+    for (const QString &f : MainDb::FileDatabaseArchivio()) {
+        const QString schema = QFileInfo(f).baseName().toLower();
+        if (db::ServerFiles(server, schema).contains(schema))
+            file << f;
+    }
+    return file;
+}
+
 // A move to the server that fails, is cancelled or is killed half-way leaves on the server nothing
 // of what it copied, so the next move goes through; the archive stays in its folder meanwhile.
 TEST_F(Spostamento, AMoveStoppedHalfWayLeavesNothingOnTheServerThatStopsTheNext)
@@ -416,20 +432,172 @@ TEST_F(Spostamento, AMoveStoppedHalfWayLeavesNothingOnTheServerThatStopsTheNext)
     VELMORA_REQUIRE_PG(pg);
     const QString server =
         MainDb::NomeServer(pg->socketDir, pg->port, QStringLiteral("fermato"), pg->user);
-    // Stopped by a failure and by a cancel once the archive's main file is on the server.
+    // Stopped by a failure and by a cancel once the archive's main file is on the server, and by
+    // a failure as soon as its copy committed.
     spostaFermato(server);
+    MainDb::PassoServer = [](const QString &p) {
+        if (p == QLatin1String("copiato velmora32.mdb"))
+            db::raise(db::err::DiskFull);
+    };
+    EXPECT_THROW(MainDb::SpostaCartellaSuServer(dati, server, {}), db::Error);
+    MainDb::PassoServer = nullptr;
+    EXPECT_EQ(fileSulServer(server), QStringList());
     restaInCartella(dati);
-    // Killed after the main file's copy: the next opening drops it.
-    spostaUccisoA(dati, QStringLiteral("copia Service.mdb"), server);
-    EXPECT_GT(db::InspectServerFile(server + QStringLiteral(";FILE=velmora32.mdb")).tables, 0);
-    apri();
-    EXPECT_EQ(db::InspectServerFile(server + QStringLiteral(";FILE=velmora32.mdb")).tables, 0);
-    restaInCartella(dati);
-    MainDb::ChiudiDatabase();
-
+    // Killed as the main file's copy committed, and once the next copy began: the next opening
+    // drops it.
+    for (const QString &passo :
+         {QStringLiteral("copiato velmora32.mdb"), QStringLiteral("copia Service.mdb")}) {
+        SCOPED_TRACE(passo.toStdString());
+        spostaUccisoA(dati, passo, server);
+        EXPECT_GT(db::InspectServerFile(server + QStringLiteral(";FILE=velmora32.mdb")).tables, 0);
+        apri();
+        EXPECT_EQ(fileSulServer(server), QStringList());
+        restaInCartella(dati);
+        MainDb::ChiudiDatabase();
+    }
+    // Killed again, before any opening: the next move settles it first and goes through whole.
+    spostaUccisoA(dati, QStringLiteral("copiato Service.mdb"), server);
     MainDb::SpostaCartellaSuServer(dati, server, {});
     apri();
-    EXPECT_EQ(contaTutto().mid(0, 6), righe_.mid(0, 6));
+    EXPECT_EQ(contaTutto(), righe_);
+}
+
+// What another folder's move left on the server when it was killed is no archive: a move into
+// that database is refused saying what it is and what the administrator drops, and nothing
+// changes; that folder's own next opening then drops only what its move made, never the archive
+// put there since.
+TEST_F(Spostamento, ACopyThatAKilledMoveLeftIsNotCalledAnArchiveAndItsFolderDropsOnlyItsOwn)
+{
+    VELMORA_REQUIRE_PG(pg);
+    const QString server =
+        MainDb::NomeServer(pg->socketDir, pg->port, QStringLiteral("copia_lasciata"), pg->user);
+    const QString altra = home + QStringLiteral("/altra");
+    archivioVuoto(altra);
+    spostaUccisoA(altra, QStringLiteral("copiato velmora32.mdb"), server);
+    const QString drop = QStringLiteral("DROP SCHEMA \"velmora32\" CASCADE;");
+    try {
+        MainDb::SpostaCartellaSuServer(dati, server, {});
+        ADD_FAILURE() << "moved into a database that holds another's copy";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.Number(), MainDb::ArchivioGiaSulServer);
+        EXPECT_EQ(e.Description(), MainApi::Testo(116).arg(QStringLiteral("copia_lasciata"),
+                                                           QStringLiteral("velmora32.mdb"), drop));
+    }
+    restaInCartella(dati);
+    EXPECT_GT(db::InspectServerFile(server + QStringLiteral(";FILE=velmora32.mdb")).tables, 0);
+
+    // The administrator runs what the refusal names; the move then goes through.
+    EXPECT_EQ(velmora::test::runAsPgAdmin(drop, QStringLiteral("copia_lasciata")), QString());
+    MainDb::SpostaCartellaSuServer(dati, server, {});
+    MainDb::CompletaPortaSuServer(altra);
+    EXPECT_FALSE(QFileInfo::exists(altra + QStringLiteral("/.velmora-server")));
+    restaInCartella(altra);
+    apri();
+    EXPECT_EQ(contaTutto(), righe_);
+}
+
+// Two moves into one database at the same moment. Another workstation's move puts its archive
+// there between this move's preparation and its copy: this move is refused naming that archive's
+// documents, which all stay, and this archive stays in its folder. Once this move's main file is
+// on the server, the other's move is the one refused, told that the database holds the
+// unfinished copy of an archive, and this move goes through.
+TEST_F(Spostamento, OfTwoMovesIntoOneDatabaseTheLoserIsToldWhatTheDatabaseHoldsAndDropsNoneOfIt)
+{
+    VELMORA_REQUIRE_PG(pg);
+    const QString altra = home + QStringLiteral("/altra");
+    archivioVuoto(altra);
+    // The move of `altra` to the database `database`; at step `passo` the other workstation's
+    // move of `cartella` runs, which gives its refusal (or "moved").
+    const auto gara = [&](const char *database, const char *passo, const QString &cartella) {
+        const QString server =
+            MainDb::NomeServer(pg->socketDir, pg->port, QLatin1String(database), pg->user);
+        QString altro;
+        MainDb::PassoServer = [&](const QString &p) {
+            if (p != QLatin1String(passo) || !altro.isEmpty())
+                return;
+            try {
+                MainDb::SpostaCartellaSuServer(cartella, server, {});
+                altro = QStringLiteral("moved");
+            } catch (const db::Error &e) {
+                altro = e.Description();
+            }
+        };
+        QString questo = QStringLiteral("moved");
+        try {
+            MainDb::SpostaCartellaSuServer(altra, server, {});
+        } catch (const db::Error &e) {
+            questo = QStringLiteral("%1 %2").arg(e.Number()).arg(e.Description());
+        }
+        MainDb::PassoServer = nullptr;
+        return std::pair{questo, altro};
+    };
+
+    const auto [perdente, vincitore] = gara("gara_prima", "copia velmora32.mdb", dati);
+    EXPECT_EQ(vincitore, QStringLiteral("moved"));
+    EXPECT_EQ(perdente, QStringLiteral("3204 ") +
+                            MainApi::Testo(1).arg(QStringLiteral("gara_prima")).arg(righe_[0]));
+    restaInCartella(altra);
+    apri();
+    EXPECT_EQ(contaTutto(), righe_);
+    MainDb::ChiudiDatabase();
+
+    const QString terza = home + QStringLiteral("/terza");
+    archivioVuoto(terza);
+    const auto [vince, rifiutato] = gara("gara_dopo", "copia Service.mdb", terza);
+    EXPECT_EQ(vince, QStringLiteral("moved"));
+    EXPECT_EQ(rifiutato,
+              MainApi::Testo(116).arg(QStringLiteral("gara_dopo"), QStringLiteral("velmora32.mdb"),
+                                      QStringLiteral("DROP SCHEMA \"velmora32\" "
+                                                     "CASCADE;")));
+    restaInCartella(terza);
+    EXPECT_EQ(db::ServerOf(altra + QStringLiteral("/velmora32.mdb")),
+              MainDb::NomeServer(pg->socketDir, pg->port, QStringLiteral("gara_dopo"), pg->user));
+}
+
+// After a failover, the server behind the archive's address may hold an older archive without a
+// table, or no archive at all: the next statement names the missing table as the server does,
+// or tells that the archive's file is not on that server, never a statement of the program's own
+// as a table.
+TEST_F(Spostamento, AServerWithoutTheArchiveBehindItsAddressIsToldWhatItLacks)
+{
+    VELMORA_REQUIRE_PG(pg);
+    const QString database = QStringLiteral("senza_archivio");
+    const QString server = MainDb::NomeServer(pg->socketDir, pg->port, database, pg->user);
+    MainDb::SpostaCartellaSuServer(dati, server, {});
+    apri();
+    // The error of the next statement once the administrator ran `sql` (the sessions ended).
+    const auto dopo = [&](const QStringList &sql) {
+        EXPECT_EQ(velmora::test::runAsPgAdmin(
+                      QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                     "WHERE datname = 'senza_archivio' AND pid <> "
+                                     "pg_backend_pid()")),
+                  QString());
+        for (const QString &s : sql)
+            EXPECT_EQ(velmora::test::runAsPgAdmin(s, database), QString());
+        try {
+            conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti"));
+        } catch (const db::Error &e) {
+            EXPECT_FALSE(e.Description().contains(QStringLiteral("CREATE")) ||
+                         e.Description().contains(QStringLiteral("SELECT")))
+                << e.Description().toStdString();
+            return e;
+        }
+        ADD_FAILURE() << "the archive read on a server without it";
+        return db::Error(0, QString());
+    };
+    const db::Error senzaTabella = dopo({QStringLiteral("DROP TABLE velmora32.dati_aggiuntivi")});
+    EXPECT_EQ(senzaTabella.Number(), db::err::NoSuchTable);
+    EXPECT_TRUE(senzaTabella.Description().startsWith(
+        db::errorText(db::err::NoSuchTable, QStringLiteral("velmora32.dati_aggiuntivi"))))
+        << senzaTabella.Description().toStdString();
+    const db::Error senzaArchivio = dopo({QStringLiteral("DROP SCHEMA velmora32 CASCADE"),
+                                          QStringLiteral("DROP SCHEMA service CASCADE"),
+                                          QStringLiteral("DROP SCHEMA thumb32 CASCADE")});
+    EXPECT_EQ(senzaArchivio.Number(), db::err::FileNotFound);
+    EXPECT_TRUE(senzaArchivio.Description().startsWith(
+        db::errorText(db::err::FileNotFound, dati + QStringLiteral("/velmora32.mdb"))))
+        << senzaArchivio.Description().toStdString();
+    EXPECT_TRUE(senzaArchivio.Description().contains(QStringLiteral("/senza_archivio")));
 }
 
 // The work schemas on the server now, sorted.

@@ -191,7 +191,7 @@ void removeMadeFile(const QString &path)
 
 void CopyDatabase(const QString &from, const QString &to,
                   const std::function<bool(qint64 done, qint64 total)> &progress,
-                  SameNamedTable same)
+                  SameNamedTable same, const QString &mark)
 {
     Workspace source = DBEngine::CreateWorkspace();
     Workspace target = DBEngine::CreateWorkspace();
@@ -204,22 +204,15 @@ void CopyDatabase(const QString &from, const QString &to,
             total += t.rows;
 
         // A missing file is made; so is the schema a server link names, when the server has
-        // none yet (an empty schema left by a failed copy is harmless: the next copy fills it).
+        // none yet, inside the copy's transaction below (an empty schema that a copy of an
+        // earlier version left is harmless: this copy fills it).
         made = !QFileInfo::exists(to);
+        const bool onServer = !made && IsServerLink(to);
         Database dst;
-        if (made) {
+        if (made)
             dst = target.CreateDatabase(to);
-        } else if (IsServerLink(to)) {
-            try {
-                dst = target.OpenDatabase(to);
-            } catch (const Error &e) {
-                if (e.Number() != err::FileNotFound)
-                    throw;
-                dst = target.CreateDatabase(to);
-            }
-        } else {
+        else if (!onServer)
             dst = target.OpenDatabase(to);
-        }
         qint64 done = 0;
         if (progress && !progress(done, total))
             cancelled();
@@ -227,6 +220,15 @@ void CopyDatabase(const QString &from, const QString &to,
             // Every change to the target in one transaction: a failure, a cancel or a killed
             // program leave it as it was.
             Transaction t(target);
+            if (onServer) {
+                try {
+                    dst = target.OpenDatabase(to);
+                } catch (const Error &e) {
+                    if (e.Number() != err::FileNotFound)
+                        throw;
+                    dst = target.CreateDatabase(to);
+                }
+            }
             const TableDefCollection there = dst.TableDefs();
             // A table there that may not be replaced refuses the copy before any row is read (a
             // link is never replaced: its rows are another file's).
@@ -234,6 +236,8 @@ void CopyDatabase(const QString &from, const QString &to,
                 if (there.Exists(table.name) &&
                     (same == SameNamedTable::Refuse || there(table.name).IsLinked()))
                     raise(err::TableExists, table.name);
+            if (!mark.isEmpty())
+                MarkServerFile(dst, mark);
             for (const Table &table : tables) {
                 if (there.Exists(table.name))
                     dst.Execute(QStringLiteral("DROP TABLE ") + quoted(table.name), dbFailOnError);

@@ -80,6 +80,7 @@ QString errorText(int number, const QString &arg)
                                  "done was not saved."},
         {err::TableExists, "Table '%1' already exists."},
         {err::ObjectNotFound, "The database engine could not find the object '%1'."},
+        {err::ObjectExists, "Object '%1' already exists."},
         {err::NoCurrentIndex, "Operation invalid without a current index."},
         {err::UpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit."},
         {err::NoCurrentRecord, "No current record."},

@@ -22,6 +22,7 @@ constexpr int ObjectNotSet = 91;          // object variable not set
 constexpr int InvalidArgument = 3001;     // invalid argument
 constexpr int TableExists = 3010;         // table already exists
 constexpr int ObjectNotFound = 3011;      // linked table: source object not found
+constexpr int ObjectExists = 3012;        // an object of that name already exists
 constexpr int NoCurrentIndex = 3019;      // Seek without an index
 constexpr int UpdateWithoutEdit = 3020;   // Update or field assignment without AddNew/Edit
 constexpr int NoCurrentRecord = 3021;     // no current record

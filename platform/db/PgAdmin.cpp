@@ -116,7 +116,9 @@ ServerFileContents InspectServerFile(const QString &file, const QString &counted
                        "s ON s.oid = c.relnamespace WHERE s.nspname = $1 AND c.relkind IN "
                        "('r','p') AND c.relname NOT LIKE 'vm\\_%'"),
         {schema});
+    out.name = schema;
     out.tables = int(tables.rows.size());
+    out.mark = detail::pgMarkOf(s, schema);
     if (counted.isEmpty())
         return out;
     const QString relation = detail::serverIdentifier(counted);

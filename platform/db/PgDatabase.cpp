@@ -731,19 +731,43 @@ void pgCompact(const ServerName &server, const QString &link)
     ws->close();
 }
 
-bool pgDropFile(const ServerName &server, const QString &link)
+bool pgDropFile(const ServerName &server, const QString &link, const QString &markedWith)
 {
     // Dropped while this session holds the file for itself alone: nobody has it open, and nobody
-    // opens it meanwhile.
+    // opens it (or marks it) meanwhile.
     auto ws = std::make_shared<WorkspaceImpl>();
     auto closeWs = qScopeGuard([&] { ws->close(); });
     PgSession &s = ws->serverSession(server, link);
     const QString schema = server.schema();
+    // A file without the mark asked for is left as it is, whoever has it open: only the one who
+    // marked it (and holds it while marking) gives it that mark.
+    if (!markedWith.isEmpty() && !pgMarkOf(s, schema).startsWith(markedWith))
+        return true;
     if (!takeOpenLock(s, schema, true))
         return false;
-    s.run(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(quoteName(schema)));
+    if (markedWith.isEmpty() || pgMarkOf(s, schema).startsWith(markedWith))
+        s.run(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(quoteName(schema)));
     dropOpenLock(s, schema, true);
     return true;
+}
+
+QString pgMarkOf(PgSession &s, const QString &schema)
+{
+    const PgRows r = s.read(QStringLiteral("SELECT obj_description(oid, 'pg_namespace') FROM "
+                                           "pg_namespace WHERE nspname = $1"),
+                            {schema});
+    return r.rows.isEmpty() ? QString() : r.rows[0][0].toString();
+}
+
+void pgMarkFile(DatabaseImpl &d, const QString &mark)
+{
+    // A comment takes no parameter: the mark is written as a literal, of the characters
+    // MarkServerFile lets through alone.
+    d.pg->sync();
+    d.pg->run(QStringLiteral("COMMENT ON SCHEMA %1 IS %2")
+                  .arg(quoteName(d.schema), mark.isEmpty()
+                                                ? QStringLiteral("NULL")
+                                                : QLatin1Char('\'') + mark + QLatin1Char('\'')));
 }
 
 QStringList pgFileNames(const ServerName &server, const QString &prefix)

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QThread>
 
@@ -84,22 +85,85 @@ QString shownServer(const ServerName &n)
               why.isEmpty() ? text : text + QStringLiteral(" (%1)").arg(why));
 }
 
+// A field of a failed result's report, empty when the server gave none.
+QString fieldOf(const PGresult *r, int field)
+{
+    const char *v = r ? PQresultErrorField(r, field) : nullptr;
+    return v ? QString::fromUtf8(v) : QString();
+}
+
+// The first name the server's message quotes ("relation \"velmora32.tdocumenti\" does not
+// exist"), empty when it quotes none.
+QString quotedName(const PGresult *r)
+{
+    const QString primary = fieldOf(r, PG_DIAG_MESSAGE_PRIMARY);
+    const qsizetype open = primary.indexOf(QLatin1Char('"'));
+    const qsizetype close = open < 0 ? -1 : primary.indexOf(QLatin1Char('"'), open + 1);
+    return close < 0 ? QString() : primary.mid(open + 1, close - open - 1);
+}
+
+// The first value of the key a unique index refused ("Key (relname, relnamespace)=(tautori,
+// 2200) already exists."), empty when the detail tells none.
+QString keyValue(const PGresult *r)
+{
+    const QString detail = fieldOf(r, PG_DIAG_MESSAGE_DETAIL);
+    const qsizetype at = detail.indexOf(QLatin1String(")=("));
+    if (at < 0)
+        return QString();
+    const QString values = detail.mid(at + 3);
+    const qsizetype end = values.indexOf(QRegularExpression(QStringLiteral("[,)]")));
+    return end < 0 ? QString() : values.left(end).trimmed();
+}
+
+// A number whose text names something, with the name: the one the server gives, or a text
+// without one (the server's message alone) rather than the statement shown as a name.
+[[noreturn]] void raiseNamed(int number, const QString &name, const QString &msg)
+{
+    if (name.isEmpty())
+        raiseText(number, msg);
+    raiseText(number, errorText(number, name) + QStringLiteral(" (%1)").arg(msg));
+}
+
 [[noreturn]] void raiseServer(PGconn *c, const PGresult *r, ServerSite site, const QString &context)
 {
     const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const QByteArray s = state ? QByteArray(state) : QByteArray("08006");
     const QString msg = messageOf(c, r);
+    // The server's message without the statement it quotes where it met the failure (the
+    // program's own text, which tells the user nothing).
+    const QString said =
+        fieldOf(r, PG_DIAG_MESSAGE_PRIMARY).isEmpty() ? msg : fieldOf(r, PG_DIAG_MESSAGE_PRIMARY);
+    // Something made at the same moment by another session: a database or a schema (a file),
+    // a table, or another object of the server's (a role, a collation). The server's catalogue
+    // refuses the second of two that meet as a duplicate key of its own indexes.
+    if (s == "42P04" || s == "42P06")
+        raiseText(err::DatabaseExists,
+                  errorText(err::DatabaseExists) + QStringLiteral(" (%1)").arg(said));
+    if (s == "42710")
+        raiseNamed(err::ObjectExists, quotedName(r), said);
+    if (s == "23505" && fieldOf(r, PG_DIAG_SCHEMA_NAME) == QLatin1String("pg_catalog")) {
+        const QString catalogue = fieldOf(r, PG_DIAG_TABLE_NAME);
+        if (catalogue == QLatin1String("pg_database") || catalogue == QLatin1String("pg_namespace"))
+            raiseText(err::DatabaseExists,
+                      errorText(err::DatabaseExists) + QStringLiteral(" (%1)").arg(said));
+        raiseNamed(catalogue == QLatin1String("pg_class") || catalogue == QLatin1String("pg_type")
+                       ? err::TableExists
+                       : err::ObjectExists,
+                   keyValue(r), said);
+    }
     const int number = errorForSqlState(s, site);
-    if (number == err::TableExists && msg.contains(QLatin1Char('$'))) {
-        // An index of the table ("<table>$<index>") already there.
-        const QString name = msg.section(QLatin1Char('"'), 1, 1);
-        raise(err::IndexExists, name.section(QLatin1Char('$'), 0, 0) + QLatin1Char('\n') +
-                                    name.section(QLatin1Char('$'), 1));
+    if (number == err::TableExists) {
+        const QString name = quotedName(r);
+        if (name.contains(QLatin1Char('$'))) {
+            // An index of the table ("<table>$<index>") already there.
+            raise(err::IndexExists, name.section(QLatin1Char('$'), 0, 0) + QLatin1Char('\n') +
+                                        name.section(QLatin1Char('$'), 1));
+        }
+        raiseNamed(number, name, said);
     }
     if (number == err::NoSuchTable) {
-        const char *t = r ? PQresultErrorField(r, PG_DIAG_TABLE_NAME) : nullptr;
-        raiseText(number, errorText(number, t ? QString::fromUtf8(t) : context) +
-                              QStringLiteral(" (%1)").arg(msg));
+        const QString table = fieldOf(r, PG_DIAG_TABLE_NAME);
+        raiseNamed(number, table.isEmpty() ? quotedName(r) : table, said);
     }
     if (number == err::SyntaxError)
         raiseText(number, errorText(number, context.left(80)) + QStringLiteral(" (%1)").arg(msg));
@@ -484,6 +548,19 @@ void PgSession::reconnect()
             }
         }
         pgRemakeLostSchemas(*this);
+        // A server without a file the session had open (another server that a failover put
+        // behind the address, without the archive) is told as that file not found there, before
+        // any statement of the layer's own fails on it.
+        QStringList open = schemas_;
+        for (const LinkSource &l : std::as_const(linkViews_))
+            if (!open.contains(l.schema))
+                open << l.schema;
+        const PgRows missing =
+            read(QStringLiteral("SELECT f FROM unnest(string_to_array($1, ',')) f WHERE NOT "
+                                "EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = f)"),
+                 {open.join(QLatin1Char(','))});
+        if (!missing.rows.isEmpty())
+            raiseFileMissing(missing.rows[0][0].toString());
         for (auto it = linkViews_.cbegin(); it != linkViews_.cend(); ++it)
             read(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT *, xmin FROM %2.%3")
                      .arg(quoteName(it.key()), quoteName(it->schema), serverName(it->source)));
@@ -494,6 +571,17 @@ void PgSession::reconnect()
         throw;
     }
     invalidate();
+}
+
+void PgSession::raiseFileMissing(const QString &schema)
+{
+    QString file = schema;
+    if (ws)
+        for (const auto &w : std::as_const(ws->databases))
+            if (const auto d = w.lock(); d && d->pg == this && d->schema == schema)
+                file = d->path;
+    raiseText(err::FileNotFound, errorText(err::FileNotFound, file) +
+                                     QStringLiteral(" (%1)").arg(shownServer(server)));
 }
 
 bool PgSession::takeLock(const char *space, const QString &key, bool exclusive)

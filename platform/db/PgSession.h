@@ -177,6 +177,8 @@ private:
     void connect(int waitMs);
     void endPrevious();
     void reconnect();
+    // 3024 for the file whose schema `schema` the server lacks, named by its link when open.
+    [[noreturn]] void raiseFileMissing(const QString &schema);
     // The commit of the outermost level: a reply lost on the way is settled by the server's
     // record of the transaction (committed: done; aborted: 3151; not known: 3146).
     void commitTop();
@@ -257,8 +259,14 @@ std::shared_ptr<DatabaseImpl> openServerDatabase(WorkspaceImpl &ws,
 void closeServerDatabase(DatabaseImpl &d);
 // Compaction of a server file: the server's own maintenance of its schema (3045 while open).
 void pgCompact(const ServerName &server, const QString &link);
-// Drops a server file's schema with everything in it; false, dropping nothing, while it is open.
-bool pgDropFile(const ServerName &server, const QString &link);
+// Drops a server file's schema with everything in it (with `markedWith`, only when its mark
+// begins with it); false, dropping nothing, while it is open.
+bool pgDropFile(const ServerName &server, const QString &link, const QString &markedWith);
+// Sets the mark (the schema's comment) of the server file open as `d`, in the workspace's
+// transaction; an empty mark takes it away.
+void pgMarkFile(DatabaseImpl &d, const QString &mark);
+// The mark of the server's schema `schema`, empty when it has none.
+QString pgMarkOf(PgSession &s, const QString &schema);
 // The schemas of the server's database whose names begin with `prefix`.
 QStringList pgFileNames(const ServerName &server, const QString &prefix);
 

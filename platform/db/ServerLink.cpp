@@ -62,13 +62,26 @@ void WriteServerLink(const QString &path, const QString &server)
         raise(err::DiskError, path);
 }
 
-bool DropServerFile(const QString &path)
+bool DropServerFile(const QString &path, const QString &markedWith)
 {
     const bool named = path.startsWith(QLatin1String("PGSQL;"), Qt::CaseInsensitive);
     detail::ServerName n;
     if (!detail::serverNameOf(path, &n))
         raise(err::InvalidPath, named ? detail::safeServerText(path) : path);
-    return detail::pgDropFile(n, named ? QString() : QFileInfo(path).absoluteFilePath());
+    return detail::pgDropFile(n, named ? QString() : QFileInfo(path).absoluteFilePath(),
+                              markedWith);
+}
+
+void MarkServerFile(const Database &d, const QString &mark)
+{
+    for (const QChar c : mark)
+        if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == QLatin1Char(' ') ||
+                                   c == QLatin1Char('-') || c == QLatin1Char('_')))
+            raise(err::InvalidArgument);
+    detail::DatabaseImpl &impl = d.impl();
+    impl.checkOpen();
+    if (impl.pg)
+        detail::pgMarkFile(impl, mark);
 }
 
 QStringList ServerFiles(const QString &server, const QString &prefix)

@@ -27,6 +27,8 @@
 namespace db
 {
 
+class Database;
+
 // The layer's numbers of a server archive's own failures (beside Error.h's).
 namespace err
 {
@@ -86,9 +88,17 @@ QString ServerOf(const QString &path);
 void WriteServerLink(const QString &path, const QString &server);
 
 // Removes the database file a server link names (`path`, or a server name with its SCHEMA): its
-// schema with everything in it. False, removing nothing, while a workstation has it open. Throws
-// db::Error (3044 for a path that names no server file).
-bool DropServerFile(const QString &path);
+// schema with everything in it; with `markedWith`, only when its mark (MarkServerFile) begins
+// with that text, and nothing otherwise. False, removing nothing, while a workstation has it
+// open. Throws db::Error (3044 for a path that names no server file).
+bool DropServerFile(const QString &path, const QString &markedWith = QString());
+
+// Marks the server file open as `d` with `mark` (ASCII letters, digits, spaces, '-' and '_';
+// empty: no mark), in the workspace's transaction when one is open, so the mark comes and goes
+// with what that transaction does to the file; the server keeps it as the schema's comment,
+// which its administrator sees. A file that is not on a server takes no mark. Throws db::Error
+// (3001 for a mark with any other character).
+void MarkServerFile(const Database &d, const QString &mark);
 
 // The files (schemas) of the database `server` names whose names begin with `prefix`, as the
 // server keeps them (lower case). Throws db::Error.
@@ -119,9 +129,11 @@ ServerDatabaseState ReadServerDatabase(const QString &server);
 // server's catalogue as this user without taking the file, so a workstation that holds it for
 // itself alone does not stop the look.
 struct ServerFileContents {
+    QString name;     // the file's name on the server (its schema)
     int tables = 0;   // its tables (none for a file the server does not have)
     qint64 rows = -1; // the rows of the table asked for; -1 when it has no such table or this
                       // user may not read it
+    QString mark;     // its mark (MarkServerFile), empty when it has none
 };
 ServerFileContents InspectServerFile(const QString &file, const QString &counted = QString());
 
@@ -148,11 +160,13 @@ enum class SameNamedTable {
 
 // Copies every table of database `from` (its definition, named indexes and rows) into database
 // `to`, a path or a server link; `to` is made when missing; a table of the same name there is
-// refused or replaced as `same` says. The target changes in one transaction: a failure, a cancel
-// or a killed program leave it as it was. `progress(done, total)` is called as rows are copied
-// and returns false to cancel (then 3059, cancelled by the user, is thrown). Throws db::Error.
+// refused or replaced as `same` says. The target changes in one transaction (on a server the
+// file's schema, when the copy makes it, too): a failure, a cancel or a killed program leave it
+// as it was. A server file made or filled so carries `mark` (MarkServerFile), set in that
+// transaction. `progress(done, total)` is called as rows are copied and returns false to cancel
+// (then 3059, cancelled by the user, is thrown). Throws db::Error.
 void CopyDatabase(const QString &from, const QString &to,
                   const std::function<bool(qint64 done, qint64 total)> &progress = {},
-                  SameNamedTable same = SameNamedTable::Refuse);
+                  SameNamedTable same = SameNamedTable::Refuse, const QString &mark = QString());
 
 } // namespace db

@@ -213,3 +213,43 @@ TEST_F(Copy, ThroughAServerAndBackTheTablesAreTheSame)
               3059);
     EXPECT_EQ(checksum(link), checksum(source_));
 }
+
+// On a server the copy makes the file's schema in its own transaction and marks it there: a copy
+// stopped half-way leaves no file; a drop asked for another's mark leaves the file, its own mark
+// drops it.
+TEST_F(Copy, OnAServerAStoppedCopyLeavesNoFileAndOnlyItsOwnMarkDropsTheFileItMade)
+{
+    VELMORA_REQUIRE_PG(server);
+    const QString nome = QStringLiteral("PGSQL;HOST=%1;PORT=%2;DATABASE=copia_marcata;USER=%3")
+                             .arg(server->socketDir)
+                             .arg(server->port)
+                             .arg(server->user);
+    velmora::test::prepareServerDatabase(nome);
+    const QString link = path(QStringLiteral("server/velmora32.mdb"));
+    QDir().mkpath(path(QStringLiteral("server")));
+    WriteServerLink(link, nome);
+    const auto fatto = [&] { return ServerFiles(nome, QStringLiteral("velmora32")); };
+    const auto guasto = [](qint64 done, qint64) {
+        if (done > 0)
+            throw std::runtime_error("disk gone");
+        return true;
+    };
+    EXPECT_THROW(CopyDatabase(source_, link, guasto, SameNamedTable::Refuse,
+                              QStringLiteral("copia a parziale")),
+                 std::runtime_error);
+    EXPECT_EQ(fatto(), QStringList());
+    // A mark the server could read as more than a text is refused, the file not made.
+    EXPECT_EQ(errorOf([&] {
+                  CopyDatabase(source_, link, {}, SameNamedTable::Refuse,
+                               QStringLiteral("a' IS NULL; DROP SCHEMA public; --"));
+              }),
+              err::InvalidArgument);
+    EXPECT_EQ(fatto(), QStringList());
+
+    CopyDatabase(source_, link, {}, SameNamedTable::Refuse, QStringLiteral("copia a parziale"));
+    EXPECT_EQ(InspectServerFile(link).mark, QStringLiteral("copia a parziale"));
+    EXPECT_TRUE(DropServerFile(link, QStringLiteral("copia b ")));
+    EXPECT_EQ(InspectServerFile(link).tables, 2);
+    EXPECT_TRUE(DropServerFile(link, QStringLiteral("copia a ")));
+    EXPECT_EQ(fatto(), QStringList());
+}

@@ -411,12 +411,27 @@ TEST_P(ServerReach, TheStatementsThatMakeADatabaseReadyEachDoTheirOwnPart)
             line += b ? QLatin1Char('1') : QLatin1Char('0');
         return line;
     };
+    // Made a second time, as by another workstation at the same moment: told as made already,
+    // never as the server's refusal of the statement.
+    const auto again = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const Error &e) {
+            EXPECT_FALSE(e.Description().contains(QStringLiteral("CREATE")))
+                << e.Description().toStdString();
+            return e.Number();
+        }
+        return 0;
+    };
     EXPECT_EQ(state(), QStringLiteral("00000000"));
     MakeServerDatabase(server);
     EXPECT_EQ(state(), QStringLiteral("11100010"));
+    EXPECT_EQ(again([&] { MakeServerDatabase(server); }), err::DatabaseExists);
     EXPECT_TRUE(outsiderGetsIn());
     MakeServerRole(server, ServerGroupRole(QStringLiteral("vm_steps")));
     EXPECT_EQ(state(), QStringLiteral("11110010"));
+    EXPECT_EQ(again([&] { MakeServerRole(server, ServerGroupRole(QStringLiteral("vm_steps"))); }),
+              err::ObjectExists);
     GrantServerRole(server, ServerGroupRole(QStringLiteral("vm_steps")), QString());
     EXPECT_EQ(state(), QStringLiteral("11111010"));
     CloseServerDatabase(server, ServerGroupRole(QStringLiteral("vm_steps")));
