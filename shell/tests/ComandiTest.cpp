@@ -511,7 +511,24 @@ TEST_F(ProgrammaAvviato, TheStartUpsExplorerClosesWithTheArchiveUntilTheUserUses
         ASSERT_EQ(script().shown().size(), prima + 1);
         EXPECT_EQ(script().last().text, rifiuto(explorer));
         EXPECT_EQ(ui::Forms::loadedInstance<FrmExplorer>(), explorer);
-        explorer->Unload();
+        if (usa)
+            explorer->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // The commands the main window asks about itself are refused the same way before their
+    // question (or, for the move, before the server is asked for).
+    MainDb::DbAppoggio.Execute(QStringLiteral("INSERT INTO EXPORT (coddocumento) VALUES (1)"),
+                               db::dbFailOnError);
+    for (const char *comando :
+         {"MnuRicostruzione", "MnuSpostaServer", "MnuAzzeraProtocolli", "MnuWizardMasterizzazione",
+          "MnuVolumi", "MnuRicDizionario", "MnuProgressivi"}) {
+        script().answerMsgBox(ui::vbOK);
+        const qsizetype prima = script().shown().size();
+        voce(comando)->trigger();
+        ASSERT_EQ(script().shown().size(), prima + 1) << comando;
+        EXPECT_EQ(script().last().text, rifiuto(explorer)) << comando;
+        EXPECT_EQ(ui::Forms::loadedInstance<FrmExplorer>(), explorer) << comando;
+    }
+    EXPECT_FALSE(MainDb::DbArchivio.isNothing());
 }
