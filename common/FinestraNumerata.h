@@ -1,5 +1,6 @@
-// A window that the open-windows registry numbers (an image window, a text viewer): it carries
-// its key, "P<n>" or "T<n>", in `numero` while it is open (Generiche::AggiungiFinestra sets it).
+// A window that the open-windows registry numbers (an image window, a text viewer): it says which
+// kind it is when made, and carries its key, "P<n>" or "T<n>", in `numero` while it is open
+// (Generiche::AggiungiFinestra sets it).
 #pragma once
 
 #include <QString>
@@ -7,6 +8,12 @@
 class FinestraNumerata
 {
 public:
+    enum class Tipo {
+        Immagine, // an image window: "P<n>"
+        Testo,    // a text viewer: "T<n>"
+    };
+    explicit FinestraNumerata(Tipo tipo) : tipoFinestra(tipo) {}
     virtual ~FinestraNumerata() = default;
+    const Tipo tipoFinestra;
     QString numero;
 };

@@ -51,17 +51,14 @@ void AggiungiFinestra(ui::FormBase *Finestra)
 {
     if (!Finestra)
         return;
-    const QString nome = Finestra->Name().toUpper();
-    QString chiave;
-    if (nome == QLatin1String("VIEWER"))
-        chiave = QStringLiteral("P") + QString::number(++ContatoreViewer);
-    else if (nome == QLatin1String("FRMBIGFOOT"))
-        chiave = QStringLiteral("T") + QString::number(++ContatoreTesti);
-    else
+    auto *numerata = dynamic_cast<FinestraNumerata *>(Finestra);
+    if (!numerata)
         return;
+    const QString chiave = numerata->tipoFinestra == FinestraNumerata::Tipo::Immagine
+                               ? QStringLiteral("P") + QString::number(++ContatoreViewer)
+                               : QStringLiteral("T") + QString::number(++ContatoreTesti);
     FinestreAperte.insert(chiave, Finestra);
-    if (auto *numerata = dynamic_cast<FinestraNumerata *>(Finestra))
-        numerata->numero = chiave;
+    numerata->numero = chiave;
 }
 
 void RimuoviFinestra(const QString &Chiave)
@@ -73,7 +70,7 @@ QList<ui::FormBase *> FinestreAttive()
 {
     QList<ui::FormBase *> attive;
     for (ui::FormBase *f : ui::Forms::loaded())
-        if (f->role() == ui::FormRole::Work || f->role() == ui::FormRole::Picture)
+        if (f->archiveClosing() == ui::ArchiveClosing::Refuses)
             attive.append(f);
     return attive;
 }
@@ -86,7 +83,11 @@ bool SoloFinestreBase()
 QList<ui::FormBase *> ChiudiFinestreArchivio()
 {
     QList<ui::FormBase *> rimaste;
-    for (ui::FormBase *f : ui::Forms::withRole(ui::FormRole::ArchiveRows))
+    QList<ui::FormBase *> daChiudere;
+    for (ui::FormBase *f : ui::Forms::loaded())
+        if (f->archiveClosing() == ui::ArchiveClosing::ClosesWith)
+            daChiudere.append(f);
+    for (ui::FormBase *f : std::as_const(daChiudere))
         // One window's unload may close another (a window closes what it opened): those are gone
         // already.
         if (ui::Forms::isLoaded(f) && !ui::Forms::unload(f))
@@ -107,11 +108,6 @@ QString AvvisoFinestreAperte(const QList<ui::FormBase *> &finestre)
         titoli << (titolo.isEmpty() ? f->Name() : titolo);
     }
     return MainApi::Testo(276) + QLatin1Char('\n') + titoli.join(QStringLiteral(", "));
-}
-
-bool ExplorerAperto()
-{
-    return ui::Forms::find(QStringLiteral("FRMEXPLORER")) != nullptr;
 }
 
 } // namespace Generiche

@@ -44,28 +44,26 @@ extern RegistroFinestre FinestreAperte;
 extern std::int32_t ContatoreViewer;
 extern std::int32_t ContatoreTesti;
 
-// Registers a newly loaded image window ("VIEWER") or text viewer ("FRMBIGFOOT") under its new key
-// and sets its `numero` (FinestraNumerata). Other windows are not registered.
+// Registers a newly loaded image window or text viewer (a FinestraNumerata, by the kind it says it
+// is) under its new key and sets its `numero`. Other windows are not registered.
 void AggiungiFinestra(ui::FormBase *Finestra);
 // Forgets the window registered under `Chiave`; an unknown key changes nothing.
 void RimuoviFinestra(const QString &Chiave);
 
-// True when no loaded window is in the way of the open archive being closed: none of the user's
-// work (ui::FormRole Work or Picture), hidden ones counted. The windows that show the archive's
-// rows go with it (ChiudiFinestreArchivio); tool windows never count.
+// The open archive closing under the windows: every loaded window, hidden ones counted, answers
+// for itself (ui::FormBase::archiveClosing), and these go by its answer alone.
+//
+// True when no loaded window refuses: none of the user's work is in the way. The windows that
+// close with the archive go with it (ChiudiFinestreArchivio); the others stay and never count.
 bool SoloFinestreBase();
-// The loaded windows that SoloFinestreBase finds in the way, in the order they were loaded.
+// The loaded windows that refuse, in the order they were loaded.
 QList<ui::FormBase *> FinestreAttive();
-// Closes the loaded windows that show the open archive's rows (ui::FormRole::ArchiveRows), as
-// the archive is about to be closed under them; answers those that stayed open (a handler of
-// theirs refused).
+// Closes the loaded windows that close with the archive, as it is about to be closed under them;
+// answers those that stayed open (a handler of theirs refused).
 QList<ui::FormBase *> ChiudiFinestreArchivio();
 // The refusal while windows are in the way: "Close all windows !" and, on a second line, the
 // titles of `finestre` (those of FinestreAttive when not given).
 QString AvvisoFinestreAperte();
 QString AvvisoFinestreAperte(const QList<ui::FormBase *> &finestre);
-
-// True when a window named FRMEXPLORER is loaded.
-bool ExplorerAperto();
 
 } // namespace Generiche

@@ -2,7 +2,6 @@
 #include "database/GestioneArchivi.h"
 
 #include "common/Date.h"
-#include "common/FinestreAperte.h"
 #include "common/Folders.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
@@ -290,8 +289,10 @@ int CreaNuovoArchivioServer(const QString &cartella, const QString &server)
 
 bool CambiaArchivio(const QString &Cartella, const QString &Appo)
 {
-    if (!Generiche::SoloFinestreBase())
-        strade().ChiudiFinestreAvvio();
+    // Refused before the settings change; the reopening then closes the windows that go with
+    // the archive.
+    if (!ArchivioLiberabile(kTitolo))
+        return false;
     const QString datiPrima = CartellaDati;
     const QString appoPrima = CartellaAppo;
     registry::saveSetting(kDatabase, QStringLiteral("Master"), Cartella);

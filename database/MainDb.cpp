@@ -326,13 +326,19 @@ bool ChiudiDatabase()
     return true;
 }
 
+bool ArchivioLiberabile(const QString &Titolo)
+{
+    if (Generiche::SoloFinestreBase())
+        return true;
+    Chiedi(Generiche::AvvisoFinestreAperte(), ui::vbInformation, Titolo);
+    return false;
+}
+
 bool LiberaArchivio(const QString &Titolo)
 {
     // Asked before anything closes: a refusal leaves every window as it was.
-    if (!Generiche::SoloFinestreBase()) {
-        Chiedi(Generiche::AvvisoFinestreAperte(), ui::vbInformation, Titolo);
+    if (!ArchivioLiberabile(Titolo))
         return false;
-    }
     const QList<ui::FormBase *> rimaste = Generiche::ChiudiFinestreArchivio();
     if (!rimaste.isEmpty()) {
         Chiedi(Generiche::AvvisoFinestreAperte(rimaste), ui::vbInformation, Titolo);

@@ -52,9 +52,13 @@ bool ApriDatabase(bool esclusivo = false);
 // Closes the archive database (and with it the recordsets), the work database and the
 // workspace. True also when nothing was open. False when a close failed; later steps are skipped.
 bool ChiudiDatabase();
-// Before the open archive is closed under the program's windows: refused (false) with message
-// 276 naming them, titled `Titolo`, while a window of the user's work is loaded
-// (Generiche::SoloFinestreBase); otherwise the windows that show the archive's rows are closed
+// Whether the open archive may be closed under the program's windows, asked of each of them
+// (ui::FormBase::archiveClosing): false, with message 276 titled `Titolo` naming the windows that
+// refuse, while one does (Generiche::SoloFinestreBase). Nothing is closed. A command that closes or
+// rewrites the archive asks this first, before its own questions, so a refusal comes before them.
+bool ArchivioLiberabile(const QString &Titolo);
+// Before the open archive is closed under the program's windows: refused as ArchivioLiberabile
+// refuses; otherwise the windows that close with the archive are closed
 // (Generiche::ChiudiFinestreArchivio), and one that stays refuses the same way.
 bool LiberaArchivio(const QString &Titolo);
 // Closes and reopens the current archive: exclusively unless `condiviso`. Refused as

@@ -201,7 +201,7 @@ void CompattaFile(const QString &file)
 
 bool CompattaDatabase()
 {
-    if (!chiedi({393, 252, 560}))
+    if (!ArchivioLiberabile(kTitolo) || !chiedi({393, 252, 560}))
         return false;
     if (!LiberaArchivio(kTitolo))
         return false;
@@ -249,6 +249,8 @@ bool CompattaDatabase()
 
 bool SpostaArchivioSuServer(const QString &server, const AvanzamentoServer &avanzamento)
 {
+    if (!ArchivioLiberabile(kTitolo))
+        return false;
     const QString cartella = detail::cartellaDati();
     if (!ServerArchivio(cartella).isEmpty()) {
         Chiedi(testo(942), ui::vbInformation, kTitolo);
@@ -289,9 +291,9 @@ bool SpostaArchivioSuServer(const QString &server, const AvanzamentoServer &avan
 
 void AzzeraIndiceFullText()
 {
-    // Asked first, as every command that throws work of the archive away; then refused once,
-    // naming the windows in the way, when it cannot have the archive alone.
-    if (!chiedi({98, 560}))
+    // Refused first, naming the windows in the way, when it cannot have the archive alone; then
+    // asked, as every command that throws work of the archive away.
+    if (!ArchivioLiberabile(kTitolo) || !chiedi({98, 560}))
         return;
     if (!LiberaArchivio(kTitolo))
         return;
@@ -329,7 +331,7 @@ void AzzeraIndiceFullText()
 
 void EliminaDeviceVuoti()
 {
-    if (!chiedi({778, 560}))
+    if (!ArchivioLiberabile(kTitolo) || !chiedi({778, 560}))
         return;
     int eliminati = 0;
     {
@@ -372,7 +374,7 @@ QString nome(const QVariant &v)
 
 void RicostruisciDizionario(const AvanzamentoRicostruzione &avanzamento)
 {
-    if (!chiedi({395, 252, 560}))
+    if (!ArchivioLiberabile(kTitolo) || !chiedi({395, 252, 560}))
         return;
     UsoEsclusivo uso;
     if (!uso)
@@ -433,7 +435,7 @@ void RicostruisciDizionario(const AvanzamentoRicostruzione &avanzamento)
 
 bool AllineaProgressivi()
 {
-    if (!chiedi({394, 390, 252, 560}))
+    if (!ArchivioLiberabile(kTitolo) || !chiedi({394, 390, 252, 560}))
         return false;
     std::optional<ui::WaitCursor> attesa(std::in_place);
     UsoEsclusivo uso;

@@ -1,6 +1,7 @@
 // The maintenance commands of the archive that the Utility menu starts. Each takes the archive out
-// of shared use for its run and, on every way out, closes it and opens it shared again. Their
-// questions come before any transaction.
+// of shared use for its run and, on every way out, closes it and opens it shared again. Each is
+// refused first, naming them, while windows of the user's work are open (ArchivioLiberabile); its
+// questions then come before any transaction.
 #pragma once
 
 #include <QString>

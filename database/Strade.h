@@ -33,10 +33,6 @@ struct Strade {
     // A folder chosen by the user: the title and the folder to start from. Empty on Cancel.
     Strada<QString(const QString &Titolo, const QString &Iniziale)> Cartella{
         QStringLiteral("MainDb::Cartella")};
-    // Before an archive switch, while windows keep the archive from being reopened: closes those
-    // the program opened by itself that hold no work of the user's (the explorer of the
-    // start-up, when it is the only one); the reopening then looks at the windows again.
-    Strada<void()> ChiudiFinestreAvvio{QStringLiteral("MainDb::ChiudiFinestreAvvio")};
 };
 
 // The roads in use.

@@ -203,9 +203,15 @@ public:
     // them (not on a selection made before).
     QList<std::int32_t> Trascinati;
 
-    // --- Archive switch ---
-    // True for the explorer that the start-up opened (not one the user opened later).
-    bool ApertoAllAvvio = false;
+    // --- The archive closing under it ---
+    // The start-up opened this one: until the user clicks, types or drops something in it, or
+    // asks for it again (SegnaUsato), it holds nothing of theirs and closes with the archive.
+    void ApertoDallAvvio();
+    // The user took the explorer as theirs: from now on the archive is not closed under it.
+    void SegnaUsato();
+    // Closes with the archive while it is the start-up's, untouched and running nothing of its
+    // own; otherwise refuses (the user's work).
+    ui::ArchiveClosing archiveClosing() const override;
     // A run of the explorer's own (a list loading, thumbnails, a batch, an indexing) while the
     // object lives: the window's events go on meanwhile, so other windows may ask.
     class Lavoro
@@ -219,9 +225,6 @@ public:
     private:
         FrmExplorer &f_;
     };
-    // An archive switch found windows in the way: the explorer of the start-up closes when it
-    // is the only one and runs nothing of its own. True when it closed.
-    bool ChiudiPerCambioArchivio();
 
 protected:
     void Form_Load() override;
@@ -246,6 +249,9 @@ private:
     QPoint pressione_;
     int tastoPremuto_ = 0;
     int lavori_ = 0; // runs of its own in progress (Lavoro)
+    // Watches the program's input for the user's first in this window while the start-up's
+    // explorer is untouched; nullptr otherwise.
+    QObject *sentinella_ = nullptr;
 
     void CaricaFiltro();
     void ImpostaFiltro();

@@ -172,8 +172,9 @@ void StampaImmagine()
 {
     Viewer *v = FinestraAttiva();
     FrmStampa *dialogo = nullptr;
-    for (ui::FormBase *f : ui::Forms::findAll(QStringLiteral("FrmStampa")))
-        dialogo = dynamic_cast<FrmStampa *>(f);
+    for (ui::FormBase *f : ui::Forms::loaded())
+        if (auto *stampa = dynamic_cast<FrmStampa *>(f))
+            dialogo = stampa;
     if (!v || !v->immagine().HasBitmap())
         return;
     // A printer that cannot be used is named (or said to be missing), and the print dialog is

@@ -50,7 +50,8 @@ int latoVista(double v)
 
 } // namespace
 
-Viewer::Viewer() : ui::Form(ui::FormKind::MdiChild)
+Viewer::Viewer()
+    : ui::Form(ui::FormKind::MdiChild), FinestraNumerata(FinestraNumerata::Tipo::Immagine)
 {
     setRole(ui::FormRole::Picture);
     setCaption(QStringLiteral("Viewer"));

@@ -3,11 +3,9 @@
 
 #include "access/MainApi.h"
 #include "common/Errori.h"
-#include "common/FinestreAperte.h"
 #include "common/MainApi.h"
 #include "common/Percorsi.h"
 #include "database/MainDb.h"
-#include "database/Strade.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -312,10 +310,8 @@ bool ImportaStampe(const QString &percorso)
         Avviso(294);
         return false;
     }
-    // The import has the archive alone, as an archive switch has it: the explorer the start-up
-    // opened, idle and the only window in the way, closes rather than refuse.
-    if (!Generiche::SoloFinestreBase())
-        MainDb::strade().ChiudiFinestreAvvio();
+    // The import has the archive alone: the reopening closes the windows that go with the archive
+    // and refuses, naming them, while the user's work is open.
     if (!MainDb::RiapriDatabase(false))
         return false;
     RiaperturaCondivisa riapri;

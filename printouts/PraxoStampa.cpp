@@ -7,6 +7,7 @@
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "imaging/LEAD.h"
+#include "imaging/Viewer.h"
 #include "platform/fulltext/TextExtractor.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Dialogs.h"
@@ -209,7 +210,7 @@ void StampaDocumentoAttivo()
     try {
         ui::MdiForm *principale = ui::Forms::mainForm();
         ui::FormBase *attiva = principale ? principale->ActiveForm() : nullptr;
-        if (attiva && attiva->Name().compare(QLatin1String("VIEWER"), Qt::CaseInsensitive) == 0) {
+        if (dynamic_cast<Viewer *>(attiva)) {
             LEAD::MostraStampa();
             return;
         }

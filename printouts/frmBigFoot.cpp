@@ -18,7 +18,8 @@
 
 #include <stdexcept>
 
-frmBigFoot::frmBigFoot() : ui::Form(ui::FormKind::MdiChild)
+frmBigFoot::frmBigFoot()
+    : ui::Form(ui::FormKind::MdiChild), FinestraNumerata(FinestraNumerata::Tipo::Testo)
 {
     auto *barra = new QMenuBar(this);
     barra->setObjectName(QStringLiteral("MenuBar"));

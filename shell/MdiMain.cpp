@@ -694,8 +694,8 @@ void MdiMain::MDIForm_Load()
     MenuArchivio();
 
     FrmExplorer *explorer = ui::Forms::instance<FrmExplorer>();
-    // The program opened this one: a switch of archive may close it (ChiudiPerCambioArchivio).
-    explorer->ApertoAllAvvio = true;
+    // The program opened this one: it closes with the archive until the user uses it.
+    explorer->ApertoDallAvvio();
     FrmLogo::Avanzamento(90);
     ui::DoEvents();
 

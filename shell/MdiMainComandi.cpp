@@ -11,7 +11,6 @@
 #include "catalogue/FrmTipoDoc.h"
 #include "common/App.h"
 #include "common/Errori.h"
-#include "common/FinestreAperte.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
 #include "database/ArchivioServer.h"
@@ -68,8 +67,10 @@ QString testo(int id)
 void MdiMain::MnuExplorer_Click()
 {
     try {
-        if (Generiche::ExplorerAperto()) {
-            ui::Forms::instance<FrmExplorer>()->AttivaExplorer();
+        if (FrmExplorer *aperto = ui::Forms::loadedInstance<FrmExplorer>()) {
+            // Asked for by the user: the start-up's explorer is theirs from now on.
+            aperto->SegnaUsato();
+            aperto->AttivaExplorer();
         } else {
             FrmExplorer *explorer = ui::Forms::instance<FrmExplorer>();
             explorer->Move(0, 0);
@@ -166,9 +167,8 @@ void MdiMain::MnuAcqScanMulti_Click()
 void MdiMain::MnuSalvaImmagine_Click()
 {
     try {
-        ui::FormBase *attiva = ActiveForm();
-        auto *viewer = dynamic_cast<Viewer *>(attiva);
-        if (!attiva || attiva->Name().toUpper() != QLatin1String("VIEWER") || !viewer) {
+        auto *viewer = finestraAttiva<Viewer>();
+        if (!viewer) {
             ui::MsgBox(testo(421), ui::vbInformation, ui::ProductName);
             return;
         }
@@ -357,6 +357,10 @@ void MdiMain::MnuWizardMasterizzazione_Click()
         ui::MsgBox(testo(912), ui::vbInformation, ui::ProductName);
         return;
     }
+    // The wizard has the archive alone: refused before the question while the user's windows
+    // are in the way.
+    if (!MainDb::ArchivioLiberabile(ui::ProductName))
+        return;
     const QString domanda =
         testo(1026) + QLatin1Char(' ') + QString::number(quanti) + QLatin1Char('\n') + testo(1043);
     if (ui::MsgBox(domanda, ui::vbQuestion + ui::vbYesNo, ui::ProductName) == ui::vbYes)
@@ -479,8 +483,10 @@ void MdiMain::MnuRicostruzione_Click()
 
 void MdiMain::MnuSpostaServer_Click()
 {
-    // The server first; then the move, with its progress in FrmStatus (Cancel stops the copy and
-    // leaves the archive in its folder).
+    // Refused first while the user's windows are in the way; then the server; then the move,
+    // with its progress in FrmStatus (Cancel stops the copy and leaves the archive in its folder).
+    if (!MainDb::ArchivioLiberabile(ui::ProductName))
+        return;
     auto *dialogo = ui::Forms::instance<FrmArchivioServer>();
     const QString server = dialogo->Chiedi(false);
     dialogo->Unload();
@@ -548,6 +554,9 @@ void MdiMain::MnuUpgrade_Click()
 
 void MdiMain::MnuAzzeraProtocolli_Click()
 {
+    // Refused before the question while the user's windows are in the way.
+    if (!MainDb::ArchivioLiberabile(ui::ProductName))
+        return;
     const QString domanda = testo(918) + QLatin1Char('\n') + testo(560);
     if (ui::MsgBox(domanda, ui::vbQuestion + ui::vbYesNo, ui::ProductName) != ui::vbYes)
         return;

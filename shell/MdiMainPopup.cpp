@@ -173,7 +173,7 @@ void MdiMain::MnuVariaDocumentoD_Click()
         QWidget *controllo = attiva->widget()->focusWidget();
         auto *elenco = qobject_cast<QTreeWidget *>(controllo);
         // The explorer's document list, whatever of it has the focus (its tree, its icon view).
-        const bool explorer = attiva->Name().toUpper() == QLatin1String("FRMEXPLORER");
+        const bool explorer = dynamic_cast<FrmExplorer *>(attiva) != nullptr;
         if (explorer)
             controllo = elenco = attiva->control<QTreeWidget>(QStringLiteral("ListView1"));
         if (!elenco && !qobject_cast<QListWidget *>(controllo))
@@ -187,7 +187,7 @@ void MdiMain::MnuVariaDocumentoD_Click()
         if (!voce)
             return;
         voce->setText(0, titolo);
-        if (attiva->Name().toUpper() != QLatin1String("FRMEXPLORER"))
+        if (!explorer)
             return;
         if (const std::optional<QString> autore = MainDb::NomeAutore(documento->cdautore))
             voce->setText(2, *autore);

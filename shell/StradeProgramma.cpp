@@ -200,10 +200,6 @@ void Installa()
         return ui::interaction().inputBox(richiesta);
     };
     database.Cartella = &ui::BrowseForFolder;
-    database.ChiudiFinestreAvvio = [] {
-        if (FrmExplorer *explorer = ui::Forms::loadedInstance<FrmExplorer>())
-            explorer->ChiudiPerCambioArchivio();
-    };
 
     // A mastering run ends by opening the archive again for shared use, with the main window's
     // menus.

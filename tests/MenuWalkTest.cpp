@@ -587,9 +587,10 @@ std::vector<Passo> passiExplorer()
          {},
          [](Camminata &) { script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK); },
          [](Camminata &) { detto(420); }},
-        // The mastering wizard asks first, with the count of the list; No leaves it all as it was.
+        // The mastering wizard has the archive alone: with no window of the user's in the way it
+        // asks, with the count of the list; No leaves it all as it was.
         {"MnuWizardMasterizzazione",
-         Dove::Explorer,
+         Dove::Nessuna,
          {},
          [](Camminata &c) {
              if (c.inElenco(c.documentoLettera) == 0)

@@ -8,16 +8,17 @@
 
 namespace prova
 {
-// Windows named as the registry's kinds.
-class Viewer : public ui::Form, public FinestraNumerata
+// Windows of the registry's kinds, named as none of the program's windows is: the registry goes by
+// the kind a window says it is.
+class Quadro : public ui::Form, public FinestraNumerata
 {
 public:
-    Viewer() : ui::Form(ui::FormKind::Window) {}
+    Quadro() : ui::Form(ui::FormKind::Window), FinestraNumerata(Tipo::Immagine) {}
 };
-class frmBigFoot : public ui::Form, public FinestraNumerata
+class Pagine : public ui::Form, public FinestraNumerata
 {
 public:
-    frmBigFoot() : ui::Form(ui::FormKind::Window) {}
+    Pagine() : ui::Form(ui::FormKind::Window), FinestraNumerata(Tipo::Testo) {}
 };
 class Altra : public ui::Form
 {
@@ -46,13 +47,21 @@ class FrmRicDoc : public ConRuolo<ui::FormRole::ArchiveRows>
 class Immagine : public ConRuolo<ui::FormRole::Picture>
 {
 };
+// The user's work by its role, whose answer to the archive closing changes while it is open.
+class Mutevole : public ui::Form
+{
+public:
+    Mutevole() : ui::Form(ui::FormKind::Window) {}
+    ui::ArchiveClosing risposta = ui::ArchiveClosing::Refuses;
+    ui::ArchiveClosing archiveClosing() const override { return risposta; }
+};
 } // namespace prova
 
 TEST(FinestreAperte, KeysAreNeverReusedAndAWindowThatIsGoneIsNeverHandedOut)
 {
-    auto *p1 = new prova::Viewer;
-    auto *t1 = new prova::frmBigFoot;
-    auto *p2 = new prova::Viewer;
+    auto *p1 = new prova::Quadro;
+    auto *t1 = new prova::Pagine;
+    auto *p2 = new prova::Quadro;
     prova::Altra altra;
     Generiche::AggiungiFinestra(p1);
     Generiche::AggiungiFinestra(t1);
@@ -71,7 +80,7 @@ TEST(FinestreAperte, KeysAreNeverReusedAndAWindowThatIsGoneIsNeverHandedOut)
     EXPECT_EQ(Generiche::FinestreAperte.keys(), QStringList{"T1"});
     EXPECT_EQ(Generiche::FinestreAperte.value(QStringLiteral("T1")), t1);
 
-    auto *p3 = new prova::Viewer;
+    auto *p3 = new prova::Quadro;
     Generiche::AggiungiFinestra(p3);
     EXPECT_EQ(p3->numero, QStringLiteral("P3"));
     delete p3;
@@ -111,4 +120,25 @@ TEST(FinestreAperte, WindowsAreInTheWayByTheRoleTheyDeclareNeverByTheirName)
     EXPECT_TRUE(Generiche::ChiudiFinestreArchivio().isEmpty());
     EXPECT_FALSE(ui::Forms::isLoaded(ricerca));
     ui::Forms::unload(altra);
+}
+
+TEST(FinestreAperte, AWindowThatAnswersForItselfIsTakenAtItsWordWhateverItsRole)
+{
+    auto *finestra = ui::Forms::instance<prova::Mutevole>();
+    finestra->setCaption(QStringLiteral("Esplora"));
+
+    // Refusing: in the way, named, and never closed with the archive.
+    EXPECT_EQ(Generiche::FinestreAttive(), QList<ui::FormBase *>{finestra});
+    EXPECT_TRUE(Generiche::ChiudiFinestreArchivio().isEmpty());
+    EXPECT_TRUE(ui::Forms::isLoaded(finestra));
+    // Staying: neither in the way nor closed.
+    finestra->risposta = ui::ArchiveClosing::Stays;
+    EXPECT_TRUE(Generiche::SoloFinestreBase());
+    EXPECT_TRUE(Generiche::ChiudiFinestreArchivio().isEmpty());
+    EXPECT_TRUE(ui::Forms::isLoaded(finestra));
+    // Closing with the archive: not in the way, and closed with it.
+    finestra->risposta = ui::ArchiveClosing::ClosesWith;
+    EXPECT_TRUE(Generiche::SoloFinestreBase());
+    EXPECT_TRUE(Generiche::ChiudiFinestreArchivio().isEmpty());
+    EXPECT_FALSE(ui::Forms::isLoaded(finestra));
 }

@@ -5,6 +5,7 @@
 #include "database/GestioneArchivi.h"
 #include "database/MainDbManutenzione.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/Forms.h"
 
 #include <csignal>
 #include <random>
@@ -276,6 +277,42 @@ TEST_P(ManutenzioneCartella, CompactionKilledAtRandomAlwaysLeavesTheArchive)
     db::Database d = ws.OpenDatabase(file);
     EXPECT_EQ(valore(d, "SELECT COUNT(*) FROM Tdocumenti").toInt(), 2000);
     d.Close();
+}
+
+TEST_P(Manutenzione, EveryCommandIsRefusedBeforeItsQuestionWhileTheUsersWorkIsOpen)
+{
+    class Lavoro : public ui::Form
+    {
+    };
+    ui::Forms::instance<Lavoro>()->setCaption(QStringLiteral("logo.jpg"));
+    riempi(3);
+    const QString altra = home + QStringLiteral("/altra");
+    const struct {
+        const char *nome;
+        std::function<void()> comando;
+    } comandi[] = {
+        {"compaction", [] { MainDb::CompattaDatabase(); }},
+        {"full-text reset", [] { MainDb::AzzeraIndiceFullText(); }},
+        {"empty units", [] { MainDb::EliminaDeviceVuoti(); }},
+        {"dictionary", [] { MainDb::RicostruisciDizionario(); }},
+        {"counters", [] { MainDb::AllineaProgressivi(); }},
+        {"move to a server", [] { MainDb::SpostaArchivioSuServer(QStringLiteral("server"), {}); }},
+        {"switch", [&altra] { MainDb::CambiaArchivio(altra); }},
+    };
+    const QString master = registry::getSetting("Database", "Master", "missing");
+    for (const auto &c : comandi) {
+        script().clear();
+        script().answerMsgBox(ui::vbOK);
+        c.comando();
+        // The refusal alone, naming the window; the archive open as it was.
+        ASSERT_EQ(script().shown().size(), 1) << c.nome;
+        EXPECT_EQ(script().shown().first().text, MainApi::Testo(276) + QStringLiteral("\nlogo.jpg"))
+            << c.nome;
+        EXPECT_TRUE(bool(MainDb::DbArchivio)) << c.nome;
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti"), 3) << c.nome;
+    }
+    EXPECT_EQ(registry::getSetting("Database", "Master", "missing"), master);
+    EXPECT_TRUE(MainDb::StessaCartella(MainDb::PathDatabase, dati + "/velmora32.mdb"));
 }
 
 TEST_P(Manutenzione, CountersAlignAndEmptyUnitsGo)

@@ -469,6 +469,20 @@ QList<FormBase *> Forms::findAll(const QString &name)
     return out;
 }
 
+ArchiveClosing FormBase::archiveClosing() const
+{
+    switch (role_) {
+    case FormRole::ArchiveRows:
+        return ArchiveClosing::ClosesWith;
+    case FormRole::Tool:
+        return ArchiveClosing::Stays;
+    case FormRole::Work:
+    case FormRole::Picture:
+        break;
+    }
+    return ArchiveClosing::Refuses;
+}
+
 QList<FormBase *> Forms::withRole(FormRole role)
 {
     QList<FormBase *> out;

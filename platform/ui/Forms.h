@@ -9,7 +9,7 @@
 //   f->Show();                                       // modeless; Show(vbModal) waits until hidden
 //   ui::Forms::unload(f);                            // Form_QueryUnload, Form_Unload, then gone
 //   auto *v = ui::Forms::create<Viewer>();           // another instance
-//   if (ui::Forms::find("FRMEXPLORER")) ...          // by class name, any case
+//   if (ui::Forms::loadedInstance<FrmExplorer>()) ... // the default instance, when loaded
 #pragma once
 
 #include "platform/ui/Constants.h"
@@ -57,6 +57,16 @@ enum class FormRole {
                  // settings, a tool palette): never in the way
 };
 
+// What a window answers when the program's open archive is about to be closed or rewritten under
+// it (FormBase::archiveClosing). The rules on open windows ask every loaded window and go by its
+// answer alone.
+enum class ArchiveClosing {
+    Stays,      // holds neither the archive's rows nor the user's work: never in the way
+    ClosesWith, // holds nothing of the user's: it is closed before the archive is
+    Refuses,    // the user's work, or a run of its own: the archive is not closed under it (the
+                // command refuses, naming it)
+};
+
 class Forms;
 
 // What every form has, whatever Qt widget it is.
@@ -73,6 +83,10 @@ public:
     QWidget *outerWindow() const;
     FormKind kind() const { return kind_; }
     FormRole role() const { return role_; }
+    // Whether the open archive may close under the window now. By default what its role says
+    // (Work and Picture refuse, ArchiveRows closes with it, Tool stays); a window whose answer
+    // changes while it is open (what the user did in it, a run of its own) answers for itself.
+    virtual ArchiveClosing archiveClosing() const;
 
     // The class name ("FrmExplorer"); every instance of a class reports the same name.
     QString Name() const;

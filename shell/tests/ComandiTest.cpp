@@ -9,7 +9,6 @@
 #include "catalogue/FrmSCartella.h"
 #include "catalogue/FrmTBookM.h"
 #include "catalogue/FrmTipoDoc.h"
-#include "database/Strade.h"
 #include "explorer/FrmExplorer.h"
 #include "platform/fulltext/MotoreFullText.h"
 #include "search/Attesa.h"
@@ -262,10 +261,13 @@ TEST_F(ProgrammaAvviato, TheProtocolResetEmptiesTheRegisterInOneTransactionAndSa
         {}, db::dbFailOnError);
     ASSERT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Protocolli")), 1);
 
-    // With a window open that is not a base window, the archive cannot be had alone.
-    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    // With a window of the user's open (the explorer they asked for), the archive cannot be had
+    // alone: refused before the question, the window named on the second line.
+    main->MnuExplorer_Click();
+    const qsizetype prima = script().shown().size();
+    script().answerMsgBox(ui::vbOK);
     main->MnuAzzeraProtocolli_Click();
-    // Close the open windows first: the explorer of the start-up, named on the second line.
+    ASSERT_EQ(script().shown().size(), prima + 1);
     EXPECT_EQ(script().last().text, MainApi::Testo(276) + QLatin1Char('\n') +
                                         ui::Forms::loadedInstance<FrmExplorer>()->Caption());
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Protocolli")), 1);
@@ -310,7 +312,7 @@ TEST_F(ProgrammaAvviato, TheFullTextRebuildSaysItSucceededOnlyWhenItDid)
     EXPECT_EQ(script().last().buttons, ui::vbExclamation);
 }
 
-TEST_F(ProgrammaAvviato, TheFullTextResetAsksFirstRefusesOnceNamingTheWindowsAndSaysWhatItDid)
+TEST_F(ProgrammaAvviato, TheFullTextResetIsRefusedBeforeItAsksNamingTheWindowsAndSaysWhatItDid)
 {
     MdiMain *main = avvia();
     const std::int32_t d = documento(QStringLiteral("Lettera"));
@@ -319,14 +321,14 @@ TEST_F(ProgrammaAvviato, TheFullTextResetAsksFirstRefusesOnceNamingTheWindowsAnd
                                {d}, db::dbFailOnError);
     const QString domanda = MainApi::Testo(98) + QStringLiteral("\r\n") + MainApi::Testo(560);
 
-    // With the explorer open: asked, then refused once, naming it; nothing changed.
+    // With the explorer the user asked for open: refused at once, naming it; nothing asked,
+    // nothing changed.
+    main->MnuExplorer_Click();
     const int prima = int(script().shown().size());
-    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    script().answerMsgBox(ui::vbOK);
     voce("MnuAzzIndFullText")->trigger();
     script().verify();
-    ASSERT_EQ(script().shown().size(), prima + 2);
-    EXPECT_EQ(script().shown().at(prima).text, domanda);
-    EXPECT_EQ(script().shown().at(prima).buttons, ui::vbYesNo + ui::vbQuestion);
+    ASSERT_EQ(script().shown().size(), prima + 1);
     EXPECT_EQ(script().last().text, MainApi::Testo(276) + QLatin1Char('\n') +
                                         ui::Forms::loadedInstance<FrmExplorer>()->Caption());
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TfullText")), 1);
@@ -337,6 +339,7 @@ TEST_F(ProgrammaAvviato, TheFullTextResetAsksFirstRefusesOnceNamingTheWindowsAnd
     voce("MnuAzzIndFullText")->trigger();
     script().verify();
     EXPECT_EQ(script().last().text, domanda);
+    EXPECT_EQ(script().last().buttons, ui::vbYesNo + ui::vbQuestion);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TfullText")), 1);
 
     // Yes: emptied, and said so with the number of documents taken out of the index.
@@ -438,35 +441,94 @@ TEST_F(ProgrammaAvviato, TheSearchCommandsShowTheDialogAndTheResultsAsGridOrTree
     EXPECT_EQ(ui::Forms::findAll(QStringLiteral("FrmGrid")).size(), 1);
 }
 
-TEST_F(ProgrammaAvviato, AnArchiveSwitchClosesOnlyTheIdleExplorerOfTheStartUpWhenItIsAlone)
+TEST_F(ProgrammaAvviato, TheStartUpsExplorerClosesWithTheArchiveUntilTheUserUsesIt)
 {
     MdiMain *main = avvia();
     auto *explorer = ui::Forms::loadedInstance<FrmExplorer>();
     ASSERT_NE(explorer, nullptr);
-    const auto cambio = [] { MainDb::strade().ChiudiFinestreAvvio(); };
+    const auto inMezzo = [] { return Generiche::FinestreAttive(); };
+    const auto rifiuto = [](ui::FormBase *f) {
+        return MainApi::Testo(276) + QLatin1Char('\n') + f->Caption();
+    };
 
-    // At work (a run of its own lets the windows' events through): it stays.
+    // Untouched and idle it holds nothing of the user's; at work (a run of its own lets the
+    // windows' events through) it is in the way.
+    EXPECT_TRUE(inMezzo().isEmpty());
     {
         const FrmExplorer::Lavoro lavoro(*explorer);
-        cambio();
-        EXPECT_EQ(ui::Forms::loadedInstance<FrmExplorer>(), explorer);
+        EXPECT_EQ(inMezzo(), QList<ui::FormBase *>{explorer});
     }
-    // Another window in the way too: it stays, and the switch refuses as before.
+    // The user's window in the way: the refusal names it alone and closes nothing.
     class Altra : public ui::Form
     {
     };
-    ui::Forms::instance<Altra>();
-    cambio();
+    auto *altra = ui::Forms::instance<Altra>();
+    altra->setCaption(QStringLiteral("logo.jpg"));
+    script().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(MainDb::LiberaArchivio(QStringLiteral("Velmora")));
+    EXPECT_EQ(script().last().text, rifiuto(altra));
     EXPECT_EQ(ui::Forms::loadedInstance<FrmExplorer>(), explorer);
-    ui::Forms::unload<Altra>();
-    // Alone and idle: it closes.
-    cambio();
-    EXPECT_EQ(ui::Forms::loadedInstance<FrmExplorer>(), nullptr);
-    EXPECT_TRUE(Generiche::SoloFinestreBase());
+    ui::Forms::unload(altra);
 
-    // One the user opens is the user's: it stays.
-    main->MnuExplorer_Click();
-    ASSERT_NE(ui::Forms::loadedInstance<FrmExplorer>(), nullptr);
-    cambio();
-    EXPECT_NE(ui::Forms::loadedInstance<FrmExplorer>(), nullptr);
+    // A modifier alone, on the way to the menu bar, is no use of it: Utility > Compact asks,
+    // closes it and goes on.
+    QTest::keyClick(explorer->ListView1, Qt::Key_Alt);
+    script().answerMsgBox(ui::vbYes);
+    const qsizetype mostrati = script().shown().size();
+    voce("MnuRicostruzione")->trigger();
+    ASSERT_EQ(script().shown().size(), mostrati + 1);
+    EXPECT_TRUE(script().last().text.startsWith(MainApi::Testo(393)));
+    EXPECT_EQ(ui::Forms::loadedInstance<FrmExplorer>(), nullptr);
+    EXPECT_FALSE(MainDb::DbArchivio.isNothing());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The start-up's explorer once the user clicked in it, or asked for it again from the File
+    // menu, and one the user opened: each is the user's, and the command is refused before it
+    // asks anything.
+    const std::function<void(FrmExplorer *)> usi[] = {
+        [](FrmExplorer *e) {
+            QTest::mouseClick(e->TreeView1->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        },
+        [main](FrmExplorer *) { main->MnuExplorer_Click(); },
+        {},
+    };
+    for (const auto &usa : usi) {
+        if (usa) {
+            explorer = ui::Forms::instance<FrmExplorer>();
+            explorer->ApertoDallAvvio();
+            explorer->Show();
+            ASSERT_TRUE(inMezzo().isEmpty());
+            usa(explorer);
+        } else {
+            main->MnuExplorer_Click();
+            explorer = ui::Forms::loadedInstance<FrmExplorer>();
+            ASSERT_NE(explorer, nullptr);
+        }
+        EXPECT_EQ(inMezzo(), QList<ui::FormBase *>{explorer});
+        script().answerMsgBox(ui::vbOK);
+        const qsizetype prima = script().shown().size();
+        voce("MnuAzzIndFullText")->trigger();
+        ASSERT_EQ(script().shown().size(), prima + 1);
+        EXPECT_EQ(script().last().text, rifiuto(explorer));
+        EXPECT_EQ(ui::Forms::loadedInstance<FrmExplorer>(), explorer);
+        if (usa)
+            explorer->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The commands the main window asks about itself are refused the same way before their
+    // question (or, for the move, before the server is asked for).
+    MainDb::DbAppoggio.Execute(QStringLiteral("INSERT INTO EXPORT (coddocumento) VALUES (1)"),
+                               db::dbFailOnError);
+    for (const char *comando :
+         {"MnuRicostruzione", "MnuSpostaServer", "MnuAzzeraProtocolli", "MnuWizardMasterizzazione",
+          "MnuVolumi", "MnuRicDizionario", "MnuProgressivi"}) {
+        script().answerMsgBox(ui::vbOK);
+        const qsizetype prima = script().shown().size();
+        voce(comando)->trigger();
+        ASSERT_EQ(script().shown().size(), prima + 1) << comando;
+        EXPECT_EQ(script().last().text, rifiuto(explorer)) << comando;
+        EXPECT_EQ(ui::Forms::loadedInstance<FrmExplorer>(), explorer) << comando;
+    }
+    EXPECT_FALSE(MainDb::DbArchivio.isNothing());
 }

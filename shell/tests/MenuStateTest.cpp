@@ -24,7 +24,9 @@ namespace
 class frmBigFoot : public ui::Form, public FinestraNumerata
 {
 public:
-    frmBigFoot() : ui::Form(ui::FormKind::MdiChild) {}
+    frmBigFoot() : ui::Form(ui::FormKind::MdiChild), FinestraNumerata(FinestraNumerata::Tipo::Testo)
+    {
+    }
 
 protected:
     void Form_Load() override { Generiche::AggiungiFinestra(this); }

@@ -185,9 +185,11 @@ TEST_P(Archivi, ASwitchWithTheResultGridOpenClosesTheGridAndTheProgramGoesOn)
     ASSERT_NE(g, nullptr);
     EXPECT_GE(g->Righe(), 1);
 
-    // --- The settings' archive list: a new archive, made current. The grid reads the archive
-    // being closed: it closes with the switch, as the idle explorer of the start-up does; no
-    // message comes.
+    // --- The explorer the user archived in is the user's: they close it. The settings' archive
+    // list: a new archive, made current. The grid reads the archive being closed: it closes with
+    // the switch; no message comes.
+    passo("close the explorer", [&] { explorer_->outerWindow()->close(); });
+    explorer_ = nullptr;
     menu("MnuImpGenerali");
     auto *f = forma<FrmImpostazioni>();
     ASSERT_NE(f, nullptr);

@@ -2,8 +2,8 @@
 // index from the explorer; the hit count made a grid column in the view options; a word searched
 // in the dialog's full-text tab, a phrase built in the query wizard, then the results in a tree
 // whose document is viewed by a double click and from the tree's pop-up, and dragged onto a
-// folder of the explorer, where it is linked. And the indexes reset from the Utility menu: asked
-// first, refused once while the explorer is open, then emptied and said so.
+// folder of the explorer, where it is linked. And the indexes reset from the Utility menu: refused
+// before it asks while the explorer the user worked in is open, then asked, emptied and said so.
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
@@ -203,7 +203,7 @@ TEST_P(FullText, WordsFoundInTheDialogAndTheWizardShownInAGridAndATree)
         << titoli().first().toStdString();
 }
 
-TEST_P(FullText, TheIndexesResetAsksFirstRefusesOnceWhileTheExplorerIsOpenAndSaysWhatItDid)
+TEST_P(FullText, TheIndexesResetIsRefusedBeforeItAsksWhileTheUsersExplorerIsOpenAndSaysWhatItDid)
 {
     const QString cartella = percorso(QStringLiteral("documenti")) + QLatin1Char('/');
     ASSERT_TRUE(QDir().mkpath(cartella));
@@ -227,13 +227,13 @@ TEST_P(FullText, TheIndexesResetAsksFirstRefusesOnceWhileTheExplorerIsOpenAndSay
     ASSERT_GE(prima, 2);
     const QString domanda = testo(98) + QStringLiteral("\r\n") + testo(560);
 
-    // --- With the explorer open: asked, then refused once, the explorer named.
-    script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    // --- With the explorer the user worked in open: refused at once, the explorer named, and
+    // nothing asked.
+    script().answerMsgBox(ui::vbOK);
     const qsizetype mostrati = script().shown().size();
     menu("MnuAzzIndFullText");
     script().verify();
-    ASSERT_EQ(script().shown().size(), mostrati + 2);
-    EXPECT_EQ(script().shown().at(mostrati).text, domanda);
+    ASSERT_EQ(script().shown().size(), mostrati + 1);
     EXPECT_EQ(script().last().text, testo(276) + QLatin1Char('\n') + explorer_->Caption());
     EXPECT_EQ(indicizzati(), prima);
 

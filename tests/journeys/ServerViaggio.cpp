@@ -167,17 +167,15 @@ TEST_P(ArchivioServer, TheFolderArchiveMovesToAServerFromTheUtilityMenu)
     const int documenti =
         MainDb::DbArchivio.TableDefs()(QStringLiteral("Tdocumenti")).RecordCount();
 
-    // The move wants the program's other windows closed: the explorer of the start-up first.
-    if (auto *explorer = forma<FrmExplorer>())
-        passo("close the explorer", [&] { explorer->outerWindow()->close(); });
-    ASSERT_EQ(forma<FrmExplorer>(), nullptr);
-
-    // The server, confirmed at its first connection, then Yes to the question; the progress
-    // runs to its end.
+    // The explorer the start-up opened holds nothing of the user's: the move closes it. The
+    // server, confirmed at its first connection, then Yes to the question; the progress runs to
+    // its end.
+    ASSERT_NE(forma<FrmExplorer>(), nullptr);
     rispondiServer(*pg, QStringLiteral("viaggio_sposta"));
     script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbYes);
     menu("MnuSpostaServer");
     script().verify();
+    EXPECT_EQ(forma<FrmExplorer>(), nullptr);
 
     for (const QString &file : MainDb::FileDatabaseArchivio()) {
         EXPECT_TRUE(db::IsServerLink(cartella + QLatin1Char('/') + file)) << file.toStdString();
@@ -188,13 +186,26 @@ TEST_P(ArchivioServer, TheFolderArchiveMovesToAServerFromTheUtilityMenu)
     EXPECT_EQ(MainDb::DbArchivio.TableDefs()(QStringLiteral("Tdocumenti")).RecordCount(),
               documenti);
     menu("MnuExplorer");
-    ASSERT_NE(forma<FrmExplorer>(), nullptr);
+    auto *explorer = forma<FrmExplorer>();
+    ASSERT_NE(explorer, nullptr);
+
+    // The explorer the user opened is the user's: the move is refused at once, naming it, before
+    // the server is asked for.
+    script().answerMsgBox(ui::vbOK);
+    const qsizetype mostrati = script().shown().size();
+    menu("MnuSpostaServer");
+    script().verify();
+    ASSERT_EQ(script().shown().size(), mostrati + 1);
+    EXPECT_EQ(script().last().text, testo(276) + QLatin1Char('\n') + explorer->Caption());
+    EXPECT_EQ(forma<FrmExplorer>(), explorer);
 
     // A second move is refused: the archive is on a server already.
+    passo("close the explorer", [&] { explorer->outerWindow()->close(); });
     rispondiServer(*pg, QStringLiteral("viaggio_sposta"));
     script().answerMsgBox(ui::vbOK);
     menu("MnuSpostaServer");
     script().verify();
+    EXPECT_EQ(script().last().text, testo(942));
 }
 
 TEST_P(ArchivioServer, AMoveIntoADatabaseTheAdministratorMadeSaysWhatToRunThenClosesIt)

@@ -985,12 +985,17 @@ const std::vector<QtDialog> &qtDialogs()
          }},
         {"QMessageBox.finestre",
          [] {
-             // The reopening refused while windows are in the way (the explorer), named on the
-             // second line. The last window's picture closed the explorer: it is opened again.
-             if (!Generiche::ExplorerAperto())
+             // The reopening refused while windows are in the way (the explorer the user opened),
+             // named on the second line. The last window's picture closed the explorer: it is
+             // opened again.
+             if (!ui::Forms::loadedInstance<FrmExplorer>())
                  ui::Forms::instance<MdiMain>()->MnuExplorer_Click();
              return std::unique_ptr<QDialog>(ui::makeMessageBox(
-                 {Generiche::AvvisoFinestreAperte(), ui::vbInformation, ui::ProductName, {}, 0},
+                 {Generiche::AvvisoFinestreAperte({ui::Forms::loadedInstance<FrmExplorer>()}),
+                  ui::vbInformation,
+                  ui::ProductName,
+                  {},
+                  0},
                  nullptr));
          }},
         {"QMessageBox.stampante",

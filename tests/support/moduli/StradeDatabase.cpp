@@ -32,8 +32,6 @@ void installa()
         return ui::interaction().inputBox(richiesta);
     };
     strade.Cartella = &ui::BrowseForFolder;
-    // No start-up opened windows here.
-    strade.ChiudiFinestreAvvio = [] {};
 }
 
 // Set up once the static initializers have run, so the reset between tests, which uninstalls
