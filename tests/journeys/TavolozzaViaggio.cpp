@@ -1,7 +1,7 @@
 // The image windows' tool palette: shown from the image menu over two pictures opened from the
-// explorer, its tools named to the pointer and to a screen reader, Ctrl+Q typed while it holds the
-// keyboard asks to leave, and it goes with the last picture it serves: Ctrl+F4 or Ctrl+W on one
-// picture brings the other forward, and the same key then closes that one.
+// explorer, it and its tools named to the pointer and to a screen reader, Ctrl+Q typed while it
+// holds the keyboard asks to leave, and it goes with the last picture it serves: Ctrl+F4 or Ctrl+W
+// on one picture brings the other forward, and the same key then closes that one.
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
@@ -9,6 +9,7 @@
 #include "imaging/Viewer.h"
 #include "imaging/frmToolbar.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -86,6 +87,12 @@ TEST_P(Tavolozza, ItNamesItsToolsAndGoesWithTheLastPicture)
     // --- Two pictures, the palette over them.
     auto *palette = dueImmaginiETavolozza();
     ASSERT_NE(palette, nullptr);
+
+    // The palette's own name, as a screen reader gives it, in the program's language.
+    QAccessibleInterface *finestra = QAccessible::queryAccessibleInterface(palette);
+    ASSERT_NE(finestra, nullptr);
+    EXPECT_EQ(finestra->text(QAccessible::Name),
+              lingua() == Inglese ? QStringLiteral("Tool Bar") : QStringLiteral("Barra Strumenti"));
 
     // Each tool's name, as the pointer and a screen reader give it.
     const int testi[10] = {0, 819, 404, 822, 837, 888, 894, 895, 927, 49};
