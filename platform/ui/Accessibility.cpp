@@ -33,7 +33,8 @@ QString withoutMarks(const QString &text)
     return out;
 }
 
-// One tab of a tab bar, by its index there.
+// One tab of a tab bar, by its index there: a tab the bar hides is published as one that does
+// not show (Qt publishes it as showing, named or not).
 class Tab : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
@@ -110,6 +111,7 @@ public:
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &action) override
     {
+        // A hidden tab cannot be chosen, as it cannot be clicked.
         if (isValid() && action == pressAction() && bar_->isTabVisible(index_) &&
             bar_->isTabEnabled(index_))
             bar_->setCurrentIndex(index_);
@@ -121,7 +123,8 @@ private:
     int index_;
 };
 
-// A tab bar: the tabs it shows, then the scroll buttons it shows.
+// A tab bar: its tabs, by their index in the bar (the bar's own events name a tab so), then its
+// two scroll buttons.
 class TabList : public QAccessibleWidget
 {
 public:
@@ -132,15 +135,14 @@ public:
             QAccessible::deleteAccessibleInterface(id);
     }
 
-    int childCount() const override { return int(shown().size() + buttons().size()); }
+    int childCount() const override { return bar()->count() + int(buttons().size()); }
 
     QAccessibleInterface *child(int i) const override
     {
-        const QList<int> tabs = shown();
-        if (i >= 0 && i < tabs.size())
-            return tab(tabs.at(i));
-        const QList<QWidget *> b = buttons();
-        i -= int(tabs.size());
+        if (i >= 0 && i < bar()->count())
+            return tab(i);
+        const QList<QToolButton *> b = buttons();
+        i -= bar()->count();
         return i >= 0 && i < b.size() ? QAccessible::queryAccessibleInterface(b.at(i)) : nullptr;
     }
 
@@ -149,16 +151,18 @@ public:
         if (!c)
             return -1;
         if (const auto *t = dynamic_cast<const Tab *>(c))
-            return t->bar() == bar() ? int(shown().indexOf(t->index())) : -1;
-        const int b = int(buttons().indexOf(qobject_cast<QWidget *>(c->object())));
-        return b < 0 ? -1 : int(shown().size()) + b;
+            return t->bar() == bar() && t->isValid() ? t->index() : -1;
+        const int b = int(buttons().indexOf(qobject_cast<QToolButton *>(c->object())));
+        return b < 0 ? -1 : bar()->count() + b;
     }
 
     QAccessibleInterface *childAt(int x, int y) const override
     {
-        for (int i = 0, n = childCount(); i < n; ++i)
-            if (QAccessibleInterface *c = child(i); c && c->rect().contains(x, y))
+        for (int i = 0, n = childCount(); i < n; ++i) {
+            QAccessibleInterface *c = child(i);
+            if (c && !c->state().invisible && c->rect().contains(x, y))
                 return c;
+        }
         return nullptr;
     }
 
@@ -173,22 +177,10 @@ public:
 private:
     QTabBar *bar() const { return static_cast<QTabBar *>(widget()); }
 
-    QList<int> shown() const
+    // The scroll buttons, left then right (each tells whether it shows).
+    QList<QToolButton *> buttons() const
     {
-        QList<int> out;
-        for (int i = 0; i < bar()->count(); ++i)
-            if (bar()->isTabVisible(i))
-                out.append(i);
-        return out;
-    }
-
-    QList<QWidget *> buttons() const
-    {
-        QList<QWidget *> out;
-        for (QToolButton *b : bar()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
-            if (b->isVisible())
-                out.append(b);
-        return out;
+        return bar()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly);
     }
 
     QAccessibleInterface *tab(int index) const
