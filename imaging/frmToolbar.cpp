@@ -216,6 +216,8 @@ void frmToolbar::Colora(QWidget *swatch, std::uint32_t colore)
 
 void frmToolbar::Form_Load()
 {
+    // The palette has no caption; a screen reader names it after its menu entry.
+    setAccessibleName(MainApi::Testo(28).remove(QLatin1Char('&')).trimmed());
     // Each tool tells its name to the pointer and to a screen reader.
     static const int testi[10] = {0, 819, 404, 822, 837, 888, 894, 895, 927, 49};
     for (int i = 1; i <= 9; ++i) {

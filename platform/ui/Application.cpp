@@ -1,5 +1,7 @@
 #include "platform/ui/Application.h"
 
+#include "platform/ui/Accessibility.h"
+
 #include <QEvent>
 #include <QMetaObject>
 
@@ -18,7 +20,10 @@ Application::ErrorHandler &handler()
 
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    installAccessibility();
+}
 
 Application::~Application() = default;
 

@@ -2,7 +2,8 @@
 // exception that would leave an event handler (a slot run by a click or a key, a timer, a queued
 // call, a window's own handler) ends there instead of ending the program, goes to the error handler
 // the program installed, and the event loop goes on. With no handler installed an exception passes
-// on as it does through QApplication.
+// on as it does through QApplication. It installs the program's accessible interfaces
+// (platform/ui/Accessibility.h).
 //
 //   ui::Application app(argc, argv);
 //   ui::Application::setErrorHandler([](const ui::UncaughtError &e) { ... });

@@ -556,16 +556,26 @@ void Forms::finishUnload(FormBase *form)
             timer->stop();
     }
     w->deleteLater();
-    // The most recently active child that is still open takes over.
+    // The most recently active child that is still open takes over. A window that fills the
+    // area is the one the others open over: made active, it hides them all, so it comes forward
+    // only when no other is open (closing a picture brings the other picture back, not the
+    // explorer behind both, even when a click on the explorer opened the one closed).
     QMdiArea *area = registry().area;
     if (wasActiveChild && area) {
+        QMdiSubWindow *next = nullptr;
+        QMdiSubWindow *under = nullptr;
         const QList<QMdiSubWindow *> order = area->subWindowList(QMdiArea::ActivationHistoryOrder);
-        for (auto it = order.crbegin(); it != order.crend(); ++it) {
-            if (*it != w && (*it)->isVisible() && formOfSubWindow(*it)) {
-                area->setActiveSubWindow(*it);
-                break;
-            }
+        for (auto it = order.crbegin(); it != order.crend() && !next; ++it) {
+            const FormBase *f = *it != w && (*it)->isVisible() ? formOfSubWindow(*it) : nullptr;
+            if (!f)
+                continue;
+            if (f->areaPlacement() != AreaPlacement::Fill)
+                next = *it;
+            else if (!under)
+                under = *it;
         }
+        if (QMdiSubWindow *s = next ? next : under)
+            area->setActiveSubWindow(s);
     }
 }
 
@@ -576,28 +586,53 @@ bool Forms::placeInArea(FormBase *form)
     if (!area || !area->isVisible())
         return false;
     const QRect room = area->viewport()->rect();
-    if (form->placement_ == AreaPlacement::Fill)
+    if (form->placement_ == AreaPlacement::Fill) {
         sub->setGeometry(room);
-    QRect r = sub->geometry();
-    if (form->placement_ != AreaPlacement::Fit || room.contains(r))
         return true;
-    // Cascaded by a title bar's height from the top left, on the first place no other window's
-    // corner takes, as long as the window still fits there.
-    r.setSize(r.size().boundedTo(room.size()));
-    QList<QPoint> taken;
-    for (QMdiSubWindow *other : area->subWindowList())
-        if (other != sub && other->isVisible())
-            taken.append(other->pos());
+    }
+    // The top left corners of the other windows, and of those that do not fill the area (the
+    // windows opened over it).
+    QList<QPoint> taken, takenOver;
+    for (QMdiSubWindow *other : area->subWindowList()) {
+        if (other == sub || !other->isVisible())
+            continue;
+        taken.append(other->pos());
+        const FormBase *f = formOfSubWindow(other);
+        if (!f || f->placement_ != AreaPlacement::Fill)
+            takenOver.append(other->pos());
+    }
     const int step =
         std::max(1, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
-    QPoint place(0, 0);
-    for (QPoint p(0, 0); room.contains(QRect(p, r.size())); p += QPoint(step, step))
-        if (!taken.contains(p)) {
-            place = p;
+    QRect r = sub->geometry();
+    if (form->placement_ == AreaPlacement::Fit && !room.contains(r)) {
+        // Cascaded by a title bar's height from the top left, on the first place no other
+        // window's corner takes, as long as the window still fits there.
+        r.setSize(r.size().boundedTo(room.size()));
+        QPoint place(0, 0);
+        for (QPoint p(0, 0); room.contains(QRect(p, r.size())); p += QPoint(step, step))
+            if (!taken.contains(p)) {
+                place = p;
+                break;
+            }
+        r.moveTopLeft(place);
+        sub->setGeometry(r);
+        return true;
+    }
+    // A window placed exactly where another one opened over the area stands would hide that
+    // one whole, title bar and all: it moves on by a title bar's height, down and right, to the
+    // first corner no such window takes, as long as it still fits there (a window sized beyond
+    // the area, as long as its corner lies in the area); where none is left it stays.
+    if (!takenOver.contains(r.topLeft()))
+        return true;
+    const auto liesInside = [&](const QPoint &p) {
+        return form->placement_ == AreaPlacement::Fit ? room.contains(QRect(p, r.size()))
+                                                      : room.contains(p);
+    };
+    for (QPoint p = r.topLeft() + QPoint(step, step); liesInside(p); p += QPoint(step, step))
+        if (!takenOver.contains(p)) {
+            sub->move(p);
             break;
         }
-    r.moveTopLeft(place);
-    sub->setGeometry(r);
     return true;
 }
 

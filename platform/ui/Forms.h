@@ -37,6 +37,10 @@ enum class FormKind {
 };
 
 // Where an MDI child stands the first time it shows, once its own code has placed and sized it.
+// A Fit or AsSized child placed on the top left corner of another child (one that does not fill
+// the area) moves on down and right by a title bar's height to a free corner, so that no window
+// opens exactly over another. When the active child closes, the child active before it comes
+// forward; one that fills the area only when no other child is open.
 enum class AreaPlacement {
     Fit,     // as placed and sized when that lies inside the main window's area; otherwise made
              // no larger than the area and cascaded from its top left

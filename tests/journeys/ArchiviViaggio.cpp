@@ -1,8 +1,9 @@
 // First start on a new machine and the archives: the program makes its default archive (or opens
-// the one the installer registered), the user makes a second one in the settings form, makes it
-// current (the explorer of the start-up closes with the switch), then goes back to the first
-// once the explorer opened meanwhile is closed. A switch with a result grid open closes the grid
-// with the archive it reads.
+// the one the installer registered), the user makes a second one in the settings form (a screen
+// reader is told of the tabs it shows as showing, each by its name, and of no other), makes it
+// current (the explorer of the start-up closes with the switch), then goes back to the first once
+// the explorer opened meanwhile is closed. A switch with a result grid open closes the grid with
+// the archive it reads.
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
@@ -10,6 +11,8 @@
 #include "search/FrmGrid.h"
 #include "shell/FrmImpostazioni.h"
 
+#include <QAccessible>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -96,6 +99,25 @@ TEST_P(Archivi, FirstStartMakesTheDefaultArchiveThenASecondOneComesAndGoes)
     ASSERT_TRUE(f->Visible());
     passo("archives tab", [&] { f->TabOpzioni->setCurrentIndex(0); });
     ASSERT_EQ(f->ListView1->topLevelItemCount(), 1);
+    // A screen reader is told of the tabs the form shows as showing, each under its name, and of
+    // the two it hides as not showing.
+    {
+        QAccessibleInterface *lista =
+            QAccessible::queryAccessibleInterface(f->TabOpzioni->tabBar());
+        ASSERT_NE(lista, nullptr);
+        QStringList nomi, attesi;
+        for (int i = 0; i < lista->childCount(); ++i) {
+            QAccessibleInterface *c = lista->child(i);
+            if (c && c->role() == QAccessible::PageTab && !c->state().invisible)
+                nomi << c->text(QAccessible::Name);
+        }
+        for (int id : {410, 903, 644, 475, 773})
+            attesi << normale(testo(id));
+        EXPECT_EQ(nomi, attesi);
+        for (int nascosta : {1, 4})
+            EXPECT_TRUE(lista->child(nascosta) && lista->child(nascosta)->state().invisible)
+                << nascosta;
+    }
 
     // --- A new archive: the pop-up on the list, a folder, no keyword index of catalogue names,
     // a description.

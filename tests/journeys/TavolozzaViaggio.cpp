@@ -1,6 +1,7 @@
-// The image windows' tool palette: shown from the image menu over two pictures, its tools named to
-// the pointer and to a screen reader, Ctrl+Q typed while it holds the keyboard asks to leave, and
-// it goes with the last picture it serves, closed with Ctrl+F4 or with Ctrl+W.
+// The image windows' tool palette: shown from the image menu over two pictures opened from the
+// explorer, it and its tools named to the pointer and to a screen reader, Ctrl+Q typed while it
+// holds the keyboard asks to leave, and it goes with the last picture it serves: Ctrl+F4 or Ctrl+W
+// on one picture brings the other forward, and the same key then closes that one.
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
@@ -8,7 +9,10 @@
 #include "imaging/Viewer.h"
 #include "imaging/frmToolbar.h"
 
+#include <QAccessible>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QToolButton>
 
 using namespace viaggi;
@@ -38,27 +42,31 @@ protected:
     {
         passo(tasto == Qt::Key_F4 ? QStringLiteral("Ctrl+F4") : QStringLiteral("Ctrl+W"), [&] {
             main_->activateWindow();
-            QTest::qWaitForWindowActive(main_);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(main_));
             QTest::keyClick(main_->windowHandle(), tasto, Qt::ControlModifier);
         });
     }
-    // The two pictures open for editing, and the palette over them from the image menu.
+    // The two pictures open for editing, each opened by a click in the explorer (which comes to
+    // the front over the first one), and the palette over them from the image menu. The second
+    // one does not open exactly over the first.
     frmToolbar *dueImmaginiETavolozza()
     {
-        EXPECT_NE(apriPerModifica(QStringLiteral("logo")), nullptr);
-        explorer_->SetFocus();
-        EXPECT_NE(apriPerModifica(QStringLiteral("pianta")), nullptr);
+        Viewer *logo = apriPerModifica(QStringLiteral("logo"));
+        Viewer *pianta = apriPerModifica(QStringLiteral("pianta"));
+        EXPECT_TRUE(logo && pianta && logo != pianta);
+        if (logo && pianta && logo != pianta) {
+            EXPECT_NE(logo->outerWindow()->pos(), pianta->outerWindow()->pos());
+        }
         menu("MnuBarraStru");
         auto *palette = forma<frmToolbar>();
         EXPECT_TRUE(palette && palette->isVisible());
         return palette;
     }
-    // The picture left after one was closed, made the active window.
-    void altraImmagine()
+    // The child window in front of the others.
+    QWidget *davanti() const
     {
-        const QList<ui::FormBase *> rimasta = ui::Forms::findAll(QStringLiteral("Viewer"));
-        ASSERT_EQ(rimasta.size(), 1);
-        passo("the other picture", [&] { rimasta.first()->SetFocus(); });
+        const QList<QMdiSubWindow *> z = main_->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+        return z.isEmpty() ? nullptr : z.last();
     }
 };
 
@@ -79,6 +87,12 @@ TEST_P(Tavolozza, ItNamesItsToolsAndGoesWithTheLastPicture)
     // --- Two pictures, the palette over them.
     auto *palette = dueImmaginiETavolozza();
     ASSERT_NE(palette, nullptr);
+
+    // The palette's own name, as a screen reader gives it, in the program's language.
+    QAccessibleInterface *finestra = QAccessible::queryAccessibleInterface(palette);
+    ASSERT_NE(finestra, nullptr);
+    EXPECT_EQ(finestra->text(QAccessible::Name),
+              lingua() == Inglese ? QStringLiteral("Tool Bar") : QStringLiteral("Barra Strumenti"));
 
     // Each tool's name, as the pointer and a screen reader give it.
     const int testi[10] = {0, 819, 404, 822, 837, 888, 894, 895, 927, 49};
@@ -115,11 +129,18 @@ TEST_P(Tavolozza, ItNamesItsToolsAndGoesWithTheLastPicture)
         ASSERT_NE(palette, nullptr);
         chiudiAttiva(prima);
         EXPECT_EQ(forma<frmToolbar>(), palette);
-        altraImmagine();
+        // The other picture comes forward, not the explorer behind both.
+        const QList<ui::FormBase *> rimasta = ui::Forms::findAll(QStringLiteral("Viewer"));
+        ASSERT_EQ(rimasta.size(), 1);
+        EXPECT_EQ(LEAD::FinestraAttiva(), rimasta.first());
+        EXPECT_EQ(davanti(), rimasta.first()->outerWindow());
         chiudiAttiva(ultima);
         EXPECT_EQ(LEAD::FinestraAttiva(), nullptr);
+        EXPECT_TRUE(ui::Forms::findAll(QStringLiteral("Viewer")).isEmpty());
         EXPECT_EQ(forma<frmToolbar>(), nullptr);
         EXPECT_FALSE(main_->Menu(QStringLiteral("MnuBarraStru"))->isChecked());
+        // The explorer stays, the active window again.
+        EXPECT_EQ(main_->ActiveForm(), explorer_);
         palette = nullptr;
     }
 }

@@ -343,6 +343,101 @@ TEST_F(FormsTest, AChildOpensInsideTheAreaOrFillingItOrAsItsCodeSizedIt)
     EXPECT_EQ(fill->geometry(), QRect(0, 0, 200, 150));
 }
 
+// A window placed on the corner of another window opened over the area moves on down and right
+// by a title bar's height, so no window opens exactly over another; the corner of the window
+// that fills the area is every window's to take.
+TEST_F(FormsTest, AChildPlacedOnAnotherOnesCornerMovesOnToAFreeOne)
+{
+    MainFrame *main = Forms::instance<MainFrame>();
+    main->resize(800, 600);
+    main->Show();
+    QCoreApplication::processEvents();
+    const QRect room = main->mdiArea()->viewport()->rect();
+    const auto opened = [](AreaPlacement placement, const QRect &asked) {
+        FrmChild *c = Forms::create<FrmChild>();
+        c->setAreaPlacement(placement);
+        c->outerWindow()->setGeometry(asked);
+        c->Show();
+        return c->outerWindow();
+    };
+    EXPECT_EQ(opened(AreaPlacement::Fill, QRect(0, 0, 100, 100))->geometry(), room);
+    QWidget *a = opened(AreaPlacement::AsSized, QRect(0, 0, 300, 200));
+    EXPECT_EQ(a->geometry(), QRect(0, 0, 300, 200));
+    const int step = a->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, a);
+    ASSERT_GT(step, 0);
+
+    const struct {
+        const char *what;
+        AreaPlacement placement;
+        QRect asked;
+        QPoint at;
+    } cases[] = {
+        {"on the first window's corner", AreaPlacement::AsSized, {0, 0, 120, 80}, {step, step}},
+        {"on the first two corners", AreaPlacement::Fit, {0, 0, 300, 200}, {2 * step, 2 * step}},
+        {"beside the corners", AreaPlacement::Fit, {5, 0, 300, 200}, {5, 0}},
+        {"larger than the area",
+         AreaPlacement::AsSized,
+         {step, step, 2000, 90},
+         {3 * step, 3 * step}},
+        // No free corner where it still fits: it stays.
+        {"no room to move on", AreaPlacement::Fit, {0, 0, room.width(), 100}, {0, 0}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(opened(c.placement, c.asked)->pos(), c.at) << c.what;
+}
+
+// The child active before the one closed comes forward; the window that fills the area, which
+// would hide all the others, only when none of them is left, even when it was made active
+// between them (as a click in the explorer opens a second picture over it).
+TEST_F(FormsTest, ClosingTheActiveChildBringsBackTheOneBeforeItAndTheAreasOwnWindowLast)
+{
+    for (const QKeySequence &tasto :
+         {QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        SCOPED_TRACE(tasto.toString().toStdString());
+        MainFrame *main = Forms::instance<MainFrame>();
+        main->resize(800, 600);
+        main->Show();
+        QCoreApplication::processEvents();
+        const auto aperta = [](AreaPlacement placement, const QSize &size) {
+            QPointer<FrmChild> c = Forms::create<FrmChild>();
+            c->setAreaPlacement(placement);
+            c->outerWindow()->resize(size);
+            c->Move(0, 0);
+            c->Show();
+            return c;
+        };
+        QPointer<FrmChild> sotto = aperta(AreaPlacement::Fill, {100, 100});
+        QPointer<FrmChild> prima = aperta(AreaPlacement::AsSized, {300, 200});
+        sotto->SetFocus();
+        QPointer<FrmChild> seconda = aperta(AreaPlacement::AsSized, {200, 100});
+        ASSERT_EQ(main->ActiveForm(), seconda);
+        const auto davanti = [main] {
+            const QList<QMdiSubWindow *> z =
+                main->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+            return z.isEmpty() ? nullptr : z.last();
+        };
+        const auto premi = [main, tasto] {
+            main->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(main));
+            QWidget *dove = QApplication::focusWidget() ? QApplication::focusWidget() : main;
+            QTest::keyClick(dove, Qt::Key(tasto[0].key()), tasto[0].keyboardModifiers());
+            QCoreApplication::processEvents();
+        };
+
+        premi();
+        EXPECT_TRUE(!seconda || !seconda->isLoaded());
+        EXPECT_EQ(main->ActiveForm(), prima);
+        EXPECT_EQ(davanti(), prima->outerWindow());
+
+        premi();
+        EXPECT_TRUE(!prima || !prima->isLoaded());
+        EXPECT_EQ(main->ActiveForm(), sotto);
+        EXPECT_EQ(davanti(), sotto->outerWindow());
+        Forms::unload(main);
+        QCoreApplication::processEvents();
+    }
+}
+
 // Ctrl+F4 on every desktop, and Ctrl+W, the key most desktops bind to closing (the X11 platform
 // without a platform theme binds it alone, the offscreen platform both).
 TEST_F(FormsTest, CtrlF4AndCtrlWCloseTheActiveChildWhereverTheKeyboardFocusIs)
