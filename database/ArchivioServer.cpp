@@ -361,7 +361,8 @@ db::ServerDatabaseState controllaDatabase(const QString &server)
         QStringLiteral("ALTER DATABASE %1 OWNER TO %2;").arg(database, utente);
     QStringList servono; // what the server's administrator runs first
     QStringList motivi;  // why, where the text alone does not say it
-    QStringList largo;   // what makes way for the archive in it, after the rest
+    QStringList dentro;  // what makes way for the archive inside the database, after the rest
+    QStringList revoche; // and the grants to roles outside the archive taken back
     if (st.exists) {
         // A database this user may not enter may hold another archive: nothing is done in it.
         if (!st.reachable)
@@ -375,16 +376,23 @@ db::ServerDatabaseState controllaDatabase(const QString &server)
         if (!st.owns && (st.open || !st.groupAdmitted || !st.kit))
             servono << alProprietario;
         // A schema of an archive file's name that another role made: the archive's sessions
-        // could neither fill it nor drop it. The administrator drops it, in the database (refused
-        // while it holds anything, which is the administrator's to look at).
+        // could neither fill it nor drop it. The administrator drops it (refused while it holds
+        // anything, which is the administrator's to look at).
         if (!st.foreignSchemas.isEmpty()) {
             QStringList nomi;
-            largo << QStringLiteral("\\connect ") + database;
             for (const QString &schema : st.foreignSchemas) {
                 nomi << nomeSql(schema);
-                largo << QStringLiteral("DROP SCHEMA %1;").arg(nomeSql(schema));
+                dentro << QStringLiteral("DROP SCHEMA %1;").arg(nomeSql(schema));
             }
             motivi << MainApi::Testo(18).arg(st.database, nomi.join(QStringLiteral(", ")));
+        }
+        // The kit this user makes (as the owner, now or once the administrator made it so)
+        // replaces its functions there, which another role's cannot be: the administrator drops
+        // them, and the kit makes them again (refused while anything uses one).
+        if ((st.owns || servono.contains(alProprietario)) && !st.othersKit.isEmpty()) {
+            for (const QString &funzione : st.othersKit)
+                dentro << QStringLiteral("DROP FUNCTION %1;").arg(funzione);
+            motivi << MainApi::Testo(16).arg(st.database, st.othersKit.join(QStringLiteral(", ")));
         }
         // A role outside the archive granted the database beforehand: its grant was the
         // administrator's choice, so it is the administrator who takes it back (or lets that
@@ -401,7 +409,7 @@ db::ServerDatabaseState controllaDatabase(const QString &server)
                 if (!g.byOwner)
                     revoca = QStringLiteral("SET ROLE %1; %2 RESET ROLE;")
                                  .arg(nomeSql(g.grantor), revoca);
-                largo << revoca;
+                revoche << revoca;
             }
             motivi << MainApi::Testo(19).arg(st.database, nomi.join(QStringLiteral(", ")));
         }
@@ -417,7 +425,10 @@ db::ServerDatabaseState controllaDatabase(const QString &server)
     // Made beforehand and not to be closed by this user (or open to roles outside the archive),
     // or else not to be made ready by this user.
     const bool chiudere = st.exists && (!servono.isEmpty() || !st.outsideGrants.isEmpty());
-    servono << largo;
+    // What is run inside the database, as psql connects to it.
+    if (!dentro.isEmpty())
+        servono << QStringLiteral("\\connect ") + database << dentro;
+    servono << revoche;
     if (!servono.isEmpty()) {
         motivi << MainApi::Testo(chiudere ? 787 : 8).arg(servono.join(QLatin1Char('\n')));
         db::raiseText(DatabaseNonPronto, motivi.join(QLatin1Char('\n')));

@@ -195,6 +195,24 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
             "REVOKE CONNECT, TEMPORARY ON DATABASE \"vm_pre_granted\" FROM \"vm_plain\";"},
            {{19, "\"vm_lender\", \"vm_outsider\", \"vm_plain\""}}}},
          true},
+        // Functions of the archive's own in the schema public that another role made (an
+        // earlier owner's kit, or the administrator's own): the kit could not replace them, so
+        // they are dropped first. Another function of the same name is not in the way.
+        {"vm_pre_kit",
+         "vm_maker",
+         {"CREATE DATABASE vm_pre_kit OWNER vm_maker",
+          "<database>CREATE FUNCTION public.vm_lower(text) RETURNS text LANGUAGE sql AS $$SELECT "
+          "lower($1)$$",
+          "<database>CREATE FUNCTION public.vm_lower(integer) RETURNS text LANGUAGE sql AS "
+          "$$SELECT $1::text$$",
+          "<database>CREATE FUNCTION public.printf(f text, VARIADIC a text[]) RETURNS text "
+          "LANGUAGE sql AS $$SELECT f$$"},
+         {{MainDb::DatabaseNonPronto,
+           8,
+           {"\\connect \"vm_pre_kit\"", "DROP FUNCTION public.printf(text, text[]);",
+            "DROP FUNCTION public.vm_lower(text);"},
+           {{16, "public.printf(text, text[]), public.vm_lower(text)"}}}},
+         true},
         // An archive of an earlier version, without a group: it stays as it is.
         {"vm_pre_old",
          "vm_maker",

@@ -7,6 +7,7 @@
 #include "platform/db/SqlText.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 namespace db
@@ -39,6 +40,36 @@ void asUser(const detail::ServerName &n, bool maintenance,
     auto closeWs = qScopeGuard([&] { ws->close(); });
     ws->servers.emplace_back(new detail::PgSession(ws.get(), where, trust, false));
     body(*ws->servers.back());
+}
+
+// The signatures of the kit's functions ("public.vm_lower(text)"), their arguments' names left out.
+QStringList kitFunctions()
+{
+    static const QStringList signatures = [] {
+        static const QRegularExpression function(
+            QStringLiteral("^CREATE OR REPLACE FUNCTION (public\\.\\w+)\\(([^)]*)\\)"));
+        QStringList out;
+        for (const QString &statement : detail::pgServerKit()) {
+            const QRegularExpressionMatch m = function.match(statement);
+            if (!m.hasMatch())
+                continue;
+            QStringList types;
+            for (QString argument : m.captured(2).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                argument = argument.trimmed();
+                if (argument.startsWith(QLatin1String("VARIADIC ")))
+                    argument = argument.mid(9);
+                // A named argument: its name, then its type (every type of the kit is one word
+                // but "double precision").
+                if (argument.contains(QLatin1Char(' ')) &&
+                    argument != QLatin1String("double precision"))
+                    argument = argument.section(QLatin1Char(' '), 1);
+                types << argument;
+            }
+            out << QStringLiteral("%1(%2)").arg(m.captured(1), types.join(QStringLiteral(", ")));
+        }
+        return out;
+    }();
+    return signatures;
 }
 
 } // namespace
@@ -118,6 +149,15 @@ ServerDatabaseState ReadServerDatabase(const QString &server, const QStringList 
             st.kit = !s.run(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'vmtext' "
                                            "AND collnamespace = 'public'::regnamespace"))
                           .rows.isEmpty();
+            // The kit's functions another role made, which this user's kit cannot replace (an
+            // array literal of the signatures, which hold no quote nor backslash).
+            const detail::PgRows others = s.run(
+                QStringLiteral("SELECT k.signature FROM unnest($1::text[]) k(signature) JOIN "
+                               "pg_proc p ON p.oid = to_regprocedure(k.signature) WHERE NOT "
+                               "pg_has_role(p.proowner, 'USAGE') ORDER BY 1"),
+                {QStringLiteral("{\"%1\"}").arg(kitFunctions().join(QStringLiteral("\",\"")))});
+            for (const QVector<QVariant> &o : others.rows)
+                st.othersKit << o[0].toString();
             if (schemas.isEmpty())
                 return;
             // Schema names are letters, digits and "_": an array literal as they stand.

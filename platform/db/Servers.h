@@ -129,6 +129,9 @@ struct ServerDatabaseState {
     // and that the group does not own or may not use and make tables in: the archive's sessions
     // (acting as the group) could neither fill them nor drop them. By name; read when reachable.
     QStringList foreignSchemas;
+    // The kit's functions there already that this user may not replace (another role's), as
+    // their signatures: "public.vm_lower(text)". Read when reachable.
+    QStringList othersKit;
 };
 // `files`: the database files (as a link names them: "velmora32.mdb") an archive puts there.
 ServerDatabaseState ReadServerDatabase(const QString &server, const QStringList &files = {});
