@@ -962,6 +962,13 @@ const QStringList kIstruzioniServer = {
     QStringLiteral("ALTER DATABASE \"archivio\" OWNER TO \"anna\";"),
     QStringLiteral("CREATE ROLE \"archivio_users\" NOLOGIN;"),
     QStringLiteral("GRANT \"archivio_users\" TO \"anna\" WITH ADMIN OPTION;")};
+// What a database made beforehand holds in the archive's way, and what the administrator runs.
+const QStringList kIstruzioniEstranei = {
+    QStringLiteral("\\connect \"archivio\""), QStringLiteral("DROP SCHEMA \"velmora32\";"),
+    QStringLiteral("DROP FUNCTION public.vm_lower(text);"),
+    QStringLiteral("REVOKE CONNECT, TEMPORARY ON DATABASE \"archivio\" FROM \"contabilita\";"),
+    QStringLiteral("SET ROLE \"contabilita\"; REVOKE CONNECT, TEMPORARY ON DATABASE \"archivio\" "
+                   "FROM \"stampe\"; RESET ROLE;")};
 const QString kDatabaseOccupato = QStringLiteral("velmora_off");
 const QString kConcessioneServer = QStringLiteral("GRANT \"velmora_off_users\" TO \"anna\";");
 const QString kCreazioneServer = QStringLiteral(
@@ -1084,6 +1091,25 @@ const std::vector<QtDialog> &qtDialogs()
              // The move to a database the administrator made, which this user may not close.
              return std::unique_ptr<QDialog>(ui::makeMessageBox(
                  {MainApi::Testo(787).arg(kIstruzioniServer.join(QLatin1Char('\n'))),
+                  ui::vbOKOnly + ui::vbExclamation,
+                  ui::ProductName,
+                  {},
+                  0},
+                 nullptr));
+         }},
+        {"QMessageBox.databaseestranei",
+         [] {
+             // The move to a database the administrator made, holding a schema and a function of
+             // the archive's names that other roles made, and open to roles outside the archive.
+             const QString database = QStringLiteral("archivio");
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {QStringList{
+                      MainApi::Testo(18).arg(database, QStringLiteral("\"velmora32\"")),
+                      MainApi::Testo(16).arg(database, QStringLiteral("public.vm_lower(text)")),
+                      MainApi::Testo(19).arg(database,
+                                             QStringLiteral("\"contabilita\", \"stampe\"")),
+                      MainApi::Testo(787).arg(kIstruzioniEstranei.join(QLatin1Char('\n')))}
+                      .join(QLatin1Char('\n')),
                   ui::vbOKOnly + ui::vbExclamation,
                   ui::ProductName,
                   {},
