@@ -1,6 +1,8 @@
 // The archive's database on a server made ready for an archive: closed to every role outside the
 // archive whatever else it holds, or refused, with what the server's administrator runs first,
-// before anything on the server changes. They need the private test cluster.
+// before anything on the server changes (among the reasons: a grant to a role outside the
+// archive, a schema or a function of the archive's names that another role made). They need the
+// private test cluster.
 #include "database/tests/ArchivioSuServer.h"
 
 #include "common/MainApi.h"
