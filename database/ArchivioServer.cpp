@@ -490,12 +490,15 @@ void rifiutaGara(const QString &server, int numero)
 // What the server tells of the archive's database, once every refusal is ruled out.
 db::ServerDatabaseState controllaDatabase(const QString &server)
 {
-    const db::ServerDatabaseState st = db::ReadServerDatabase(server);
+    const db::ServerDatabaseState st = db::ReadServerDatabase(server, FileDatabaseArchivio());
     const QString database = nomeSql(st.database), gruppo = nomeSql(st.group),
                   utente = nomeSql(st.user);
     const QString alProprietario =
         QStringLiteral("ALTER DATABASE %1 OWNER TO %2;").arg(database, utente);
     QStringList servono; // what the server's administrator runs first
+    QStringList motivi;  // why, where the text alone does not say it
+    QStringList dentro;  // what makes way for the archive inside the database, after the rest
+    QStringList revoche; // and the grants to roles outside the archive taken back
     if (st.exists) {
         // A database this user may not enter may hold another archive: nothing is done in it.
         if (!st.reachable)
@@ -508,6 +511,44 @@ db::ServerDatabaseState controllaDatabase(const QString &server)
         // Closed to PUBLIC and opened to the group, with the kit: by its owner, unless done.
         if (!st.owns && (st.open || !st.groupAdmitted || !st.kit))
             servono << alProprietario;
+        // A schema of an archive file's name that another role made: the archive's sessions
+        // could neither fill it nor drop it. The administrator drops it (refused while it holds
+        // anything, which is the administrator's to look at).
+        if (!st.foreignSchemas.isEmpty()) {
+            QStringList nomi;
+            for (const QString &schema : st.foreignSchemas) {
+                nomi << nomeSql(schema);
+                dentro << QStringLiteral("DROP SCHEMA %1;").arg(nomeSql(schema));
+            }
+            motivi << MainApi::Testo(18).arg(st.database, nomi.join(QStringLiteral(", ")));
+        }
+        // The kit this user makes (as the owner, now or once the administrator made it so)
+        // replaces its functions there, which another role's cannot be: the administrator drops
+        // them, and the kit makes them again (refused while anything uses one).
+        if ((st.owns || servono.contains(alProprietario)) && !st.othersKit.isEmpty()) {
+            for (const QString &funzione : st.othersKit)
+                dentro << QStringLiteral("DROP FUNCTION %1;").arg(funzione);
+            motivi << MainApi::Testo(16).arg(st.database, st.othersKit.join(QStringLiteral(", ")));
+        }
+        // A role outside the archive granted the database beforehand: its grant was the
+        // administrator's choice, so it is the administrator who takes it back (or lets that
+        // role into the archive afterwards). A grant is taken back by the role that gave it.
+        if (!st.outsideGrants.isEmpty()) {
+            QStringList nomi;
+            for (const db::ServerDatabaseState::Grant &g : st.outsideGrants) {
+                const QString ruolo = g.role.isEmpty() ? QStringLiteral("PUBLIC") : nomeSql(g.role);
+                if (!nomi.contains(ruolo))
+                    nomi << ruolo;
+                QString revoca =
+                    QStringLiteral("REVOKE CONNECT, TEMPORARY ON DATABASE %1 FROM %2%3;")
+                        .arg(database, ruolo, g.grantable ? QStringLiteral(" CASCADE") : QString());
+                if (!g.byOwner)
+                    revoca = QStringLiteral("SET ROLE %1; %2 RESET ROLE;")
+                                 .arg(nomeSql(g.grantor), revoca);
+                revoche << revoca;
+            }
+            motivi << MainApi::Testo(19).arg(st.database, nomi.join(QStringLiteral(", ")));
+        }
     } else if (!st.mayMakeDatabases) {
         servono << QStringLiteral("CREATE DATABASE %1 OWNER %2 TEMPLATE template0 ENCODING 'UTF8';")
                        .arg(database, utente);
@@ -517,9 +558,17 @@ db::ServerDatabaseState controllaDatabase(const QString &server)
                 << QStringLiteral("GRANT %1 TO %2 WITH ADMIN OPTION;").arg(gruppo, utente);
     else if (st.grouped && !st.member && !st.mayGrantGroup)
         servono << QStringLiteral("GRANT %1 TO %2 WITH ADMIN OPTION;").arg(gruppo, utente);
-    if (!servono.isEmpty())
-        db::raiseText(DatabaseNonPronto,
-                      MainApi::Testo(st.exists ? 787 : 8).arg(servono.join(QLatin1Char('\n'))));
+    // Made beforehand and not to be closed by this user (or open to roles outside the archive),
+    // or else not to be made ready by this user.
+    const bool chiudere = st.exists && (!servono.isEmpty() || !st.outsideGrants.isEmpty());
+    // What is run inside the database, as psql connects to it.
+    if (!dentro.isEmpty())
+        servono << QStringLiteral("\\connect ") + database << dentro;
+    servono << revoche;
+    if (!servono.isEmpty()) {
+        motivi << MainApi::Testo(chiudere ? 787 : 8).arg(servono.join(QLatin1Char('\n')));
+        db::raiseText(DatabaseNonPronto, motivi.join(QLatin1Char('\n')));
+    }
     return st;
 }
 

@@ -3,6 +3,7 @@
 // whole, either as it was or moved. The server cases run against the private test cluster (and
 // skip, saying why, where it cannot start, unless the server tests must run).
 #include "ArchivioFixture.h"
+#include "ArchivioSuServer.h"
 #include "Uccisioni.h"
 
 #include "common/MainApi.h"
@@ -384,6 +385,7 @@ TEST_F(Spostamento, AnArchiveIsNeverPutIntoADatabaseThatHoldsOneAndTheOneThereKe
     for (const bool aperto : {false, true}) {
         SCOPED_TRACE(aperto ? "the archive there open" : "the archive there closed");
         EXPECT_EQ(MainDb::DbArchivio.isNothing(), !aperto);
+        const QStringList prima = archivio_test::fotografiaServer(QStringLiteral("due_postazioni"));
         try {
             MainDb::SpostaCartellaSuServer(altra, server, {});
             ADD_FAILURE() << "moved into a database that holds an archive";
@@ -391,6 +393,7 @@ TEST_F(Spostamento, AnArchiveIsNeverPutIntoADatabaseThatHoldsOneAndTheOneThereKe
             EXPECT_EQ(e.Number(), MainDb::ArchivioGiaSulServer);
             EXPECT_EQ(e.Description(), rifiuto);
         }
+        EXPECT_EQ(archivio_test::fotografiaServer(QStringLiteral("due_postazioni")), prima);
         restaInCartella(altra);
         if (!aperto)
             apri();
@@ -401,6 +404,7 @@ TEST_F(Spostamento, AnArchiveIsNeverPutIntoADatabaseThatHoldsOneAndTheOneThereKe
     // A new archive made there is refused the same way, its folder left empty: the command says
     // so once the server is confirmed, before it asks anything more.
     QString nuova = home + QStringLiteral("/nuova");
+    const QStringList prima = archivio_test::fotografiaServer(QStringLiteral("due_postazioni"));
     MainApi2::CaricaElencoDatabase(QStringLiteral("I"));
     script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
     EXPECT_EQ(MainDb::CreaNuovoArchivioServer(nuova, server), 0);
@@ -410,6 +414,7 @@ TEST_F(Spostamento, AnArchiveIsNeverPutIntoADatabaseThatHoldsOneAndTheOneThereKe
     EXPECT_FALSE(MainDb::CreaArchivioServer(nuova, server, true));
     EXPECT_TRUE(script().last().text.contains(rifiuto)) << script().last().text.toStdString();
     EXPECT_TRUE(MainDb::FileArchivio(nuova).isEmpty());
+    EXPECT_EQ(archivio_test::fotografiaServer(QStringLiteral("due_postazioni")), prima);
     EXPECT_EQ(contaTutto().mid(0, 6), archivio);
 }
 

@@ -64,6 +64,67 @@ inline void eliminaDatabaseDiProva(const QString &server)
     PQfinish(c);
 }
 
+// What the test cluster holds that a preparation of the database `database` could change, as
+// lines to compare before and after a refusal: the database (its owner and list of privileges),
+// the cluster's roles (with what they may do) and their memberships, and inside the database its
+// schemas, tables, collations and functions, each with its owner and privileges.
+inline QStringList fotografiaServer(const QString &database)
+{
+    const velmora::test::PgServer *pg = velmora::test::pgServer();
+    if (!pg)
+        return {QStringLiteral("no cluster")};
+    // Each query gives one text: its rows, one a line, in a fixed order.
+    const auto leggi = [&](const QString &dove, const QStringList &domande) {
+        QStringList righe;
+        PGconn *c = PQconnectdb(pg->conninfo(dove).toUtf8().constData());
+        const QByteArray nome = database.toUtf8();
+        const char *valori[] = {nome.constData()};
+        for (const QString &domanda : domande) {
+            PGresult *r = PQexecParams(c, domanda.toUtf8().constData(),
+                                       domanda.contains(QLatin1String("$1")) ? 1 : 0, nullptr,
+                                       valori, nullptr, nullptr, 0);
+            QString testo = PQresultStatus(r) == PGRES_TUPLES_OK
+                                ? QString()
+                                : QStringLiteral("<%1>").arg(QString::fromUtf8(PQerrorMessage(c)));
+            for (int i = 0; i < PQntuples(r); ++i)
+                testo += QString::fromUtf8(PQgetvalue(r, i, 0)) + QLatin1Char('\n');
+            righe << testo;
+            PQclear(r);
+        }
+        PQfinish(c);
+        return righe;
+    };
+    QStringList foto = leggi(
+        QString(),
+        {QStringLiteral("SELECT format('%s %s', pg_get_userbyid(datdba), datacl) FROM pg_database "
+                        "WHERE datname = $1"),
+         QStringLiteral("SELECT format('%s super=%s createrole=%s createdb=%s login=%s', rolname, "
+                        "rolsuper, rolcreaterole, rolcreatedb, rolcanlogin) FROM pg_roles WHERE "
+                        "rolname !~ '^pg_' ORDER BY 1"),
+         QStringLiteral("SELECT format('%s > %s admin=%s', pg_get_userbyid(roleid), "
+                        "pg_get_userbyid(member), admin_option) FROM pg_auth_members ORDER BY 1")});
+    if (foto.first().isEmpty())
+        return foto; // no such database
+    // Inside it: what is not the server's own.
+    foto << leggi(
+        database,
+        {QStringLiteral("SELECT format('%s %s %s', nspname, pg_get_userbyid(nspowner), nspacl) "
+                        "FROM pg_namespace WHERE nspname !~ '^pg_' AND nspname <> "
+                        "'information_schema' ORDER BY 1"),
+         QStringLiteral("SELECT format('%s.%s %s %s', n.nspname, c.relname, "
+                        "pg_get_userbyid(c.relowner), c.relacl) FROM pg_class c JOIN "
+                        "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname !~ '^pg_' AND "
+                        "n.nspname <> 'information_schema' ORDER BY 1"),
+         QStringLiteral("SELECT format('%s.%s %s', n.nspname, c.collname, "
+                        "pg_get_userbyid(c.collowner)) FROM pg_collation c JOIN pg_namespace n "
+                        "ON n.oid = c.collnamespace WHERE n.nspname <> 'pg_catalog' ORDER BY 1"),
+         QStringLiteral("SELECT format('%s.%s %s %s', n.nspname, p.oid::regprocedure, "
+                        "pg_get_userbyid(p.proowner), p.proacl) FROM pg_proc p JOIN pg_namespace "
+                        "n ON n.oid = p.pronamespace WHERE n.nspname NOT IN ('pg_catalog', "
+                        "'information_schema') ORDER BY 1")});
+    return foto;
+}
+
 class ArchivioSuServer : public Archivio
 {
 protected:

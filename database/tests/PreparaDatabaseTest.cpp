@@ -1,7 +1,9 @@
 // The archive's database on a server made ready for an archive: closed to every role outside the
 // archive whatever else it holds, or refused, with what the server's administrator runs first,
-// before anything on the server changes. They need the private test cluster.
-#include "database/tests/ArchivioFixture.h"
+// before anything on the server changes (among the reasons: a grant to a role outside the
+// archive, a schema or a function of the archive's names that another role made). They need the
+// private test cluster.
+#include "database/tests/ArchivioSuServer.h"
 
 #include "common/MainApi.h"
 #include "database/ArchivioServer.h"
@@ -20,6 +22,21 @@ namespace
 void comeAmministratore(const QString &sql, const QString &database = QString())
 {
     EXPECT_EQ(velmora::test::runAsPgAdmin(sql, database), QString()) << sql.toStdString();
+}
+
+// Runs what a refusal asks the administrator to run, one line after the other, as psql would: a
+// line `\connect "<database>"` goes on in that database.
+void eseguiIstruzioni(const QStringList &istruzioni)
+{
+    QString database;
+    for (const QString &riga : istruzioni) {
+        if (riga.startsWith(QLatin1String("\\connect \""))) {
+            database = riga.mid(10, riga.size() - 11)
+                           .replace(QStringLiteral("\"\""), QStringLiteral("\""));
+            continue;
+        }
+        comeAmministratore(riga, database);
+    }
 }
 
 // The first value `sql` gives the cluster's superuser, as text.
@@ -48,45 +65,44 @@ bool entra(const QString &utente, const QString &database)
     return dentro;
 }
 
-// What the server holds of the database and its group, and who gets in: the same before and after
-// a refusal.
-QStringList statoServer(const QString &database, const QString &utente)
+// What the server holds that a preparation of the database could change, and whether a role
+// outside the archive gets in: the same before and after a refusal.
+QStringList statoServer(const QString &database)
 {
-    const QString gruppo = db::ServerGroupRole(database);
-    return {
-        valoreAmministratore(
-            QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = '%1'").arg(database)),
-        valoreAmministratore(
-            QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = '%1'").arg(gruppo)),
-        valoreAmministratore(QStringLiteral("SELECT count(*) FROM pg_auth_members m JOIN "
-                                            "pg_roles g ON g.oid = m.roleid JOIN pg_roles u "
-                                            "ON u.oid = m.member WHERE g.rolname = '%1' AND "
-                                            "u.rolname = '%2'")
-                                 .arg(gruppo, utente)),
-        QString::number(entra(QStringLiteral("vm_outsider"), database))};
+    return archivio_test::fotografiaServer(database)
+           << QString::number(entra(QStringLiteral("vm_outsider"), database));
 }
 
-// One refusal: its number, the text's id, and the statements it asks the administrator to run.
+// One refusal: its number, the text's id, the statements it asks the administrator to run, and
+// the texts before it that say why, each with what it names (after the database).
 struct Rifiuto {
     int numero;
     int testo;
     QStringList istruzioni;
+    QList<QPair<int, QString>> motivi = {};
 };
 
 class PreparaDatabase : public Archivio
 {
+protected:
+    // The roles the tests meet: vm_maker may make roles but not databases; vm_plain may make
+    // neither; the others may log in and nothing more.
+    static void ruoli()
+    {
+        for (const char *ruolo :
+             {"vm_maker", "vm_plain", "vm_outsider", "vm_colleague", "vm_lender"})
+            comeAmministratore(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles "
+                                              "WHERE rolname = '%1') THEN CREATE ROLE %1 LOGIN; "
+                                              "END IF; END$$")
+                                   .arg(QLatin1String(ruolo)));
+        comeAmministratore(QStringLiteral("ALTER ROLE vm_maker CREATEROLE NOCREATEDB"));
+    }
 };
 
 TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedBeforeAnyChange)
 {
     VELMORA_REQUIRE_PG(pg);
-    // vm_maker may make roles but not databases; vm_plain may make neither.
-    for (const char *ruolo : {"vm_maker", "vm_plain", "vm_outsider", "vm_colleague"})
-        comeAmministratore(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles "
-                                          "WHERE rolname = '%1') THEN CREATE ROLE %1 LOGIN; "
-                                          "END IF; END$$")
-                               .arg(QLatin1String(ruolo)));
-    comeAmministratore(QStringLiteral("ALTER ROLE vm_maker CREATEROLE NOCREATEDB"));
+    ruoli();
     const struct {
         const char *database;
         const char *utente;
@@ -147,6 +163,58 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
            {"CREATE DATABASE \"vm_new_nodb\" OWNER \"vm_maker\" TEMPLATE template0 ENCODING "
             "'UTF8';"}}},
          true},
+        // Schemas named as the archive's files that other roles made (one the administrator's,
+        // one a colleague's that everyone may write in): the archive could neither fill nor drop
+        // them, so they are dropped first.
+        {"vm_pre_schema",
+         "vm_maker",
+         {"CREATE DATABASE vm_pre_schema OWNER vm_maker", "<database>CREATE SCHEMA velmora32",
+          "<database>CREATE SCHEMA thumb32 AUTHORIZATION vm_colleague",
+          "<database>GRANT ALL ON SCHEMA thumb32 TO PUBLIC"},
+         {{MainDb::DatabaseNonPronto,
+           8,
+           {"\\connect \"vm_pre_schema\"", "DROP SCHEMA \"thumb32\";",
+            "DROP SCHEMA \"velmora32\";"},
+           {{18, "\"thumb32\", \"velmora32\""}}}},
+         true},
+        // Granted to roles outside the archive beforehand: CONNECT, once more through a role
+        // that may pass it on, and TEMPORARY alone; each taken back by the role that gave it.
+        // A role granted the group (or this user) is inside the archive: its grant stays.
+        {"vm_pre_granted",
+         "vm_maker",
+         {"CREATE DATABASE vm_pre_granted OWNER vm_maker",
+          "CREATE ROLE vm_pre_granted_users NOLOGIN", "GRANT vm_pre_granted_users TO vm_colleague",
+          "GRANT CONNECT ON DATABASE vm_pre_granted TO vm_outsider, vm_colleague, vm_maker",
+          "GRANT CONNECT ON DATABASE vm_pre_granted TO vm_lender WITH GRANT OPTION",
+          "SET ROLE vm_lender; GRANT CONNECT ON DATABASE vm_pre_granted TO vm_outsider",
+          "GRANT TEMPORARY ON DATABASE vm_pre_granted TO vm_plain"},
+         {{MainDb::DatabaseNonPronto,
+           787,
+           {"REVOKE CONNECT, TEMPORARY ON DATABASE \"vm_pre_granted\" FROM \"vm_lender\" CASCADE;",
+            "SET ROLE \"vm_lender\"; REVOKE CONNECT, TEMPORARY ON DATABASE \"vm_pre_granted\" "
+            "FROM \"vm_outsider\"; RESET ROLE;",
+            "REVOKE CONNECT, TEMPORARY ON DATABASE \"vm_pre_granted\" FROM \"vm_outsider\";",
+            "REVOKE CONNECT, TEMPORARY ON DATABASE \"vm_pre_granted\" FROM \"vm_plain\";"},
+           {{19, "\"vm_lender\", \"vm_outsider\", \"vm_plain\""}}}},
+         true},
+        // Functions of the archive's own in the schema public that another role made (an
+        // earlier owner's kit, or the administrator's own): the kit could not replace them, so
+        // they are dropped first. Another function of the same name is not in the way.
+        {"vm_pre_kit",
+         "vm_maker",
+         {"CREATE DATABASE vm_pre_kit OWNER vm_maker",
+          "<database>CREATE FUNCTION public.vm_lower(text) RETURNS text LANGUAGE sql AS $$SELECT "
+          "lower($1)$$",
+          "<database>CREATE FUNCTION public.vm_lower(integer) RETURNS text LANGUAGE sql AS "
+          "$$SELECT $1::text$$",
+          "<database>CREATE FUNCTION public.printf(f text, VARIADIC a text[]) RETURNS text "
+          "LANGUAGE sql AS $$SELECT f$$"},
+         {{MainDb::DatabaseNonPronto,
+           8,
+           {"\\connect \"vm_pre_kit\"", "DROP FUNCTION public.printf(text, text[]);",
+            "DROP FUNCTION public.vm_lower(text);"},
+           {{16, "public.printf(text, text[]), public.vm_lower(text)"}}}},
+         true},
         // An archive of an earlier version, without a group: it stays as it is.
         {"vm_pre_old",
          "vm_maker",
@@ -175,7 +243,7 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
                                    .arg(database, utente);
         for (const Rifiuto &atteso : c.rifiuti) {
             SCOPED_TRACE(atteso.testo);
-            const QStringList prima = statoServer(database, utente);
+            const QStringList prima = statoServer(database);
             db::Error rifiuto(0, QString());
             try {
                 MainDb::PreparaDatabaseServer(server);
@@ -185,22 +253,27 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
             EXPECT_EQ(rifiuto.Number(), atteso.numero) << rifiuto.Description().toStdString();
             const QString istruzioni = atteso.istruzioni.join(QLatin1Char('\n'));
             const QString testo = MainApi::Testo(atteso.testo);
-            EXPECT_EQ(rifiuto.Description(), atteso.testo == 1   ? testo.arg(database).arg(2)
-                                             : atteso.testo == 6 ? testo.arg(database, istruzioni)
-                                                                 : testo.arg(istruzioni));
-            // Nothing changed on the server: the database, its group, the user's grant, who
-            // gets in.
-            EXPECT_EQ(statoServer(database, utente), prima);
-            for (const QString &sql : atteso.istruzioni)
-                comeAmministratore(sql);
+            QStringList attesa;
+            for (const auto &[motivo, nomi] : atteso.motivi)
+                attesa << MainApi::Testo(motivo).arg(database, nomi);
+            attesa << (atteso.testo == 1   ? testo.arg(database).arg(2)
+                       : atteso.testo == 6 ? testo.arg(database, istruzioni)
+                                           : testo.arg(istruzioni));
+            EXPECT_EQ(rifiuto.Description(), attesa.join(QLatin1Char('\n')));
+            // Nothing changed on the server: the database and its privileges, the roles and
+            // their memberships, what is in the database, who gets in.
+            EXPECT_EQ(statoServer(database), prima);
+            eseguiIstruzioni(atteso.istruzioni);
         }
         if (!c.chiuso)
             continue;
-        ASSERT_EQ(statoServer(database, utente).value(0), QStringLiteral("1"));
+        ASSERT_NE(statoServer(database).value(0), QString());
         // Made ready: closed to every role outside the archive, the kit in it (its tables take
         // the catalogue collation), and the user adds another.
         MainDb::PreparaDatabaseServer(server);
-        EXPECT_FALSE(entra(QStringLiteral("vm_outsider"), database));
+        for (const char *fuori : {"vm_outsider", "vm_lender", "vm_plain"})
+            if (utente != QLatin1String(fuori))
+                EXPECT_FALSE(entra(QLatin1String(fuori), database)) << fuori;
         EXPECT_TRUE(entra(utente, database));
         {
             db::Workspace ws = db::DBEngine::CreateWorkspace();
@@ -223,6 +296,51 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
             EXPECT_EQ(e.Number(), MainDb::ArchivioGiaSulServer);
         }
     }
+}
+
+// The move itself into a database the administrator made for it, holding an empty schema of the
+// archive's main file (the administrator's) and granted to a role outside the archive: refused
+// before anything on the server changes, the archive left in its folder; once the administrator
+// has run what it names, the move goes through and that role is kept out.
+TEST_F(PreparaDatabase, AMoveIntoADatabaseMadeBeforehandIsRefusedUntouchedThenClosedToOutsiders)
+{
+    VELMORA_REQUIRE_PG(pg);
+    ruoli();
+    comeAmministratore(QStringLiteral("DROP DATABASE IF EXISTS vm_pre_move WITH (FORCE)"));
+    comeAmministratore(QStringLiteral("DROP ROLE IF EXISTS vm_pre_move_users"));
+    comeAmministratore(QStringLiteral("CREATE DATABASE vm_pre_move OWNER vm_maker"));
+    comeAmministratore(QStringLiteral("CREATE SCHEMA velmora32"), QStringLiteral("vm_pre_move"));
+    comeAmministratore(QStringLiteral("GRANT CONNECT ON DATABASE vm_pre_move TO vm_outsider"));
+    const QString server =
+        MainDb::NomeServer(QStringLiteral("127.0.0.1"), pg->port, QStringLiteral("vm_pre_move"),
+                           QStringLiteral("vm_maker"));
+    const QStringList istruzioni = {
+        QStringLiteral("\\connect \"vm_pre_move\""), QStringLiteral("DROP SCHEMA \"velmora32\";"),
+        QStringLiteral(
+            "REVOKE CONNECT, TEMPORARY ON DATABASE \"vm_pre_move\" FROM \"vm_outsider\";")};
+
+    const QStringList prima = statoServer(QStringLiteral("vm_pre_move"));
+    try {
+        MainDb::SpostaCartellaSuServer(dati, server, {});
+        ADD_FAILURE() << "moved into a database open to a role outside the archive";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.Number(), MainDb::DatabaseNonPronto);
+        EXPECT_EQ(e.Description(),
+                  QStringList({MainApi::Testo(18).arg(QStringLiteral("vm_pre_move"),
+                                                      QStringLiteral("\"velmora32\"")),
+                               MainApi::Testo(19).arg(QStringLiteral("vm_pre_move"),
+                                                      QStringLiteral("\"vm_outsider\"")),
+                               MainApi::Testo(787).arg(istruzioni.join(QLatin1Char('\n')))})
+                      .join(QLatin1Char('\n')));
+    }
+    EXPECT_EQ(statoServer(QStringLiteral("vm_pre_move")), prima);
+    EXPECT_EQ(MainDb::ServerArchivio(dati), QString());
+
+    eseguiIstruzioni(istruzioni);
+    MainDb::SpostaCartellaSuServer(dati, server, {});
+    EXPECT_EQ(MainDb::ServerArchivio(dati), server);
+    EXPECT_FALSE(entra(QStringLiteral("vm_outsider"), QStringLiteral("vm_pre_move")));
+    EXPECT_TRUE(MainDb::ApriDatabase());
 }
 
 } // namespace

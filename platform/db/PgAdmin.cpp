@@ -7,6 +7,7 @@
 #include "platform/db/SqlText.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 namespace db
@@ -41,9 +42,39 @@ void asUser(const detail::ServerName &n, bool maintenance,
     body(*ws->servers.back());
 }
 
+// The signatures of the kit's functions ("public.vm_lower(text)"), their arguments' names left out.
+QStringList kitFunctions()
+{
+    static const QStringList signatures = [] {
+        static const QRegularExpression function(
+            QStringLiteral("^CREATE OR REPLACE FUNCTION (public\\.\\w+)\\(([^)]*)\\)"));
+        QStringList out;
+        for (const QString &statement : detail::pgServerKit()) {
+            const QRegularExpressionMatch m = function.match(statement);
+            if (!m.hasMatch())
+                continue;
+            QStringList types;
+            for (QString argument : m.captured(2).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                argument = argument.trimmed();
+                if (argument.startsWith(QLatin1String("VARIADIC ")))
+                    argument = argument.mid(9);
+                // A named argument: its name, then its type (every type of the kit is one word
+                // but "double precision").
+                if (argument.contains(QLatin1Char(' ')) &&
+                    argument != QLatin1String("double precision"))
+                    argument = argument.section(QLatin1Char(' '), 1);
+                types << argument;
+            }
+            out << QStringLiteral("%1(%2)").arg(m.captured(1), types.join(QStringLiteral(", ")));
+        }
+        return out;
+    }();
+    return signatures;
+}
+
 } // namespace
 
-ServerDatabaseState ReadServerDatabase(const QString &server)
+ServerDatabaseState ReadServerDatabase(const QString &server, const QStringList &files)
 {
     const detail::ServerName n = databaseOf(server);
     ServerDatabaseState st;
@@ -86,13 +117,62 @@ ServerDatabaseState ReadServerDatabase(const QString &server)
         st.mayGrantGroup = yes(v[9]);
         st.reachable = yes(v[10]);
         st.groupAdmitted = yes(v[11]);
+        if (!st.exists)
+            return;
+        // Every grant of the database's list of privileges (its default one while it has none:
+        // the owner's, and PUBLIC's from the owner) that lets in a role the archive's own rule
+        // keeps out. A grant is the grantor's: the owner takes back only those the owner gave.
+        const detail::PgRows grants = s.run(
+            QStringLiteral(
+                "SELECT coalesce(e.rolname::text, ''), pg_get_userbyid(a.grantor)::text, "
+                "a.grantor = d.datdba, bool_or(a.is_grantable) FROM pg_database d "
+                "CROSS JOIN LATERAL aclexplode(coalesce(d.datacl, acldefault('d', d.datdba))) a "
+                "LEFT JOIN pg_roles e ON e.oid = a.grantee "
+                "LEFT JOIN pg_roles g ON g.rolname = $2 "
+                "WHERE d.datname = $1 AND a.privilege_type IN ('CONNECT', 'TEMPORARY') AND "
+                "CASE WHEN a.grantee = 0 THEN a.grantor <> d.datdba "
+                "ELSE NOT e.rolsuper AND e.rolname <> current_user AND "
+                "(g.oid IS NULL OR NOT pg_has_role(e.oid, g.oid, 'MEMBER')) END "
+                "GROUP BY 1, 2, 3 ORDER BY 1, 2"),
+            {n.database, st.group});
+        for (const QVector<QVariant> &g : grants.rows)
+            st.outsideGrants.append({g[0].toString(), g[1].toString(), yes(g[2]), yes(g[3])});
     });
-    if (st.reachable)
+    if (st.reachable) {
+        QStringList schemas;
+        for (const QString &file : files) {
+            detail::ServerName f = n;
+            f.file = file;
+            schemas << f.schema();
+        }
         asUser(n, false, [&](detail::PgSession &s) {
             st.kit = !s.run(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'vmtext' "
                                            "AND collnamespace = 'public'::regnamespace"))
                           .rows.isEmpty();
+            // The kit's functions another role made, which this user's kit cannot replace (an
+            // array literal of the signatures, which hold no quote nor backslash).
+            const detail::PgRows others = s.run(
+                QStringLiteral("SELECT k.signature FROM unnest($1::text[]) k(signature) JOIN "
+                               "pg_proc p ON p.oid = to_regprocedure(k.signature) WHERE NOT "
+                               "pg_has_role(p.proowner, 'USAGE') ORDER BY 1"),
+                {QStringLiteral("{\"%1\"}").arg(kitFunctions().join(QStringLiteral("\",\"")))});
+            for (const QVector<QVariant> &o : others.rows)
+                st.othersKit << o[0].toString();
+            if (schemas.isEmpty())
+                return;
+            // Schema names are letters, digits and "_": an array literal as they stand.
+            const detail::PgRows foreign = s.run(
+                QStringLiteral(
+                    "SELECT n.nspname::text FROM pg_namespace n LEFT JOIN pg_roles g ON g.rolname "
+                    "= $2 "
+                    "WHERE n.nspname::text = ANY ($1::text[]) AND (g.oid IS NULL OR "
+                    "n.nspowner <> g.oid OR NOT has_schema_privilege(g.oid, n.oid, 'USAGE') OR "
+                    "NOT has_schema_privilege(g.oid, n.oid, 'CREATE')) ORDER BY 1"),
+                {QStringLiteral("{%1}").arg(schemas.join(QLatin1Char(','))), st.group});
+            for (const QVector<QVariant> &f : foreign.rows)
+                st.foreignSchemas << f[0].toString();
         });
+    }
     return st;
 }
 

@@ -20,7 +20,9 @@
 // CloseServerDatabase, MakeServerKit); the archive services decide which of them run.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -122,8 +124,27 @@ struct ServerDatabaseState {
     bool mayGrantGroup = false; // this user may grant the group to a role
     bool reachable = false;     // this user may connect to it, and so look into it
     bool kit = false;           // it holds the kit statements need (read when reachable)
+    // A grant of CONNECT or TEMPORARY on the database that lets a role outside the archive in:
+    // one to a role that is neither the group, nor granted it, nor this user (who is granted it),
+    // nor a superuser (whom no grant keeps out); or one to PUBLIC given by a role other than the
+    // owner (the owner's is what CloseServerDatabase takes away).
+    struct Grant {
+        QString role;           // empty for PUBLIC
+        QString grantor;        // the role that gave it
+        bool byOwner = false;   // given by the database's owner (or a superuser, on its behalf)
+        bool grantable = false; // given with the grant option: it may have been passed on
+    };
+    QList<Grant> outsideGrants; // by role, then grantor
+    // The schemas named as the files ReadServerDatabase was asked about that are there already
+    // and that the group does not own or may not use and make tables in: the archive's sessions
+    // (acting as the group) could neither fill them nor drop them. By name; read when reachable.
+    QStringList foreignSchemas;
+    // The kit's functions there already that this user may not replace (another role's), as
+    // their signatures: "public.vm_lower(text)". Read when reachable.
+    QStringList othersKit;
 };
-ServerDatabaseState ReadServerDatabase(const QString &server);
+// `files`: the database files (as a link names them: "velmora32.mdb") an archive puts there.
+ServerDatabaseState ReadServerDatabase(const QString &server, const QStringList &files = {});
 
 // What a file on a server holds (`file`: a link, or a server name with FILE), read from the
 // server's catalogue as this user without taking the file, so a workstation that holds it for

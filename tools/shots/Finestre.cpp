@@ -963,6 +963,17 @@ const QStringList kIstruzioniServer = {
     QStringLiteral("CREATE ROLE \"archivio_users\" NOLOGIN;"),
     QStringLiteral("GRANT \"archivio_users\" TO \"anna\" WITH ADMIN OPTION;")};
 const QString kDatabaseOccupato = QStringLiteral("velmora_off");
+// What a database made beforehand holds in the archive's way, as the refusal names it, and what
+// the administrator runs.
+const QStringList kEstranei = {QStringLiteral("\"velmora32\""),
+                               QStringLiteral("public.vm_lower(text)"),
+                               QStringLiteral("\"contabilita\", \"stampe\"")};
+const QStringList kIstruzioniEstranei = {
+    QStringLiteral("\\connect \"velmora_off\""), QStringLiteral("DROP SCHEMA \"velmora32\";"),
+    QStringLiteral("DROP FUNCTION public.vm_lower(text);"),
+    QStringLiteral("REVOKE CONNECT, TEMPORARY ON DATABASE \"velmora_off\" FROM \"contabilita\";"),
+    QStringLiteral("SET ROLE \"contabilita\"; REVOKE CONNECT, TEMPORARY ON DATABASE "
+                   "\"velmora_off\" FROM \"stampe\"; RESET ROLE;")};
 const QString kConcessioneServer = QStringLiteral("GRANT \"velmora_off_users\" TO \"anna\";");
 const QString kCreazioneServer = QStringLiteral(
     "CREATE DATABASE \"velmora_off\" OWNER \"anna\" TEMPLATE template0 ENCODING 'UTF8';");
@@ -1089,6 +1100,22 @@ const std::vector<QtDialog> &qtDialogs()
              // The move to a database the administrator made, which this user may not close.
              return std::unique_ptr<QDialog>(ui::makeMessageBox(
                  {MainApi::Testo(787).arg(kIstruzioniServer.join(QLatin1Char('\n'))),
+                  ui::vbOKOnly + ui::vbExclamation,
+                  ui::ProductName,
+                  {},
+                  0},
+                 nullptr));
+         }},
+        {"QMessageBox.databaseestranei",
+         [] {
+             // The move to a database the administrator made, holding a schema and a function of
+             // the archive's names that other roles made, and open to roles outside the archive.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {QStringList{MainApi::Testo(18).arg(kDatabaseOccupato, kEstranei[0]),
+                              MainApi::Testo(16).arg(kDatabaseOccupato, kEstranei[1]),
+                              MainApi::Testo(19).arg(kDatabaseOccupato, kEstranei[2]),
+                              MainApi::Testo(787).arg(kIstruzioniEstranei.join(QLatin1Char('\n')))}
+                      .join(QLatin1Char('\n')),
                   ui::vbOKOnly + ui::vbExclamation,
                   ui::ProductName,
                   {},
@@ -1267,7 +1294,8 @@ const QStringList &archiveData()
                                      kDatabaseOccupato,
                                      kConcessioneServer,
                                      kCreazioneServer};
-    return data;
+    static const QStringList all = data + kEstranei + kIstruzioniEstranei;
+    return all;
 }
 
 bool start(int base)

@@ -6,6 +6,7 @@
 #include "platform/db/tests/DbFixture.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/PgDialect.h"
 #include "platform/db/PgSession.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/PgWire.h"
@@ -377,7 +378,7 @@ TEST_P(ServerReach, OnlyTheArchivesRolesConnect)
 // the reads see it; a file is looked into while a workstation holds it for itself alone.
 TEST_P(ServerReach, TheStatementsThatMakeADatabaseReadyEachDoTheirOwnPart)
 {
-    for (const char *role : {"vm_steps_maker", "vm_outsider"})
+    for (const char *role : {"vm_steps_maker", "vm_steps_other", "vm_outsider"})
         asAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname "
                                "= '%1') THEN CREATE ROLE %1 LOGIN; END IF; END$$")
                     .arg(QLatin1String(role)));
@@ -439,6 +440,17 @@ TEST_P(ServerReach, TheStatementsThatMakeADatabaseReadyEachDoTheirOwnPart)
     EXPECT_FALSE(outsiderGetsIn());
     MakeServerKit(server);
     EXPECT_EQ(state(), QStringLiteral("11011111"));
+    // The kit's functions are the maker's: another of the archive's roles could not replace
+    // them, and is told each of them.
+    EXPECT_EQ(ReadServerDatabase(server).othersKit, QStringList());
+    AddServerUser(server, QStringLiteral("vm_steps_other"));
+    const QStringList othersKit =
+        ReadServerDatabase(QString(server).replace(QStringLiteral("USER=vm_steps_maker"),
+                                                   QStringLiteral("USER=vm_steps_other")))
+            .othersKit;
+    EXPECT_EQ(othersKit.size(),
+              detail::pgServerKit().filter(QStringLiteral("CREATE OR REPLACE FUNCTION")).size())
+        << othersKit.join(QLatin1Char(' ')).toStdString();
 
     // A file: none there, then its tables and one table's rows, with a workstation holding it.
     const QString link = linkTo(server, QStringLiteral("velmora32.mdb"));
