@@ -48,8 +48,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-#include <functional>
-#include <utility>
 
 namespace
 {
@@ -375,80 +373,15 @@ void FrmExplorer::Form_Unload(int &)
     Generiche::CodDocumentoCorrente = 0;
 }
 
-namespace
-{
-
-// Watches the program's input until the user first presses a mouse button, types a key (a
-// modifier alone does not count: it goes to the focus on the way to the menu bar) or drops
-// something inside `finestra`; then calls `usata` once and stops watching.
-class SentinellaUso : public QObject
-{
-public:
-    SentinellaUso(QWidget *finestra, std::function<void()> usata)
-        : QObject(finestra), finestra_(finestra), usata_(std::move(usata))
-    {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *oggetto, QEvent *evento) override
-    {
-        switch (evento->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Drop:
-            break;
-        case QEvent::KeyPress:
-            switch (static_cast<QKeyEvent *>(evento)->key()) {
-            case Qt::Key_Alt:
-            case Qt::Key_AltGr:
-            case Qt::Key_Control:
-            case Qt::Key_Shift:
-            case Qt::Key_Meta:
-            case Qt::Key_Super_L:
-            case Qt::Key_Super_R:
-                return false;
-            default:
-                break;
-            }
-            break;
-        default:
-            return false;
-        }
-        if (!oggetto->isWidgetType())
-            return false;
-        auto *w = static_cast<QWidget *>(oggetto);
-        if (usata_ && (w == finestra_ || finestra_->isAncestorOf(w))) {
-            qApp->removeEventFilter(this);
-            std::exchange(usata_, {})();
-        }
-        return false;
-    }
-
-private:
-    QWidget *finestra_;
-    std::function<void()> usata_;
-};
-
-} // namespace
-
 void FrmExplorer::ApertoDallAvvio()
 {
-    if (!sentinella_)
-        sentinella_ = new SentinellaUso(this, [this] { sentinella_ = nullptr; });
-}
-
-void FrmExplorer::SegnaUsato()
-{
-    // Its parent, this window, deletes it; it no longer watches.
-    if (sentinella_)
-        qApp->removeEventFilter(std::exchange(sentinella_, nullptr));
+    apertoDallAvvio_ = true;
 }
 
 ui::ArchiveClosing FrmExplorer::archiveClosing() const
 {
-    return sentinella_ && lavori_ == 0 ? ui::ArchiveClosing::ClosesWith
-                                       : ui::ArchiveClosing::Refuses;
+    return apertoDallAvvio_ && lavori_ == 0 ? ui::ArchiveClosing::ClosesWith
+                                            : ui::ArchiveClosing::Refuses;
 }
 
 void FrmExplorer::Toolbar1_ButtonClick(const QString &chiave)

@@ -204,13 +204,11 @@ public:
     QList<std::int32_t> Trascinati;
 
     // --- The archive closing under it ---
-    // The start-up opened this one: until the user clicks, types or drops something in it, or
-    // asks for it again (SegnaUsato), it holds nothing of theirs and closes with the archive.
+    // The start-up opened this one, not the user: it holds nothing of theirs that a close loses
+    // (what they did in it, or asking for it again while it is open, does not make it theirs).
     void ApertoDallAvvio();
-    // The user took the explorer as theirs: from now on the archive is not closed under it.
-    void SegnaUsato();
-    // Closes with the archive while it is the start-up's, untouched and running nothing of its
-    // own; otherwise refuses (the user's work).
+    // Closes with the archive while it is the start-up's and runs nothing of its own; otherwise
+    // refuses (the explorer the user opened is their work, and a run of its own is not cut).
     ui::ArchiveClosing archiveClosing() const override;
     // A run of the explorer's own (a list loading, thumbnails, a batch, an indexing) while the
     // object lives: the window's events go on meanwhile, so other windows may ask.
@@ -248,10 +246,8 @@ private:
     QSplitter *divisore_ = nullptr;
     QPoint pressione_;
     int tastoPremuto_ = 0;
-    int lavori_ = 0; // runs of its own in progress (Lavoro)
-    // Watches the program's input for the user's first in this window while the start-up's
-    // explorer is untouched; nullptr otherwise.
-    QObject *sentinella_ = nullptr;
+    int lavori_ = 0;               // runs of its own in progress (Lavoro)
+    bool apertoDallAvvio_ = false; // the start-up opened it (ApertoDallAvvio)
 
     void CaricaFiltro();
     void ImpostaFiltro();

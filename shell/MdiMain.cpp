@@ -694,7 +694,7 @@ void MdiMain::MDIForm_Load()
     MenuArchivio();
 
     FrmExplorer *explorer = ui::Forms::instance<FrmExplorer>();
-    // The program opened this one: it closes with the archive until the user uses it.
+    // The program opened this one: it closes with the archive while it runs nothing of its own.
     explorer->ApertoDallAvvio();
     FrmLogo::Avanzamento(90);
     ui::DoEvents();

@@ -68,8 +68,6 @@ void MdiMain::MnuExplorer_Click()
 {
     try {
         if (FrmExplorer *aperto = ui::Forms::loadedInstance<FrmExplorer>()) {
-            // Asked for by the user: the start-up's explorer is theirs from now on.
-            aperto->SegnaUsato();
             aperto->AttivaExplorer();
         } else {
             FrmExplorer *explorer = ui::Forms::instance<FrmExplorer>();

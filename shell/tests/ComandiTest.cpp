@@ -261,8 +261,10 @@ TEST_F(ProgrammaAvviato, TheProtocolResetEmptiesTheRegisterInOneTransactionAndSa
         {}, db::dbFailOnError);
     ASSERT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Protocolli")), 1);
 
-    // With a window of the user's open (the explorer they asked for), the archive cannot be had
-    // alone: refused before the question, the window named on the second line.
+    // With a window of the user's open (the explorer they asked for once the start-up's was
+    // closed), the archive cannot be had alone: refused before the question, the window named on
+    // the second line.
+    ui::Forms::unload<FrmExplorer>();
     main->MnuExplorer_Click();
     const qsizetype prima = script().shown().size();
     script().answerMsgBox(ui::vbOK);
@@ -321,8 +323,9 @@ TEST_F(ProgrammaAvviato, TheFullTextResetIsRefusedBeforeItAsksNamingTheWindowsAn
                                {d}, db::dbFailOnError);
     const QString domanda = MainApi::Testo(98) + QStringLiteral("\r\n") + MainApi::Testo(560);
 
-    // With the explorer the user asked for open: refused at once, naming it; nothing asked,
-    // nothing changed.
+    // With the explorer the user asked for (once the start-up's was closed) open: refused at
+    // once, naming it; nothing asked, nothing changed.
+    ui::Forms::unload<FrmExplorer>();
     main->MnuExplorer_Click();
     const int prima = int(script().shown().size());
     script().answerMsgBox(ui::vbOK);
@@ -441,7 +444,7 @@ TEST_F(ProgrammaAvviato, TheSearchCommandsShowTheDialogAndTheResultsAsGridOrTree
     EXPECT_EQ(ui::Forms::findAll(QStringLiteral("FrmGrid")).size(), 1);
 }
 
-TEST_F(ProgrammaAvviato, TheStartUpsExplorerClosesWithTheArchiveUntilTheUserUsesIt)
+TEST_F(ProgrammaAvviato, TheStartUpsExplorerClosesWithTheArchiveWhileItRunsNothingOfItsOwn)
 {
     MdiMain *main = avvia();
     auto *explorer = ui::Forms::loadedInstance<FrmExplorer>();
@@ -450,29 +453,42 @@ TEST_F(ProgrammaAvviato, TheStartUpsExplorerClosesWithTheArchiveUntilTheUserUses
     const auto rifiuto = [](ui::FormBase *f) {
         return MainApi::Testo(276) + QLatin1Char('\n') + f->Caption();
     };
+    // The command refused at once with `atteso`, nothing asked, the explorer still open.
+    const auto rifiutato = [&](const char *comando, const QString &atteso) {
+        script().answerMsgBox(ui::vbOK);
+        const qsizetype prima = script().shown().size();
+        voce(comando)->trigger();
+        ASSERT_EQ(script().shown().size(), prima + 1) << comando;
+        EXPECT_EQ(script().last().text, atteso) << comando;
+        EXPECT_EQ(ui::Forms::loadedInstance<FrmExplorer>(), explorer) << comando;
+    };
 
-    // Untouched and idle it holds nothing of the user's; at work (a run of its own lets the
-    // windows' events through) it is in the way.
+    // Idle it holds nothing of the user's; at work (a run of its own lets the windows' events
+    // through) it is in the way, and a command is refused before its question.
     EXPECT_TRUE(inMezzo().isEmpty());
     {
         const FrmExplorer::Lavoro lavoro(*explorer);
         EXPECT_EQ(inMezzo(), QList<ui::FormBase *>{explorer});
+        rifiutato("MnuAzzIndFullText", rifiuto(explorer));
     }
-    // The user's window in the way: the refusal names it alone and closes nothing.
+    // The user's window in the way: the refusal, before the question, names it alone and closes
+    // nothing.
     class Altra : public ui::Form
     {
     };
     auto *altra = ui::Forms::instance<Altra>();
     altra->setCaption(QStringLiteral("logo.jpg"));
-    script().answerMsgBox(ui::vbOK);
-    EXPECT_FALSE(MainDb::LiberaArchivio(QStringLiteral("Velmora")));
-    EXPECT_EQ(script().last().text, rifiuto(altra));
-    EXPECT_EQ(ui::Forms::loadedInstance<FrmExplorer>(), explorer);
+    rifiutato("MnuRicostruzione", rifiuto(altra));
     ui::Forms::unload(altra);
 
-    // A modifier alone, on the way to the menu bar, is no use of it: Utility > Compact asks,
-    // closes it and goes on.
-    QTest::keyClick(explorer->ListView1, Qt::Key_Alt);
+    // What the user does in it (a click in the tree, a key in the list) and asking for it again
+    // from the File menu leave it the start-up's: Utility > Compact asks, closes it and goes on.
+    QTest::mouseClick(explorer->TreeView1->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(inMezzo().isEmpty()) << "after a click in the tree";
+    QTest::keyClick(explorer->ListView1, Qt::Key_Down);
+    main->MnuExplorer_Click();
+    EXPECT_EQ(ui::Forms::loadedInstance<FrmExplorer>(), explorer);
+    EXPECT_TRUE(inMezzo().isEmpty()) << "after a key and File > Explorer";
     script().answerMsgBox(ui::vbYes);
     const qsizetype mostrati = script().shown().size();
     voce("MnuRicostruzione")->trigger();
@@ -482,53 +498,18 @@ TEST_F(ProgrammaAvviato, TheStartUpsExplorerClosesWithTheArchiveUntilTheUserUses
     EXPECT_FALSE(MainDb::DbArchivio.isNothing());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    // The start-up's explorer once the user clicked in it, or asked for it again from the File
-    // menu, and one the user opened: each is the user's, and the command is refused before it
-    // asks anything.
-    const std::function<void(FrmExplorer *)> usi[] = {
-        [](FrmExplorer *e) {
-            QTest::mouseClick(e->TreeView1->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-        },
-        [main](FrmExplorer *) { main->MnuExplorer_Click(); },
-        {},
-    };
-    for (const auto &usa : usi) {
-        if (usa) {
-            explorer = ui::Forms::instance<FrmExplorer>();
-            explorer->ApertoDallAvvio();
-            explorer->Show();
-            ASSERT_TRUE(inMezzo().isEmpty());
-            usa(explorer);
-        } else {
-            main->MnuExplorer_Click();
-            explorer = ui::Forms::loadedInstance<FrmExplorer>();
-            ASSERT_NE(explorer, nullptr);
-        }
-        EXPECT_EQ(inMezzo(), QList<ui::FormBase *>{explorer});
-        script().answerMsgBox(ui::vbOK);
-        const qsizetype prima = script().shown().size();
-        voce("MnuAzzIndFullText")->trigger();
-        ASSERT_EQ(script().shown().size(), prima + 1);
-        EXPECT_EQ(script().last().text, rifiuto(explorer));
-        EXPECT_EQ(ui::Forms::loadedInstance<FrmExplorer>(), explorer);
-        if (usa)
-            explorer->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // The commands the main window asks about itself are refused the same way before their
-    // question (or, for the move, before the server is asked for).
+    // One the user opened from the File menu is the user's: every command that closes or
+    // rewrites the archive is refused before it asks anything (or, for the move, before the
+    // server is asked for).
+    main->MnuExplorer_Click();
+    explorer = ui::Forms::loadedInstance<FrmExplorer>();
+    ASSERT_NE(explorer, nullptr);
+    EXPECT_EQ(inMezzo(), QList<ui::FormBase *>{explorer});
     MainDb::DbAppoggio.Execute(QStringLiteral("INSERT INTO EXPORT (coddocumento) VALUES (1)"),
                                db::dbFailOnError);
     for (const char *comando :
-         {"MnuRicostruzione", "MnuSpostaServer", "MnuAzzeraProtocolli", "MnuWizardMasterizzazione",
-          "MnuVolumi", "MnuRicDizionario", "MnuProgressivi"}) {
-        script().answerMsgBox(ui::vbOK);
-        const qsizetype prima = script().shown().size();
-        voce(comando)->trigger();
-        ASSERT_EQ(script().shown().size(), prima + 1) << comando;
-        EXPECT_EQ(script().last().text, rifiuto(explorer)) << comando;
-        EXPECT_EQ(ui::Forms::loadedInstance<FrmExplorer>(), explorer) << comando;
-    }
+         {"MnuAzzIndFullText", "MnuRicostruzione", "MnuSpostaServer", "MnuAzzeraProtocolli",
+          "MnuWizardMasterizzazione", "MnuVolumi", "MnuRicDizionario", "MnuProgressivi"})
+        rifiutato(comando, rifiuto(explorer));
     EXPECT_FALSE(MainDb::DbArchivio.isNothing());
 }

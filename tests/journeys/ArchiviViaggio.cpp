@@ -207,11 +207,10 @@ TEST_P(Archivi, ASwitchWithTheResultGridOpenClosesTheGridAndTheProgramGoesOn)
     ASSERT_NE(g, nullptr);
     EXPECT_GE(g->Righe(), 1);
 
-    // --- The explorer the user archived in is the user's: they close it. The settings' archive
-    // list: a new archive, made current. The grid reads the archive being closed: it closes with
-    // the switch; no message comes.
-    passo("close the explorer", [&] { explorer_->outerWindow()->close(); });
-    explorer_ = nullptr;
+    // --- The settings' archive list: a new archive, made current. The grid reads the archive
+    // being closed, and the explorer the start-up opened holds nothing of the user's though they
+    // archived in it: both close with the switch; no message comes.
+    ASSERT_NE(forma<FrmExplorer>(), nullptr);
     menu("MnuImpGenerali");
     auto *f = forma<FrmImpostazioni>();
     ASSERT_NE(f, nullptr);
@@ -229,7 +228,8 @@ TEST_P(Archivi, ASwitchWithTheResultGridOpenClosesTheGridAndTheProgramGoesOn)
     rendiCorrente(f, 1);
     EXPECT_EQ(script().shown().size(), mostrati) << "a message came with the switch";
     EXPECT_TRUE(griglie().isEmpty()) << "the result grid stayed";
-    EXPECT_EQ(forma<FrmExplorer>(), nullptr);
+    EXPECT_EQ(forma<FrmExplorer>(), nullptr) << "the start-up's explorer stayed";
+    explorer_ = nullptr;
     EXPECT_EQ(QDir(master()).canonicalPath(), QDir(secondo).canonicalPath());
     EXPECT_TRUE(MainDb::StessaCartella(MainDb::PathDatabase, secondo + "/velmora32.mdb"));
 

@@ -2,8 +2,9 @@
 // index from the explorer; the hit count made a grid column in the view options; a word searched
 // in the dialog's full-text tab, a phrase built in the query wizard, then the results in a tree
 // whose document is viewed by a double click and from the tree's pop-up, and dragged onto a
-// folder of the explorer, where it is linked. And the indexes reset from the Utility menu: refused
-// before it asks while the explorer the user worked in is open, then asked, emptied and said so.
+// folder of the explorer, where it is linked. And the indexes reset from the Utility menu: asked
+// over the explorer the start-up opened, refused before it asks while an explorer the user opened
+// is open, then emptied and said so.
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
@@ -203,7 +204,7 @@ TEST_P(FullText, WordsFoundInTheDialogAndTheWizardShownInAGridAndATree)
         << titoli().first().toStdString();
 }
 
-TEST_P(FullText, TheIndexesResetIsRefusedBeforeItAsksWhileTheUsersExplorerIsOpenAndSaysWhatItDid)
+TEST_P(FullText, TheIndexesResetIsRefusedBeforeItAsksOnlyByAnExplorerTheUserOpened)
 {
     const QString cartella = percorso(QStringLiteral("documenti")) + QLatin1Char('/');
     ASSERT_TRUE(QDir().mkpath(cartella));
@@ -227,25 +228,34 @@ TEST_P(FullText, TheIndexesResetIsRefusedBeforeItAsksWhileTheUsersExplorerIsOpen
     ASSERT_GE(prima, 2);
     const QString domanda = testo(98) + QStringLiteral("\r\n") + testo(560);
 
-    // --- With the explorer the user worked in open: refused at once, the explorer named, and
-    // nothing asked.
+    // --- The explorer the start-up opened, where the user indexed, is not in the way: asked, and
+    // No leaves the index and the explorer as they were.
+    script().answerMsgBox(ui::vbNo);
+    qsizetype mostrati = script().shown().size();
+    menu("MnuAzzIndFullText");
+    script().verify();
+    ASSERT_EQ(script().shown().size(), mostrati + 1);
+    EXPECT_EQ(script().last().text, domanda);
+    EXPECT_EQ(indicizzati(), prima);
+    EXPECT_EQ(forma<FrmExplorer>(), explorer_);
+
+    // --- The user closes it and opens one from the File menu: theirs, so the reset is refused at
+    // once, the explorer named, and nothing asked.
+    passo("close the explorer", [&] { explorer_->outerWindow()->close(); });
+    explorer_ = nullptr;
+    menu("MnuExplorer");
+    ASSERT_NE(explorer(), nullptr);
     script().answerMsgBox(ui::vbOK);
-    const qsizetype mostrati = script().shown().size();
+    mostrati = script().shown().size();
     menu("MnuAzzIndFullText");
     script().verify();
     ASSERT_EQ(script().shown().size(), mostrati + 1);
     EXPECT_EQ(script().last().text, testo(276) + QLatin1Char('\n') + explorer_->Caption());
     EXPECT_EQ(indicizzati(), prima);
 
-    // --- The explorer closed: No leaves the index; Yes empties it and says how many documents
-    // left it.
+    // --- That explorer closed: Yes empties the index and says how many documents left it.
     passo("close the explorer", [&] { explorer_->outerWindow()->close(); });
     explorer_ = nullptr;
-    script().answerMsgBox(ui::vbNo);
-    menu("MnuAzzIndFullText");
-    script().verify();
-    EXPECT_EQ(script().last().text, domanda);
-    EXPECT_EQ(indicizzati(), prima);
     script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
     menu("MnuAzzIndFullText");
     script().verify();

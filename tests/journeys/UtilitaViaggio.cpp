@@ -1,7 +1,7 @@
 // The Utility menu's commands that close or rewrite the archive, over the windows the user has
-// open: the explorer the start-up opened, untouched, closes and the command goes on; the user's
-// work (a picture, the explorer once used) refuses the command, naming it, before the command
-// asks anything.
+// open: the explorer the start-up opened, whatever the user did in it, closes and the command goes
+// on; the user's work (a picture, an explorer the user opened) refuses the command, naming it,
+// before the command asks anything.
 #include "tests/journeys/FileProva.h"
 #include "tests/journeys/ViaggioExplorer.h"
 
@@ -57,7 +57,7 @@ TEST_P(Utilita, CompactAndTheIndexesResetGoOnOverTheExplorerTheStartUpOpened)
     EXPECT_TRUE(main_->Menu(QStringLiteral("MnuRicDocumenti"))->isEnabled());
 }
 
-TEST_P(Utilita, APictureAndTheExplorerTheUserWorkedInRefuseCompactBeforeItAsks)
+TEST_P(Utilita, APictureAndAnExplorerTheUserOpenedRefuseCompactBeforeItAsks)
 {
     const QString jpeg = percorso(QStringLiteral("documenti/logo.jpg"));
     ASSERT_TRUE(creaImmagine(jpeg, "JPEG", 128, 150));
@@ -74,18 +74,30 @@ TEST_P(Utilita, APictureAndTheExplorerTheUserWorkedInRefuseCompactBeforeItAsks)
     scelto("MnuVisualizzaD");
     Viewer *immagine = LEAD::FinestraAttiva();
     ASSERT_NE(immagine, nullptr);
+    // Refused at once with `atteso`; nothing asked, nothing closed.
+    const auto rifiutata = [&](const QString &atteso) {
+        script().answerMsgBox(ui::vbOK);
+        const qsizetype mostrati = script().shown().size();
+        menu("MnuRicostruzione");
+        script().verify();
+        ASSERT_EQ(script().shown().size(), mostrati + 1);
+        EXPECT_EQ(script().last().text, testo(276) + QLatin1Char('\n') + atteso);
+        EXPECT_EQ(forma<FrmExplorer>(), explorer_);
+        EXPECT_TRUE(ui::Forms::isLoaded(immagine));
+    };
 
-    // --- Refused at once, the explorer and the picture named; nothing asked, nothing closed.
-    script().answerMsgBox(ui::vbOK);
-    const qsizetype mostrati = script().shown().size();
-    menu("MnuRicostruzione");
-    script().verify();
-    ASSERT_EQ(script().shown().size(), mostrati + 1);
-    EXPECT_EQ(script().last().text, testo(276) + QLatin1Char('\n') +
-                                        explorer_->Caption().trimmed() + QStringLiteral(", ") +
-                                        immagine->Caption().trimmed());
-    EXPECT_EQ(forma<FrmExplorer>(), explorer_);
-    EXPECT_TRUE(ui::Forms::isLoaded(immagine));
+    // --- The picture is the user's: refused, the picture alone named. The explorer the
+    // start-up opened, where the user archived and opened the picture, is not in the way.
+    rifiutata(immagine->Caption().trimmed());
+
+    // --- The user closes that explorer and opens one from the File menu: theirs, named after the
+    // picture.
+    passo("close the explorer", [&] { explorer_->outerWindow()->close(); });
+    explorer_ = nullptr;
+    menu("MnuExplorer");
+    ASSERT_NE(explorer(), nullptr);
+    rifiutata(immagine->Caption().trimmed() + QStringLiteral(", ") +
+              explorer_->Caption().trimmed());
 
     // --- The user closes both: asked, and the archive is compacted and open again.
     passo("close the picture", [&] { immagine->outerWindow()->close(); });
