@@ -147,7 +147,7 @@ TEST_P(Stampe, ADataFilesPathTypedIntoTheImportWindowIsImportedAndItsPrintoutOpe
     ASSERT_NE(importa, nullptr);
     // The keys go where the window system hands them: to the focus of the active window.
     main_->activateWindow();
-    QTest::qWaitForWindowActive(main_);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main_));
     clic(importa->TxtPercorso, importa->TxtPercorso->rect().center(), Qt::LeftButton,
          QStringLiteral("the path box"));
     ASSERT_TRUE(importa->TxtPercorso->hasFocus());
