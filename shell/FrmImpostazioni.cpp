@@ -11,6 +11,7 @@
 #include "database/GestioneArchivi.h"
 #include "database/MainDb.h"
 #include "imaging/LEAD.h"
+#include "intake/FrmStory.h"
 #include "mastering/Generiche.h"
 #include "mastering/MainApiVolumi.h"
 #include "platform/db/Transaction.h"
@@ -835,7 +836,7 @@ bool FrmImpostazioni::salva()
     opzione("Mantieni", MainDb::MantieniDati, ChkMantieni);
     opzione("Reindex", Generiche::Reindicizza, ChkReindex);
     if (!MainDb::MostraListaDoc)
-        if (ui::FormBase *storia = ui::Forms::find(QStringLiteral("FrmStory")))
+        if (FrmStory *storia = ui::Forms::loadedInstance<FrmStory>())
             storia->Unload();
     // 7. Pre-mastering.
     MainApi::CompressTarget = ChkComprimi->isChecked();
