@@ -45,13 +45,15 @@ TEST_P(Utilita, CompactAndTheIndexesResetGoOnOverTheExplorerTheStartUpOpened)
     // --- Started again: Reset FullText indexes asks, then empties them and says so.
     esciERiavvia();
     ASSERT_NE(explorer(), nullptr);
+    const int indicizzati = campo(QStringLiteral("SELECT COUNT(*) FROM TfullText")).toInt();
     script().answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
     mostrati = script().shown().size();
     menu("MnuAzzIndFullText");
     script().verify();
     ASSERT_EQ(script().shown().size(), mostrati + 2);
     EXPECT_EQ(script().shown().at(mostrati).text, testo(98) + QStringLiteral("\r\n") + testo(560));
-    EXPECT_EQ(script().last().text, testo(99).arg(0));
+    EXPECT_EQ(script().last().text, testo(99).arg(indicizzati));
+    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM TfullText")).toInt(), 0);
     EXPECT_EQ(forma<FrmExplorer>(), nullptr);
     explorer_ = nullptr;
     EXPECT_TRUE(main_->Menu(QStringLiteral("MnuRicDocumenti"))->isEnabled());
@@ -63,6 +65,7 @@ TEST_P(Utilita, APictureAndAnExplorerTheUserOpenedRefuseCompactBeforeItAsks)
     ASSERT_TRUE(creaImmagine(jpeg, "JPEG", 128, 150));
     avvia();
     ASSERT_NE(explorer(), nullptr);
+    const int documentiPrima = campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt();
     nuovaCartella(QStringLiteral("Ufficio"));
     archivia(QStringLiteral("Ufficio"), {jpeg}, QStringLiteral("Disco locale"));
     dettagli();
@@ -108,7 +111,7 @@ TEST_P(Utilita, APictureAndAnExplorerTheUserOpenedRefuseCompactBeforeItAsks)
     script().verify();
     EXPECT_EQ(script().last().text, domandaCompattazione());
     EXPECT_FALSE(MainDb::DbArchivio.isNothing());
-    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt(), 1);
+    EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt(), documentiPrima + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lingue, Utilita, lingueEMotori(), nomeLingua);
