@@ -11,7 +11,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 
 #include <functional>
 
@@ -22,29 +21,6 @@ using velmora::test::script;
 
 class CataloghiSenzaServer : public archivio_test::ArchivioSuMotore
 {
-protected:
-    // The server ends the session when the counter of a catalogue (folders, authors, types) is
-    // written, as a server stopping at that moment does.
-    void fermaAlContatore()
-    {
-        const velmora::test::PgServer *pg = velmora::test::pgServer();
-        const QString database =
-            server.section(QStringLiteral("DATABASE="), 1).section(QLatin1Char(';'), 0, 0);
-        PGconn *c = PQconnectdb(pg->conninfo(database).toUtf8().constData());
-        auto chiudi = qScopeGuard([&] { PQfinish(c); });
-        PGresult *r = PQexec(
-            c,
-            "CREATE FUNCTION public.vm_ferma_catalogo() RETURNS trigger LANGUAGE plpgsql SECURITY "
-            "DEFINER AS $$ "
-            "BEGIN IF upper(NEW.tipo) IN ('C', 'A', 'T') THEN PERFORM "
-            "pg_terminate_backend(pg_backend_pid()); END IF; RETURN NEW; END $$; "
-            "DO $$ DECLARE t regclass; BEGIN SELECT c.oid INTO t FROM pg_class c WHERE "
-            "lower(c.relname) = 'tprogressivi' AND c.relkind = 'r'; EXECUTE format('CREATE "
-            "TRIGGER vm_ferma_catalogo BEFORE INSERT OR UPDATE ON %s FOR EACH ROW EXECUTE "
-            "FUNCTION public.vm_ferma_catalogo()', t); END $$");
-        ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-    }
 };
 
 ARCHIVIO_SOLO_SERVER(CataloghiSenzaServer);
@@ -52,7 +28,8 @@ ARCHIVIO_SOLO_SERVER(CataloghiSenzaServer);
 TEST_P(CataloghiSenzaServer, AServerGoneWhileANewEntryTakesItsCodeIsToldOnce)
 {
     apri();
-    fermaAlContatore();
+    // The server ends the session when the counter of a catalogue is written.
+    ASSERT_EQ(archivio_test::fermaAlContatore(server, QStringLiteral("CAT")), QString());
     const QString nonRaggiunto =
         db::errorText(db::err::ServerUnreachable, QStringLiteral("\x01")).section(QChar(1), 1);
     const struct {

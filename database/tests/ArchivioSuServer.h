@@ -125,6 +125,40 @@ inline QStringList fotografiaServer(const QString &database)
     return foto;
 }
 
+// Makes the server of the archive `server` end the session that writes the counter of a kind in
+// `tipi` (the kinds' letters, "P" for the keywords, "CAT" for folders, authors and types), as a
+// server stopping at that moment does. Empty when done, else the server's refusal.
+inline QString fermaAlContatore(const QString &server, const QString &tipi)
+{
+    const velmora::test::PgServer *pg = velmora::test::pgServer();
+    if (!pg)
+        return QStringLiteral("no cluster");
+    const QString database =
+        server.section(QStringLiteral("DATABASE="), 1).section(QLatin1Char(';'), 0, 0);
+    QStringList lettere;
+    for (const QChar c : tipi)
+        lettere << QStringLiteral("'%1'").arg(c);
+    const QByteArray sql =
+        QStringLiteral(
+            "CREATE FUNCTION public.vm_ferma_contatore() RETURNS trigger LANGUAGE plpgsql "
+            "SECURITY DEFINER AS $$ BEGIN IF upper(NEW.tipo) IN (%1) THEN PERFORM "
+            "pg_terminate_backend(pg_backend_pid()); END IF; RETURN NEW; END $$; "
+            "DO $$ DECLARE t regclass; BEGIN SELECT c.oid INTO t FROM pg_class c WHERE "
+            "lower(c.relname) = 'tprogressivi' AND c.relkind = 'r'; EXECUTE format('CREATE "
+            "TRIGGER vm_ferma_contatore BEFORE INSERT OR UPDATE ON %s FOR EACH ROW EXECUTE "
+            "FUNCTION public.vm_ferma_contatore()', t); END $$")
+            .arg(lettere.join(QLatin1Char(',')))
+            .toUtf8();
+    PGconn *c = PQconnectdb(pg->conninfo(database).toUtf8().constData());
+    PGresult *r = PQexec(c, sql.constData());
+    const QString perche = PQresultStatus(r) == PGRES_COMMAND_OK
+                               ? QString()
+                               : QString::fromUtf8(PQresultErrorMessage(r));
+    PQclear(r);
+    PQfinish(c);
+    return perche;
+}
+
 class ArchivioSuServer : public Archivio
 {
 protected:

@@ -245,25 +245,7 @@ TEST_P(ParoleSenzaServer, AServerGoneWhileAWordTakesItsCodeIsToldOnce)
     apri();
     // The server ends the session when the counter of the keywords is written, as a server
     // stopping at that moment does.
-    {
-        const velmora::test::PgServer *pg = velmora::test::pgServer();
-        const QString database =
-            server.section(QStringLiteral("DATABASE="), 1).section(QLatin1Char(';'), 0, 0);
-        PGconn *c = PQconnectdb(pg->conninfo(database).toUtf8().constData());
-        auto chiudi = qScopeGuard([&] { PQfinish(c); });
-        PGresult *r = PQexec(
-            c,
-            "CREATE FUNCTION public.vm_ferma_parole() RETURNS trigger LANGUAGE plpgsql SECURITY "
-            "DEFINER AS $$ "
-            "BEGIN IF upper(NEW.tipo) = 'P' THEN PERFORM pg_terminate_backend(pg_backend_pid()); "
-            "END IF; RETURN NEW; END $$; "
-            "DO $$ DECLARE t regclass; BEGIN SELECT c.oid INTO t FROM pg_class c WHERE "
-            "lower(c.relname) = 'tprogressivi' AND c.relkind = 'r'; EXECUTE format('CREATE "
-            "TRIGGER vm_ferma_parole BEFORE INSERT OR UPDATE ON %s FOR EACH ROW EXECUTE "
-            "FUNCTION public.vm_ferma_parole()', t); END $$");
-        ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-    }
+    ASSERT_EQ(archivio_test::fermaAlContatore(server, QStringLiteral("P")), QString());
     // One message: the server cannot be reached, and what was being done was not saved.
     script().answerMsgBox(ui::vbOK);
     EXPECT_FALSE(MainDb::IndicizzaTesto(1, QStringLiteral("Parolanuova"), QStringLiteral("T"),
