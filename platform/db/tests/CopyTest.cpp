@@ -93,6 +93,21 @@ protected:
         DbTest::SetUp();
         source_ = makeDatabase(QStringLiteral("source.mdb"), kSource);
     }
+    // The server name of the cluster's database `database`, made ready, and the link to its
+    // archive file in the test's folder ("server/velmora32.mdb"), written.
+    QString linkToServer(const velmora::test::PgServer *server, const QString &database,
+                         QString *nome)
+    {
+        *nome = QStringLiteral("PGSQL;HOST=%1;PORT=%2;DATABASE=%3;USER=%4")
+                    .arg(server->socketDir)
+                    .arg(server->port)
+                    .arg(database, server->user);
+        velmora::test::prepareServerDatabase(*nome);
+        const QString link = path(QStringLiteral("server/velmora32.mdb"));
+        QDir().mkpath(path(QStringLiteral("server")));
+        WriteServerLink(link, *nome);
+        return link;
+    }
     QString source_;
 };
 
@@ -192,14 +207,8 @@ TEST_F(Copy, ACancelOrAFailureLeavesTheTargetAsItWas)
 TEST_F(Copy, ThroughAServerAndBackTheTablesAreTheSame)
 {
     VELMORA_REQUIRE_PG(server);
-    const QString nome = QStringLiteral("PGSQL;HOST=%1;PORT=%2;DATABASE=copia;USER=%3")
-                             .arg(server->socketDir)
-                             .arg(server->port)
-                             .arg(server->user);
-    velmora::test::prepareServerDatabase(nome);
-    const QString link = path(QStringLiteral("server/velmora32.mdb"));
-    QDir().mkpath(path(QStringLiteral("server")));
-    WriteServerLink(link, nome);
+    QString nome;
+    const QString link = linkToServer(server, QStringLiteral("copia"), &nome);
     CopyDatabase(source_, link);
     const QString ritorno = path(QStringLiteral("ritorno.mdb"));
     CopyDatabase(link, ritorno);
@@ -220,14 +229,8 @@ TEST_F(Copy, ThroughAServerAndBackTheTablesAreTheSame)
 TEST_F(Copy, OnAServerAStoppedCopyLeavesNoFileAndOnlyItsOwnMarkDropsTheFileItMade)
 {
     VELMORA_REQUIRE_PG(server);
-    const QString nome = QStringLiteral("PGSQL;HOST=%1;PORT=%2;DATABASE=copia_marcata;USER=%3")
-                             .arg(server->socketDir)
-                             .arg(server->port)
-                             .arg(server->user);
-    velmora::test::prepareServerDatabase(nome);
-    const QString link = path(QStringLiteral("server/velmora32.mdb"));
-    QDir().mkpath(path(QStringLiteral("server")));
-    WriteServerLink(link, nome);
+    QString nome;
+    const QString link = linkToServer(server, QStringLiteral("copia_marcata"), &nome);
     const auto fatto = [&] { return ServerFiles(nome, QStringLiteral("velmora32")); };
     const auto guasto = [](qint64 done, qint64) {
         if (done > 0)
