@@ -133,6 +133,16 @@ class FormsTest : public ::testing::Test
 {
 protected:
     void SetUp() override { events.clear(); }
+    // A new child window placed as `placement` says, its code having sized it `asked`, shown;
+    // its outer window.
+    static QWidget *opened(AreaPlacement placement, const QRect &asked)
+    {
+        FrmChild *c = Forms::create<FrmChild>();
+        c->setAreaPlacement(placement);
+        c->outerWindow()->setGeometry(asked);
+        c->Show();
+        return c->outerWindow();
+    }
 };
 
 } // namespace
@@ -309,13 +319,6 @@ TEST_F(FormsTest, AChildOpensInsideTheAreaOrFillingItOrAsItsCodeSizedIt)
     const QRect room = main->mdiArea()->viewport()->rect();
     ASSERT_GT(room.width(), 600);
     ASSERT_GT(room.height(), 400);
-    const auto opened = [](AreaPlacement placement, const QRect &asked) {
-        FrmChild *c = Forms::create<FrmChild>();
-        c->setAreaPlacement(placement);
-        c->outerWindow()->setGeometry(asked);
-        c->Show();
-        return c->outerWindow();
-    };
 
     // Inside the area as its code made it: it stays there, over another window or not.
     QWidget *a = opened(AreaPlacement::Fit, QRect(0, 0, 300, 200));
@@ -353,13 +356,6 @@ TEST_F(FormsTest, AChildPlacedOnAnotherOnesCornerMovesOnToAFreeOne)
     main->Show();
     QCoreApplication::processEvents();
     const QRect room = main->mdiArea()->viewport()->rect();
-    const auto opened = [](AreaPlacement placement, const QRect &asked) {
-        FrmChild *c = Forms::create<FrmChild>();
-        c->setAreaPlacement(placement);
-        c->outerWindow()->setGeometry(asked);
-        c->Show();
-        return c->outerWindow();
-    };
     EXPECT_EQ(opened(AreaPlacement::Fill, QRect(0, 0, 100, 100))->geometry(), room);
     QWidget *a = opened(AreaPlacement::AsSized, QRect(0, 0, 300, 200));
     EXPECT_EQ(a->geometry(), QRect(0, 0, 300, 200));
