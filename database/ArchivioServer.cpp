@@ -107,10 +107,14 @@ QString fileArchivio(const QString &cartella, const QString &nome)
     return trovato.isEmpty() ? QDir(cartella).filePath(nome) : trovato;
 }
 
+void segnaInUso(const QDir &staging, const QStringList &nomi, db::ServerCopyLock *presa);
+
 // The swap: each staged link takes its file's place, the old file going beside as
 // "<name>.folder". Every step can be done again after a kill: a link still staged has not taken
-// its place yet, and the file in its place then is the old one (or none, once set aside).
-void scambia(const QString &cartella)
+// its place yet, and the file in its place then is the old one (or none, once set aside). The
+// files on the server are marked in use first (`presa`: the lock of the move that copied them,
+// when it is still running).
+void scambia(const QString &cartella, db::ServerCopyLock *presa = nullptr)
 {
     const QDir staging(QDir(cartella).filePath(kCartellaServer));
     QFile segno(staging.filePath(kSegno));
@@ -119,6 +123,7 @@ void scambia(const QString &cartella)
     const QStringList nomi =
         QString::fromUtf8(segno.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     segno.close();
+    segnaInUso(staging, nomi, presa);
     for (const QString &nome : nomi) {
         const QString link = staging.filePath(nome);
         if (!QFileInfo::exists(link))
@@ -160,9 +165,13 @@ void scriviNomi(const QString &nota, const QStringList &nomi)
 
 // The mark each file a move copies carries on the server (the schema's comment there): the
 // move's own token, and whether every file of the move is copied ("completa") or not yet
-// ("parziale"). A file of a copy still going, or of one that stopped, is thus told from an
-// archive, and a copy thrown away drops only what carries its own token.
+// ("parziale"); once the move's marker is written, the files are an archive in use
+// ("velmora32 archivio", with no token: no copy thrown away drops them). A file of a copy still
+// going, of one that stopped, or of one whose move stopped once it was whole, is thus told from
+// an archive, and a copy thrown away drops only what carries its own token. The move holds its
+// token's lock on the server (db::ServerCopyLock) from before its first copy to its swap.
 const QString kMarca = QStringLiteral("velmora32 copia ");
+const QString kMarcaArchivio = QStringLiteral("velmora32 archivio");
 
 QString prefissoMarca(const QString &token)
 {
@@ -178,6 +187,17 @@ QString marca(const QString &token, bool completa)
 bool copiaParziale(const QString &marca)
 {
     return marca.startsWith(kMarca) && marca.endsWith(QLatin1String(" parziale"));
+}
+
+bool copiaCompleta(const QString &marca)
+{
+    return marca.startsWith(kMarca) && marca.endsWith(QLatin1String(" completa"));
+}
+
+// The token of a copy's mark.
+QString tokenDi(const QString &marca)
+{
+    return marca.mid(kMarca.size()).section(QLatin1Char(' '), 0, 0);
 }
 
 // Throws away a copy without its marker: the files this move began to copy are dropped where
@@ -205,9 +225,19 @@ void scartaCopia(const QString &cartella)
     QDir(staging).removeRecursively();
 }
 
-// Every file of the move is on the server: each is marked whole, all in one transaction.
-void segnaCompleta(const QDir &staging, const QStringList &nomi, const QString &token)
+// Every file of the move is on the server: each is marked whole, all in one transaction; by the
+// session holding the move's lock, when it holds one, so that nothing a stopped copy's statements
+// may have dropped meanwhile is marked whole.
+void segnaCompleta(const QDir &staging, const QStringList &nomi, const QString &token,
+                   db::ServerCopyLock *presa)
 {
+    if (presa) {
+        QStringList link;
+        for (const QString &nome : nomi)
+            link << staging.filePath(nome);
+        presa->mark(link, marca(token, true));
+        return;
+    }
     db::Workspace ws = db::DBEngine::CreateWorkspace();
     try {
         QList<db::Database> aperti;
@@ -225,6 +255,48 @@ void segnaCompleta(const QDir &staging, const QStringList &nomi, const QString &
         throw;
     }
     ws.Close();
+}
+
+// The marker is written: the files on the server are the archive in use. Marked by the move's
+// lock when the move is running; else (the swap of a move that was killed, done at the next
+// opening) the files still marked whole by the move of the folder's note are, where the server
+// can be reached: an archive in use still marked so is told as a move that stopped, never
+// dropped, and its next opening marks it (SegnaArchivioInUso).
+void segnaInUso(const QDir &staging, const QStringList &nomi, db::ServerCopyLock *presa)
+{
+    QStringList link;
+    for (const QString &nome : nomi)
+        if (db::IsServerLink(staging.filePath(nome)))
+            link << staging.filePath(nome);
+    if (link.isEmpty())
+        return;
+    try {
+        if (presa) {
+            presa->mark(link, kMarcaArchivio);
+            return;
+        }
+        const QString token = leggiNomi(staging.filePath(kAvviati)).value(0);
+        if (token.isEmpty())
+            return;
+        db::Workspace ws = db::DBEngine::CreateWorkspace();
+        try {
+            QList<db::Database> aperti;
+            db::Transaction t(ws);
+            for (const QString &l : std::as_const(link)) {
+                aperti << ws.OpenDatabase(l);
+                if (db::ServerFileMark(aperti.last()) == marca(token, true))
+                    db::MarkServerFile(aperti.last(), kMarcaArchivio);
+            }
+            t.commit();
+        } catch (...) {
+            ws.Close();
+            throw;
+        }
+        ws.Close();
+    } catch (const std::exception &e) {
+        qCInfo(lcDatabase) << "the archive's files on the server not marked in use, error"
+                           << db::errorInfo(e).number;
+    }
 }
 
 // What a killed program left, settled by one holding the lock.
@@ -252,9 +324,13 @@ void portaBloccato(const QString &cartella, const QString &server,
     if (!QDir().mkpath(staging.path()))
         db::raise(db::err::CannotOpen, staging.path());
     const QString token = QUuid::createUuid().toString(QUuid::Id128);
+    // Held from before the first copy to the swap: while it is, the copy is one under way.
+    std::unique_ptr<db::ServerCopyLock> presaServer;
     try {
-        if (!PreparaCopiaServer)
+        if (!PreparaCopiaServer) {
             PreparaDatabaseServer(server);
+            presaServer = std::make_unique<db::ServerCopyLock>(server, token);
+        }
         const int n = int(sorgenti.size());
         QStringList nomi;
         for (int i = 0; i < n; ++i) {
@@ -283,7 +359,7 @@ void portaBloccato(const QString &cartella, const QString &server,
         }
         if (dopoCopia)
             dopoCopia();
-        segnaCompleta(staging, nomi, token);
+        segnaCompleta(staging, nomi, token, presaServer.get());
         passo(QStringLiteral("segna"));
         scriviNomi(staging.filePath(kSegno), nomi);
     } catch (...) {
@@ -299,11 +375,12 @@ void portaBloccato(const QString &cartella, const QString &server,
         }
         // Nothing of this copy is left on the server: a database another move took meanwhile
         // is told as such.
+        presaServer.reset();
         if (scartata && !PreparaCopiaServer)
             rifiutaGara(server, numero);
         throw;
     }
-    scambia(cartella);
+    scambia(cartella, presaServer.get());
 }
 
 // Drops every table and link of the database `file`, through the layer.
@@ -411,15 +488,21 @@ QString nomeSql(const QString &nome)
 }
 
 // Why a database that holds an archive's files cannot take this archive, or an empty text when
-// it holds none: an archive (any of an archive's files with a table in it: its documents named
-// when they can be read), or the unfinished copy of one that a move is making or left when it
-// stopped (every such file marked so), with what the server's administrator drops. An empty
-// file (a copy that failed after making it) is no archive.
-QString archivioPresente(const QString &server, const QString &database)
+// it holds none: an archive (any of an archive's files with a table in it and no copy's mark, or
+// marked in use: its documents named when they can be read); the copy of a move under way (its
+// lock held); the copy of a move that stopped once it was whole, which that move's folder puts
+// to use or drops at its next opening; or the unfinished copy that a move left when it stopped,
+// with the statements the server's administrator may run to drop it (each dropping its file only
+// while it is still that). An empty file (a copy that failed after making it) is no archive, nor
+// is a schema of an archive file's name that another role made (`estranei`), unless it is the
+// main file holding the documents' table (an archive of an earlier version, made by its user).
+QString archivioPresente(const QString &server, const QString &database,
+                         const QStringList &estranei = {})
 {
-    bool presente = false, parziale = true;
+    bool archivio = false, completa = false;
     qint64 documenti = -1;
     QStringList file, istruzioni;
+    QStringList token; // the copies the files are of
     for (const QString &nome : FileDatabaseArchivio()) {
         const bool principale = nome == QLatin1String("velmora32.mdb");
         const db::ServerFileContents c =
@@ -427,26 +510,38 @@ QString archivioPresente(const QString &server, const QString &database)
                                   principale ? QStringLiteral("Tdocumenti") : QString());
         if (principale)
             documenti = c.rows;
-        if (c.tables == 0)
+        if (c.tables == 0 || (estranei.contains(c.name) && !(principale && c.rows >= 0)))
             continue;
-        presente = true;
-        parziale = parziale && copiaParziale(c.mark);
+        if (!copiaParziale(c.mark) && !copiaCompleta(c.mark)) {
+            archivio = true;
+            continue;
+        }
+        completa = completa || copiaCompleta(c.mark);
+        if (!token.contains(tokenDi(c.mark)))
+            token << tokenDi(c.mark);
         file << nome;
-        istruzioni << QStringLiteral("DROP SCHEMA %1 CASCADE;").arg(nomeSql(c.name));
+        if (copiaParziale(c.mark))
+            istruzioni << db::DropStoppedCopyStatement(c.name, c.mark, tokenDi(c.mark));
     }
-    if (!presente)
+    if (archivio)
+        return documenti >= 0 ? MainApi::Testo(1).arg(database).arg(documenti)
+                              : MainApi::Testo(9).arg(database);
+    if (file.isEmpty())
         return QString();
-    if (parziale)
-        return MainApi::Testo(116).arg(database, file.join(QStringLiteral(", ")),
-                                       istruzioni.join(QLatin1Char('\n')));
-    return documenti >= 0 ? MainApi::Testo(1).arg(database).arg(documenti)
-                          : MainApi::Testo(9).arg(database);
+    for (const QString &t : std::as_const(token))
+        if (db::ServerCopyUnderWay(server, t))
+            return MainApi::Testo(117).arg(database);
+    if (completa)
+        return MainApi::Testo(118).arg(database, file.join(QStringLiteral(", ")));
+    return MainApi::Testo(116).arg(database, file.join(QStringLiteral(", ")),
+                                   istruzioni.join(QLatin1Char('\n')));
 }
 
-// Refuses a database that holds an archive, or the unfinished copy of one.
-void rifiutaArchivioPresente(const QString &server, const QString &database)
+// Refuses a database that holds an archive, or the copy of one.
+void rifiutaArchivioPresente(const QString &server, const QString &database,
+                             const QStringList &estranei)
 {
-    const QString perche = archivioPresente(server, database);
+    const QString perche = archivioPresente(server, database, estranei);
     if (!perche.isEmpty())
         db::raiseText(ArchivioGiaSulServer, perche);
 }
@@ -507,7 +602,7 @@ db::ServerDatabaseState controllaDatabase(const QString &server)
                 MainApi::Testo(6).arg(
                     st.database, st.grouped ? QStringLiteral("GRANT %1 TO %2;").arg(gruppo, utente)
                                             : alProprietario));
-        rifiutaArchivioPresente(server, st.database);
+        rifiutaArchivioPresente(server, st.database, st.foreignSchemas);
         // Closed to PUBLIC and opened to the group, with the kit: by its owner, unless done.
         if (!st.owns && (st.open || !st.groupAdmitted || !st.kit))
             servono << alProprietario;
@@ -525,10 +620,19 @@ db::ServerDatabaseState controllaDatabase(const QString &server)
         // The kit this user makes (as the owner, now or once the administrator made it so)
         // replaces its functions there, which another role's cannot be: the administrator drops
         // them, and the kit makes them again (refused while anything uses one).
-        if ((st.owns || servono.contains(alProprietario)) && !st.othersKit.isEmpty()) {
+        const bool kitProprio = st.owns || servono.contains(alProprietario);
+        if (kitProprio && !st.othersKit.isEmpty()) {
             for (const QString &funzione : st.othersKit)
                 dentro << QStringLiteral("DROP FUNCTION %1;").arg(funzione);
             motivi << MainApi::Testo(16).arg(st.database, st.othersKit.join(QStringLiteral(", ")));
+        }
+        // So too its collation, which the kit would otherwise take as it stands: the archive's
+        // columns would compare as that role chose, and be dropped with it by that role.
+        if (kitProprio && !st.othersCollations.isEmpty()) {
+            for (const QString &collazione : st.othersCollations)
+                dentro << QStringLiteral("DROP COLLATION %1;").arg(collazione);
+            motivi << MainApi::Testo(15).arg(st.database,
+                                             st.othersCollations.join(QStringLiteral(", ")));
         }
         // A role outside the archive granted the database beforehand: its grant was the
         // administrator's choice, so it is the administrator who takes it back (or lets that
@@ -558,15 +662,16 @@ db::ServerDatabaseState controllaDatabase(const QString &server)
                 << QStringLiteral("GRANT %1 TO %2 WITH ADMIN OPTION;").arg(gruppo, utente);
     else if (st.grouped && !st.member && !st.mayGrantGroup)
         servono << QStringLiteral("GRANT %1 TO %2 WITH ADMIN OPTION;").arg(gruppo, utente);
-    // Made beforehand and not to be closed by this user (or open to roles outside the archive),
-    // or else not to be made ready by this user.
-    const bool chiudere = st.exists && (!servono.isEmpty() || !st.outsideGrants.isEmpty());
+    // Made beforehand and not to be closed by this user, or else not to be made ready by this
+    // user; or made beforehand with nothing in the way but what the texts before name (another
+    // role's objects, grants to roles outside the archive), which this user could close.
+    const int testo = !servono.isEmpty() ? (st.exists ? 787 : 8) : 14;
     // What is run inside the database, as psql connects to it.
     if (!dentro.isEmpty())
         servono << QStringLiteral("\\connect ") + database << dentro;
     servono << revoche;
     if (!servono.isEmpty()) {
-        motivi << MainApi::Testo(chiudere ? 787 : 8).arg(servono.join(QLatin1Char('\n')));
+        motivi << MainApi::Testo(testo).arg(servono.join(QLatin1Char('\n')));
         db::raiseText(DatabaseNonPronto, motivi.join(QLatin1Char('\n')));
     }
     return st;
@@ -621,6 +726,17 @@ void CompletaPortaSuServer(const QString &cartella)
         completaBloccato(cartella);
     } catch (const std::exception &) {
         // Left for the next opening; the archive opens as the files stand.
+    }
+}
+
+void SegnaArchivioInUso(const db::Database &d)
+{
+    try {
+        if (copiaCompleta(db::ServerFileMark(d)))
+            db::MarkServerFile(d, kMarcaArchivio);
+    } catch (const std::exception &e) {
+        qCInfo(lcDatabase) << "the archive on the server not marked in use, error"
+                           << db::errorInfo(e).number;
     }
 }
 

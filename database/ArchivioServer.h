@@ -34,8 +34,9 @@
 
 namespace db
 {
+class Database;
 struct ServerTrust;
-}
+} // namespace db
 
 namespace MainDb
 {
@@ -132,6 +133,13 @@ void PortaSuServer(const QString &cartella, const QString &server,
 // Finishes or throws away what a killed program left of putting the archive of `cartella` on a
 // server (nothing when nobody was at it, or while another program is). Called by the opening.
 void CompletaPortaSuServer(const QString &cartella);
+
+// Marks the archive's main file open as `d` in use on its server when it is still marked as the
+// whole copy of a move (a move killed once its marker was written, the swap done by the next
+// opening without reaching the server, or a move of an earlier version), so the database is
+// told as holding an archive. Nothing for a file kept in a folder; never throws (the next opening
+// tries again). Called by the opening.
+void SegnaArchivioInUso(const db::Database &d);
 
 // Moves the current folder archive to `server`: asks first, closes the archive, holds it for this
 // program alone while every table is copied (with progress), swaps the files for links (the old

@@ -251,6 +251,7 @@ bool ApriDatabase(bool esclusivo)
         SpazioLavoro = db::DBEngine::Workspaces(0);
         suServer.reset();
         DbArchivio = SpazioLavoro.OpenDatabase(PathDatabase, esclusivo, false, QStringLiteral(";"));
+        SegnaArchivioInUso(DbArchivio);
 
         bool modificato = false;
         if (!AggiornaStruttura(false, modificato))

@@ -16,7 +16,9 @@
 #include "tests/support/ServerLinks.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QSysInfo>
+#include <QThread>
 
 #include <csignal>
 #include <fcntl.h>
@@ -467,10 +469,54 @@ TEST_F(Spostamento, AMoveStoppedHalfWayLeavesNothingOnTheServerThatStopsTheNext)
     EXPECT_EQ(contaTutto(), righe_);
 }
 
+// The copies of moves on `server` whose lock a session holds: a move under way.
+bool copiaInCorso(const QString &server)
+{
+    for (const QString &f : MainDb::FileDatabaseArchivio()) {
+        const QString marca = db::InspectServerFile(server + QStringLiteral(";FILE=") + f).mark;
+        if (marca.startsWith(QLatin1String("velmora32 copia ")) &&
+            db::ServerCopyUnderWay(server, marca.section(QLatin1Char(' '), 2, 2)))
+            return true;
+    }
+    return false;
+}
+
+// Waits until the server has ended the sessions of a killed move (it notices the closed
+// connection on its own, a moment later).
+void attendiFineCopie(const QString &server)
+{
+    QDeadlineTimer limite(60000);
+    while (copiaInCorso(server) && !limite.hasExpired())
+        QThread::msleep(20);
+    ASSERT_FALSE(copiaInCorso(server)) << "the killed move's session is still on the server";
+}
+
+// The statements a refusal asks the server's administrator to run in the database.
+QStringList istruzioniDi(const QString &rifiuto)
+{
+    QStringList istruzioni;
+    for (const QString &riga : rifiuto.split(QLatin1Char('\n')))
+        if (riga.startsWith(QLatin1String("DO $$")) || riga.startsWith(QLatin1String("DROP ")))
+            istruzioni << riga;
+    return istruzioni;
+}
+
+// The refusal of a move of `cartella` to `server`: its number and text ("moved" when it went
+// through).
+QString rifiutoDi(const QString &cartella, const QString &server)
+{
+    try {
+        MainDb::SpostaCartellaSuServer(cartella, server, {});
+    } catch (const db::Error &e) {
+        return QStringLiteral("%1 %2").arg(e.Number()).arg(e.Description());
+    }
+    return QStringLiteral("moved");
+}
+
 // What another folder's move left on the server when it was killed is no archive: a move into
-// that database is refused saying what it is and what the administrator drops, and nothing
+// that database is refused saying what it is and what the administrator may run, and nothing
 // changes; that folder's own next opening then drops only what its move made, never the archive
-// put there since.
+// put there since, and neither do the statements, whenever they are run.
 TEST_F(Spostamento, ACopyThatAKilledMoveLeftIsNotCalledAnArchiveAndItsFolderDropsOnlyItsOwn)
 {
     VELMORA_REQUIRE_PG(pg);
@@ -479,21 +525,24 @@ TEST_F(Spostamento, ACopyThatAKilledMoveLeftIsNotCalledAnArchiveAndItsFolderDrop
     const QString altra = home + QStringLiteral("/altra");
     archivioVuoto(altra);
     spostaUccisoA(altra, QStringLiteral("copiato velmora32.mdb"), server);
-    const QString drop = QStringLiteral("DROP SCHEMA \"velmora32\" CASCADE;");
-    try {
-        MainDb::SpostaCartellaSuServer(dati, server, {});
-        ADD_FAILURE() << "moved into a database that holds another's copy";
-    } catch (const db::Error &e) {
-        EXPECT_EQ(e.Number(), MainDb::ArchivioGiaSulServer);
-        EXPECT_EQ(e.Description(), MainApi::Testo(116).arg(QStringLiteral("copia_lasciata"),
-                                                           QStringLiteral("velmora32.mdb"), drop));
-    }
+    attendiFineCopie(server);
+    const QString marca =
+        db::InspectServerFile(server + QStringLiteral(";FILE=velmora32.mdb")).mark;
+    ASSERT_TRUE(marca.endsWith(QLatin1String(" parziale"))) << marca.toStdString();
+    const QString drop = db::DropStoppedCopyStatement(QStringLiteral("velmora32"), marca,
+                                                      marca.section(QLatin1Char(' '), 2, 2));
+    EXPECT_EQ(rifiutoDi(dati, server),
+              QStringLiteral("3204 ") + MainApi::Testo(116).arg(QStringLiteral("copia_lasciata"),
+                                                                QStringLiteral("velmora32.mdb"),
+                                                                drop));
     restaInCartella(dati);
     EXPECT_GT(db::InspectServerFile(server + QStringLiteral(";FILE=velmora32.mdb")).tables, 0);
 
-    // The administrator runs what the refusal names; the move then goes through.
+    // The administrator runs what the refusal names; the move then goes through, and the same
+    // statement run again leaves the archive there whole.
     EXPECT_EQ(velmora::test::runAsPgAdmin(drop, QStringLiteral("copia_lasciata")), QString());
     MainDb::SpostaCartellaSuServer(dati, server, {});
+    EXPECT_EQ(velmora::test::runAsPgAdmin(drop, QStringLiteral("copia_lasciata")), QString());
     MainDb::CompletaPortaSuServer(altra);
     EXPECT_FALSE(QFileInfo::exists(altra + QStringLiteral("/.velmora-server")));
     restaInCartella(altra);
@@ -504,8 +553,8 @@ TEST_F(Spostamento, ACopyThatAKilledMoveLeftIsNotCalledAnArchiveAndItsFolderDrop
 // Two moves into one database at the same moment. Another workstation's move puts its archive
 // there between this move's preparation and its copy: this move is refused naming that archive's
 // documents, which all stay, and this archive stays in its folder. Once this move's main file is
-// on the server, the other's move is the one refused, told that the database holds the
-// unfinished copy of an archive, and this move goes through.
+// on the server, the other's move is the one refused, told that a move is under way there, and
+// this move goes through.
 TEST_F(Spostamento, OfTwoMovesIntoOneDatabaseTheLoserIsToldWhatTheDatabaseHoldsAndDropsNoneOfIt)
 {
     VELMORA_REQUIRE_PG(pg);
@@ -550,13 +599,109 @@ TEST_F(Spostamento, OfTwoMovesIntoOneDatabaseTheLoserIsToldWhatTheDatabaseHoldsA
     archivioVuoto(terza);
     const auto [vince, rifiutato] = gara("gara_dopo", "copia Service.mdb", terza);
     EXPECT_EQ(vince, QStringLiteral("moved"));
-    EXPECT_EQ(rifiutato,
-              MainApi::Testo(116).arg(QStringLiteral("gara_dopo"), QStringLiteral("velmora32.mdb"),
-                                      QStringLiteral("DROP SCHEMA \"velmora32\" "
-                                                     "CASCADE;")));
+    EXPECT_EQ(rifiutato, MainApi::Testo(117).arg(QStringLiteral("gara_dopo")));
     restaInCartella(terza);
     EXPECT_EQ(db::ServerOf(altra + QStringLiteral("/velmora32.mdb")),
               MainDb::NomeServer(pg->socketDir, pg->port, QStringLiteral("gara_dopo"), pg->user));
+}
+
+// A move paused once its copies are on the server, before it marks them whole: another move into
+// that database is told a move is under way there, and given nothing to drop; the paused move
+// then goes through, and whatever the refusal named, run, leaves its archive whole. Had the
+// server ended the paused move's session meanwhile (its lock gone with it), its copy would be
+// a stopped one to the others: the move then marks nothing whole and stops, its archive in its
+// folder and nothing of it on the server.
+TEST_F(Spostamento, AMoveUnderWayIsToldAsSuchAndNothingGivenBesideItDropsItsArchive)
+{
+    VELMORA_REQUIRE_PG(pg);
+    const QString altra = home + QStringLiteral("/altra");
+    archivioVuoto(altra);
+    for (const bool sessioneFinita : {false, true}) {
+        SCOPED_TRACE(sessioneFinita ? "its session ended by the server" : "paused");
+        const QString database =
+            sessioneFinita ? QStringLiteral("in_corso_finita") : QStringLiteral("in_corso");
+        const QString server = MainDb::NomeServer(pg->socketDir, pg->port, database, pg->user);
+        const QString cartella = sessioneFinita ? home + QStringLiteral("/terza") : dati;
+        if (sessioneFinita) {
+            archivioVuoto(cartella);
+        }
+        QString altro;
+        MainDb::PassoServer = [&](const QString &p) {
+            if (p != QLatin1String("copiato thumb32.mdb") || !altro.isEmpty())
+                return;
+            if (sessioneFinita)
+                EXPECT_EQ(velmora::test::runAsPgAdmin(
+                              QStringLiteral("SELECT pg_terminate_backend(pid, 30000) FROM "
+                                             "pg_locks WHERE locktype = 'advisory' AND classid "
+                                             "= hashtext('velmora copia')::oid")),
+                          QString());
+            altro = rifiutoDi(altra, server);
+        };
+        const QString questo = rifiutoDi(cartella, server);
+        MainDb::PassoServer = nullptr;
+        restaInCartella(altra);
+        if (!sessioneFinita) {
+            EXPECT_EQ(altro, QStringLiteral("3204 ") +
+                                 MainApi::Testo(117).arg(QStringLiteral("in_corso")));
+            EXPECT_EQ(istruzioniDi(altro), QStringList());
+            EXPECT_EQ(questo, QStringLiteral("moved"));
+            for (const QString &sql : istruzioniDi(altro))
+                EXPECT_EQ(velmora::test::runAsPgAdmin(sql, database), QString());
+            apri();
+            EXPECT_EQ(contaTutto(), righe_);
+            MainDb::ChiudiDatabase();
+        } else {
+            EXPECT_TRUE(altro.startsWith(QStringLiteral("3204 ") +
+                                         MainApi::Testo(116)
+                                             .arg(database, QStringLiteral("velmora32.mdb, "
+                                                                           "Service.mdb, "
+                                                                           "thumb32.mdb"))
+                                             .section(QLatin1Char('\n'), 0, 0)))
+                << altro.toStdString();
+            EXPECT_EQ(istruzioniDi(altro).size(), 3);
+            EXPECT_TRUE(questo.startsWith(QStringLiteral("%1 ").arg(db::err::ServerUnreachable)))
+                << questo.toStdString();
+            restaInCartella(cartella);
+            EXPECT_EQ(fileSulServer(server), QStringList());
+        }
+    }
+}
+
+// A move killed once its copy was whole, before its marker: its copy is told as that of a move
+// that stopped, never as an archive, until its folder's next opening drops it. An archive in use
+// still marked so (by a move of an earlier version) is told as such too, until it is opened.
+TEST_F(Spostamento, AMoveKilledOnceItsCopyWasWholeIsToldAsOneThatStoppedUntilItsFolderSettlesIt)
+{
+    VELMORA_REQUIRE_PG(pg);
+    const QString database = QStringLiteral("fermata_intera");
+    const QString server = MainDb::NomeServer(pg->socketDir, pg->port, database, pg->user);
+    const QString altra = home + QStringLiteral("/altra");
+    archivioVuoto(altra);
+    spostaUccisoA(altra, QStringLiteral("segna"), server);
+    attendiFineCopie(server);
+    const QString tutti = QStringLiteral("velmora32.mdb, Service.mdb, thumb32.mdb");
+    EXPECT_EQ(rifiutoDi(dati, server),
+              QStringLiteral("3204 ") + MainApi::Testo(118).arg(database, tutti));
+    restaInCartella(dati);
+
+    MainDb::CompletaPortaSuServer(altra);
+    restaInCartella(altra);
+    EXPECT_EQ(fileSulServer(server), QStringList());
+    EXPECT_EQ(rifiutoDi(dati, server), QStringLiteral("moved"));
+
+    for (const QString &schema : {"velmora32", "service", "thumb32"})
+        EXPECT_EQ(velmora::test::runAsPgAdmin(
+                      QStringLiteral("COMMENT ON SCHEMA %1 IS 'velmora32 copia 0123 completa'")
+                          .arg(schema),
+                      database),
+                  QString());
+    EXPECT_EQ(rifiutoDi(altra, server),
+              QStringLiteral("3204 ") + MainApi::Testo(118).arg(database, tutti));
+    apri();
+    MainDb::ChiudiDatabase();
+    EXPECT_EQ(rifiutoDi(altra, server),
+              QStringLiteral("3204 ") + MainApi::Testo(1).arg(database).arg(righe_[0]));
+    restaInCartella(altra);
 }
 
 // After a failover, the server behind the archive's address may hold an older archive without a

@@ -80,6 +80,7 @@ struct Rifiuto {
     int testo;
     QStringList istruzioni;
     QList<QPair<int, QString>> motivi = {};
+    QStringList daSe = {}; // what the administrator does first of its own accord, in the database
 };
 
 class PreparaDatabase : public Archivio
@@ -172,10 +173,22 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
           "<database>CREATE SCHEMA thumb32 AUTHORIZATION vm_colleague",
           "<database>GRANT ALL ON SCHEMA thumb32 TO PUBLIC"},
          {{MainDb::DatabaseNonPronto,
-           8,
+           14,
            {"\\connect \"vm_pre_schema\"", "DROP SCHEMA \"thumb32\";",
             "DROP SCHEMA \"velmora32\";"},
            {{18, "\"thumb32\", \"velmora32\""}}}},
+         true},
+        // One that holds a table of the administrator's own is no archive: named as such too,
+        // and its statement drops it only once the administrator has moved that table away.
+        {"vm_pre_thumb",
+         "vm_maker",
+         {"CREATE DATABASE vm_pre_thumb OWNER vm_maker", "<database>CREATE SCHEMA thumb32",
+          "<database>CREATE TABLE thumb32.mia (n integer)"},
+         {{MainDb::DatabaseNonPronto,
+           14,
+           {"\\connect \"vm_pre_thumb\"", "DROP SCHEMA \"thumb32\";"},
+           {{18, "\"thumb32\""}},
+           {"DROP TABLE thumb32.mia"}}},
          true},
         // Granted to roles outside the archive beforehand: CONNECT, once more through a role
         // that may pass it on, and TEMPORARY alone; each taken back by the role that gave it.
@@ -189,7 +202,7 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
           "SET ROLE vm_lender; GRANT CONNECT ON DATABASE vm_pre_granted TO vm_outsider",
           "GRANT TEMPORARY ON DATABASE vm_pre_granted TO vm_plain"},
          {{MainDb::DatabaseNonPronto,
-           787,
+           14,
            {"REVOKE CONNECT, TEMPORARY ON DATABASE \"vm_pre_granted\" FROM \"vm_lender\" CASCADE;",
             "SET ROLE \"vm_lender\"; REVOKE CONNECT, TEMPORARY ON DATABASE \"vm_pre_granted\" "
             "FROM \"vm_outsider\"; RESET ROLE;",
@@ -210,10 +223,21 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
           "<database>CREATE FUNCTION public.printf(f text, VARIADIC a text[]) RETURNS text "
           "LANGUAGE sql AS $$SELECT f$$"},
          {{MainDb::DatabaseNonPronto,
-           8,
+           14,
            {"\\connect \"vm_pre_kit\"", "DROP FUNCTION public.printf(text, text[]);",
             "DROP FUNCTION public.vm_lower(text);"},
            {{16, "public.printf(text, text[]), public.vm_lower(text)"}}}},
+         true},
+        // The kit's collation as another role made it, comparing case and all: the archive's
+        // columns would take it, so it is dropped first (the kit makes its own then).
+        {"vm_pre_collation",
+         "vm_maker",
+         {"CREATE DATABASE vm_pre_collation OWNER vm_maker",
+          "<database>CREATE COLLATION public.vmtext (provider = icu, locale = 'und')"},
+         {{MainDb::DatabaseNonPronto,
+           14,
+           {"\\connect \"vm_pre_collation\"", "DROP COLLATION public.vmtext;"},
+           {{15, "public.vmtext"}}}},
          true},
         // An archive of an earlier version, without a group: it stays as it is.
         {"vm_pre_old",
@@ -263,6 +287,8 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
             // Nothing changed on the server: the database and its privileges, the roles and
             // their memberships, what is in the database, who gets in.
             EXPECT_EQ(statoServer(database), prima);
+            for (const QString &sql : atteso.daSe)
+                comeAmministratore(sql, database);
             eseguiIstruzioni(atteso.istruzioni);
         }
         if (!c.chiuso)
@@ -330,7 +356,7 @@ TEST_F(PreparaDatabase, AMoveIntoADatabaseMadeBeforehandIsRefusedUntouchedThenCl
                                                       QStringLiteral("\"velmora32\"")),
                                MainApi::Testo(19).arg(QStringLiteral("vm_pre_move"),
                                                       QStringLiteral("\"vm_outsider\"")),
-                               MainApi::Testo(787).arg(istruzioni.join(QLatin1Char('\n')))})
+                               MainApi::Testo(14).arg(istruzioni.join(QLatin1Char('\n')))})
                       .join(QLatin1Char('\n')));
     }
     EXPECT_EQ(statoServer(QStringLiteral("vm_pre_move")), prima);

@@ -350,6 +350,7 @@ private:
     friend class TableDefCollection;
     friend class RecordsetModel;
     friend void MarkServerFile(const Database &d, const QString &mark);
+    friend QString ServerFileMark(const Database &d);
     explicit Database(std::shared_ptr<detail::DatabaseImpl> d) : d_(std::move(d)) {}
     detail::DatabaseImpl &impl() const;
     std::shared_ptr<detail::DatabaseImpl> d_;

@@ -146,9 +146,16 @@ ServerDatabaseState ReadServerDatabase(const QString &server, const QStringList 
             schemas << f.schema();
         }
         asUser(n, false, [&](detail::PgSession &s) {
-            st.kit = !s.run(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'vmtext' "
-                                           "AND collnamespace = 'public'::regnamespace"))
-                          .rows.isEmpty();
+            // The catalogue collation, and whose it is: the kit makes it only where it is
+            // missing, so another role's would be taken as it stands (a case-sensitive one
+            // among them), and could be dropped from under the archive's columns by that role.
+            const detail::PgRows collation =
+                s.run(QStringLiteral("SELECT pg_has_role(collowner, 'USAGE') FROM pg_collation "
+                                     "WHERE collname = 'vmtext' AND collnamespace = "
+                                     "'public'::regnamespace"));
+            st.kit = !collation.rows.isEmpty();
+            if (st.kit && collation.rows[0][0].toInt() != 1)
+                st.othersCollations << QStringLiteral("public.vmtext");
             // The kit's functions another role made, which this user's kit cannot replace (an
             // array literal of the signatures, which hold no quote nor backslash).
             const detail::PgRows others = s.run(

@@ -84,6 +84,15 @@ void MarkServerFile(const Database &d, const QString &mark)
         detail::pgMarkFile(impl, mark);
 }
 
+QString ServerFileMark(const Database &d)
+{
+    detail::DatabaseImpl &impl = d.impl();
+    impl.checkOpen();
+    if (!impl.pg)
+        return QString();
+    return detail::pgMarkOf(*impl.pg, impl.schema);
+}
+
 QStringList ServerFiles(const QString &server, const QString &prefix)
 {
     detail::ServerName n;

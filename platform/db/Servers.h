@@ -25,6 +25,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace db
 {
@@ -102,6 +103,48 @@ bool DropServerFile(const QString &path, const QString &markedWith = QString());
 // (3001 for a mark with any other character).
 void MarkServerFile(const Database &d, const QString &mark);
 
+// The mark of the server file open as `d` (MarkServerFile), as it stands on the server now; empty
+// when it has none, and for a file that is not on a server. Throws db::Error.
+QString ServerFileMark(const Database &d);
+
+// A copy into a server's database under way: the program making it holds the copy's lock there,
+// named by the copy's own token, on a session of its own, from before the copy makes its first
+// file to its end. What a copy made is thus told from what a stopped copy left: nobody holds the
+// lock of a copy that stopped, and nobody takes it again.
+class ServerCopyLock
+{
+public:
+    // Takes the lock of the copy `token` (letters, digits, '-' and '_') on the database `server`
+    // names, its FILE aside. Throws db::Error: 3204 while another session holds it, the
+    // server's failures as they come.
+    ServerCopyLock(const QString &server, const QString &token);
+    ~ServerCopyLock(); // the lock goes with its session
+    ServerCopyLock(const ServerCopyLock &) = delete;
+    ServerCopyLock &operator=(const ServerCopyLock &) = delete;
+
+    // Marks the server files `links` (links, or server names with FILE) with `mark`, as
+    // MarkServerFile does, all in one transaction of the lock's own session, and only while that
+    // session holds the lock: once the server ended it (the connection made again since holds
+    // none), what the copy made may have been dropped as left by a stopped copy, so nothing is
+    // marked and 3151 is thrown.
+    void mark(const QStringList &links, const QString &mark);
+
+private:
+    struct State;
+    std::unique_ptr<State> d_;
+};
+
+// True while a session holds the lock of the copy `token` on the database `server` names; read
+// from the server's list of locks, taking none. Throws db::Error.
+bool ServerCopyUnderWay(const QString &server, const QString &token);
+
+// The statement the server's administrator runs in a database to drop its file (schema) `schema`
+// that the copy `token` left, marked `mark`: one statement, which drops the file only when, as
+// it runs, no session holds that copy's lock and the file still carries that mark, so a copy
+// still under way, a copy finished since, or a file of that name another copy made since, stays.
+// Throws db::Error (3001) for a mark or a token with other characters than a mark's.
+QString DropStoppedCopyStatement(const QString &schema, const QString &mark, const QString &token);
+
 // The files (schemas) of the database `server` names whose names begin with `prefix`, as the
 // server keeps them (lower case). Throws db::Error.
 QStringList ServerFiles(const QString &server, const QString &prefix);
@@ -142,6 +185,9 @@ struct ServerDatabaseState {
     // The kit's functions there already that this user may not replace (another role's), as
     // their signatures: "public.vm_lower(text)". Read when reachable.
     QStringList othersKit;
+    // The kit's collation there already as another role's ("public.vmtext"), which this user's
+    // kit would take as it stands, whatever it compares. Read when reachable.
+    QStringList othersCollations;
 };
 // `files`: the database files (as a link names them: "velmora32.mdb") an archive puts there.
 ServerDatabaseState ReadServerDatabase(const QString &server, const QStringList &files = {});

@@ -965,15 +965,28 @@ const QStringList kIstruzioniServer = {
 const QString kDatabaseOccupato = QStringLiteral("velmora_off");
 // What a database made beforehand holds in the archive's way, as the refusal names it, and what
 // the administrator runs.
-const QStringList kEstranei = {QStringLiteral("\"velmora32\""),
-                               QStringLiteral("public.vm_lower(text)"),
-                               QStringLiteral("\"contabilita\", \"stampe\"")};
+const QStringList kEstranei = {
+    QStringLiteral("\"velmora32\""), QStringLiteral("public.vm_lower(text)"),
+    QStringLiteral("\"contabilita\", \"stampe\""), QStringLiteral("public.vmtext")};
 const QStringList kIstruzioniEstranei = {
-    QStringLiteral("\\connect \"velmora_off\""), QStringLiteral("DROP SCHEMA \"velmora32\";"),
+    QStringLiteral("\\connect \"velmora_off\""),
+    QStringLiteral("DROP SCHEMA \"velmora32\";"),
     QStringLiteral("DROP FUNCTION public.vm_lower(text);"),
+    QStringLiteral("DROP COLLATION public.vmtext;"),
     QStringLiteral("REVOKE CONNECT, TEMPORARY ON DATABASE \"velmora_off\" FROM \"contabilita\";"),
     QStringLiteral("SET ROLE \"contabilita\"; REVOKE CONNECT, TEMPORARY ON DATABASE "
                    "\"velmora_off\" FROM \"stampe\"; RESET ROLE;")};
+// The files a stopped move left in a database, and the statements that drop them while they are
+// still that (the copy's token as the program makes them).
+const QString kFileCopia = QStringLiteral("velmora32.mdb, Service.mdb");
+const QStringList kIstruzioniCopia = [] {
+    const QString token = QStringLiteral("5f0c2a9e8b7d4c31a6e2f4b9d8c7e1a0");
+    QStringList istruzioni;
+    for (const char *schema : {"velmora32", "service"})
+        istruzioni << db::DropStoppedCopyStatement(
+            QLatin1String(schema), QStringLiteral("velmora32 copia %1 parziale").arg(token), token);
+    return istruzioni;
+}();
 const QString kConcessioneServer = QStringLiteral("GRANT \"velmora_off_users\" TO \"anna\";");
 const QString kCreazioneServer = QStringLiteral(
     "CREATE DATABASE \"velmora_off\" OWNER \"anna\" TEMPLATE template0 ENCODING 'UTF8';");
@@ -1108,13 +1121,15 @@ const std::vector<QtDialog> &qtDialogs()
          }},
         {"QMessageBox.databaseestranei",
          [] {
-             // The move to a database the administrator made, holding a schema and a function of
-             // the archive's names that other roles made, and open to roles outside the archive.
+             // The move to a database the administrator made, holding a schema, a function and
+             // the collation of the archive's names that other roles made, and open to roles
+             // outside the archive.
              return std::unique_ptr<QDialog>(ui::makeMessageBox(
                  {QStringList{MainApi::Testo(18).arg(kDatabaseOccupato, kEstranei[0]),
                               MainApi::Testo(16).arg(kDatabaseOccupato, kEstranei[1]),
+                              MainApi::Testo(15).arg(kDatabaseOccupato, kEstranei[3]),
                               MainApi::Testo(19).arg(kDatabaseOccupato, kEstranei[2]),
-                              MainApi::Testo(787).arg(kIstruzioniEstranei.join(QLatin1Char('\n')))}
+                              MainApi::Testo(14).arg(kIstruzioniEstranei.join(QLatin1Char('\n')))}
                       .join(QLatin1Char('\n')),
                   ui::vbOKOnly + ui::vbExclamation,
                   ui::ProductName,
@@ -1132,6 +1147,43 @@ const std::vector<QtDialog> &qtDialogs()
                                      {},
                                      0},
                                     nullptr));
+         }},
+        {"QMessageBox.copiaferma",
+         [] {
+             // The move to a database that holds the unfinished copy a stopped move left, with
+             // the statements that drop it only while it is still that.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {MainApi::Testo(116).arg(kDatabaseOccupato, kFileCopia,
+                                          kIstruzioniCopia.join(QLatin1Char('\n'))),
+                  ui::vbOKOnly + ui::vbExclamation,
+                  ui::ProductName,
+                  {},
+                  0},
+                 nullptr));
+         }},
+        {"QMessageBox.copiaincorso",
+         [] {
+             // The move to a database another move is putting its archive into.
+             return std::unique_ptr<QDialog>(
+                 ui::makeMessageBox({MainApi::Testo(117).arg(kDatabaseOccupato),
+                                     ui::vbOKOnly + ui::vbExclamation,
+                                     ui::ProductName,
+                                     {},
+                                     0},
+                                    nullptr));
+         }},
+        {"QMessageBox.copiaintera",
+         [] {
+             // The move to a database holding the whole copy of a move that stopped before its
+             // archive was put to use.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {MainApi::Testo(118).arg(kDatabaseOccupato,
+                                          kFileCopia + QStringLiteral(", thumb32.mdb")),
+                  ui::vbOKOnly + ui::vbExclamation,
+                  ui::ProductName,
+                  {},
+                  0},
+                 nullptr));
          }},
         {"QMessageBox.databasechiuso",
          [] {

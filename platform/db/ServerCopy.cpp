@@ -1,0 +1,165 @@
+// A copy into a server's database under way, told from one that stopped: the lock the copy holds
+// there while it runs, the marks it sets under that lock, and the statement that drops what a
+// stopped copy left only while it is still that.
+#include "platform/db/Servers.h"
+
+#include "platform/db/Error.h"
+#include "platform/db/PgDialect.h"
+#include "platform/db/PgSession.h"
+#include "platform/db/ServerName.h"
+#include "platform/db/SqlText.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace db
+{
+
+namespace
+{
+
+// The space of the copies' locks among the server's advisory locks (the open files' locks are
+// in another), and the lock of one copy: the two halves of a lock of two keys, so the server's
+// list of locks shows it as such (objsubid 2).
+constexpr char kCopySpace[] = "velmora copia";
+const QString kLockKeys = QStringLiteral("hashtext($1), hashtext($2)");
+
+// A mark or a token as it stands in a literal: letters, digits, spaces, '-' and '_' alone.
+void checkPlain(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == QLatin1Char(' ') ||
+                                   c == QLatin1Char('-') || c == QLatin1Char('_')))
+            raise(err::InvalidArgument);
+}
+
+detail::ServerName databaseNamed(const QString &server)
+{
+    detail::ServerName n;
+    if (!detail::parseServerName(server, &n))
+        raise(err::InvalidPath, detail::safeServerText(server));
+    n.file.clear();
+    n.schema_.clear();
+    return n;
+}
+
+// Whether the session `s` itself holds the lock of copy `token` now: a session the server ended
+// and the layer made again holds none.
+bool holdsLock(detail::PgSession &s, const QString &token)
+{
+    const detail::PgRows r = s.read(
+        QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND "
+                       "pid = pg_backend_pid() AND database = (SELECT oid FROM pg_database WHERE "
+                       "datname = current_database()) AND classid = hashtext($1)::oid AND "
+                       "objid = hashtext($2)::oid AND objsubid = 2"),
+        {QString::fromLatin1(kCopySpace), token});
+    return !r.rows.isEmpty() && r.rows[0][0].toLongLong() > 0;
+}
+
+} // namespace
+
+struct ServerCopyLock::State {
+    std::shared_ptr<detail::WorkspaceImpl> ws;
+    detail::PgSession *session = nullptr;
+    detail::ServerName server;
+    QString token;
+};
+
+ServerCopyLock::ServerCopyLock(const QString &server, const QString &token)
+    : d_(std::make_unique<State>())
+{
+    checkPlain(token);
+    if (token.isEmpty())
+        raise(err::InvalidArgument);
+    d_->server = databaseNamed(server);
+    d_->token = token;
+    d_->ws = std::make_shared<detail::WorkspaceImpl>();
+    try {
+        // A session of its own, as the archive's group (which owns what the copy makes), kept
+        // to the end: the lock is taken bare, not among the session's own locks, so a connection
+        // made again after the server ended it does not take it again.
+        d_->session = &d_->ws->serverSession(d_->server);
+        const detail::PgRows got =
+            d_->session->run(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(kLockKeys),
+                             {QString::fromLatin1(kCopySpace), token});
+        if (got.rows.isEmpty() || got.rows[0][0].toInt() == 0)
+            raise(err::DatabaseExists, d_->server.database);
+    } catch (...) {
+        d_->ws->close();
+        throw;
+    }
+}
+
+ServerCopyLock::~ServerCopyLock()
+{
+    // The lock goes with the session.
+    if (d_)
+        d_->ws->close();
+}
+
+void ServerCopyLock::mark(const QStringList &links, const QString &mark)
+{
+    checkPlain(mark);
+    QStringList schemas;
+    for (const QString &link : links) {
+        detail::ServerName n;
+        if (!detail::serverNameOf(link, &n))
+            raise(err::InvalidPath, link);
+        schemas << n.schema();
+    }
+    detail::PgSession &s = *d_->session;
+    detail::runAsOne(s, [&] {
+        // Marked only by the session that held the lock from the copy's start: once that
+        // session is gone, the copy may have been dropped as stopped, and a mark set now could
+        // make what is left of it look whole.
+        if (!holdsLock(s, d_->token))
+            raiseText(err::ServerUnreachable,
+                      errorText(err::ServerUnreachable, QStringLiteral("%1:%2/%3")
+                                                            .arg(d_->server.host)
+                                                            .arg(d_->server.port)
+                                                            .arg(d_->server.database)));
+        for (const QString &schema : std::as_const(schemas))
+            s.run(QStringLiteral("COMMENT ON SCHEMA %1 IS %2")
+                      .arg(detail::quoteName(schema),
+                           mark.isEmpty() ? QStringLiteral("NULL")
+                                          : QLatin1Char('\'') + mark + QLatin1Char('\'')));
+    });
+}
+
+bool ServerCopyUnderWay(const QString &server, const QString &token)
+{
+    checkPlain(token);
+    auto ws = std::make_shared<detail::WorkspaceImpl>();
+    auto closeWs = qScopeGuard([&] { ws->close(); });
+    detail::PgSession &s = ws->serverSession(databaseNamed(server));
+    // Read from the server's list of locks, so the look itself takes none.
+    const detail::PgRows r = s.read(
+        QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND "
+                       "database = (SELECT oid FROM pg_database WHERE datname = "
+                       "current_database()) AND classid = hashtext($1)::oid AND "
+                       "objid = hashtext($2)::oid AND objsubid = 2"),
+        {QString::fromLatin1(kCopySpace), token});
+    return !r.rows.isEmpty() && r.rows[0][0].toLongLong() > 0;
+}
+
+QString DropStoppedCopyStatement(const QString &schema, const QString &mark, const QString &token)
+{
+    checkPlain(mark);
+    checkPlain(token);
+    if (mark.isEmpty() || token.isEmpty())
+        raise(err::InvalidArgument);
+    const QString name = detail::quoteName(schema);
+    QString inLiteral = name;
+    inLiteral.replace(QLatin1Char('\''), QStringLiteral("''"));
+    // Taking the copy's lock for the statement's own transaction proves that no session holds
+    // it: the copy stopped, and its marks can no longer change. The mark is then read as the
+    // statement runs, so a file that was finished since, or dropped and made again by another
+    // copy, stays.
+    return QStringLiteral("DO $$BEGIN IF pg_try_advisory_xact_lock(hashtext('%1'), "
+                          "hashtext('%2')) AND obj_description(to_regnamespace('%3'), "
+                          "'pg_namespace') = '%4' THEN DROP SCHEMA IF EXISTS %5 CASCADE; END IF; "
+                          "END$$;")
+        .arg(QString::fromLatin1(kCopySpace), token, inLiteral, mark, name);
+}
+
+} // namespace db
