@@ -19,10 +19,16 @@
 // last step before the marker marks every file "completa"): a copy thrown away (a failure, a
 // cancel, a killed program, settled by the next opening or the next move) drops from the server
 // the noted files that carry its token, and no other. "copiati", written after each copy as
-// before, is what earlier versions of the program settle by. A database whose archive files are
-// all marked "parziale" holds the unfinished copy of an archive, not an archive. Of two moves
-// into one database at the same moment, the one that fails drops what it copied and tells what
-// the database holds then (3204).
+// before, is what earlier versions of the program settle by. Once the marker is written, the
+// files are marked as the archive in use ("velmora32 archivio", with no token). The move holds
+// the lock of its token on the server (db::ServerCopyLock) from before its first copy to the
+// swap, and marks its files whole only while it holds it. A database whose archive files all
+// carry a copy's mark holds the copy of an archive, not an archive: one under way while its lock
+// is held; one that its move left when it stopped, when every file is "parziale" (the
+// administrator is given statements that drop each file only while it is still that); one whose
+// move stopped once it was whole, else (its folder's next opening puts it to use or drops it).
+// Of two moves into one database at the same moment, the one that fails drops what it copied and
+// tells what the database holds then (3204).
 #pragma once
 
 #include <QList>
