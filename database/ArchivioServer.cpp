@@ -533,8 +533,9 @@ QString archivioPresente(const QString &server, const QString &database,
             return MainApi::Testo(117).arg(database);
     if (completa)
         return MainApi::Testo(118).arg(database, file.join(QStringLiteral(", ")));
+    // Each statement runs over several lines of the message: an empty line between them.
     return MainApi::Testo(116).arg(database, file.join(QStringLiteral(", ")),
-                                   istruzioni.join(QLatin1Char('\n')));
+                                   istruzioni.join(QStringLiteral("\n\n")));
 }
 
 // Refuses a database that holds an archive, or the copy of one.

@@ -155,10 +155,10 @@ QString DropStoppedCopyStatement(const QString &schema, const QString &mark, con
     // it: the copy stopped, and its marks can no longer change. The mark is then read as the
     // statement runs, so a file that was finished since, or dropped and made again by another
     // copy, stays.
-    return QStringLiteral("DO $$BEGIN IF pg_try_advisory_xact_lock(hashtext('%1'), "
+    return QStringLiteral("DO $$ BEGIN IF pg_try_advisory_xact_lock(hashtext('%1'), "
                           "hashtext('%2')) AND obj_description(to_regnamespace('%3'), "
                           "'pg_namespace') = '%4' THEN DROP SCHEMA IF EXISTS %5 CASCADE; END IF; "
-                          "END$$;")
+                          "END $$;")
         .arg(QString::fromLatin1(kCopySpace), token, inLiteral, mark, name);
 }
 

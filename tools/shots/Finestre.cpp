@@ -1154,7 +1154,7 @@ const std::vector<QtDialog> &qtDialogs()
              // the statements that drop it only while it is still that.
              return std::unique_ptr<QDialog>(ui::makeMessageBox(
                  {MainApi::Testo(116).arg(kDatabaseOccupato, kFileCopia,
-                                          kIstruzioniCopia.join(QLatin1Char('\n'))),
+                                          kIstruzioniCopia.join(QStringLiteral("\n\n"))),
                   ui::vbOKOnly + ui::vbExclamation,
                   ui::ProductName,
                   {},
