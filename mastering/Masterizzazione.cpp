@@ -140,7 +140,8 @@ bool EseguiEAttendi(const QString &Programma, const QStringList &Argomenti, int 
         uccidi.setInterval(kAttesaFine);
         QObject::connect(&uccidi, &QTimer::timeout, &processo, &QProcess::kill);
         // Each turn sleeps until an event comes: the program's end, input for the progress window,
-        // a repaint, a timer. It never waits on the program alone.
+        // a repaint, a timer. It never waits on the program alone. Not a QEventLoop's exec: once
+        // the application is asked to quit that returns at once, and the program is still ours.
         while (processo.state() != QProcess::NotRunning) {
             QCoreApplication::processEvents(modo | QEventLoop::WaitForMoreEvents);
             if (!annullato && avanzamento && avanzamento->Annullato()) {
