@@ -20,13 +20,16 @@
 #include "search/Attesa.h"
 #include "search/Strade.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -116,19 +119,38 @@ bool EseguiEAttendi(const QString &Programma, const QStringList &Argomenti, int 
     } catch (const std::exception &) {
         // Without the progress window the run waits all the same (above).
     }
+    // The program's end is awaited with the event loop running, so every window answers at once
+    // (a screen reader among them). The input is held for the whole wait as a long step holds it
+    // (Attesa::LasciaScorrere): only the progress window gets its own, the rest is handed back at
+    // the end; without the window the window system's input stays in its queue.
+    QWidget *finestra = avanzamento ? avanzamento->Finestra() : nullptr;
+    const QEventLoop::ProcessEventsFlags modo =
+        finestra ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
     bool annullato = false;
-    while (!processo.waitForFinished(50)) {
-        if (processo.state() == QProcess::NotRunning)
-            break;
-        Attesa::LasciaScorrere(avanzamento ? avanzamento->Finestra() : nullptr);
-        if (avanzamento && avanzamento->Annullato()) {
-            annullato = true;
-            processo.terminate();
-            if (!processo.waitForFinished(kAttesaFine)) {
-                processo.kill();
-                processo.waitForFinished(-1);
+    {
+        Attesa::TrattieniInput trattieni(finestra);
+        // Cancel is read whenever events have run, and on this beat too: a progress window may be
+        // cancelled with no event of the loop to say so.
+        QTimer battito;
+        battito.setInterval(50);
+        if (avanzamento)
+            battito.start();
+        QTimer uccidi;
+        uccidi.setSingleShot(true);
+        uccidi.setInterval(kAttesaFine);
+        QObject::connect(&uccidi, &QTimer::timeout, &processo, &QProcess::kill);
+        // Each turn sleeps until an event comes: the program's end, input for the progress window,
+        // a repaint, a timer. It never waits on the program alone. Not a QEventLoop's exec: once
+        // the application is asked to quit that returns at once, and the program is still ours.
+        while (processo.state() != QProcess::NotRunning) {
+            QCoreApplication::processEvents(modo | QEventLoop::WaitForMoreEvents);
+            if (!annullato && avanzamento && avanzamento->Annullato()) {
+                // Asked to end; killed if it has not ended after kAttesaFine.
+                annullato = true;
+                battito.stop();
+                processo.terminate();
+                uccidi.start();
             }
-            break;
         }
     }
     avanzamento.reset();

@@ -16,12 +16,13 @@ namespace Master
 {
 
 // Starts `Programma` with its argument list and waits for it to end, while a progress window
-// captioned `Titolo` keeps the program painted; the window's Cancel ends the program. True when
-// it was started and ended by itself (`CodiceUscita`, when given, then gets its exit code); False
-// when it could not be started, crashed, or was ended by Cancel (`CodiceUscita` then gets
-// kAnnullato, and the caller says nothing more: the user asked for it). `StileFinestra` is the
-// state of the program's window (1: a normal window with the focus), which the program shows
-// itself.
+// captioned `Titolo` keeps the program painted; the window's Cancel ends the program. The wait
+// runs the event loop, so the program's windows answer throughout, while clicks and keys other
+// than the progress window's are kept until it ends. True when it was started and ended by itself
+// (`CodiceUscita`, when given, then gets its exit code); False when it could not be started,
+// crashed, or was ended by Cancel (`CodiceUscita` then gets kAnnullato, and the caller says
+// nothing more: the user asked for it). `StileFinestra` is the state of the program's window (1:
+// a normal window with the focus), which the program shows itself.
 inline constexpr int kAnnullato = -2;
 bool EseguiEAttendi(const QString &Programma, const QStringList &Argomenti, int StileFinestra,
                     const QString &Titolo, int *CodiceUscita = nullptr);

@@ -12,13 +12,21 @@
 #include "platform/system/ShareMount.h"
 #include "platform/system/Volumes.h"
 #include "search/Strade.h"
+#include "shell/FrmStatus.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <functional>
 
 using namespace finestra_principale_test;
 
@@ -450,6 +458,67 @@ TEST_F(CorsaMasterizzazione, CancelInTheProgressWindowEndsTheOutsideProgram)
                                        {QStringLiteral("-c"), QStringLiteral("exit 3")}, 1,
                                        QString(), &codice));
     EXPECT_EQ(codice, 3);
+}
+
+// While the outside program runs, the wait sleeps only when no event is pending: a chain of
+// zero timers, each queueing the next, turns on and on, never held up by a wait on the program
+// alone (a wait in slices sleeps once a slice whatever is pending, about once a turn here). The
+// program ends only when the chain's last turn lets it. Clicks still get through to the progress
+// window alone: its Cancel ends a program that would not end by itself, the others wait.
+TEST_F(CorsaMasterizzazione, WhileTheOutsideProgramRunsEventsAreHandledAsTheyCome)
+{
+    // The main thread's voluntary sleeps so far.
+    auto sonni = [] {
+        rusage uso{};
+        getrusage(RUSAGE_THREAD, &uso);
+        return uso.ru_nvcsw;
+    };
+    constexpr int kGiri = 100;
+    const QString via = home + QStringLiteral("/via");
+    int giri = 0;
+    long primo = 0, ultimo = 0;
+    std::function<void()> giro = [&] {
+        if (++giri == 1)
+            primo = sonni();
+        if (giri < kGiri) {
+            QTimer::singleShot(0, giro);
+            return;
+        }
+        ultimo = sonni();
+        QFile(via).open(QIODevice::WriteOnly);
+    };
+    QTimer::singleShot(0, giro);
+    int codice = -1;
+    EXPECT_TRUE(Master::EseguiEAttendi(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("while [ ! -e '%1' ]; do sleep 0.01; done; exit 5").arg(via)},
+        1, QStringLiteral("x"), &codice));
+    EXPECT_EQ(codice, 5);
+    ASSERT_EQ(giri, kGiri);
+    EXPECT_LT(ultimo - primo, kGiri / 4);
+
+    QWidget altra;
+    auto *pulsante = new QPushButton(QStringLiteral("Altro"), &altra);
+    altra.show();
+    QStringList arrivati;
+    QObject::connect(pulsante, &QPushButton::clicked, [&] {
+        arrivati << (ui::Forms::loadedInstance<FrmStatus>() ? QStringLiteral("durante")
+                                                            : QStringLiteral("dopo"));
+    });
+    QTimer::singleShot(0, [&] {
+        FrmStatus *stato = ui::Forms::loadedInstance<FrmStatus>();
+        ASSERT_NE(stato, nullptr);
+        QTest::mouseClick(pulsante, Qt::LeftButton);
+        QTest::mouseClick(stato->Command1, Qt::LeftButton);
+    });
+    EXPECT_FALSE(Master::EseguiEAttendi(QStringLiteral("sh"),
+                                        {QStringLiteral("-c"), QStringLiteral("exec sleep 30")}, 1,
+                                        QStringLiteral("x"), &codice));
+    EXPECT_EQ(codice, Master::kAnnullato);
+    EXPECT_TRUE(arrivati.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(arrivati, QStringList{QStringLiteral("dopo")});
 }
 
 TEST_F(CorsaMasterizzazione, CataloguesOfNoVolumeAnEmptyListTwiceAndAMissingList)
