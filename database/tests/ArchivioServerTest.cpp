@@ -496,7 +496,7 @@ QStringList istruzioniDi(const QString &rifiuto)
 {
     QStringList istruzioni;
     for (const QString &riga : rifiuto.split(QLatin1Char('\n')))
-        if (riga.startsWith(QLatin1String("DO $$ ")) || riga.startsWith(QLatin1String("DROP ")))
+        if (riga.startsWith(QLatin1String("DO $vm$ ")) || riga.startsWith(QLatin1String("DROP ")))
             istruzioni << riga;
     return istruzioni;
 }

@@ -154,11 +154,12 @@ QString DropStoppedCopyStatement(const QString &schema, const QString &mark, con
     // Taking the copy's lock for the statement's own transaction proves that no session holds
     // it: the copy stopped, and its marks can no longer change. The mark is then read as the
     // statement runs, so a file that was finished since, or dropped and made again by another
-    // copy, stays.
-    return QStringLiteral("DO $$ BEGIN IF pg_try_advisory_xact_lock(hashtext('%1'), "
+    // copy, stays. Its body is quoted with a tagged dollar quote, which a message box wraps as a
+    // word (it breaks between two bare dollars).
+    return QStringLiteral("DO $vm$ BEGIN IF pg_try_advisory_xact_lock(hashtext('%1'), "
                           "hashtext('%2')) AND obj_description(to_regnamespace('%3'), "
                           "'pg_namespace') = '%4' THEN DROP SCHEMA IF EXISTS %5 CASCADE; END IF; "
-                          "END $$;")
+                          "END $vm$;")
         .arg(QString::fromLatin1(kCopySpace), token, inLiteral, mark, name);
 }
 
