@@ -165,6 +165,13 @@ public:
     bool editLock = false;
     int editLockUsers = 0;
     quint64 changes = 0; // counts the statements that wrote (a table-type row is read again)
+    // What the server said of the last statement of the session that failed (failWith): its code
+    // (SQLSTATE) and its primary message, both empty when it said nothing. A caller that reads
+    // it after a failure empties it before the statements it reads it for.
+    struct Refusal {
+        QByteArray state;
+        QString message;
+    } refused;
 
 private:
     ServerTrust trust_;

@@ -15,6 +15,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -472,6 +474,103 @@ TEST_P(ServerReach, TheStatementsThatMakeADatabaseReadyEachDoTheirOwnPart)
                   .rows,
               -1);
     ws.Close();
+}
+
+// The closing and the kit rewrite rows of the server's catalogue that another session may be
+// rewriting at the same moment (another move into the same database): the server makes the
+// second wait for the first and, once the first commits, refuses it ("tuple concurrently
+// updated"). Each statement is idempotent, so the preparation goes on and does its part.
+TEST_P(ServerReach, AStatementThatMakesADatabaseReadyOutlastsAnotherSessionsChangeOfItsRow)
+{
+    DBEngine::setBusyTimeout(60000); // the wait for the other session is the server's own
+    asAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname "
+                           "= 'vm_race_maker') THEN CREATE ROLE vm_race_maker LOGIN CREATEDB "
+                           "CREATEROLE; END IF; END$$"));
+    const QString group = ServerGroupRole(QStringLiteral("vm_race"));
+    const QString server =
+        QStringLiteral("PGSQL;HOST=127.0.0.1;PORT=%1;DATABASE=vm_race;USER=vm_race_maker")
+            .arg(velmora::test::pgServer()->port);
+    const struct {
+        const char *what;
+        bool kit;      // the kit is there already: the other session, in the database, and the
+                       // call replace its functions
+        QString other; // the other session's change of the row
+        std::function<void()> call;
+    } cases[] = {
+        {"the closing, while another session grants the database", false,
+         QStringLiteral("GRANT CONNECT ON DATABASE vm_race TO %1").arg(group),
+         [&] { CloseServerDatabase(server, group); }},
+        {"the kit, while another session replaces one of its functions", true,
+         detail::pgServerKit().filter(QStringLiteral("FUNCTION public.vm_lower(text)")).value(0),
+         [&] { MakeServerKit(server); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        asAdmin(QStringLiteral("DROP DATABASE IF EXISTS vm_race WITH (FORCE)"));
+        asAdmin(QStringLiteral("DROP ROLE IF EXISTS %1").arg(group));
+        MakeServerDatabase(server);
+        MakeServerRole(server, group);
+        GrantServerRole(server, group, QString());
+        if (c.kit) {
+            CloseServerDatabase(server, group);
+            MakeServerKit(server);
+        }
+        ASSERT_FALSE(c.other.isEmpty());
+        // The other session changes the row and holds its transaction open.
+        const velmora::test::PgServer *pg = velmora::test::pgServer();
+        PGconn *other = PQconnectdb(
+            pg->conninfo(c.kit ? QStringLiteral("vm_race") : QString()).toUtf8().constData());
+        auto finish = qScopeGuard([&] { PQfinish(other); });
+        ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+        const auto run = [&](const QString &sql) {
+            PGresult *r = PQexec(other, sql.toUtf8().constData());
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+            return ok;
+        };
+        ASSERT_TRUE(run(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(run(c.other)) << PQerrorMessage(other);
+        const QByteArray otherPid = QByteArray::number(PQbackendPID(other));
+
+        // The statement waits for the other session ...
+        std::atomic<bool> done{false};
+        Error failed(0, QString());
+        std::thread call([&] {
+            try {
+                c.call();
+            } catch (const Error &e) {
+                failed = e;
+            }
+            done = true;
+        });
+        PGconn *look = PQconnectdb(pg->conninfo().toUtf8().constData());
+        bool waiting = false;
+        while (!waiting && !done) {
+            PGresult *r = PQexec(look, ("SELECT count(*) FROM pg_stat_activity WHERE " + otherPid +
+                                        " = ANY (pg_blocking_pids(pid))")
+                                           .constData());
+            waiting =
+                PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)) != "0";
+            PQclear(r);
+            if (!waiting)
+                QThread::msleep(20);
+        }
+        PQfinish(look);
+        EXPECT_TRUE(waiting) << "the statement did not wait for the other session";
+        // ... which commits: the statement goes on, and does its part.
+        EXPECT_TRUE(run(QStringLiteral("COMMIT")));
+        call.join();
+        EXPECT_EQ(failed.Number(), 0) << failed.Description().toStdString();
+        const ServerDatabaseState st = ReadServerDatabase(server);
+        EXPECT_FALSE(st.open);
+        EXPECT_TRUE(st.groupAdmitted);
+        if (c.kit) {
+            EXPECT_TRUE(st.kit);
+            EXPECT_EQ(st.othersKit, QStringList());
+        }
+    }
+    asAdmin(QStringLiteral("DROP DATABASE IF EXISTS vm_race WITH (FORCE)"));
+    asAdmin(QStringLiteral("DROP ROLE IF EXISTS %1").arg(group));
 }
 
 // The rows of table `table` of `d`.
