@@ -307,6 +307,95 @@ TEST_P(ServerReach, TheUsersCheckComesBeforeAnythingIsSent)
               err::ServerUnreachable);
 }
 
+// A server that closes the connection before its first word (going down, or something else at
+// its address) is out of reach, as a stopped one is: the user is told its address, never that
+// the file is another user's or needs a permission. A server that refuses the login says so.
+TEST_P(ServerReach, AConnectionClosedAsItStartsIsAServerOutOfReachNotARefusal)
+{
+    using When = velmora::test::ClosingServer::When;
+    velmora::test::ClosingServer atOnce(When::AtOnce), afterStartup(When::AfterStartup),
+        inTls(When::InTlsHandshake);
+    for (const char *role : {"vm_refused", "vm_rejected", "vm_outsider"})
+        asAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname "
+                               "= '%1') THEN CREATE ROLE %1 LOGIN; END IF; END$$")
+                    .arg(QLatin1String(role)));
+    asAdmin(QStringLiteral("SET password_encryption = 'scram-sha-256'; ALTER ROLE vm_refused "
+                           "PASSWORD 'right'"));
+    QString why;
+    ASSERT_TRUE(velmora::test::addPgHbaLines(
+        {QStringLiteral("host all vm_refused 127.0.0.1/32 scram-sha-256"),
+         QStringLiteral("host all vm_rejected 127.0.0.1/32 reject")},
+        &why))
+        << why.toStdString();
+    passwordFile("*:*:*:vm_refused:wrong\n");
+    const int cluster = velmora::test::pgServer()->port;
+    const QByteArray sslmodeBefore = qgetenv("PGSSLMODE");
+    const auto restore = qScopeGuard([&] {
+        if (sslmodeBefore.isEmpty())
+            qunsetenv("PGSSLMODE");
+        else
+            qputenv("PGSSLMODE", sslmodeBefore);
+    });
+    const QString root = dir_.filePath(QStringLiteral("root.crt"));
+    QFile(root).open(QIODevice::WriteOnly);
+    // What the user asks of the server beyond what the program does (TLS where offered).
+    enum class Asks {
+        Nothing,
+        Tls,     // TLS or nothing (PGSSLMODE=require in the user's environment)
+        ItsName, // its certificate proving its name (the root certificate in the settings)
+    };
+    const struct {
+        const char *what;
+        int port;
+        const char *user;
+        Asks asks;
+        int error;
+    } cases[] = {
+        {"closed at once", atOnce.port(), "u", Asks::Nothing, err::ServerUnreachable},
+        {"closed at once, asked to prove its name", atOnce.port(), "u", Asks::ItsName,
+         err::ServerUnreachable},
+        {"closed once the startup message came", afterStartup.port(), "u", Asks::Nothing,
+         err::ServerUnreachable},
+        {"closed in TLS's handshake", inTls.port(), "u", Asks::Nothing, err::ServerUnreachable},
+        {"closed in TLS's handshake, TLS required", inTls.port(), "u", Asks::Tls,
+         err::ServerUnreachable},
+        {"a password refused", cluster, "vm_refused", Asks::Nothing, err::CannotOpen},
+        {"refused by the server's rules of who connects", cluster, "vm_rejected", Asks::Nothing,
+         err::CannotOpen},
+        {"no right to connect to the database", cluster, "vm_outsider", Asks::Nothing,
+         err::CannotOpen},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asks == Asks::Tls)
+            qputenv("PGSSLMODE", "require");
+        else
+            qunsetenv("PGSSLMODE");
+        SetServerCheck([&](const QString &, const QString &) {
+            ServerTrust t;
+            if (c.asks == Asks::ItsName)
+                t.rootCertificate = root;
+            return t;
+        });
+        const QString link =
+            linkTo(serverAs(QLatin1String(c.user), c.port) + QStringLiteral(";SCHEMA=velmora32"),
+                   QStringLiteral("closing%1.mdb").arg(++n));
+        Error e(0, QString());
+        try {
+            DBEngine::OpenDatabase(link);
+        } catch (const Error &x) {
+            e = x;
+        }
+        EXPECT_EQ(e.Number(), c.error) << e.Description().toStdString();
+        EXPECT_EQ(e.Description().startsWith(
+                      errorText(err::ServerUnreachable,
+                                QStringLiteral("127.0.0.1:%1/%2").arg(c.port).arg(database()))),
+                  c.error == err::ServerUnreachable)
+            << e.Description().toStdString();
+    }
+}
+
 TEST_P(ServerReach, OnlyTheArchivesRolesConnect)
 {
     const QString file = makeDatabase(QStringLiteral("velmora32.mdb"),
