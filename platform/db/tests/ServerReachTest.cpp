@@ -1,8 +1,9 @@
 // Reaching a server safely, and again: no password in any message, none for a server that asks
-// for it in clear, no connection for a role outside the archive, the user's check before any
-// connection, a session that connects again after its server restarted, and a commit whose reply
-// was lost settled by the server's record of it, and a session lost with the network ended
-// so its locks stop nobody.
+// for it in clear, a server that closes the connection as it starts told as out of reach, no
+// connection for a role outside the archive, the user's check before any connection, a database
+// made ready while another session changes the same rows, a session that connects again after
+// its server restarted, and a commit whose reply was lost settled by the server's record of it,
+// and a session lost with the network ended so its locks stop nobody.
 #include "platform/db/tests/DbFixture.h"
 
 #include "platform/db/Error.h"
