@@ -1,6 +1,7 @@
 // The server's own objects an archive's database is made ready with: what the server tells of a
 // database and of this user there, and the statements that make the database, a role, a grant,
 // the closing and the kit. Which of them run, and when, is the archive services' choice.
+#include "platform/db/Log.h"
 #include "platform/db/PgDialect.h"
 #include "platform/db/PgSession.h"
 #include "platform/db/Servers.h"
@@ -40,6 +41,37 @@ void asUser(const detail::ServerName &n, bool maintenance,
     auto closeWs = qScopeGuard([&] { ws->close(); });
     ws->servers.emplace_back(new detail::PgSession(ws.get(), where, trust, false));
     body(*ws->servers.back());
+}
+
+// A statement that rewrites a row of the server's catalogue (a database's privileges, a function
+// replaced, a role's members) waits for another session that rewrites the same row and, once
+// that one commits, is refused by the server: "tuple concurrently updated" (XX000). Two moves
+// into one database meet it. The statements run here so are idempotent: run again, in a
+// transaction of its own, `body` reads the row as the other session left it. A row rewritten
+// under it every time is told as the database another user is taking meanwhile (3204, naming
+// it), never as the server's refusal.
+void againIfRowChanged(detail::PgSession &s, const QString &database,
+                       const std::function<void()> &body)
+{
+    constexpr int kTries = 5;
+    for (int tried = 1;; ++tried) {
+        s.refused = {};
+        try {
+            body();
+            return;
+        } catch (const Error &) {
+            if (s.refused.state != "XX000" ||
+                s.refused.message != QLatin1String("tuple concurrently updated"))
+                throw;
+            qCInfo(lcDb) << "a row of the server's catalogue was changed by another session "
+                            "meanwhile, try"
+                         << tried;
+            if (tried == kTries)
+                raiseText(err::DatabaseExists,
+                          errorText(err::DatabaseExists) +
+                              QStringLiteral(" (%1)").arg(detail::quoteName(database)));
+        }
+    }
 }
 
 // The signatures of the kit's functions ("public.vm_lower(text)"), their arguments' names left out.
@@ -242,10 +274,13 @@ void GrantServerRole(const QString &server, const QString &role, const QString &
 {
     // A grant of a role is the server's, not the database's: made from the maintenance database,
     // as this user itself (not as a group).
-    asUser(databaseOf(server), true, [&](detail::PgSession &s) {
-        s.exec(QStringLiteral("GRANT %1 TO %2")
-                   .arg(detail::quoteName(role), member.isEmpty() ? QStringLiteral("CURRENT_USER")
-                                                                  : detail::quoteName(member)));
+    const detail::ServerName n = databaseOf(server);
+    asUser(n, true, [&](detail::PgSession &s) {
+        const QString grant =
+            QStringLiteral("GRANT %1 TO %2")
+                .arg(detail::quoteName(role),
+                     member.isEmpty() ? QStringLiteral("CURRENT_USER") : detail::quoteName(member));
+        againIfRowChanged(s, n.database, [&] { s.exec(grant); });
     });
 }
 
@@ -254,19 +289,22 @@ void CloseServerDatabase(const QString &server, const QString &role)
     const detail::ServerName n = databaseOf(server);
     const QString database = detail::quoteName(n.database);
     asUser(n, true, [&](detail::PgSession &s) {
-        detail::runAsOne(s, [&] {
-            s.exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(database));
-            s.exec(QStringLiteral("GRANT CONNECT, TEMPORARY, CREATE ON DATABASE %1 TO %2")
-                       .arg(database, detail::quoteName(role)));
+        againIfRowChanged(s, n.database, [&] {
+            detail::runAsOne(s, [&] {
+                s.exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(database));
+                s.exec(QStringLiteral("GRANT CONNECT, TEMPORARY, CREATE ON DATABASE %1 TO %2")
+                           .arg(database, detail::quoteName(role)));
+            });
         });
     });
 }
 
 void MakeServerKit(const QString &server)
 {
-    asUser(databaseOf(server), false, [&](detail::PgSession &s) {
+    const detail::ServerName n = databaseOf(server);
+    asUser(n, false, [&](detail::PgSession &s) {
         for (const QString &statement : detail::pgServerKit())
-            s.exec(statement);
+            againIfRowChanged(s, n.database, [&] { s.exec(statement); });
     });
 }
 

@@ -239,6 +239,24 @@ int peekTls(SSL *ssl, QByteArray &buffer, int *error)
     return qMax(n, 0);
 }
 
+// True when a connection at `stage` has sent the server its startup message: past the TCP
+// connection, the requests for TLS or GSS encryption and their handshakes, which a server
+// refuses nothing in.
+bool startupSent(ConnStatusType stage)
+{
+    switch (stage) {
+    case CONNECTION_STARTED:
+    case CONNECTION_MADE:
+    case CONNECTION_NEEDED:
+    case CONNECTION_SSL_STARTUP:
+    case CONNECTION_GSS_STARTUP:
+    case CONNECTION_BAD:
+        return false;
+    default:
+        return true;
+    }
+}
+
 // One attempt. The connection, or null and `failure`.
 PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadlineTimer &deadline,
                 Failure *failure)
@@ -278,8 +296,7 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
     };
     if (PQstatus(c) == CONNECTION_BAD)
         return fail(Failure::Unreachable, QString());
-    bool answered = false; // the server took the connection: a failure is its refusal
-    QByteArray sqlState;   // the code of an error the server sent, where it could be read
+    QByteArray sqlState; // the code of an error the server sent, where it could be read
     PostgresPollingStatusType st = PGRES_POLLING_WRITING;
     ConnStatusType stage = PQstatus(c); // where the connection was before the last step
     QByteArray look(kMostLookedAt, Qt::Uninitialized);
@@ -292,12 +309,21 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
         if (st == PGRES_POLLING_OK)
             return c;
         if (st == PGRES_POLLING_FAILED) {
+            // libpq keeps the connection of a server that answered, and drops one it found
+            // closed where it awaited the server's answer (not one cut inside TLS's handshake).
             // A server that could not prove its name with the root certificate, or offered no
-            // TLS to prove it with, failed while TLS was being set up.
-            if (proving && stage == CONNECTION_SSL_STARTUP)
+            // TLS to prove it with, failed while TLS was being set up; one that closed the
+            // connection before it answered the request for TLS is out of reach.
+            const bool kept = PQsocket(c) >= 0;
+            if (proving && stage == CONNECTION_SSL_STARTUP && kept)
                 return fail(Failure::NotProved, QString());
-            // Refused by a server that answered, unless it is starting or stopping (57P03) or
-            // has too many connections (53300): then it is out of reach for now.
+            // A server refuses a login once it has the startup message, and says so: its error,
+            // or a request for a password libpq could not meet. A connection that ended before
+            // (closed at once, or in TLS's handshake), or that the server closed with nothing
+            // said, was never answered: the server is out of reach, as a stopped one is. So is
+            // one that is starting or stopping (57P03) or has too many connections (53300), for
+            // now.
+            const bool answered = startupSent(stage) && kept;
             const bool busy = sqlState == "57P03" || sqlState == "53300";
             return fail(answered && !busy ? Failure::Refused : Failure::Unreachable, QString());
         }
@@ -374,9 +400,6 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
             seenAhead = qMin(seenAhead, SSL_pending(ssl));
         else
             seenAhead = 0;
-        const ConnStatusType now = PQstatus(c);
-        if (now != CONNECTION_STARTED && now != CONNECTION_BAD && now != CONNECTION_NEEDED)
-            answered = true;
     }
 }
 

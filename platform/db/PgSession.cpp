@@ -650,8 +650,10 @@ void PgSession::fail(const QString &context)
 
 void PgSession::failWith(const PGresult *r, ServerSite site, const QString &context)
 {
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    refused = {state ? QByteArray(state) : QByteArray(), fieldOf(r, PG_DIAG_MESSAGE_PRIMARY)};
     bool gone = lost_ || connectionGone(conn, r);
-    if (!gone && (!r || !PQresultErrorField(r, PG_DIAG_SQLSTATE))) {
+    if (!gone && !state) {
         // A failure libpq found itself (a write refused by a closed socket): what the server
         // sent last tells whether the connection is gone.
         PQconsumeInput(conn);

@@ -36,8 +36,9 @@ struct PgRows {
 // Connects to `server` as `trust` says (TLS, the root certificate), refusing a server that asks
 // for the password in clear over a connection without TLS before libpq can answer it (3029).
 // Waits at most `waitMs` for the server (0: one try). Throws 3151 when the server cannot be
-// reached (or is starting or stopping), 3051 with the server's message when it refuses the
-// connection (no such role or database, a wrong or missing password, no CONNECT).
+// reached (or is starting or stopping, or closes the connection before it answers), 3051 with the
+// server's message when it refuses the connection (no such role or database, a wrong or missing
+// password, no CONNECT).
 PGconn *connectServer(const ServerName &server, const ServerTrust &trust, int waitMs);
 // For tests: called, when set, with the socket of a connection being made right before each of
 // libpq's reads of the server's reply, after the layer's own look at it. Returns the call it
@@ -165,6 +166,13 @@ public:
     bool editLock = false;
     int editLockUsers = 0;
     quint64 changes = 0; // counts the statements that wrote (a table-type row is read again)
+    // What the server said of the last statement of the session that failed (failWith): its code
+    // (SQLSTATE) and its primary message, both empty when it said nothing. A caller that reads
+    // it after a failure empties it before the statements it reads it for.
+    struct Refusal {
+        QByteArray state;
+        QString message;
+    } refused;
 
 private:
     ServerTrust trust_;

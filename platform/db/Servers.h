@@ -205,7 +205,10 @@ struct ServerFileContents {
 ServerFileContents InspectServerFile(const QString &file, const QString &counted = QString());
 
 // The statements that make a database ready for an archive, each as this user itself on the
-// server `server` names; each throws db::Error with the server's refusal.
+// server `server` names; each throws db::Error with the server's refusal. The grant, the closing
+// and the kit, which another session (another move into the database) may be doing at the same
+// moment, are run again when the server refuses them for a row of its catalogue that session
+// changed meanwhile; one refused so every time throws 3204 naming the database.
 // Makes the database, empty, in UTF-8.
 void MakeServerDatabase(const QString &server);
 // Makes `role`, a role that cannot log in (a group).

@@ -320,6 +320,53 @@ void FakeCleartextServer::serve()
     }
 }
 
+// --- The closing server ---
+
+ClosingServer::ClosingServer(When when) : when_(when)
+{
+    listener_ = listenLocal(&port_);
+    thread_ = std::thread([this] { serve(); });
+}
+
+ClosingServer::~ClosingServer()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (listener_ >= 0)
+        ::close(listener_);
+}
+
+void ClosingServer::serve()
+{
+    while (!stop_ && listener_ >= 0) {
+        if (!readable(listener_, stop_))
+            return;
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ++connections_;
+        const auto plain = [&](char *buf, int n) { return readExactly(fd, buf, size_t(n), stop_); };
+        QByteArray packet = when_ == When::AtOnce ? QByteArray() : readStartupPacket(plain);
+        while (packet.size() == 8 && (be32(packet.constData() + 4) == kSslRequest ||
+                                      be32(packet.constData() + 4) == kGssRequest)) {
+            if (when_ == When::InTlsHandshake && be32(packet.constData() + 4) == kSslRequest) {
+                // TLS agreed to; the client's hello read, and the connection closed under it.
+                sendAll(fd, "S", 1);
+                char head[5];
+                if (readExactly(fd, head, sizeof head, stop_)) {
+                    QByteArray record((uchar(head[3]) << 8) | uchar(head[4]), Qt::Uninitialized);
+                    readExactly(fd, record.data(), size_t(record.size()), stop_);
+                }
+                break;
+            }
+            sendAll(fd, "N", 1);
+            packet = readStartupPacket(plain);
+        }
+        ::close(fd);
+    }
+}
+
 // --- The relay ---
 
 struct CommitRelay::Link {

@@ -1,7 +1,8 @@
 // Small servers speaking just enough of the PostgreSQL protocol for the tests of how the program
 // reaches a server: a fake server that asks for the password in clear and keeps what comes back,
-// and a relay to the test cluster that can lose the reply to a commit. Each listens on a free
-// port of 127.0.0.1 and serves in a thread of its own until it is destroyed.
+// one that closes every connection during its start, and a relay to the test cluster that can lose
+// the reply to a commit. Each listens on a free port of 127.0.0.1 and serves in a thread of its own
+// until it is destroyed.
 #pragma once
 
 #include <QByteArray>
@@ -67,6 +68,33 @@ private:
     QByteArray rest_; // the rest of the record on its way, sent to restTo_
     int restTo_ = -1;
     std::condition_variable restSent_;
+    std::thread thread_;
+};
+
+// Accepts every connection and closes it before the server's first word, as a server that is
+// going down, or something else listening at its address, does: at once; once it has read the
+// startup message (answering "no TLS" to a request for it); or in the middle of TLS's handshake
+// (agreeing to TLS, then closing once the client's first handshake message came; a client that
+// goes on without TLS has its startup message read, and is closed).
+class ClosingServer
+{
+public:
+    enum class When { AtOnce, AfterStartup, InTlsHandshake };
+    explicit ClosingServer(When when);
+    ~ClosingServer();
+    ClosingServer(const ClosingServer &) = delete;
+    ClosingServer &operator=(const ClosingServer &) = delete;
+
+    int port() const { return port_; }
+    int connections() const { return connections_; }
+
+private:
+    void serve();
+    When when_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
     std::thread thread_;
 };
 

@@ -1,8 +1,9 @@
 // Reaching a server safely, and again: no password in any message, none for a server that asks
-// for it in clear, no connection for a role outside the archive, the user's check before any
-// connection, a session that connects again after its server restarted, and a commit whose reply
-// was lost settled by the server's record of it, and a session lost with the network ended
-// so its locks stop nobody.
+// for it in clear, a server that closes the connection as it starts told as out of reach, no
+// connection for a role outside the archive, the user's check before any connection, a database
+// made ready while another session changes the same rows, a session that connects again after
+// its server restarted, and a commit whose reply was lost settled by the server's record of it,
+// and a session lost with the network ended so its locks stop nobody.
 #include "platform/db/tests/DbFixture.h"
 
 #include "platform/db/Error.h"
@@ -15,6 +16,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -305,6 +308,95 @@ TEST_P(ServerReach, TheUsersCheckComesBeforeAnythingIsSent)
               err::ServerUnreachable);
 }
 
+// A server that closes the connection before its first word (going down, or something else at
+// its address) is out of reach, as a stopped one is: the user is told its address, never that
+// the file is another user's or needs a permission. A server that refuses the login says so.
+TEST_P(ServerReach, AConnectionClosedAsItStartsIsAServerOutOfReachNotARefusal)
+{
+    using When = velmora::test::ClosingServer::When;
+    velmora::test::ClosingServer atOnce(When::AtOnce), afterStartup(When::AfterStartup),
+        inTls(When::InTlsHandshake);
+    for (const char *role : {"vm_refused", "vm_rejected", "vm_outsider"})
+        asAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname "
+                               "= '%1') THEN CREATE ROLE %1 LOGIN; END IF; END$$")
+                    .arg(QLatin1String(role)));
+    asAdmin(QStringLiteral("SET password_encryption = 'scram-sha-256'; ALTER ROLE vm_refused "
+                           "PASSWORD 'right'"));
+    QString why;
+    ASSERT_TRUE(velmora::test::addPgHbaLines(
+        {QStringLiteral("host all vm_refused 127.0.0.1/32 scram-sha-256"),
+         QStringLiteral("host all vm_rejected 127.0.0.1/32 reject")},
+        &why))
+        << why.toStdString();
+    passwordFile("*:*:*:vm_refused:wrong\n");
+    const int cluster = velmora::test::pgServer()->port;
+    const QByteArray sslmodeBefore = qgetenv("PGSSLMODE");
+    const auto restore = qScopeGuard([&] {
+        if (sslmodeBefore.isEmpty())
+            qunsetenv("PGSSLMODE");
+        else
+            qputenv("PGSSLMODE", sslmodeBefore);
+    });
+    const QString root = dir_.filePath(QStringLiteral("root.crt"));
+    QFile(root).open(QIODevice::WriteOnly);
+    // What the user asks of the server beyond what the program does (TLS where offered).
+    enum class Asks {
+        Nothing,
+        Tls,     // TLS or nothing (PGSSLMODE=require in the user's environment)
+        ItsName, // its certificate proving its name (the root certificate in the settings)
+    };
+    const struct {
+        const char *what;
+        int port;
+        const char *user;
+        Asks asks;
+        int error;
+    } cases[] = {
+        {"closed at once", atOnce.port(), "u", Asks::Nothing, err::ServerUnreachable},
+        {"closed at once, asked to prove its name", atOnce.port(), "u", Asks::ItsName,
+         err::ServerUnreachable},
+        {"closed once the startup message came", afterStartup.port(), "u", Asks::Nothing,
+         err::ServerUnreachable},
+        {"closed in TLS's handshake", inTls.port(), "u", Asks::Nothing, err::ServerUnreachable},
+        {"closed in TLS's handshake, TLS required", inTls.port(), "u", Asks::Tls,
+         err::ServerUnreachable},
+        {"a password refused", cluster, "vm_refused", Asks::Nothing, err::CannotOpen},
+        {"refused by the server's rules of who connects", cluster, "vm_rejected", Asks::Nothing,
+         err::CannotOpen},
+        {"no right to connect to the database", cluster, "vm_outsider", Asks::Nothing,
+         err::CannotOpen},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asks == Asks::Tls)
+            qputenv("PGSSLMODE", "require");
+        else
+            qunsetenv("PGSSLMODE");
+        SetServerCheck([&](const QString &, const QString &) {
+            ServerTrust t;
+            if (c.asks == Asks::ItsName)
+                t.rootCertificate = root;
+            return t;
+        });
+        const QString link =
+            linkTo(serverAs(QLatin1String(c.user), c.port) + QStringLiteral(";SCHEMA=velmora32"),
+                   QStringLiteral("closing%1.mdb").arg(++n));
+        Error e(0, QString());
+        try {
+            DBEngine::OpenDatabase(link);
+        } catch (const Error &x) {
+            e = x;
+        }
+        EXPECT_EQ(e.Number(), c.error) << e.Description().toStdString();
+        EXPECT_EQ(e.Description().startsWith(
+                      errorText(err::ServerUnreachable,
+                                QStringLiteral("127.0.0.1:%1/%2").arg(c.port).arg(database()))),
+                  c.error == err::ServerUnreachable)
+            << e.Description().toStdString();
+    }
+}
+
 TEST_P(ServerReach, OnlyTheArchivesRolesConnect)
 {
     const QString file = makeDatabase(QStringLiteral("velmora32.mdb"),
@@ -472,6 +564,103 @@ TEST_P(ServerReach, TheStatementsThatMakeADatabaseReadyEachDoTheirOwnPart)
                   .rows,
               -1);
     ws.Close();
+}
+
+// The closing and the kit rewrite rows of the server's catalogue that another session may be
+// rewriting at the same moment (another move into the same database): the server makes the
+// second wait for the first and, once the first commits, refuses it ("tuple concurrently
+// updated"). Each statement is idempotent, so the preparation goes on and does its part.
+TEST_P(ServerReach, AStatementThatMakesADatabaseReadyOutlastsAnotherSessionsChangeOfItsRow)
+{
+    DBEngine::setBusyTimeout(60000); // the wait for the other session is the server's own
+    asAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname "
+                           "= 'vm_race_maker') THEN CREATE ROLE vm_race_maker LOGIN CREATEDB "
+                           "CREATEROLE; END IF; END$$"));
+    const QString group = ServerGroupRole(QStringLiteral("vm_race"));
+    const QString server =
+        QStringLiteral("PGSQL;HOST=127.0.0.1;PORT=%1;DATABASE=vm_race;USER=vm_race_maker")
+            .arg(velmora::test::pgServer()->port);
+    const struct {
+        const char *what;
+        bool kit;      // the kit is there already: the other session, in the database, and the
+                       // call replace its functions
+        QString other; // the other session's change of the row
+        std::function<void()> call;
+    } cases[] = {
+        {"the closing, while another session grants the database", false,
+         QStringLiteral("GRANT CONNECT ON DATABASE vm_race TO %1").arg(group),
+         [&] { CloseServerDatabase(server, group); }},
+        {"the kit, while another session replaces one of its functions", true,
+         detail::pgServerKit().filter(QStringLiteral("FUNCTION public.vm_lower(text)")).value(0),
+         [&] { MakeServerKit(server); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        asAdmin(QStringLiteral("DROP DATABASE IF EXISTS vm_race WITH (FORCE)"));
+        asAdmin(QStringLiteral("DROP ROLE IF EXISTS %1").arg(group));
+        MakeServerDatabase(server);
+        MakeServerRole(server, group);
+        GrantServerRole(server, group, QString());
+        if (c.kit) {
+            CloseServerDatabase(server, group);
+            MakeServerKit(server);
+        }
+        ASSERT_FALSE(c.other.isEmpty());
+        // The other session changes the row and holds its transaction open.
+        const velmora::test::PgServer *pg = velmora::test::pgServer();
+        PGconn *other = PQconnectdb(
+            pg->conninfo(c.kit ? QStringLiteral("vm_race") : QString()).toUtf8().constData());
+        auto finish = qScopeGuard([&] { PQfinish(other); });
+        ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+        const auto run = [&](const QString &sql) {
+            PGresult *r = PQexec(other, sql.toUtf8().constData());
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+            return ok;
+        };
+        ASSERT_TRUE(run(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(run(c.other)) << PQerrorMessage(other);
+        const QByteArray otherPid = QByteArray::number(PQbackendPID(other));
+
+        // The statement waits for the other session ...
+        std::atomic<bool> done{false};
+        Error failed(0, QString());
+        std::thread call([&] {
+            try {
+                c.call();
+            } catch (const Error &e) {
+                failed = e;
+            }
+            done = true;
+        });
+        PGconn *look = PQconnectdb(pg->conninfo().toUtf8().constData());
+        bool waiting = false;
+        while (!waiting && !done) {
+            PGresult *r = PQexec(look, ("SELECT count(*) FROM pg_stat_activity WHERE " + otherPid +
+                                        " = ANY (pg_blocking_pids(pid))")
+                                           .constData());
+            waiting =
+                PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)) != "0";
+            PQclear(r);
+            if (!waiting)
+                QThread::msleep(20);
+        }
+        PQfinish(look);
+        EXPECT_TRUE(waiting) << "the statement did not wait for the other session";
+        // ... which commits: the statement goes on, and does its part.
+        EXPECT_TRUE(run(QStringLiteral("COMMIT")));
+        call.join();
+        EXPECT_EQ(failed.Number(), 0) << failed.Description().toStdString();
+        const ServerDatabaseState st = ReadServerDatabase(server);
+        EXPECT_FALSE(st.open);
+        EXPECT_TRUE(st.groupAdmitted);
+        if (c.kit) {
+            EXPECT_TRUE(st.kit);
+            EXPECT_EQ(st.othersKit, QStringList());
+        }
+    }
+    asAdmin(QStringLiteral("DROP DATABASE IF EXISTS vm_race WITH (FORCE)"));
+    asAdmin(QStringLiteral("DROP ROLE IF EXISTS %1").arg(group));
 }
 
 // The rows of table `table` of `d`.
