@@ -30,11 +30,16 @@ QString apriEControlla(const QString &file, const QString &registro)
     f.write("testo\n");
     f.close();
     EXPECT_GT(Accesso::Scrivania::ShellExecute(file, QStringLiteral("OPEN")), 32);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(registro); }, 10000));
-    QFile r(registro);
-    if (!r.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(r.readAll()).trimmed();
+    // The opener's line, once written whole, however long the desktop's programs take.
+    QString scritto;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile r(registro);
+            scritto = r.open(QIODevice::ReadOnly) ? QString::fromUtf8(r.readAll()) : QString();
+            return scritto.endsWith(QLatin1Char('\n'));
+        },
+        60000));
+    return scritto.trimmed();
 }
 
 } // namespace

@@ -57,11 +57,14 @@ public:
     bool finito() { return attendi("finito"); }
 
 private:
+    // Waits for `riga` from the other program; false when it ended first. The limit only ends a
+    // run where the line never comes: the other program is this whole test program started
+    // again, slow to come up on a loaded machine under the sanitizers.
     bool attendi(const QByteArray &riga)
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 20000) {
+        while (t.elapsed() < 120000) {
             while (p_.canReadLine())
                 if (p_.readLine().trimmed() == riga)
                     return true;

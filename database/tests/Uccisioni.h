@@ -86,6 +86,26 @@ inline qint64 uno(sqlite3 *db, const char *sql)
     return v;
 }
 
+// Waits, however long the child takes, until the archive holds a committed document. False when
+// the child ended first (it is left to be waited for). The archive is looked at every 50 ms, each
+// time for a moment on a connection of its own: the child's commit waits for no more than that.
+inline bool attendiUnDocumento(const QString &archivio, pid_t figlio)
+{
+    for (;;) {
+        if (sqlite3 *db = apriDiretto(archivio)) {
+            const qint64 documenti = uno(db, "SELECT COUNT(*) FROM Tdocumenti");
+            sqlite3_close(db);
+            if (documenti > 0)
+                return true;
+        }
+        siginfo_t fine{};
+        if (::waitid(P_PID, id_t(figlio), &fine, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            fine.si_pid == figlio)
+            return false;
+        ::usleep(50000);
+    }
+}
+
 // The engine's integrity check: "ok" for a whole file.
 inline QString integrita(sqlite3 *db)
 {

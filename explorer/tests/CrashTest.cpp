@@ -34,6 +34,10 @@ namespace
 
 constexpr int kFile = 500;
 constexpr int kSpostati = 200;
+constexpr int kUccisioni = 100;
+// Kills at random moments that have found no document committed yet (a slow machine, a sanitizer
+// build): after these the child is killed only once the archive holds one.
+constexpr int kUccisioniPrimaDelDocumento = 10;
 
 void impostaVolume(const QString &radice)
 {
@@ -115,7 +119,8 @@ TEST_F(Crash, UnLottoEUnoSpostamentoUccisiACasoLascianoLArchivioIntegro)
     QElapsedTimer tempo;
     tempo.start();
     qint64 tApertura = 0, tControllo = 0;
-    while (uccisioni < 100 && tempo.elapsed() < 150000) {
+    // However long the kills take: the test's own time limit bounds the run.
+    while (uccisioni < kUccisioni) {
         // The child is a fork of this process: it opens the archive, says so through a pipe,
         // and works until it is killed.
         QElapsedTimer fase;
@@ -124,10 +129,14 @@ TEST_F(Crash, UnLottoEUnoSpostamentoUccisiACasoLascianoLArchivioIntegro)
         ASSERT_GT(figlio, 0) << "the child did not open the archive";
         tApertura += fase.restart();
         // Killed at a random moment of its work; while no kill has yet found a document
-        // committed (a slow machine, a sanitizer build), the moments reach further each time,
-        // so the run also kills children that have committed some.
-        const int fino = documentiMax > 0 ? 250 : std::min(250 + uccisioni * 25, 2500);
-        QThread::msleep(QRandomGenerator::global()->bounded(2, fino));
+        // committed, after the first ones the moment falls once the archive holds one, so the
+        // run also kills children that have committed some.
+        if (documentiMax == 0 && uccisioni >= kUccisioniPrimaDelDocumento &&
+            !attendiUnDocumento(archivio, figlio)) {
+            uccidi(figlio);
+            FAIL() << "the child ended before it committed a document";
+        }
+        QThread::msleep(QRandomGenerator::global()->bounded(2, 250));
         uccidi(figlio);
         ++uccisioni;
         fase.restart();
@@ -169,9 +178,6 @@ TEST_F(Crash, UnLottoEUnoSpostamentoUccisiACasoLascianoLArchivioIntegro)
         if (HasFailure())
             break;
     }
-    // 100 kills take about half a minute on an idle workstation; the child's opening of the
-    // archive (its work database) is most of each round.
-    EXPECT_GE(uccisioni, 100);
     EXPECT_GT(documentiMax, 0);
     std::printf("%d kills in %lld ms (child's opening %lld ms, checks %lld ms), %lld documents\n",
                 uccisioni, qint64(tempo.elapsed()), tApertura, tControllo, documentiMax);

@@ -19,6 +19,10 @@ namespace
 {
 
 constexpr int kFilePerGiro = 30;
+constexpr int kUccisioni = 100;
+// Kills at random moments that have found no document committed yet (a slow machine, a sanitizer
+// build): after these the child is killed only once the archive holds one.
+constexpr int kUccisioniPrimaDelDocumento = 10;
 
 class CrashIntake : public FixtureIntake
 {
@@ -56,13 +60,21 @@ TEST_F(CrashIntake, LArchiviazioneUccisaACasoNonLasciaNullaAMeta)
     qint64 documentiMax = 0;
     QElapsedTimer tempo;
     tempo.start();
-    while (uccisioni < 100 && tempo.elapsed() < 240000) {
+    // However long the kills take: the test's own time limit bounds the run.
+    while (uccisioni < kUccisioni) {
         QStringList files;
         for (int i = 0; i < kFilePerGiro; ++i)
             files << pieno(QStringLiteral("g%1/f%2.txt").arg(uccisioni).arg(i),
                            QByteArray(2000, char('a' + i % 26)));
         const pid_t figlio = avviaFiglio([&files](int pronto) { lavora(files, pronto); });
         ASSERT_GT(figlio, 0) << "the child did not open the archive";
+        // Killed at a random moment of its work; while no kill has yet found a document
+        // committed, after the first ones the moment falls once the archive holds one.
+        if (documentiMax == 0 && uccisioni >= kUccisioniPrimaDelDocumento &&
+            !attendiUnDocumento(archivio, figlio)) {
+            uccidi(figlio);
+            FAIL() << "the child ended before it committed a document";
+        }
         QThread::msleep(QRandomGenerator::global()->bounded(1, 120));
         uccidi(figlio);
         ++uccisioni;
@@ -106,7 +118,6 @@ TEST_F(CrashIntake, LArchiviazioneUccisaACasoNonLasciaNullaAMeta)
         if (HasFailure())
             break;
     }
-    EXPECT_GE(uccisioni, 100);
     EXPECT_GT(documentiMax, 0);
     std::printf("%d kills in %lld ms, %lld documents\n", uccisioni, qint64(tempo.elapsed()),
                 documentiMax);

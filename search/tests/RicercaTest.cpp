@@ -736,11 +736,12 @@ TEST(AttesaTest, LoadsWithItsCaptionAndTurnsFourFramesWhileEventsRun)
         EXPECT_EQ(attesa->Pic->pixmap().toImage(), atteso->pixmap().toImage());
     }
     EXPECT_EQ(attesa->Fotogramma(), 1);
-    // The timer runs while pending events run without user input.
+    // The timer runs while pending events run without user input (the limit, far past its
+    // 250 ms, only ends a run where it never fires).
     QSignalSpy scatti(attesa->Timer1, &QTimer::timeout);
     QElapsedTimer t;
     t.start();
-    while (scatti.isEmpty() && t.elapsed() < 2000)
+    while (scatti.isEmpty() && t.elapsed() < 60000)
         Attesa::LasciaScorrere();
     EXPECT_FALSE(scatti.isEmpty());
     attesa->Unload();

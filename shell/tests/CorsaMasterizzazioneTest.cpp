@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QProcess>
 #include <QPushButton>
@@ -423,17 +422,19 @@ TEST_F(CorsaMasterizzazione, TheBurnListsPrefixesItsReportAndTheUserStopping)
 
 TEST_F(CorsaMasterizzazione, CancelInTheProgressWindowEndsTheOutsideProgram)
 {
+    // Cancel is pressed once the program runs: it has written down its process number.
+    const QString pid = home + QStringLiteral("/pid");
     struct Recorder : Ricerca::Avanzamento {
-        QElapsedTimer t;
-        Recorder() { t.start(); }
+        QString pid;
         void Valore(int) override {}
-        bool Annullato() const override { return t.elapsed() > 300; }
+        bool Annullato() const override { return leggi(pid).endsWith('\n'); }
         QWidget *Finestra() const override { return nullptr; }
     };
-    Ricerca::strade().ApriAvanzamento = [](const QString &) {
-        return std::make_unique<Recorder>();
+    Ricerca::strade().ApriAvanzamento = [pid](const QString &) {
+        auto r = std::make_unique<Recorder>();
+        r->pid = pid;
+        return r;
     };
-    const QString pid = home + QStringLiteral("/pid");
     int annullato = 0;
     EXPECT_FALSE(Master::EseguiEAttendi(
         QStringLiteral("sh"),

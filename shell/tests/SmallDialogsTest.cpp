@@ -328,8 +328,13 @@ TEST_F(Dialoghi, TheAboutBoxShowsTheVersionAndStartsSystemInformationFromItsFixe
     const int mostrati = int(script().shown().size());
     QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
     EXPECT_EQ(int(script().shown().size()), mostrati);
-    for (int i = 0; i < 100 && !QFile::exists(segno); ++i)
-        QTest::qWait(20);
+    // Its line written, however long the program takes to start.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&segno] {
+            QFile f(segno);
+            return f.open(QIODevice::ReadOnly) && f.readAll().endsWith('\n');
+        },
+        60000));
     QFile fatto(segno);
     ASSERT_TRUE(fatto.open(QIODevice::ReadOnly));
     EXPECT_EQ(fatto.readAll().trimmed(), QByteArray("0"));

@@ -53,7 +53,7 @@ TEST_P(Apertura, EachKindOpensInItsWindowFromTheExplorerAndFromTheResultGrid)
     // --- The PDF by a double click: Vistoro starts and shows it. (The query's words are marked
     // in it once the full-text search is built; with no full-text criterion it opens unmarked.)
     doppioClicDocumento(QStringLiteral("contratto"));
-    EXPECT_TRUE(aspetta([] { return !fileNelVisore().isEmpty(); }, 20000));
+    EXPECT_TRUE(aspetta([] { return !fileNelVisore().isEmpty(); }));
     EXPECT_EQ(QFileInfo(fileNelVisore()).canonicalFilePath(), QFileInfo(pdf).canonicalFilePath());
     EXPECT_TRUE(automation::viewerBus().interface()->isServiceRegistered(
         QString::fromLatin1(automation::kService)));

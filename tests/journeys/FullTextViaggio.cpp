@@ -160,7 +160,7 @@ TEST_P(FullText, WordsFoundInTheDialogAndTheWizardShownInAGridAndATree)
     a->Tree->scrollToItem(nodi.value(QStringLiteral("luce")));
     doppioClic(a->Tree->viewport(), punto(a->Tree, nodi.value(QStringLiteral("luce"))),
                QStringLiteral("double click on luce"));
-    EXPECT_TRUE(aspetta([] { return !fileNelVisore().isEmpty(); }, 20000));
+    EXPECT_TRUE(aspetta([] { return !fileNelVisore().isEmpty(); }));
     EXPECT_EQ(QFileInfo(fileNelVisore()).canonicalFilePath(), QFileInfo(luce).canonicalFilePath());
 
     // The pop-up of another document: View opens it in a second viewer window.

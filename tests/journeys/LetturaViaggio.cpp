@@ -259,8 +259,10 @@ TEST_P(LetturaImpostazioni, TheArchiveListKeepsItsFoldersAndTheRegisterSwitchesO
 
     // --- A click, then another on an archive's folder: no box to type in; on its description
     // a click on the selected entry renames in place, as ever.
-    // True when a box to type in opened after the first click or the second.
-    auto dueClic = [&](int colonna) {
+    // True when a box to type in opened after the first click or the second (further apart
+    // than a double click: a box opens that long after its click). Where one is `dovuta`, it is
+    // waited for however long a slow machine takes.
+    auto dueClic = [&](int colonna, bool dovuta) {
         const QPoint p(l->header()->sectionViewportPosition(colonna) + 8,
                        l->visualItemRect(voce).center().y());
         bool aperta = false;
@@ -270,11 +272,11 @@ TEST_P(LetturaImpostazioni, TheArchiveListKeepsItsFoldersAndTheRegisterSwitchesO
             QTest::qWait(QApplication::doubleClickInterval() + 150);
             aperta = modifica();
         }
-        return aperta;
+        return aperta || (dovuta && aspetta(modifica, 60000));
     };
-    EXPECT_FALSE(dueClic(1)) << "the folder is edited in place";
+    EXPECT_FALSE(dueClic(1, false)) << "the folder is edited in place";
     EXPECT_EQ(voce->text(1), cartellaPrima);
-    ASSERT_TRUE(dueClic(0)) << "the description is not renamed in place";
+    ASSERT_TRUE(dueClic(0, true)) << "the description is not renamed in place";
     QWidget *casella = QApplication::focusWidget();
     ASSERT_NE(casella, nullptr);
     tasto(casella, Qt::Key_Escape, QStringLiteral("rename left"));

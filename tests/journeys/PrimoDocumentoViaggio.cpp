@@ -66,7 +66,7 @@ TEST_P(PrimoDocumento, TheFirstIconTakesAClickItsPopUpAndADoubleClickAsEveryOthe
 
     // --- A double click on it: the viewer shows its file.
     doppioClic(icone, icona(0), QStringLiteral("double click on the first icon"));
-    EXPECT_TRUE(aspetta([] { return !fileNelVisore().isEmpty(); }, 20000));
+    EXPECT_TRUE(aspetta([] { return !fileNelVisore().isEmpty(); }));
     EXPECT_EQ(QFileInfo(fileNelVisore()).canonicalFilePath(),
               QFileInfo(appunti).canonicalFilePath());
 

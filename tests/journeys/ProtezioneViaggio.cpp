@@ -95,14 +95,11 @@ TEST_P(Protezione, AnEncryptedDocumentOpensWithTheRightPasswordOnly)
     EXPECT_TRUE(sbagliata) << "the wrong password is said to be wrong";
 
     QString mostrato;
-    EXPECT_TRUE(aspetta(
-        [&] {
-            return Generiche::NumVisoriDocumento >= 1 &&
-                   Generiche::VisoriDocumento[Generiche::NumVisoriDocumento]->getFileName(
-                       mostrato) &&
-                   !mostrato.isEmpty();
-        },
-        20000));
+    EXPECT_TRUE(aspetta([&] {
+        return Generiche::NumVisoriDocumento >= 1 &&
+               Generiche::VisoriDocumento[Generiche::NumVisoriDocumento]->getFileName(mostrato) &&
+               !mostrato.isEmpty();
+    }));
     EXPECT_EQ(QDir::cleanPath(mostrato), QDir::cleanPath(pdf)) << "the viewer's window names "
                                                                   "the document, not its copy";
     const QFileInfoList copie =

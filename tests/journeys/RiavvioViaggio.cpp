@@ -89,7 +89,7 @@ TEST_P(Riavvio, EverythingIsThereAfterExitAndANewStart)
     ASSERT_NE(pdf, nullptr);
     doppioClic(explorer_->ListView1->viewport(), punto(explorer_->ListView1, pdf),
                QStringLiteral("double click on contratto"));
-    EXPECT_TRUE(aspetta([] { return Generiche::NumVisoriDocumento >= 1; }, 20000));
+    EXPECT_TRUE(aspetta([] { return Generiche::NumVisoriDocumento >= 1; }));
 
     const QStringList prima = contenuto();
     const QString privata = MainDb::CartellaPrivata();

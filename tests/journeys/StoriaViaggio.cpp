@@ -62,7 +62,7 @@ TEST_P(Storia, TheHistoryListsTheOutsideFilesViewedAndTheDocumentsOpenedForEditi
     // --- The PDF viewed by a double click.
     int visori = Generiche::NumVisoriDocumento;
     doppioClicDocumento(QStringLiteral("contratto"));
-    EXPECT_TRUE(aspetta([&] { return Generiche::NumVisoriDocumento > visori; }, 20000));
+    EXPECT_TRUE(aspetta([&] { return Generiche::NumVisoriDocumento > visori; }));
 
     // --- A bookmark on the notes, then the notes viewed from the bookmark list.
     clicDocumento(QStringLiteral("appunti"));
@@ -84,7 +84,7 @@ TEST_P(Storia, TheHistoryListsTheOutsideFilesViewedAndTheDocumentsOpenedForEditi
     });
     menu("MnuSegnalibro");
     script().verify();
-    EXPECT_TRUE(aspetta([&] { return Generiche::NumVisoriDocumento > visori; }, 20000));
+    EXPECT_TRUE(aspetta([&] { return Generiche::NumVisoriDocumento > visori; }));
     EXPECT_EQ(QFileInfo(fileNelVisore()).canonicalFilePath(),
               QFileInfo(appunti).canonicalFilePath());
 
@@ -92,7 +92,7 @@ TEST_P(Storia, TheHistoryListsTheOutsideFilesViewedAndTheDocumentsOpenedForEditi
     // list it.
     visori = Generiche::NumVisoriDocumento;
     doppioClicDocumento(QStringLiteral("schema"));
-    EXPECT_TRUE(aspetta([&] { return Generiche::NumVisoriDocumento > visori; }, 20000));
+    EXPECT_TRUE(aspetta([&] { return Generiche::NumVisoriDocumento > visori; }));
     EXPECT_EQ(nostri(storia()),
               (QStringList{QStringLiteral("appunti"), QStringLiteral("contratto")}));
 

@@ -686,8 +686,10 @@ protected:
         return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    // Waits (letting the windows work) until `fatto` holds or `ms` have passed.
-    static bool aspetta(const std::function<bool()> &fatto, int ms = 10000)
+    // Waits (letting the windows work) until `fatto` holds or `ms` have passed. The limit only
+    // ends a run where it never holds: a program started meanwhile (the viewer, the desktop's)
+    // may take long to come up on a loaded machine under the sanitizers.
+    static bool aspetta(const std::function<bool()> &fatto, int ms = 60000)
     {
         return QTest::qWaitFor(fatto, ms);
     }

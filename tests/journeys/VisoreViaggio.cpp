@@ -47,7 +47,7 @@ TEST_P(Visore, APdfOpensInTheProgramsLanguageWithItsPageWidthWhole)
     QTreeWidget *l = explorer_->ListView1;
     doppioClic(l->viewport(), punto(l, v), QStringLiteral("double click on contratto"));
     lasciaGuida();
-    EXPECT_TRUE(aspetta([] { return !fileNelVisore().isEmpty(); }, 20000));
+    EXPECT_TRUE(aspetta([] { return !fileNelVisore().isEmpty(); }));
 
     QString fatto;
     aspetta(

@@ -13,10 +13,11 @@ PrivateBus::PrivateBus()
     daemon_.start(QStringLiteral("dbus-daemon"),
                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
                    QStringLiteral("--print-address=1")});
-    if (!daemon_.waitForStarted(5000)) {
+    // The limits only end a run where the daemon never comes up.
+    if (!daemon_.waitForStarted(60000)) {
         return;
     }
-    while (daemon_.waitForReadyRead(5000)) {
+    while (daemon_.waitForReadyRead(60000)) {
         if (daemon_.canReadLine()) {
             address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
             break;

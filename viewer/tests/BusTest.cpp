@@ -284,7 +284,9 @@ TEST_F(RealProgram, DrivenAsTheMainProgramAndAsAStranger)
     conn_ = stranger;
     bus_.disconnect(QStringLiteral("velmora32"));
     QString name;
-    const QDeadlineTimer deadline(5000);
+    // The program lets it go as soon as it hears of the leaving; the limit only ends a run
+    // where it never does.
+    const QDeadlineTimer deadline(60000);
     automation::VistoroDocument probe(path, stranger);
     while (probe.getFileName(name) && !deadline.hasExpired()) {
         QTest::qWait(50);
@@ -325,7 +327,7 @@ TEST(RealProgramStart, WithoutASwitchOrWithAnyOtherWritesTheServiceFileAndEnds)
         env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
         p.setProcessEnvironment(env);
         p.start(velmora::test::programDir() + QStringLiteral("/Vistoro"), c.argomenti);
-        ASSERT_TRUE(p.waitForFinished(15000));
+        ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), c.codice) << p.readAllStandardError().toStdString();
         QFile f(data.filePath(QStringLiteral("dbus-1/services/Vistoro.Document.service")));
