@@ -1121,6 +1121,11 @@ void PgSession::settle(qint64 xid)
     // again until the wait is over.
     const QString shown = shownServer(server);
     const QDeadlineTimer until(qMax(currentBusyTimeout(), 1000));
+    // A server that started again meanwhile (or another one behind the address) may have handed
+    // the transaction's id out again: an id whose records had not reached its disk before it
+    // stopped is given to the next transactions, so its record may be another's. Its "committed"
+    // then proves nothing; its "aborted" still does (a commit that reached the disk keeps its id).
+    const qint64 startedBefore = process_.serverStart;
     QString status;
     try {
         reconnect();
@@ -1136,7 +1141,7 @@ void PgSession::settle(qint64 xid)
         logFailure("asking the server what became of a transaction whose commit went unanswered");
         status.clear();
     }
-    if (status == QLatin1String("committed"))
+    if (status == QLatin1String("committed") && process_.serverStart == startedBefore)
         return;
     if (status == QLatin1String("aborted"))
         raiseUnreachable(server);
