@@ -1346,7 +1346,9 @@ const QStringList &archiveData()
                                      kDatabaseOccupato,
                                      kConcessioneServer,
                                      kCreazioneServer};
-    static const QStringList all = data + kEstranei + kIstruzioniEstranei;
+    static const QStringList all =
+        data + kEstranei + kIstruzioniEstranei + kIstruzioniCopia +
+        QStringList{kFileCopia + QStringLiteral(", thumb32.mdb"), kFileCopia};
     return all;
 }
 
