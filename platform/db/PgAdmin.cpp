@@ -14,19 +14,25 @@
 namespace db
 {
 
-namespace
+namespace detail
 {
 
-// The server name `server` without its file, for the database itself.
-detail::ServerName databaseOf(const QString &server)
+ServerName databaseOf(const QString &server)
 {
-    detail::ServerName n;
-    if (!detail::parseServerName(server, &n))
-        raise(err::InvalidPath, detail::safeServerText(server));
+    ServerName n;
+    if (!parseServerName(server, &n))
+        raise(err::InvalidPath, safeServerText(server));
     n.file.clear();
     n.schema_.clear();
     return n;
 }
+
+} // namespace detail
+
+namespace
+{
+
+using detail::databaseOf;
 
 // Runs `body` on a session of this user itself (acting as no group) on the server's maintenance
 // database, or on the database `n` names itself.

@@ -260,6 +260,8 @@ QVariant pgValue(const char *text, int len, unsigned typeOid);
 // True when `path` names a database on a server (a server link file, or a server name itself):
 // then `out` names it, with the file's name.
 bool serverNameOf(const QString &path, ServerName *out);
+// The server name `server` without its file, for the database itself; 3044 for a bad name.
+ServerName databaseOf(const QString &server);
 std::shared_ptr<DatabaseImpl> openServerDatabase(WorkspaceImpl &ws,
                                                  const std::shared_ptr<WorkspaceImpl> &handle,
                                                  const ServerName &server, const QString &path,

@@ -33,25 +33,17 @@ void checkPlain(const QString &text)
             raise(err::InvalidArgument);
 }
 
-detail::ServerName databaseNamed(const QString &server)
-{
-    detail::ServerName n;
-    if (!detail::parseServerName(server, &n))
-        raise(err::InvalidPath, detail::safeServerText(server));
-    n.file.clear();
-    n.schema_.clear();
-    return n;
-}
-
-// Whether the session `s` itself holds the lock of copy `token` now: a session the server ended
-// and the layer made again holds none.
-bool holdsLock(detail::PgSession &s, const QString &token)
+// The sessions holding the lock of copy `token` on the session's database, read from the server's
+// list of locks (the look takes none); with `own`, the session `s` itself alone: a session the
+// server ended and the layer made again holds none.
+bool lockHeld(detail::PgSession &s, const QString &token, bool own)
 {
     const detail::PgRows r = s.read(
         QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND "
-                       "pid = pg_backend_pid() AND database = (SELECT oid FROM pg_database WHERE "
-                       "datname = current_database()) AND classid = hashtext($1)::oid AND "
-                       "objid = hashtext($2)::oid AND objsubid = 2"),
+                       "database = (SELECT oid FROM pg_database WHERE datname = "
+                       "current_database()) AND classid = hashtext($1)::oid AND "
+                       "objid = hashtext($2)::oid AND objsubid = 2%1")
+            .arg(own ? QStringLiteral(" AND pid = pg_backend_pid()") : QString()),
         {QString::fromLatin1(kCopySpace), token});
     return !r.rows.isEmpty() && r.rows[0][0].toLongLong() > 0;
 }
@@ -71,7 +63,7 @@ ServerCopyLock::ServerCopyLock(const QString &server, const QString &token)
     checkPlain(token);
     if (token.isEmpty())
         raise(err::InvalidArgument);
-    d_->server = databaseNamed(server);
+    d_->server = detail::databaseOf(server);
     d_->token = token;
     d_->ws = std::make_shared<detail::WorkspaceImpl>();
     try {
@@ -112,7 +104,7 @@ void ServerCopyLock::mark(const QStringList &links, const QString &mark)
         // Marked only by the session that held the lock from the copy's start: once that
         // session is gone, the copy may have been dropped as stopped, and a mark set now could
         // make what is left of it look whole.
-        if (!holdsLock(s, d_->token))
+        if (!lockHeld(s, d_->token, true))
             raiseText(err::ServerUnreachable,
                       errorText(err::ServerUnreachable, QStringLiteral("%1:%2/%3")
                                                             .arg(d_->server.host)
@@ -131,15 +123,8 @@ bool ServerCopyUnderWay(const QString &server, const QString &token)
     checkPlain(token);
     auto ws = std::make_shared<detail::WorkspaceImpl>();
     auto closeWs = qScopeGuard([&] { ws->close(); });
-    detail::PgSession &s = ws->serverSession(databaseNamed(server));
-    // Read from the server's list of locks, so the look itself takes none.
-    const detail::PgRows r = s.read(
-        QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND "
-                       "database = (SELECT oid FROM pg_database WHERE datname = "
-                       "current_database()) AND classid = hashtext($1)::oid AND "
-                       "objid = hashtext($2)::oid AND objsubid = 2"),
-        {QString::fromLatin1(kCopySpace), token});
-    return !r.rows.isEmpty() && r.rows[0][0].toLongLong() > 0;
+    detail::PgSession &s = ws->serverSession(detail::databaseOf(server));
+    return lockHeld(s, token, false);
 }
 
 QString DropStoppedCopyStatement(const QString &schema, const QString &mark, const QString &token)
