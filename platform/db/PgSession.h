@@ -262,6 +262,9 @@ QVariant pgValue(const char *text, int len, unsigned typeOid);
 bool serverNameOf(const QString &path, ServerName *out);
 // The server name `server` without its file, for the database itself; 3044 for a bad name.
 ServerName databaseOf(const QString &server);
+// A file's mark (or a copy's token) as it may stand in a literal: ASCII letters, digits, spaces,
+// '-' and '_' alone; 3001 for any other character.
+void checkMark(const QString &mark);
 std::shared_ptr<DatabaseImpl> openServerDatabase(WorkspaceImpl &ws,
                                                  const std::shared_ptr<WorkspaceImpl> &handle,
                                                  const ServerName &server, const QString &path,

@@ -24,15 +24,6 @@ namespace
 constexpr char kCopySpace[] = "velmora copia";
 const QString kLockKeys = QStringLiteral("hashtext($1), hashtext($2)");
 
-// A mark or a token as it stands in a literal: letters, digits, spaces, '-' and '_' alone.
-void checkPlain(const QString &text)
-{
-    for (const QChar c : text)
-        if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == QLatin1Char(' ') ||
-                                   c == QLatin1Char('-') || c == QLatin1Char('_')))
-            raise(err::InvalidArgument);
-}
-
 // The sessions holding the lock of copy `token` on the session's database, read from the server's
 // list of locks (the look takes none); with `own`, the session `s` itself alone: a session the
 // server ended and the layer made again holds none.
@@ -60,7 +51,7 @@ struct ServerCopyLock::State {
 ServerCopyLock::ServerCopyLock(const QString &server, const QString &token)
     : d_(std::make_unique<State>())
 {
-    checkPlain(token);
+    detail::checkMark(token);
     if (token.isEmpty())
         raise(err::InvalidArgument);
     d_->server = detail::databaseOf(server);
@@ -91,7 +82,7 @@ ServerCopyLock::~ServerCopyLock()
 
 void ServerCopyLock::mark(const QStringList &links, const QString &mark)
 {
-    checkPlain(mark);
+    detail::checkMark(mark);
     QStringList schemas;
     for (const QString &link : links) {
         detail::ServerName n;
@@ -120,7 +111,7 @@ void ServerCopyLock::mark(const QStringList &links, const QString &mark)
 
 bool ServerCopyUnderWay(const QString &server, const QString &token)
 {
-    checkPlain(token);
+    detail::checkMark(token);
     auto ws = std::make_shared<detail::WorkspaceImpl>();
     auto closeWs = qScopeGuard([&] { ws->close(); });
     detail::PgSession &s = ws->serverSession(detail::databaseOf(server));
@@ -129,8 +120,8 @@ bool ServerCopyUnderWay(const QString &server, const QString &token)
 
 QString DropStoppedCopyStatement(const QString &schema, const QString &mark, const QString &token)
 {
-    checkPlain(mark);
-    checkPlain(token);
+    detail::checkMark(mark);
+    detail::checkMark(token);
     if (mark.isEmpty() || token.isEmpty())
         raise(err::InvalidArgument);
     const QString name = detail::quoteName(schema);

@@ -72,12 +72,22 @@ bool DropServerFile(const QString &path, const QString &markedWith)
                               markedWith);
 }
 
-void MarkServerFile(const Database &d, const QString &mark)
+namespace detail
+{
+
+void checkMark(const QString &mark)
 {
     for (const QChar c : mark)
         if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == QLatin1Char(' ') ||
                                    c == QLatin1Char('-') || c == QLatin1Char('_')))
             raise(err::InvalidArgument);
+}
+
+} // namespace detail
+
+void MarkServerFile(const Database &d, const QString &mark)
+{
+    detail::checkMark(mark);
     detail::DatabaseImpl &impl = d.impl();
     impl.checkOpen();
     if (impl.pg)
