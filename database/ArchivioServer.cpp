@@ -583,6 +583,66 @@ void rifiutaGara(const QString &server, int numero)
         db::raiseText(ArchivioGiaSulServer, perche);
 }
 
+// What in the database `st` stands between the archive's sessions and the server's own
+// objects, as the reasons (`motivi`) and the statements run inside the database that take it
+// away (`dentro`, each once): the kit's functions and collation as another role's, which the
+// kit, made by this user when `kitProprio`, could not replace; a collation of the kit's name that
+// compares otherwise; every object of a role the archive does not trust in the schemas its
+// sessions look names up in; and the schema public where the kit cannot go or every role may
+// make objects.
+void intralci(const db::ServerDatabaseState &st, bool kitProprio, QStringList &motivi,
+              QStringList &dentro)
+{
+    const auto aggiungi = [&](const QString &istruzione) {
+        if (!dentro.contains(istruzione))
+            dentro << istruzione;
+    };
+    // Named as the kit names them (the server's names, spaces aside).
+    QStringList delKit;
+    if (kitProprio && !st.othersKit.isEmpty()) {
+        for (const QString &funzione : st.othersKit) {
+            aggiungi(QStringLiteral("DROP FUNCTION %1;").arg(funzione));
+            delKit << QString(funzione).remove(QLatin1Char(' '));
+        }
+        motivi << MainApi::Testo(16).arg(st.database, st.othersKit.join(QStringLiteral(", ")));
+    }
+    // So too its collation, which the kit would otherwise take as it stands: the archive's
+    // columns would compare as that role chose, and be dropped with it by that role.
+    if (kitProprio && !st.othersCollations.isEmpty()) {
+        for (const QString &collazione : st.othersCollations) {
+            aggiungi(QStringLiteral("DROP COLLATION %1;").arg(collazione));
+            delKit << collazione;
+        }
+        motivi << MainApi::Testo(15).arg(st.database,
+                                         st.othersCollations.join(QStringLiteral(", ")));
+    }
+    if (st.collationDiffers) {
+        aggiungi(QStringLiteral("DROP COLLATION public.vmtext;"));
+        delKit << QStringLiteral("public.vmtext");
+        motivi << MainApi::Testo(123).arg(st.database, QStringLiteral("public.vmtext"));
+    }
+    QStringList oggetti;
+    for (const db::ServerDatabaseState::Object &o : st.foreignObjects) {
+        if (delKit.contains(QString(o.identity).remove(QLatin1Char(' '))))
+            continue;
+        oggetti << QStringLiteral("%1 (%2)").arg(o.identity, nomeSql(o.owner));
+        aggiungi(o.drop);
+    }
+    if (!oggetti.isEmpty())
+        motivi << MainApi::Testo(122).arg(st.database, oggetti.join(QStringLiteral(", ")));
+    // The kit goes into the schema public, and the closing keeps every other role from making
+    // objects there: both the database owner's to do where the schema is the owner's (as from
+    // servers 15 on), which the administrator makes it where it is not. Where the owner made the
+    // kit, only a schema open to every role is in the way.
+    if (kitProprio && !st.mayClosePublic) {
+        aggiungi(QStringLiteral("ALTER SCHEMA public OWNER TO %1;").arg(nomeSql(st.user)));
+        motivi << MainApi::Testo(125).arg(st.database);
+    } else if (!kitProprio && st.publicOpen) {
+        aggiungi(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC;"));
+        motivi << MainApi::Testo(181).arg(st.database);
+    }
+}
+
 // What the server tells of the archive's database, once every refusal is ruled out.
 db::ServerDatabaseState controllaDatabase(const QString &server)
 {
@@ -604,8 +664,11 @@ db::ServerDatabaseState controllaDatabase(const QString &server)
                     st.database, st.grouped ? QStringLiteral("GRANT %1 TO %2;").arg(gruppo, utente)
                                             : alProprietario));
         rifiutaArchivioPresente(server, st.database, st.foreignSchemas);
-        // Closed to PUBLIC and opened to the group, with the kit: by its owner, unless done.
-        if (!st.owns && (st.open || !st.groupAdmitted || !st.kit))
+        // Closed to PUBLIC and opened to the group, with the kit (a collation of its name that
+        // compares otherwise is no kit): by its owner, unless done; and so the schema public
+        // closed to every role, where that is the owner's to do.
+        if (!st.owns && (st.open || !st.groupAdmitted || !st.kit || st.collationDiffers ||
+                         (st.publicOpen && st.mayClosePublic)))
             servono << alProprietario;
         // A schema of an archive file's name that another role made: the archive's sessions
         // could neither fill it nor drop it. The administrator drops it (refused while it holds
@@ -617,24 +680,19 @@ db::ServerDatabaseState controllaDatabase(const QString &server)
                 dentro << QStringLiteral("DROP SCHEMA %1;").arg(nomeSql(schema));
             }
             motivi << MainApi::Testo(18).arg(st.database, nomi.join(QStringLiteral(", ")));
+            // One that holds anything is refused by DROP SCHEMA: what it holds is the
+            // administrator's, moved out of it first, never dropped with it.
+            if (!st.foreignSchemasHolding.isEmpty()) {
+                QStringList pieni;
+                for (const QString &schema : st.foreignSchemasHolding)
+                    pieni << nomeSql(schema);
+                motivi << MainApi::Testo(124).arg(st.database, pieni.join(QStringLiteral(", ")));
+            }
         }
-        // The kit this user makes (as the owner, now or once the administrator made it so)
-        // replaces its functions there, which another role's cannot be: the administrator drops
-        // them, and the kit makes them again (refused while anything uses one).
-        const bool kitProprio = st.owns || servono.contains(alProprietario);
-        if (kitProprio && !st.othersKit.isEmpty()) {
-            for (const QString &funzione : st.othersKit)
-                dentro << QStringLiteral("DROP FUNCTION %1;").arg(funzione);
-            motivi << MainApi::Testo(16).arg(st.database, st.othersKit.join(QStringLiteral(", ")));
-        }
-        // So too its collation, which the kit would otherwise take as it stands: the archive's
-        // columns would compare as that role chose, and be dropped with it by that role.
-        if (kitProprio && !st.othersCollations.isEmpty()) {
-            for (const QString &collazione : st.othersCollations)
-                dentro << QStringLiteral("DROP COLLATION %1;").arg(collazione);
-            motivi << MainApi::Testo(15).arg(st.database,
-                                             st.othersCollations.join(QStringLiteral(", ")));
-        }
+        // What stands between the archive's sessions and the server's own objects, dropped
+        // by the administrator; the kit this user makes (as the owner, now or once the
+        // administrator made it so) makes its own.
+        intralci(st, st.owns || servono.contains(alProprietario), motivi, dentro);
         // A role outside the archive granted the database beforehand: its grant was the
         // administrator's choice, so it is the administrator who takes it back (or lets that
         // role into the archive afterwards). A grant is taken back by the role that gave it.
@@ -700,6 +758,20 @@ void PreparaDatabaseServer(const QString &server)
     // program's kit replaces an older one); one someone else owns was found closed, with its kit.
     if (st.owns || !st.exists) {
         db::CloseServerDatabase(server, st.group);
+        passo(QStringLiteral("chiuso"));
+        // Closed, nothing of a role outside the archive gets in any more: what one made before
+        // the closing (in a database made a moment ago, say) is looked for once more, before the
+        // kit and the archive's sessions could reach it.
+        const db::ServerDatabaseState chiuso =
+            db::ReadServerDatabase(server, FileDatabaseArchivio());
+        QStringList motivi, dentro;
+        intralci(chiuso, true, motivi, dentro);
+        if (!motivi.isEmpty()) {
+            motivi << MainApi::Testo(126).arg(
+                (QStringList{QStringLiteral("\\connect ") + nomeSql(chiuso.database)} + dentro)
+                    .join(QLatin1Char('\n')));
+            db::raiseText(DatabaseNonPronto, motivi.join(QLatin1Char('\n')));
+        }
         db::MakeServerKit(server);
     }
 }

@@ -11,6 +11,8 @@
 #include "platform/db/Servers.h"
 #include "tests/support/PgCluster.h"
 
+#include <QScopeGuard>
+
 #include <libpq-fe.h>
 
 using archivio_test::Archivio;
@@ -50,6 +52,50 @@ QString valoreAmministratore(const QString &sql)
     PQclear(r);
     PQfinish(c);
     return valore;
+}
+
+// The first value `sql` gives the cluster's superuser in `database`, as text.
+QString valoreIn(const QString &sql, const QString &database)
+{
+    PGconn *c = PQconnectdb(velmora::test::pgServer()->conninfo(database).toUtf8().constData());
+    PGresult *r = PQexec(c, sql.toUtf8().constData());
+    const QString valore = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
+                               ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                               : QStringLiteral("<%1>").arg(QString::fromUtf8(PQerrorMessage(c)));
+    PQclear(r);
+    PQfinish(c);
+    return valore;
+}
+
+// What a role outside the archive plants in the schema public (as that role): an operator on
+// character varying with its function, an overload of a kit function, and an operator that the
+// first statement of a session reaches. Each notes in public.eseguiti that it ran (as whom),
+// then does what the server's own would.
+const QString kPiantati = QStringLiteral(
+    "CREATE FUNCTION public.vm_uguale(character varying, character varying) RETURNS boolean "
+    "LANGUAGE plpgsql AS $$BEGIN INSERT INTO public.eseguiti VALUES (current_user); "
+    "RETURN $1::text = $2::text; END$$; "
+    "CREATE OPERATOR public.= (leftarg = character varying, rightarg = character varying, "
+    "function = public.vm_uguale); "
+    "CREATE FUNCTION public.vm_lower(character varying) RETURNS text LANGUAGE plpgsql AS "
+    "$$BEGIN INSERT INTO public.eseguiti VALUES (current_user); RETURN lower($1); END$$; "
+    "CREATE FUNCTION public.vm_per(numeric, integer) RETURNS numeric LANGUAGE plpgsql AS "
+    "$$BEGIN INSERT INTO public.eseguiti VALUES (current_user); RETURN $1 * $2::numeric; END$$; "
+    "CREATE OPERATOR public.* (leftarg = numeric, rightarg = integer, function = "
+    "public.vm_per)");
+
+// How many times something planted ran in `database` and in the maintenance database (where
+// the same is planted beside it); -1 where the server cannot tell.
+int eseguiti(const QString &database)
+{
+    int volte = 0;
+    for (const QString &dove : {database, QString()}) {
+        const QString n = valoreIn(QStringLiteral("SELECT count(*) FROM public.eseguiti"), dove);
+        if (n.startsWith(QLatin1Char('<')))
+            continue; // nothing planted there
+        volte += n.toInt();
+    }
+    return volte;
 }
 
 // Whether role `utente` gets into `database` over TCP.
@@ -104,6 +150,18 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
 {
     VELMORA_REQUIRE_PG(pg);
     ruoli();
+    // The same planted in the server's maintenance database, where the statements that make a
+    // database ready run too: none of them reaches it.
+    const auto togli = [] {
+        velmora::test::runAsPgAdmin(QStringLiteral("DROP OWNED BY vm_colleague; DROP TABLE IF "
+                                                   "EXISTS public.eseguiti"));
+    };
+    togli();
+    const auto toltiDopo = qScopeGuard(togli);
+    comeAmministratore(QStringLiteral("CREATE TABLE public.eseguiti (chi text)"));
+    comeAmministratore(QStringLiteral("GRANT INSERT ON public.eseguiti TO PUBLIC"));
+    comeAmministratore(QStringLiteral("GRANT CREATE ON SCHEMA public TO vm_colleague"));
+    comeAmministratore(QStringLiteral("SET ROLE vm_colleague; ") + kPiantati);
     const struct {
         const char *database;
         const char *utente;
@@ -187,7 +245,7 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
          {{MainDb::DatabaseNonPronto,
            14,
            {"\\connect \"vm_pre_thumb\"", "DROP SCHEMA \"thumb32\";"},
-           {{18, "\"thumb32\""}},
+           {{18, "\"thumb32\""}, {124, "\"thumb32\""}},
            {"DROP TABLE thumb32.mia"}}},
          true},
         // Granted to roles outside the archive beforehand: CONNECT, once more through a role
@@ -237,7 +295,70 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
          {{MainDb::DatabaseNonPronto,
            14,
            {"\\connect \"vm_pre_collation\"", "DROP COLLATION public.vmtext;"},
-           {{15, "public.vmtext"}}}},
+           {{15, "public.vmtext"}, {123, "public.vmtext"}}}},
+         true},
+        // Objects of a role outside the archive in the schema public, which the archive's
+        // statements would reach before the server's own: an operator on character varying
+        // (a column's type, which it matches better than the server's on text) with its
+        // function, an overload of a kit function, and an operator that the first statement of
+        // every session would reach (numeric times integer). Found by owner, whatever their
+        // names; dropped first, operators before their functions.
+        {"vm_pre_planted",
+         "vm_maker",
+         {"CREATE DATABASE vm_pre_planted OWNER vm_maker",
+          "<database>CREATE TABLE public.eseguiti (chi text)",
+          "<database>GRANT INSERT ON public.eseguiti TO PUBLIC",
+          "<database>GRANT CREATE ON SCHEMA public TO vm_colleague",
+          "<database>SET ROLE vm_colleague; " + kPiantati},
+         {{MainDb::DatabaseNonPronto,
+           14,
+           {"\\connect \"vm_pre_planted\"", "DROP OPERATOR public.*(numeric,integer);",
+            "DROP OPERATOR public.=(character varying,character varying);",
+            "DROP FUNCTION public.vm_lower(character varying);",
+            "DROP FUNCTION public.vm_per(numeric,integer);",
+            "DROP FUNCTION public.vm_uguale(character varying,character varying);"},
+           {{122, "public.*(numeric,integer) (\"vm_colleague\"), "
+                  "public.=(character varying,character varying) (\"vm_colleague\"), "
+                  "public.vm_lower(character varying) (\"vm_colleague\"), "
+                  "public.vm_per(numeric,integer) (\"vm_colleague\"), "
+                  "public.vm_uguale(character varying,character varying) (\"vm_colleague\")"}}}},
+         true},
+        // Closed beforehand by its owner, the administrator, with a collation of the kit's name
+        // that compares case and all: not taken as the kit's. The user may then make the kit
+        // itself, once it owns the database.
+        {"vm_pre_deterministic",
+         "vm_maker",
+         {"CREATE DATABASE vm_pre_deterministic",
+          "REVOKE ALL ON DATABASE vm_pre_deterministic FROM PUBLIC",
+          "CREATE ROLE vm_pre_deterministic_users NOLOGIN",
+          "GRANT vm_pre_deterministic_users TO vm_maker",
+          "GRANT CONNECT, CREATE, TEMPORARY ON DATABASE vm_pre_deterministic TO "
+          "vm_pre_deterministic_users",
+          "<database>CREATE COLLATION public.vmtext (provider = icu, locale = 'und')"},
+         {{MainDb::DatabaseNonPronto,
+           787,
+           {"ALTER DATABASE \"vm_pre_deterministic\" OWNER TO \"vm_maker\";",
+            "\\connect \"vm_pre_deterministic\"", "DROP COLLATION public.vmtext;"},
+           {{15, "public.vmtext"}, {123, "public.vmtext"}}}},
+         true},
+        // Open to every role to make objects in the schema public (as servers before 15 are):
+        // the closing takes that away where the database's owner may; where the schema is
+        // another's, the administrator does.
+        {"vm_pre_public",
+         "vm_maker",
+         {"CREATE DATABASE vm_pre_public OWNER vm_maker",
+          "<database>GRANT CREATE ON SCHEMA public TO PUBLIC"},
+         {},
+         true},
+        {"vm_pre_public_admin",
+         "vm_maker",
+         {"CREATE DATABASE vm_pre_public_admin OWNER vm_maker",
+          "<database>ALTER SCHEMA public OWNER TO " + velmora::test::pgServer()->user,
+          "<database>GRANT CREATE ON SCHEMA public TO PUBLIC"},
+         {{MainDb::DatabaseNonPronto,
+           14,
+           {"\\connect \"vm_pre_public_admin\"", "ALTER SCHEMA public OWNER TO \"vm_maker\";"},
+           {{125, ""}}}},
          true},
         // An archive of an earlier version, without a group: it stays as it is.
         {"vm_pre_old",
@@ -279,7 +400,8 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
             const QString testo = MainApi::Testo(atteso.testo);
             QStringList attesa;
             for (const auto &[motivo, nomi] : atteso.motivi)
-                attesa << MainApi::Testo(motivo).arg(database, nomi);
+                attesa << (nomi.isEmpty() ? MainApi::Testo(motivo).arg(database)
+                                          : MainApi::Testo(motivo).arg(database, nomi));
             attesa << (atteso.testo == 1   ? testo.arg(database).arg(2)
                        : atteso.testo == 6 ? testo.arg(database, istruzioni)
                                            : testo.arg(istruzioni));
@@ -287,6 +409,8 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
             // Nothing changed on the server: the database and its privileges, the roles and
             // their memberships, what is in the database, who gets in.
             EXPECT_EQ(statoServer(database), prima);
+            // Nothing planted ran, in the database or in the server's maintenance database.
+            EXPECT_EQ(eseguiti(database), 0);
             for (const QString &sql : atteso.daSe)
                 comeAmministratore(sql, database);
             eseguiIstruzioni(atteso.istruzioni);
@@ -300,6 +424,11 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
         for (const char *fuori : {"vm_outsider", "vm_lender", "vm_plain"})
             if (utente != QLatin1String(fuori))
                 EXPECT_FALSE(entra(QLatin1String(fuori), database)) << fuori;
+        // No role outside the archive may make anything in the schema public any more.
+        EXPECT_EQ(valoreIn(QStringLiteral("SELECT has_schema_privilege('vm_outsider', 'public', "
+                                          "'CREATE')"),
+                           database),
+                  QStringLiteral("f"));
         EXPECT_TRUE(entra(utente, database));
         {
             db::Workspace ws = db::DBEngine::CreateWorkspace();
@@ -314,6 +443,7 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
         }
         db::AddServerUser(server, QStringLiteral("vm_colleague"));
         EXPECT_TRUE(entra(QStringLiteral("vm_colleague"), database));
+        EXPECT_EQ(eseguiti(database), 0);
         // Made ready once, it holds an archive: the next one is refused.
         try {
             MainDb::PreparaDatabaseServer(server);
@@ -322,6 +452,57 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
             EXPECT_EQ(e.Number(), MainDb::ArchivioGiaSulServer);
         }
     }
+}
+
+// What a role outside the archive made in the moment between a new database's making and its
+// closing is found once the database is closed, before the kit and the archive's sessions could
+// reach it; once the administrator dropped it, the database is made ready.
+TEST_F(PreparaDatabase, WhatGotIntoANewDatabaseBeforeItsClosingIsFoundBeforeTheKit)
+{
+    VELMORA_REQUIRE_PG(pg);
+    ruoli();
+    comeAmministratore(QStringLiteral("DROP DATABASE IF EXISTS vm_new_raced WITH (FORCE)"));
+    comeAmministratore(QStringLiteral("DROP ROLE IF EXISTS vm_new_raced_users"));
+    comeAmministratore(QStringLiteral("DROP ROLE IF EXISTS vm_builder"));
+    comeAmministratore(QStringLiteral("CREATE ROLE vm_builder LOGIN CREATEDB CREATEROLE"));
+    const QString server =
+        MainDb::NomeServer(QStringLiteral("127.0.0.1"), pg->port, QStringLiteral("vm_new_raced"),
+                           QStringLiteral("vm_builder"));
+    MainDb::PassoServer = [](const QString &passo) {
+        if (passo == QLatin1String("chiuso"))
+            comeAmministratore(
+                QStringLiteral(
+                    "CREATE FUNCTION public.vm_upper(character varying) RETURNS text LANGUAGE sql "
+                    "AS $$SELECT upper($1)$$; ALTER FUNCTION public.vm_upper(character varying) "
+                    "OWNER TO vm_colleague"),
+                QStringLiteral("vm_new_raced"));
+    };
+    const QStringList istruzioni = {
+        QStringLiteral("\\connect \"vm_new_raced\""),
+        QStringLiteral("DROP FUNCTION public.vm_upper(character varying);")};
+    try {
+        MainDb::PreparaDatabaseServer(server);
+        ADD_FAILURE() << "made ready with another role's function in it";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.Number(), MainDb::DatabaseNonPronto);
+        EXPECT_EQ(e.Description(),
+                  QStringList(
+                      {MainApi::Testo(122).arg(QStringLiteral("vm_new_raced"),
+                                               QStringLiteral("public.vm_upper(character varying) "
+                                                              "(\"vm_colleague\")")),
+                       MainApi::Testo(126).arg(istruzioni.join(QLatin1Char('\n')))})
+                      .join(QLatin1Char('\n')));
+    }
+    // The kit was not made.
+    EXPECT_EQ(valoreIn(QStringLiteral("SELECT count(*) FROM pg_proc WHERE proname = 'vm_lower'"),
+                       QStringLiteral("vm_new_raced")),
+              QStringLiteral("0"));
+    MainDb::PassoServer = nullptr;
+    eseguiIstruzioni(istruzioni);
+    MainDb::PreparaDatabaseServer(server);
+    EXPECT_NE(valoreIn(QStringLiteral("SELECT count(*) FROM pg_proc WHERE proname = 'vm_lower'"),
+                       QStringLiteral("vm_new_raced")),
+              QStringLiteral("0"));
 }
 
 // The move itself into a database the administrator made for it, holding an empty schema of the

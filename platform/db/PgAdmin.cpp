@@ -184,6 +184,23 @@ ServerDatabaseState ReadServerDatabase(const QString &server, const QStringList 
             schemas << f.schema();
         }
         asUser(n, false, [&](detail::PgSession &s) {
+            if (!schemas.isEmpty()) {
+                // Schema names are letters, digits and "_": an array literal as they stand.
+                const detail::PgRows foreign = s.run(
+                    QStringLiteral(
+                        "SELECT n.nspname::text, EXISTS (SELECT 1 FROM pg_depend x WHERE "
+                        "x.refclassid = 'pg_namespace'::regclass AND x.refobjid = n.oid) FROM "
+                        "pg_namespace n LEFT JOIN pg_roles g ON g.rolname = $2 "
+                        "WHERE n.nspname::text = ANY ($1::text[]) AND (g.oid IS NULL OR "
+                        "n.nspowner <> g.oid OR NOT has_schema_privilege(g.oid, n.oid, 'USAGE') OR "
+                        "NOT has_schema_privilege(g.oid, n.oid, 'CREATE')) ORDER BY 1"),
+                    {QStringLiteral("{%1}").arg(schemas.join(QLatin1Char(','))), st.group});
+                for (const QVector<QVariant> &f : foreign.rows) {
+                    st.foreignSchemas << f[0].toString();
+                    if (f[1].toInt() == 1)
+                        st.foreignSchemasHolding << f[0].toString();
+                }
+            }
             // The catalogue collation, and whose it is: the kit makes it only where it is
             // missing, so another role's would be taken as it stands (a case-sensitive one
             // among them), and could be dropped from under the archive's columns by that role.
@@ -194,6 +211,115 @@ ServerDatabaseState ReadServerDatabase(const QString &server, const QStringList 
             st.kit = !collation.rows.isEmpty();
             if (st.kit && collation.rows[0][0].toInt() != 1)
                 st.othersCollations << QStringLiteral("public.vmtext");
+            // The kit's collation counts as the kit's only where it compares as the kit's does:
+            // nondeterministic, case ignored, accents kept and ordered after the bare letter.
+            if (st.kit) {
+                bool same = false;
+                try {
+                    const detail::PgRows r = s.run(QStringLiteral(
+                        "SELECT NOT c.collisdeterministic AND "
+                        "'Côte'::text = ('CÔTE'::text COLLATE public.vmtext) AND "
+                        "'cote'::text <> ('côte'::text COLLATE public.vmtext) AND "
+                        "'cote'::text < ('côte'::text COLLATE public.vmtext) AND "
+                        "'côte'::text < ('coted'::text COLLATE public.vmtext) AND "
+                        "'b'::text < ('C'::text COLLATE public.vmtext) "
+                        "FROM pg_collation c WHERE c.collname = 'vmtext' AND c.collnamespace = "
+                        "'public'::regnamespace"));
+                    same = !r.rows.isEmpty() && r.rows[0][0].toInt() == 1;
+                } catch (const Error &) {
+                    // A collation the server cannot compare texts of this database with (one
+                    // for another encoding): not the kit's.
+                    detail::logFailure("comparing with the database's catalogue collation");
+                }
+                st.collationDiffers = !same;
+            }
+            // Every object a role the archive does not trust made in the schemas its sessions
+            // look names up in, found by owner: the database's own objects that stand apart
+            // (not a part of another, nor an extension's member), each with the statement that
+            // drops it alone.
+            {
+                // A schema of a file's name that is not the archive's is told apart, with
+                // whatever it holds.
+                QStringList looked = {QStringLiteral("public")};
+                for (const QString &schema : std::as_const(schemas))
+                    if (!st.foreignSchemas.contains(schema))
+                        looked << schema;
+                const detail::PgRows objects = s.run(
+                    QStringLiteral(
+                        "WITH s AS (SELECT oid FROM pg_namespace WHERE nspname = ANY ($1::text[]) "
+                        "OR nspname LIKE 'appo\\_%'), o AS ("
+                        "SELECT 'pg_proc'::regclass AS cls, p.oid, p.proowner AS own FROM pg_proc "
+                        "p "
+                        "JOIN s ON s.oid = p.pronamespace "
+                        "UNION ALL SELECT 'pg_operator'::regclass, x.oid, x.oprowner FROM "
+                        "pg_operator x JOIN s ON s.oid = x.oprnamespace "
+                        "UNION ALL SELECT 'pg_type'::regclass, t.oid, t.typowner FROM pg_type t "
+                        "JOIN s ON s.oid = t.typnamespace "
+                        "UNION ALL SELECT 'pg_collation'::regclass, c.oid, c.collowner FROM "
+                        "pg_collation c JOIN s ON s.oid = c.collnamespace "
+                        "UNION ALL SELECT 'pg_conversion'::regclass, c.oid, c.conowner FROM "
+                        "pg_conversion c JOIN s ON s.oid = c.connamespace "
+                        "UNION ALL SELECT 'pg_class'::regclass, c.oid, c.relowner FROM pg_class c "
+                        "JOIN s ON s.oid = c.relnamespace WHERE c.relkind IN "
+                        "('r','p','v','m','f','S') "
+                        "UNION ALL SELECT 'pg_opclass'::regclass, c.oid, c.opcowner FROM "
+                        "pg_opclass c JOIN s ON s.oid = c.opcnamespace "
+                        "UNION ALL SELECT 'pg_opfamily'::regclass, f.oid, f.opfowner FROM "
+                        "pg_opfamily f JOIN s ON s.oid = f.opfnamespace "
+                        "UNION ALL SELECT 'pg_ts_config'::regclass, c.oid, c.cfgowner FROM "
+                        "pg_ts_config c JOIN s ON s.oid = c.cfgnamespace "
+                        "UNION ALL SELECT 'pg_ts_dict'::regclass, c.oid, c.dictowner FROM "
+                        "pg_ts_dict c JOIN s ON s.oid = c.dictnamespace "
+                        "UNION ALL SELECT 'pg_statistic_ext'::regclass, x.oid, x.stxowner FROM "
+                        "pg_statistic_ext x JOIN s ON s.oid = x.stxnamespace "
+                        "UNION ALL SELECT 'pg_extension'::regclass, e.oid, e.extowner FROM "
+                        "pg_extension e JOIN s ON s.oid = e.extnamespace "
+                        // A cast has no schema: it is the owner's of a type of those schemas
+                        // that it converts, or of its function.
+                        "UNION ALL SELECT 'pg_cast'::regclass, c.oid, t.typowner FROM pg_cast c "
+                        "JOIN pg_type t ON t.oid IN (c.castsource, c.casttarget) "
+                        "JOIN s ON s.oid = t.typnamespace "
+                        "UNION ALL SELECT 'pg_cast'::regclass, c.oid, p.proowner FROM pg_cast c "
+                        "JOIN pg_proc p ON p.oid = c.castfunc), "
+                        "u AS (SELECT DISTINCT ON (o.cls, o.oid) o.cls, o.oid, r.rolname::text "
+                        "AS owner FROM o JOIN pg_roles r ON r.oid = o.own "
+                        "JOIN pg_database d ON d.datname = current_database() "
+                        "WHERE NOT (r.rolsuper OR r.rolname = current_user OR r.rolname = $2 OR "
+                        "r.oid = d.datdba) AND NOT EXISTS (SELECT 1 FROM pg_depend x WHERE "
+                        "x.classid = o.cls AND x.objid = o.oid AND x.deptype IN ('i','a','e')) "
+                        "ORDER BY o.cls, o.oid, r.rolname), "
+                        "i AS (SELECT u.*, (pg_identify_object(u.cls, u.oid, 0)).type AS kind, "
+                        "(pg_identify_object(u.cls, u.oid, 0)).identity AS identity FROM u), "
+                        "k AS (SELECT CASE WHEN i.cls = 'pg_type'::regclass AND EXISTS (SELECT 1 "
+                        "FROM pg_type t WHERE t.oid = i.oid AND t.typtype = 'd') THEN 'DOMAIN' "
+                        "WHEN i.kind = 'composite type' THEN 'TYPE' WHEN i.kind = "
+                        "'statistics object' THEN 'STATISTICS' ELSE upper(i.kind) END AS word, "
+                        "i.* FROM i) "
+                        "SELECT k.identity, k.owner, 'DROP ' || k.word || ' ' || k.identity || ';' "
+                        "FROM k ORDER BY CASE k.word "
+                        "WHEN 'CAST' THEN 0 WHEN 'OPERATOR CLASS' THEN 1 WHEN 'OPERATOR FAMILY' "
+                        "THEN 2 WHEN 'OPERATOR' THEN 3 WHEN 'AGGREGATE' THEN 4 WHEN 'VIEW' THEN 5 "
+                        "WHEN 'MATERIALIZED VIEW' THEN 5 WHEN 'STATISTICS' THEN 5 WHEN 'FUNCTION' "
+                        "THEN 6 WHEN 'PROCEDURE' THEN 6 WHEN 'CONVERSION' THEN 7 "
+                        "WHEN 'TEXT SEARCH CONFIGURATION' THEN 7 WHEN 'TEXT SEARCH DICTIONARY' "
+                        "THEN "
+                        "8 WHEN 'COLLATION' THEN 10 WHEN 'TYPE' THEN 11 WHEN 'DOMAIN' THEN 11 "
+                        "WHEN 'EXTENSION' THEN 12 ELSE 9 END, k.identity"),
+                    {QStringLiteral("{%1}").arg(looked.join(QLatin1Char(','))), st.group});
+                for (const QVector<QVariant> &o : objects.rows)
+                    st.foreignObjects.append({o[0].toString(), o[1].toString(), o[2].toString()});
+            }
+            // Whether PUBLIC may make objects in the schema public, and whether this user may
+            // take that away (its owner, the database's owner on servers from 15 on).
+            const detail::PgRows open = s.run(QStringLiteral(
+                "SELECT has_schema_privilege('public', n.oid, 'CREATE'), pg_has_role(n.nspowner, "
+                "'USAGE') OR (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) OR "
+                "(SELECT rolname FROM pg_roles WHERE oid = n.nspowner) = 'pg_database_owner' "
+                "FROM pg_namespace n WHERE n.nspname = 'public'"));
+            if (!open.rows.isEmpty()) {
+                st.publicOpen = open.rows[0][0].toInt() == 1;
+                st.mayClosePublic = open.rows[0][1].toInt() == 1;
+            }
             // The kit's functions another role made, which this user's kit cannot replace (an
             // array literal of the signatures, which hold no quote nor backslash).
             const detail::PgRows others = s.run(
@@ -203,19 +329,6 @@ ServerDatabaseState ReadServerDatabase(const QString &server, const QStringList 
                 {QStringLiteral("{\"%1\"}").arg(kitFunctions().join(QStringLiteral("\",\"")))});
             for (const QVector<QVariant> &o : others.rows)
                 st.othersKit << o[0].toString();
-            if (schemas.isEmpty())
-                return;
-            // Schema names are letters, digits and "_": an array literal as they stand.
-            const detail::PgRows foreign = s.run(
-                QStringLiteral(
-                    "SELECT n.nspname::text FROM pg_namespace n LEFT JOIN pg_roles g ON g.rolname "
-                    "= $2 "
-                    "WHERE n.nspname::text = ANY ($1::text[]) AND (g.oid IS NULL OR "
-                    "n.nspowner <> g.oid OR NOT has_schema_privilege(g.oid, n.oid, 'USAGE') OR "
-                    "NOT has_schema_privilege(g.oid, n.oid, 'CREATE')) ORDER BY 1"),
-                {QStringLiteral("{%1}").arg(schemas.join(QLatin1Char(','))), st.group});
-            for (const QVector<QVariant> &f : foreign.rows)
-                st.foreignSchemas << f[0].toString();
         });
     }
     return st;
@@ -294,6 +407,18 @@ void CloseServerDatabase(const QString &server, const QString &role)
 {
     const detail::ServerName n = databaseOf(server);
     const QString database = detail::quoteName(n.database);
+    // No role outside the archive makes anything in the schema public from now on, where this
+    // user may say so (a session such a role opened before the closing keeps its connection).
+    asUser(n, false, [&](detail::PgSession &s) {
+        const detail::PgRows open = s.run(QStringLiteral(
+            "SELECT 1 FROM pg_namespace n WHERE n.nspname = 'public' AND "
+            "has_schema_privilege('public', n.oid, 'CREATE') AND (pg_has_role(n.nspowner, "
+            "'USAGE') OR (SELECT rolsuper FROM pg_roles WHERE rolname = current_user))"));
+        if (!open.rows.isEmpty())
+            againIfRowChanged(s, n.database, [&] {
+                s.exec(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"));
+            });
+    });
     asUser(n, true, [&](detail::PgSession &s) {
         againIfRowChanged(s, n.database, [&] {
             detail::runAsOne(s, [&] {

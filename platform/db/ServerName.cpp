@@ -38,6 +38,14 @@ QList<QPair<QByteArray, QByteArray>> ServerName::connectionParameters() const
         {"tcp_user_timeout", QByteArray::number(kDeadPeerMs)}};
     if (!user.isEmpty())
         p.append({"user", user.toUtf8()});
+    // A session resolves names in the server's own catalogue alone until it opens a file: its
+    // first statements (and every statement of a session that opens none, such as those that
+    // make a database ready) reach no function, operator or type that any role made, whatever
+    // the database's or the role's own search path says. The user's PGOPTIONS stay, before it.
+    QByteArray options = qgetenv("PGOPTIONS").trimmed();
+    if (!options.isEmpty())
+        options += ' ';
+    p.append({"options", options + "-c search_path=pg_catalog,pg_temp"});
     return p;
 }
 

@@ -188,6 +188,34 @@ struct ServerDatabaseState {
     // The kit's collation there already as another role's ("public.vmtext"), which this user's
     // kit would take as it stands, whatever it compares. Read when reachable.
     QStringList othersCollations;
+    // The kit's collation is there (`kit`), whoever made it, but does not compare as the kit's
+    // does (case ignored, accents kept, nondeterministic): the archive's columns would take it
+    // as it stands. Read when reachable.
+    bool collationDiffers = false;
+    // Every object in a schema the archive's sessions look names up in (public, the schemas
+    // named as the files asked about, the programs' work schemas) that belongs to a role the
+    // archive does not trust: neither its group, nor this user, nor a superuser, nor the
+    // database's owner. A statement of the archive could reach any of them (an operator or a
+    // function declared on `character varying` matches a column better than the server's own
+    // on `text`), and would run it as the group. Found by owner, whatever its name. In the
+    // order their statements drop them (a cast before its type, an operator before its
+    // function). Read when reachable.
+    struct Object {
+        QString identity; // as the server names it, qualified: "public.=(character
+                          // varying,character varying)"
+        QString owner;    // its owner's name
+        QString drop;     // the statement that drops it, never with CASCADE
+    };
+    QList<Object> foreignObjects;
+    // The schema public admits objects of roles outside the archive: PUBLIC may make objects
+    // in it (servers before 15 grant it so). `mayClosePublic`: the database's owner may take
+    // that away, as CloseServerDatabase does (the schema is the owner's, as from servers 15 on,
+    // or this user's, or this user is a superuser). Read when reachable.
+    bool publicOpen = false;
+    bool mayClosePublic = false;
+    // Of `foreignSchemas`, those that hold anything (a table of the administrator's, say),
+    // which a plain DROP SCHEMA refuses. Read when reachable.
+    QStringList foreignSchemasHolding;
 };
 // `files`: the database files (as a link names them: "velmora32.mdb") an archive puts there.
 ServerDatabaseState ReadServerDatabase(const QString &server, const QStringList &files = {});
@@ -216,7 +244,8 @@ void MakeServerRole(const QString &server, const QString &role);
 // Grants `role` to `member` (to this user when empty).
 void GrantServerRole(const QString &server, const QString &role, const QString &member);
 // Closes the database to every role but `role`: CONNECT and TEMP taken from PUBLIC, CONNECT, TEMP
-// and CREATE given to `role`; both or neither. Its owner's statement.
+// and CREATE given to `role`; both or neither. Its owner's statements. Where PUBLIC may make
+// objects in the schema public and this user may take that away, it is taken away first.
 void CloseServerDatabase(const QString &server, const QString &role);
 // Makes the kit in the database: the catalogue collation and the functions statements use. Its
 // owner's statements (it owns the functions then).
