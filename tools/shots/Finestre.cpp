@@ -976,6 +976,27 @@ const QStringList kIstruzioniEstranei = {
     QStringLiteral("REVOKE CONNECT, TEMPORARY ON DATABASE \"velmora_off\" FROM \"contabilita\";"),
     QStringLiteral("SET ROLE \"contabilita\"; REVOKE CONNECT, TEMPORARY ON DATABASE "
                    "\"velmora_off\" FROM \"stampe\"; RESET ROLE;")};
+// What a database made beforehand holds where the archive's sessions look names up, as the
+// refusal names it, and what the administrator runs.
+const QStringList kIntrusi = {
+    QStringLiteral("\"thumb32\""), QStringLiteral("public.vmtext"),
+    QStringLiteral("public.=(character varying,character varying) (\"contabilita\"), "
+                   "public.vm_lower(character varying) (\"contabilita\"), "
+                   "public.vm_uguale(character varying,character varying) (\"contabilita\")")};
+const QStringList kIstruzioniIntrusi = {
+    QStringLiteral("\\connect \"velmora_off\""),
+    QStringLiteral("DROP SCHEMA \"thumb32\";"),
+    QStringLiteral("DROP COLLATION public.vmtext;"),
+    QStringLiteral("DROP OPERATOR public.=(character varying,character varying);"),
+    QStringLiteral("DROP FUNCTION public.vm_lower(character varying);"),
+    QStringLiteral("DROP FUNCTION public.vm_uguale(character varying,character varying);"),
+    QStringLiteral("ALTER SCHEMA public OWNER TO \"anna\";")};
+// What got into a database made a moment ago before its closing, and what the administrator
+// runs.
+const QString kEntrati = QStringLiteral("public.vm_upper(character varying) (\"stampe\")");
+const QStringList kIstruzioniEntrati = {
+    QStringLiteral("\\connect \"velmora_off\""),
+    QStringLiteral("DROP FUNCTION public.vm_upper(character varying);")};
 // The files a stopped move left in a database, and the statements that drop them while they are
 // still that (the copy's token as the program makes them).
 const QString kFileCopia = QStringLiteral("velmora32.mdb, Service.mdb");
@@ -1130,6 +1151,40 @@ const std::vector<QtDialog> &qtDialogs()
                               MainApi::Testo(15).arg(kDatabaseOccupato, kEstranei[3]),
                               MainApi::Testo(19).arg(kDatabaseOccupato, kEstranei[2]),
                               MainApi::Testo(14).arg(kIstruzioniEstranei.join(QLatin1Char('\n')))}
+                      .join(QLatin1Char('\n')),
+                  ui::vbOKOnly + ui::vbExclamation,
+                  ui::ProductName,
+                  {},
+                  0},
+                 nullptr));
+         }},
+        {"QMessageBox.databaseintrusi",
+         [] {
+             // The move to a database the administrator made, whose schema public holds another
+             // role's operator and functions, a collation of the kit's name that compares case
+             // and all, and whose schema thumb32 holds a table of the administrator's own; its
+             // schema public is another's.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {QStringList{MainApi::Testo(18).arg(kDatabaseOccupato, kIntrusi[0]),
+                              MainApi::Testo(124).arg(kDatabaseOccupato, kIntrusi[0]),
+                              MainApi::Testo(123).arg(kDatabaseOccupato, kIntrusi[1]),
+                              MainApi::Testo(122).arg(kDatabaseOccupato, kIntrusi[2]),
+                              MainApi::Testo(125).arg(kDatabaseOccupato),
+                              MainApi::Testo(14).arg(kIstruzioniIntrusi.join(QLatin1Char('\n')))}
+                      .join(QLatin1Char('\n')),
+                  ui::vbOKOnly + ui::vbExclamation,
+                  ui::ProductName,
+                  {},
+                  0},
+                 nullptr));
+         }},
+        {"QMessageBox.databaseentrati",
+         [] {
+             // A database made a moment ago, closed, into which another role's function got
+             // before the closing.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {QStringList{MainApi::Testo(122).arg(kDatabaseOccupato, kEntrati),
+                              MainApi::Testo(126).arg(kIstruzioniEntrati.join(QLatin1Char('\n')))}
                       .join(QLatin1Char('\n')),
                   ui::vbOKOnly + ui::vbExclamation,
                   ui::ProductName,
@@ -1347,7 +1402,8 @@ const QStringList &archiveData()
                                      kConcessioneServer,
                                      kCreazioneServer};
     static const QStringList all =
-        data + kEstranei + kIstruzioniEstranei + kIstruzioniCopia +
+        data + kEstranei + kIstruzioniEstranei + kIntrusi + kIstruzioniIntrusi +
+        QStringList{kEntrati} + kIstruzioniEntrati + kIstruzioniCopia +
         QStringList{kFileCopia + QStringLiteral(", thumb32.mdb"), kFileCopia};
     return all;
 }
