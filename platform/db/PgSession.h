@@ -8,6 +8,7 @@
 #include "platform/db/Servers.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -187,10 +188,22 @@ private:
     void reconnect();
     // 3024 for the file whose schema `schema` the server lacks, named by its link when open.
     [[noreturn]] void raiseFileMissing(const QString &schema);
-    // The commit of the outermost level: a reply lost on the way is settled by the server's
-    // record of the transaction (committed: done; aborted: 3151; not known: 3146).
+    // The commit of the outermost level. A transaction that changed anything writes, in the
+    // round trip that reads its id before the COMMIT, a proof of its own: a row of kind 'P' in
+    // the catalogue of a schema open, keyed by a random token, in place of the session's last
+    // one. A reply lost on the way is settled by that row: found, the commit went through;
+    // absent once the server's record says the transaction is no longer in progress, it did
+    // not (3151); not read, or no proof written, not known (3146) unless the record says
+    // aborted (3151).
+    struct Proof {
+        QString schema; // whose catalogue holds it
+        QString token;  // empty: none written
+    };
+    Proof lastProof_;       // the row of the session's last commit that went through
+    QSet<QString> noProof_; // schemas whose catalogue refused a proof in this session
+    QString proofSchema() const;
     void commitTop();
-    void settle(qint64 xid);
+    void settle(qint64 xid, const Proof &proof);
     struct HeldLock {
         QByteArray space;
         QString key;
