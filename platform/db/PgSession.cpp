@@ -363,7 +363,8 @@ QVariant pgValue(const char *text, int len, unsigned typeOid)
 // --- The session ---
 
 PgSession::PgSession(WorkspaceImpl *w, const ServerName &n, const ServerTrust &trust, bool asGroup)
-    : ws(w), server(n), trust_(trust), asGroup_(asGroup)
+    : ws(w), server(n), trust_(trust), asGroup_(asGroup),
+      proofKey_(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     connect(0);
     liveSessions().append(this);
@@ -1108,24 +1109,38 @@ QString PgSession::proofSchema() const
 namespace
 {
 
-// The commit's proof in the catalogue of a schema ($1 its token, $2 the session's last one
-// there): written only by a transaction that has an id (so a transaction that changed nothing
-// still gets none), in place of the session's last proof and of any other left for a day (a
-// program killed, a session ended), those another session is deleting now skipped.
-QByteArray proofStatement(const QString &schema)
+// The commit's proof in the catalogue of a schema: the session's own row ($1 its key) made to
+// hold the commit's token ($2) and the time, written only by a transaction that has an id (so a
+// transaction that changed nothing still gets none). With `sweep`, the rows of other sessions a
+// day old (sessions ended or killed) go in the same statement, those another session is
+// deleting now skipped.
+QByteArray proofStatement(const QString &schema, bool sweep)
 {
     const QString cat = serverCatalogueTable(schema);
     const QString stamp = QStringLiteral(
         "pg_catalog.to_char(pg_catalog.timezone('UTC', pg_catalog.clock_timestamp())%1, "
         "'YYYY-MM-DD HH24:MI:SS')");
-    return QStringLiteral(
-               "WITH gone AS (DELETE FROM %1 WHERE tbl = '' AND kind = 'P' AND key = ANY (ARRAY("
-               "SELECT key FROM %1 WHERE tbl = '' AND kind = 'P' AND (key = $2::text OR name "
-               "COLLATE pg_catalog.\"C\" < %3) AND pg_catalog.txid_current_if_assigned() IS NOT "
-               "NULL FOR UPDATE SKIP LOCKED))) INSERT INTO %1 (tbl, kind, key, name) SELECT '', "
-               "'P', $1::text, %2 WHERE pg_catalog.txid_current_if_assigned() IS NOT NULL")
-        .arg(cat, stamp.arg(QString()), stamp.arg(QStringLiteral(" - interval '1 day'")))
+    const QString gone = QStringLiteral(
+        "WITH gone AS (DELETE FROM %1 WHERE tbl = '' AND kind = 'P' AND key = ANY (ARRAY(SELECT "
+        "key FROM %1 WHERE tbl = '' AND kind = 'P' AND key <> $1::text AND decl COLLATE "
+        "pg_catalog.\"C\" < %2 AND pg_catalog.txid_current_if_assigned() IS NOT NULL FOR UPDATE "
+        "SKIP LOCKED))) ");
+    return ((sweep ? gone.arg(cat, stamp.arg(QStringLiteral(" - interval '1 day'"))) : QString()) +
+            QStringLiteral("INSERT INTO %1 (tbl, kind, key, name, decl) SELECT '', 'P', $1::text, "
+                           "$2::text, %2 WHERE pg_catalog.txid_current_if_assigned() IS NOT NULL "
+                           "ON CONFLICT (tbl, kind, key) DO UPDATE SET name = EXCLUDED.name, decl "
+                           "= EXCLUDED.decl")
+                .arg(cat, stamp.arg(QString())))
         .toUtf8();
+}
+
+// A failure of the proof's statement that the next commit would meet again: a schema without the
+// layer's catalogue, a catalogue this role may not write, a transaction that may not write.
+bool failsEveryTime(const PGresult *r)
+{
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state && (qstrcmp(state, "42P01") == 0 || qstrcmp(state, "3F000") == 0 ||
+                     qstrcmp(state, "42501") == 0 || qstrcmp(state, "25006") == 0);
 }
 
 } // namespace
@@ -1152,11 +1167,10 @@ void PgSession::commitTop()
         if (ok)
             count(sendPlain(conn, "SELECT pg_catalog.txid_current_if_assigned()"));
         if (ok && !proof.token.isEmpty()) {
-            const QByteArray text = proofStatement(proof.schema);
+            const QByteArray text = proofStatement(proof.schema, !swept_.contains(proof.schema));
+            const QByteArray key = proofKey_.toUtf8();
             const QByteArray token = proof.token.toUtf8();
-            const QByteArray last =
-                lastProof_.schema == proof.schema ? lastProof_.token.toUtf8() : QByteArray();
-            const char *values[] = {token.constData(), last.constData()};
+            const char *values[] = {key.constData(), token.constData()};
             count(sendPlain(conn, "SAVEPOINT vm_statement"));
             if (ok)
                 count(PQsendQueryParams(conn, text.constData(), 2, nullptr, values, nullptr,
@@ -1187,13 +1201,12 @@ void PgSession::commitTop()
                 ResultPtr u(PQexec(conn, "ROLLBACK TO vm_statement; RELEASE vm_statement"));
                 if (PQresultStatus(u.r) != PGRES_COMMAND_OK)
                     failWith(u.r, ServerSite::SaveRow, QString());
-                // A schema without the layer's catalogue, or one this role may not write: a
-                // lost reply is then told by the server's record alone, and the schema is not
-                // asked again.
+                // A lost reply is then told by the server's record alone.
                 const char *state = failed ? PQresultErrorField(failed, PG_DIAG_SQLSTATE) : nullptr;
                 qCInfo(lcDb) << "no proof of the commit written in" << proof.schema << "error"
                              << (state ? state : "");
-                noProof_.insert(proof.schema);
+                if (failsEveryTime(failed))
+                    noProof_.insert(proof.schema);
             }
             proof.token.clear();
         }
@@ -1201,7 +1214,7 @@ void PgSession::commitTop()
     ResultPtr r(PQexec(conn, "COMMIT"));
     if (PQresultStatus(r.r) == PGRES_COMMAND_OK) {
         if (!proof.token.isEmpty())
-            lastProof_ = proof;
+            swept_.insert(proof.schema);
         return;
     }
     if (!connectionGone(conn, r.r))
@@ -1215,7 +1228,7 @@ void PgSession::commitTop()
         return;
     settle(xid, proof);
     if (!proof.token.isEmpty())
-        lastProof_ = proof;
+        swept_.insert(proof.schema);
 }
 
 void PgSession::settle(qint64 xid, const Proof &proof)
@@ -1253,9 +1266,9 @@ void PgSession::settle(qint64 xid, const Proof &proof)
         }
         if (!proof.token.isEmpty()) {
             found = read(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE tbl = '' AND "
-                                        "kind = 'P' AND key = $1)")
+                                        "kind = 'P' AND key = $1 AND name = $2)")
                              .arg(serverCatalogueTable(proof.schema)),
-                         {proof.token})
+                         {proofKey_, proof.token})
                         .rows[0][0]
                         .toInt() != 0;
             looked = true;

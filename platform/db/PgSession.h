@@ -189,18 +189,19 @@ private:
     // 3024 for the file whose schema `schema` the server lacks, named by its link when open.
     [[noreturn]] void raiseFileMissing(const QString &schema);
     // The commit of the outermost level. A transaction that changed anything writes, in the
-    // round trip that reads its id before the COMMIT, a proof of its own: a row of kind 'P' in
-    // the catalogue of a schema open, keyed by a random token, in place of the session's last
-    // one. A reply lost on the way is settled by that row: found, the commit went through;
-    // absent once the server's record says the transaction is no longer in progress, it did
-    // not (3151); not read, or no proof written, not known (3146) unless the record says
-    // aborted (3151).
+    // round trip that reads its id before the COMMIT, a proof of its own: the session's row of
+    // kind 'P' (keyed by the session's random key) in the catalogue of a schema open, made to
+    // hold a random token of the commit. A reply lost on the way is settled by that row: holding
+    // the token, the commit went through; not holding it once the server's record says the
+    // transaction is no longer in progress, it did not (3151); not read, or no proof written,
+    // not known (3146) unless the record says aborted (3151).
     struct Proof {
         QString schema; // whose catalogue holds it
         QString token;  // empty: none written
     };
-    Proof lastProof_;       // the row of the session's last commit that went through
-    QSet<QString> noProof_; // schemas whose catalogue refused a proof in this session
+    QString proofKey_;
+    QSet<QString> swept_;   // schemas where the session's proof has swept the old ones away
+    QSet<QString> noProof_; // schemas whose catalogue cannot take a proof in this session
     QString proofSchema() const;
     void commitTop();
     void settle(qint64 xid, const Proof &proof);

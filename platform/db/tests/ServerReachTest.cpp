@@ -13,6 +13,7 @@
 #include "platform/db/Transaction.h"
 #include "tests/support/PgWire.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QThread>
 
@@ -907,6 +908,11 @@ TEST_P(ServerReach, ACommitWhoseReplyIsLostIsSettledByTheProofItWrote)
     DBEngine::setBusyTimeout(10000);
     makeDatabase(QStringLiteral("velmora32.mdb"),
                  {QStringLiteral("CREATE TABLE TDocumenti (Codice LONG)")});
+    asAdmin(QStringLiteral("INSERT INTO velmora32.vm_catalog (tbl, kind, key, name, decl) "
+                           "VALUES ('', 'P', 'today', '', to_char(timezone('UTC', now()), "
+                           "'YYYY-MM-DD HH24:MI:SS')), ('', 'P', 'old', '', '2000-01-01 "
+                           "00:00:00')"),
+            database());
     velmora::test::CommitRelay relay(velmora::test::pgServer()->port);
     const QString link = linkTo(serverAs(velmora::test::pgServer()->user, relay.port()) +
                                     QStringLiteral(";SCHEMA=velmora32"),
@@ -937,13 +943,10 @@ TEST_P(ServerReach, ACommitWhoseReplyIsLostIsSettledByTheProofItWrote)
                   t.commit();
               }),
               0);
-    // The proofs of commits: the session's last one, another session's of today, none a day old.
-    asAdmin(QStringLiteral("INSERT INTO velmora32.vm_catalog (tbl, kind, key, name) VALUES "
-                           "('', 'P', 'today', to_char(timezone('UTC', now()), 'YYYY-MM-DD "
-                           "HH24:MI:SS')), ('', 'P', 'old', '2000-01-01 00:00:00')"),
-            database());
     EXPECT_EQ(add(3, Cut::None), 0);
     EXPECT_EQ(relay.cuts(), 3);
+    // The proofs of commits: the session's own, and another session's of today; the one left a
+    // day ago by a session that ended went with the session's first proof.
     EXPECT_EQ(adminValue(database(), QStringLiteral("SELECT string_agg(key, ',') FROM "
                                                     "velmora32.vm_catalog WHERE kind = 'P' AND "
                                                     "key IN ('today', 'old')")),
