@@ -2,7 +2,9 @@
 // (asking first, before anything is sent, and again when the archive's links name another), and a
 // server stopped and started while documents are archived costs nothing: every document reported
 // archived is there once, every one reported failed is absent, and the open archive goes on; a
-// deletion whose commit reply is lost leaves the document's file as the rows are on the server.
+// deletion whose commit reply is lost leaves the document's file as the rows are on the server;
+// and a commit lost with the server's process of it, whose id the server hands out again, is
+// never told done.
 #include "database/tests/ArchivioSuServer.h"
 
 #include "common/Lingua.h"
@@ -16,12 +18,14 @@
 #include "tests/support/PgWire.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <cstdio>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using archivio_test::Archivio;
@@ -257,8 +261,8 @@ TEST_P(ParoleSenzaServer, AServerGoneWhileAWordTakesItsCodeIsToldOnce)
         << script().shown()[0].text.toStdString();
 }
 
-// A server archive reached through a relay that loses the reply to a deletion's commit.
-class EliminazioneSenzaRisposta : public archivio_test::ArchivioSuMotore
+// A server archive reached through a relay that can lose the reply to a commit.
+class AttraversoRelay : public archivio_test::ArchivioSuMotore
 {
 protected:
     // The archive's links made to reach its server over TCP through `relay`.
@@ -274,6 +278,11 @@ protected:
             db::WriteServerLink(QDir(dati).filePath(f), nuovo);
         }
     }
+};
+
+// ... that loses the reply to a deletion's commit.
+class EliminazioneSenzaRisposta : public AttraversoRelay
+{
 };
 
 ARCHIVIO_SOLO_SERVER(EliminazioneSenzaRisposta);
@@ -335,6 +344,92 @@ TEST_P(EliminazioneSenzaRisposta, TheFileFollowsWhatTheServerDidWithTheRows)
               QStringList({QStringLiteral("Ancora.txt"), QStringLiteral("Resta.txt")}));
     EXPECT_EQ(QDir(dati + QStringLiteral("/.velmora-deletions")).entryList(QDir::Files),
               QStringList());
+    script().verify();
+}
+
+// ... that holds a commit while the server's process of its transaction is killed with its log
+// unwritten: the server hands the transaction's id out again, here to the program's own
+// reconnection (its work database's views of the archive's tables).
+class CommitNelCrollo : public AttraversoRelay
+{
+};
+
+ARCHIVIO_SOLO_SERVER(CommitNelCrollo);
+
+TEST_P(CommitNelCrollo, ADocumentIsToldArchivedOrDeletedOnlyAsItsRowsStand)
+{
+    velmora::test::CommitRelay relay(velmora::test::pgServer()->port);
+    attraverso(relay);
+    apri();
+    db::DBEngine::setBusyTimeout(10000); // the wait for the server to come back
+    ASSERT_EQ(velmora::test::keepPgLogInMemory(true), QString());
+    auto rimetti = qScopeGuard([] { velmora::test::keepPgLogInMemory(false); });
+    const QString database =
+        server.section(QStringLiteral("DATABASE="), 1).section(QLatin1Char(';'), 0, 0);
+    // Runs `lavoro` on another thread while this one, once the relay holds its commit, kills the
+    // server's process of it; the id the server handed out again, empty when none was.
+    const auto nelCrollo = [&](const std::function<void()> &lavoro) {
+        EXPECT_EQ(velmora::test::runAsPgAdmin(QStringLiteral("CHECKPOINT")), QString());
+        relay.cutNextCommit(velmora::test::CommitRelay::Cut::BeforeCommit, true);
+        std::atomic<bool> finito{false};
+        std::thread t([&] {
+            lavoro();
+            finito = true;
+        });
+        while (!relay.holding() && !finito)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QString xid, perche;
+        if (relay.holding())
+            xid = velmora::test::crashPgSessionInTransaction(database, &perche);
+        relay.releaseHeld();
+        t.join();
+        ASSERT_FALSE(xid.isEmpty()) << perche.toStdString();
+        // Handed out again, to a transaction that committed.
+        PGconn *c = PQconnectdb(velmora::test::pgServer()->conninfo(database).toUtf8().constData());
+        PGresult *r = PQexec(c, QStringLiteral("SELECT txid_status(%1)").arg(xid).toUtf8());
+        EXPECT_EQ(QByteArray(PQgetvalue(r, 0, 0)), "committed");
+        PQclear(r);
+        PQfinish(c);
+    };
+
+    // A document archived: told not saved, and not there.
+    const std::int32_t cdunita = unita();
+    file(QStringLiteral("crollo/Nuovo.txt"));
+    int errore = -1;
+    nelCrollo([&] {
+        try {
+            db::Transaction t(MainDb::SpazioLavoro);
+            std::int32_t cdpercorso = MainDb::CodicePercorso(QStringLiteral("crollo/"));
+            QString nome = QStringLiteral("Nuovo.txt");
+            MainDb::InserisciDocumento(
+                QStringLiteral("0"), QStringLiteral("F"), 0, QStringLiteral("crollo/Nuovo.txt"), 0,
+                0, QStringLiteral("Nuovo"), QDate(2024, 3, 5), QDate(2024, 6, 7), cdunita,
+                QStringLiteral("ESTER"), cdpercorso, nome);
+            t.commit();
+            errore = 0;
+        } catch (const db::Error &e) {
+            errore = e.Number();
+        }
+    });
+    EXPECT_EQ(errore, db::err::ServerUnreachable);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE Titolo = ?"),
+                    {QStringLiteral("Nuovo")}),
+              0);
+
+    // A document deleted with its file: told not done, its row and its file still there.
+    const std::int32_t resta =
+        archivia(file(QStringLiteral("crollo/Resta.txt")), QStringLiteral("Resta"), {});
+    ASSERT_NE(resta, 0);
+    bool cancellaFile = true;
+    bool eliminato = true;
+    script().answerMsgBox(ui::vbOK);
+    nelCrollo([&] { eliminato = MainDb::EliminaDocumento(resta, cancellaFile, false); });
+    EXPECT_FALSE(eliminato);
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM Tdocumenti WHERE coddocumento = ?"), {resta}),
+        1);
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/crollo/Resta.txt")));
+    EXPECT_EQ(relay.cuts(), 2);
     script().verify();
 }
 

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QThread>
+#include <QUuid>
 
 #include <climits>
 #include <cmath>
@@ -362,7 +363,8 @@ QVariant pgValue(const char *text, int len, unsigned typeOid)
 // --- The session ---
 
 PgSession::PgSession(WorkspaceImpl *w, const ServerName &n, const ServerTrust &trust, bool asGroup)
-    : ws(w), server(n), trust_(trust), asGroup_(asGroup)
+    : ws(w), server(n), trust_(trust), asGroup_(asGroup),
+      proofKey_(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     connect(0);
     liveSessions().append(this);
@@ -1086,64 +1088,201 @@ void PgSession::endEditLock()
     editLock = false;
 }
 
+QString PgSession::proofSchema() const
+{
+    // The work database's schema when one is open (this program's alone, made afresh at every
+    // opening, so its proofs go with it), else the first schema opened for writing.
+    QString first;
+    if (ws)
+        for (const auto &w : std::as_const(ws->databases)) {
+            const auto d = w.lock();
+            if (!d || d->closed || d->pg != this || d->readOnly || noProof_.contains(d->schema))
+                continue;
+            if (d->scratch)
+                return d->schema;
+            if (first.isEmpty())
+                first = d->schema;
+        }
+    return first;
+}
+
+namespace
+{
+
+// The commit's proof in the catalogue of a schema: the session's own row ($1 its key) made to
+// hold the commit's token ($2) and the time, written only by a transaction that has an id (so a
+// transaction that changed nothing still gets none). With `sweep`, the rows of other sessions a
+// day old (sessions ended or killed) go in the same statement, those another session is
+// deleting now skipped.
+QByteArray proofStatement(const QString &schema, bool sweep)
+{
+    const QString cat = serverCatalogueTable(schema);
+    const QString stamp = QStringLiteral(
+        "pg_catalog.to_char(pg_catalog.timezone('UTC', pg_catalog.clock_timestamp())%1, "
+        "'YYYY-MM-DD HH24:MI:SS')");
+    const QString gone = QStringLiteral(
+        "WITH gone AS (DELETE FROM %1 WHERE tbl = '' AND kind = 'P' AND key = ANY (ARRAY(SELECT "
+        "key FROM %1 WHERE tbl = '' AND kind = 'P' AND key <> $1::text AND decl COLLATE "
+        "pg_catalog.\"C\" < %2 AND pg_catalog.txid_current_if_assigned() IS NOT NULL FOR UPDATE "
+        "SKIP LOCKED))) ");
+    return ((sweep ? gone.arg(cat, stamp.arg(QStringLiteral(" - interval '1 day'"))) : QString()) +
+            QStringLiteral("INSERT INTO %1 (tbl, kind, key, name, decl) SELECT '', 'P', $1::text, "
+                           "$2::text, %2 WHERE pg_catalog.txid_current_if_assigned() IS NOT NULL "
+                           "ON CONFLICT (tbl, kind, key) DO UPDATE SET name = EXCLUDED.name, decl "
+                           "= EXCLUDED.decl")
+                .arg(cat, stamp.arg(QString())))
+        .toUtf8();
+}
+
+// A failure of the proof's statement that the next commit would meet again: a schema without the
+// layer's catalogue, a catalogue this role may not write, a transaction that may not write.
+bool failsEveryTime(const PGresult *r)
+{
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state && (qstrcmp(state, "42P01") == 0 || qstrcmp(state, "3F000") == 0 ||
+                     qstrcmp(state, "42501") == 0 || qstrcmp(state, "25006") == 0);
+}
+
+} // namespace
+
 void PgSession::commitTop()
 {
     // Inside the transaction: a connection already gone took the transaction with it (3151).
     ensureConnected();
-    // The transaction's id, when it changed anything: the server's record of it tells the
-    // outcome of a commit whose reply is lost.
+    // In one round trip: the transaction's id, when it changed anything (the server's record of
+    // it tells a commit still in progress, or aborted), and the proof, under a savepoint of its
+    // own so that its failure leaves the transaction as it was.
+    Proof proof{proofSchema(), QString()};
+    if (!proof.schema.isEmpty())
+        proof.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     qint64 xid = 0;
     {
-        ResultPtr r(PQexec(conn, "SELECT txid_current_if_assigned()"));
-        if (PQresultStatus(r.r) != PGRES_TUPLES_OK)
-            failWith(r.r, ServerSite::SaveRow, QString());
-        if (PQntuples(r.r) == 1 && !PQgetisnull(r.r, 0, 0))
-            xid = QByteArray(PQgetvalue(r.r, 0, 0)).toLongLong();
+        PipelineResults got;
+        int sent = 0;
+        bool ok = PQenterPipelineMode(conn) != 0;
+        auto count = [&](bool done) {
+            ok = ok && done;
+            sent += done ? 1 : 0;
+        };
+        if (ok)
+            count(sendPlain(conn, "SELECT pg_catalog.txid_current_if_assigned()"));
+        if (ok && !proof.token.isEmpty()) {
+            const QByteArray text = proofStatement(proof.schema, !swept_.contains(proof.schema));
+            const QByteArray key = proofKey_.toUtf8();
+            const QByteArray token = proof.token.toUtf8();
+            const char *values[] = {key.constData(), token.constData()};
+            count(sendPlain(conn, "SAVEPOINT vm_statement"));
+            if (ok)
+                count(PQsendQueryParams(conn, text.constData(), 2, nullptr, values, nullptr,
+                                        nullptr, 0) != 0);
+            if (ok)
+                count(sendPlain(conn, "RELEASE vm_statement"));
+        }
+        if (sent > 0) {
+            PQpipelineSync(conn);
+            endPipeline(conn, sent, got);
+        }
+        if (!got.ok(0))
+            failWith(sent > 0 ? got.results[0] : nullptr, ServerSite::SaveRow, QString());
+        PGresult *id = got.results[0];
+        if (PQntuples(id) == 1 && !PQgetisnull(id, 0, 0))
+            xid = QByteArray(PQgetvalue(id, 0, 0)).toLongLong();
+        const bool through = sent == 4 && got.ok(1) && got.ok(2) && got.ok(3);
+        if (!proof.token.isEmpty() &&
+            !(through && qstrcmp(PQcmdTuples(got.results[2]), "1") == 0)) {
+            // None written: none needed (no id), or the statement failed, undone alone.
+            if (!through) {
+                PGresult *failed = nullptr;
+                for (size_t i = 1; i < got.results.size() && !failed; ++i)
+                    if (!got.ok(i))
+                        failed = got.results[i];
+                if (sent < 4 || !got.ok(1) || lost() || connectionGone(conn, failed))
+                    failWith(failed, ServerSite::SaveRow, QString());
+                ResultPtr u(PQexec(conn, "ROLLBACK TO vm_statement; RELEASE vm_statement"));
+                if (PQresultStatus(u.r) != PGRES_COMMAND_OK)
+                    failWith(u.r, ServerSite::SaveRow, QString());
+                // A lost reply is then told by the server's record alone.
+                const char *state = failed ? PQresultErrorField(failed, PG_DIAG_SQLSTATE) : nullptr;
+                qCInfo(lcDb) << "no proof of the commit written in" << proof.schema << "error"
+                             << (state ? state : "");
+                if (failsEveryTime(failed))
+                    noProof_.insert(proof.schema);
+            }
+            proof.token.clear();
+        }
     }
     ResultPtr r(PQexec(conn, "COMMIT"));
-    if (PQresultStatus(r.r) == PGRES_COMMAND_OK)
+    if (PQresultStatus(r.r) == PGRES_COMMAND_OK) {
+        if (!proof.token.isEmpty())
+            swept_.insert(proof.schema);
         return;
+    }
     if (!connectionGone(conn, r.r))
         failWith(r.r, ServerSite::SaveRow, QString());
     lost_ = true;
     // The transaction is over on the server, one way or the other.
     applied = 0;
     editLock = false;
-    if (xid)
-        settle(xid);
     // A transaction that changed nothing has nothing to lose.
+    if (!xid)
+        return;
+    settle(xid, proof);
+    if (!proof.token.isEmpty())
+        swept_.insert(proof.schema);
 }
 
-void PgSession::settle(qint64 xid)
+void PgSession::settle(qint64 xid, const Proof &proof)
 {
-    // Connected again (within the lock wait), the server's record of the transaction says what
-    // became of it; a transaction still in progress (its old session not yet ended) is asked
-    // again until the wait is over.
+    // Connected again (within the lock wait), the server's record of the transaction is asked
+    // until it is no longer in progress (its old session not yet ended), then the proof is
+    // looked for, in a snapshot taken after that. A "committed" record alone proves nothing: an
+    // id whose records had not reached the server's disk when it crashed (a process killed, the
+    // server reinitialised without a new start) is handed out again, to another session's
+    // transaction or to this session's own views made again.
     const QString shown = shownServer(server);
     const QDeadlineTimer until(qMax(currentBusyTimeout(), 1000));
-    // A server that started again meanwhile (or another one behind the address) may have handed
-    // the transaction's id out again: an id whose records had not reached its disk before it
-    // stopped is given to the next transactions, so its record may be another's. Its "committed"
-    // then proves nothing; its "aborted" still does (a commit that reached the disk keeps its id).
-    const qint64 startedBefore = process_.serverStart;
     QString status;
+    bool asked = false;  // the record was read
+    bool looked = false; // the proof was looked for
+    bool found = false;
     try {
         reconnect();
         for (;;) {
-            const PgRows got = read(QStringLiteral("SELECT txid_status($1)"), {xid});
-            status = got.rows.isEmpty() ? QString() : got.rows[0][0].toString();
+            refused = {};
+            try {
+                const PgRows got = read(QStringLiteral("SELECT pg_catalog.txid_status($1)"), {xid});
+                status = got.rows.isEmpty() ? QString() : got.rows[0][0].toString();
+            } catch (const Error &) {
+                // An id the server has not handed out since it started again: its transaction
+                // is gone, no session runs it.
+                if (lost() || refused.state != "22023")
+                    throw;
+                status.clear();
+            }
+            asked = true;
             if (status != QLatin1String("in progress") || until.hasExpired())
                 break;
             QThread::msleep(50);
         }
+        if (!proof.token.isEmpty()) {
+            found = read(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE tbl = '' AND "
+                                        "kind = 'P' AND key = $1 AND name = $2)")
+                             .arg(serverCatalogueTable(proof.schema)),
+                         {proofKey_, proof.token})
+                        .rows[0][0]
+                        .toInt() != 0;
+            looked = true;
+        }
     } catch (const Error &) {
         // Not known: 3146 below.
         logFailure("asking the server what became of a transaction whose commit went unanswered");
-        status.clear();
+        asked = looked = false;
     }
-    if (status == QLatin1String("committed") && process_.serverStart == startedBefore)
+    if (found)
         return;
-    if (status == QLatin1String("aborted"))
+    // Not saved: the server aborted it, or its proof is absent and it runs no more.
+    if (asked &&
+        (status == QLatin1String("aborted") || (looked && status != QLatin1String("in progress"))))
         raiseUnreachable(server);
     raise(err::CommitUnknown, shown);
 }

@@ -8,6 +8,7 @@
 #include "platform/db/Servers.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -187,10 +188,23 @@ private:
     void reconnect();
     // 3024 for the file whose schema `schema` the server lacks, named by its link when open.
     [[noreturn]] void raiseFileMissing(const QString &schema);
-    // The commit of the outermost level: a reply lost on the way is settled by the server's
-    // record of the transaction (committed: done; aborted: 3151; not known: 3146).
+    // The commit of the outermost level. A transaction that changed anything writes, in the
+    // round trip that reads its id before the COMMIT, a proof of its own: the session's row of
+    // kind 'P' (keyed by the session's random key) in the catalogue of a schema open, made to
+    // hold a random token of the commit. A reply lost on the way is settled by that row: holding
+    // the token, the commit went through; not holding it once the server's record says the
+    // transaction is no longer in progress, it did not (3151); not read, or no proof written,
+    // not known (3146) unless the record says aborted (3151).
+    struct Proof {
+        QString schema; // whose catalogue holds it
+        QString token;  // empty: none written
+    };
+    QString proofKey_;
+    QSet<QString> swept_;   // schemas where the session's proof has swept the old ones away
+    QSet<QString> noProof_; // schemas whose catalogue cannot take a proof in this session
+    QString proofSchema() const;
     void commitTop();
-    void settle(qint64 xid);
+    void settle(qint64 xid, const Proof &proof);
     struct HeldLock {
         QByteArray space;
         QString key;

@@ -550,6 +550,65 @@ QString runAsPgAdmin(const QString &sql, const QString &database)
     return error;
 }
 
+QString keepPgLogInMemory(bool on)
+{
+    const QString set =
+        runAsPgAdmin(on ? QStringLiteral("ALTER SYSTEM SET wal_writer_delay = '10s'")
+                        : QStringLiteral("ALTER SYSTEM RESET wal_writer_delay"));
+    return set.isEmpty() ? runAsPgAdmin(QStringLiteral("SELECT pg_reload_conf()")) : set;
+}
+
+QString crashPgSessionInTransaction(const QString &database, QString *whyNot)
+{
+    const PgServer *pg = pgServer(whyNot);
+    if (!pg)
+        return QString();
+    const auto failed = [&](const QString &why) {
+        if (whyNot)
+            *whyNot = why;
+        return QString();
+    };
+    const QByteArray info = pg->conninfo(database).toUtf8();
+    PGconn *c = PQconnectdb(info.constData());
+    PQsetNoticeProcessor(
+        c, [](void *, const char *) {}, nullptr); // the crash's warning
+    PGresult *r = PQexec(c, "SELECT pid, backend_xid::text FROM pg_stat_activity WHERE datname = "
+                            "current_database() AND backend_xid IS NOT NULL AND pid <> "
+                            "pg_backend_pid()");
+    const bool one = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+    const pid_t pid = one ? pid_t(QByteArray(PQgetvalue(r, 0, 0)).toInt()) : 0;
+    const QString xid = one ? QString::fromLatin1(PQgetvalue(r, 0, 1)) : QString();
+    PQclear(r);
+    if (!one) {
+        PQfinish(c);
+        return failed(
+            QStringLiteral("not one session of %1 holds a transaction's id").arg(database));
+    }
+    if (::kill(pid, SIGKILL) != 0) {
+        PQfinish(c);
+        return failed(QStringLiteral("the server's process %1 could not be killed").arg(pid));
+    }
+    // The server ends this session too once it has seen the process die; then it starts again.
+    for (int i = 0; i < 3000; ++i) {
+        r = PQexec(c, "SELECT 1");
+        const bool alive = PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        if (!alive)
+            break;
+        QThread::msleep(20);
+    }
+    PQfinish(c);
+    for (int i = 0; i < 3000; ++i) {
+        c = PQconnectdb(info.constData());
+        const bool back = PQstatus(c) == CONNECTION_OK;
+        PQfinish(c);
+        if (back)
+            return xid;
+        QThread::msleep(20);
+    }
+    return failed(QStringLiteral("the server did not come back after its process was killed"));
+}
+
 bool serverTestsRequired()
 {
     return qEnvironmentVariable("VELMORA_SERVER_TESTS") == QLatin1String("required");

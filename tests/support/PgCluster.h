@@ -38,6 +38,18 @@ void stopPgServer();
 // text, or the server's message.
 QString runAsPgAdmin(const QString &sql, const QString &database = QString());
 
+// While on, the server writes its log out only when a commit that waits for it or a checkpoint
+// asks (wal_writer_delay = 10 s; the cluster runs with synchronous_commit off): a transaction's
+// log stays in the server's memory meanwhile, as on a busy server. Empty, or the server's message.
+QString keepPgLogInMemory(bool on);
+
+// Kills (SIGKILL, as the OOM killer does) the server process of the one session of `database`
+// whose transaction holds an id: the server ends every session and starts its processes again,
+// without the log it had not written out, so that id is handed out again. Returns the id once the
+// server accepts connections again; empty, with the reason in `whyNot`, when no such session was
+// found or the server did not come back.
+QString crashPgSessionInTransaction(const QString &database, QString *whyNot = nullptr);
+
 // True where the server tests must run: the environment variable VELMORA_SERVER_TESTS is
 // "required" (`make test` sets it). A test that cannot have its server then fails, saying why.
 bool serverTestsRequired();

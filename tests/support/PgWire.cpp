@@ -398,10 +398,18 @@ void CommitRelay::dropConnections()
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+void CommitRelay::releaseHeld()
+{
+    const int asked = ++releasesAsked_;
+    while (releasesDone_ < asked && thread_.joinable())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 void CommitRelay::serve()
 {
     std::vector<Link> links;
     std::vector<int> silent; // the server's ends of dropped connections
+    std::vector<Link> held;  // cut connections held open
     auto closeLink = [](Link &l) {
         if (l.client >= 0)
             ::close(l.client);
@@ -417,6 +425,13 @@ void CommitRelay::serve()
             }
             links.clear();
             dropsDone_ = dropsAsked_.load();
+        }
+        if (releasesDone_ != releasesAsked_) {
+            for (Link &l : held)
+                closeLink(l);
+            held.clear();
+            held_ = 0;
+            releasesDone_ = releasesAsked_.load();
         }
         std::vector<pollfd> fds{{listener_, POLLIN, 0}};
         for (const Link &l : links) {
@@ -508,7 +523,13 @@ void CommitRelay::serve()
                                 reply.append(buf, int(got));
                             }
                         }
-                        closeLink(l);
+                        if (hold_) {
+                            held.push_back(l);
+                            held_ = int(held.size());
+                            l.client = l.server = -1;
+                        } else {
+                            closeLink(l);
+                        }
                         break;
                     }
                 }
@@ -522,6 +543,8 @@ void CommitRelay::serve()
         std::erase_if(links, [](const Link &l) { return l.client < 0; });
     }
     for (Link &l : links)
+        closeLink(l);
+    for (Link &l : held)
         closeLink(l);
     for (const int fd : silent)
         ::close(fd);

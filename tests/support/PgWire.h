@@ -104,6 +104,9 @@ private:
 // away, and the connection cut (the transaction is committed, the client never hears it).
 // It can also drop the network under its connections: each client's end is closed while the
 // server's stays open and silent, as a server meets a workstation whose network went away.
+// A cut connection can be held instead, neither end read nor closed, until the test has done
+// what it meets meanwhile (the client waits for the reply, the server's session stays as the
+// commit left it).
 class CommitRelay
 {
 public:
@@ -114,9 +117,18 @@ public:
     CommitRelay &operator=(const CommitRelay &) = delete;
 
     int port() const { return port_; }
-    void cutNextCommit(Cut cut) { cut_ = cut; }
+    // With `hold`, the cut connection is held open until releaseHeld().
+    void cutNextCommit(Cut cut, bool hold = false)
+    {
+        hold_ = hold;
+        cut_ = cut;
+    }
     // How many commits were cut.
     int cuts() const { return cuts_; }
+    // True while a cut connection is held.
+    bool holding() const { return held_ > 0; }
+    // Closes the held connections (returns once done): the client meets its end.
+    void releaseHeld();
     // Drops every connection now open as a network would (returns once done); the server's
     // ends stay open and unread until the relay ends.
     void dropConnections();
@@ -135,6 +147,10 @@ private:
     std::atomic<int> dropsAsked_{0};
     std::atomic<int> dropsDone_{0};
     std::atomic<bool> refuse_{false};
+    std::atomic<bool> hold_{false};
+    std::atomic<int> held_{0};
+    std::atomic<int> releasesAsked_{0};
+    std::atomic<int> releasesDone_{0};
     std::thread thread_;
 };
 

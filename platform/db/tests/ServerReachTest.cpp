@@ -2,8 +2,9 @@
 // for it in clear, a server that closes the connection as it starts told as out of reach, no
 // connection for a role outside the archive, the user's check before any connection, a database
 // made ready while another session changes the same rows, a session that connects again after
-// its server restarted, and a commit whose reply was lost settled by the server's record of it,
-// and a session lost with the network ended so its locks stop nobody.
+// its server restarted, a commit whose reply was lost told done only when what it wrote is found
+// (never by a transaction id the server may have handed out again), and a session lost with the
+// network ended so its locks stop nobody.
 #include "platform/db/tests/DbFixture.h"
 
 #include "platform/db/Error.h"
@@ -12,6 +13,7 @@
 #include "platform/db/Transaction.h"
 #include "tests/support/PgWire.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QThread>
 
@@ -23,6 +25,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 
 #include <libpq-fe.h>
@@ -887,11 +890,29 @@ TEST_P(ServerReach, AfterTheServerRestartsTheNextStatementConnectsAgainWithWhatT
     a.Close();
 }
 
-TEST_P(ServerReach, ACommitWhoseReplyIsLostIsSettledByTheServersRecordOfIt)
+// The first value `sql` gives, run as the cluster's superuser on `database`; empty on a failure.
+QString adminValue(const QString &database, const QString &sql)
+{
+    PGconn *c = PQconnectdb(velmora::test::pgServer()->conninfo(database).toUtf8().constData());
+    PGresult *r = PQexec(c, sql.toUtf8().constData());
+    const QString value = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
+                              ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                              : QString();
+    PQclear(r);
+    PQfinish(c);
+    return value;
+}
+
+TEST_P(ServerReach, ACommitWhoseReplyIsLostIsSettledByTheProofItWrote)
 {
     DBEngine::setBusyTimeout(10000);
     makeDatabase(QStringLiteral("velmora32.mdb"),
                  {QStringLiteral("CREATE TABLE TDocumenti (Codice LONG)")});
+    asAdmin(QStringLiteral("INSERT INTO velmora32.vm_catalog (tbl, kind, key, name, decl) "
+                           "VALUES ('', 'P', 'today', '', to_char(timezone('UTC', now()), "
+                           "'YYYY-MM-DD HH24:MI:SS')), ('', 'P', 'old', '', '2000-01-01 "
+                           "00:00:00')"),
+            database());
     velmora::test::CommitRelay relay(velmora::test::pgServer()->port);
     const QString link = linkTo(serverAs(velmora::test::pgServer()->user, relay.port()) +
                                     QStringLiteral(";SCHEMA=velmora32"),
@@ -912,8 +933,27 @@ TEST_P(ServerReach, ACommitWhoseReplyIsLostIsSettledByTheServersRecordOfIt)
     EXPECT_EQ(add(1, Cut::AfterCommit), 0);
     // The commit never reached the server: the failure it is, the row absent.
     EXPECT_EQ(add(2, Cut::BeforeCommit), err::ServerUnreachable);
+    // A transaction that only read has nothing to lose: no id, and no proof written.
+    EXPECT_EQ(errorOf([&] {
+                  Transaction t(ws);
+                  d.OpenRecordset(QStringLiteral("SELECT Codice FROM TDocumenti"), QVariantList{},
+                                  dbOpenSnapshot)
+                      .Close();
+                  relay.cutNextCommit(Cut::BeforeCommit);
+                  t.commit();
+              }),
+              0);
     EXPECT_EQ(add(3, Cut::None), 0);
-    EXPECT_EQ(relay.cuts(), 2);
+    EXPECT_EQ(relay.cuts(), 3);
+    // The proofs of commits: the session's own, and another session's of today; the one left a
+    // day ago by a session that ended went with the session's first proof.
+    EXPECT_EQ(adminValue(database(), QStringLiteral("SELECT string_agg(key, ',') FROM "
+                                                    "velmora32.vm_catalog WHERE kind = 'P' AND "
+                                                    "key IN ('today', 'old')")),
+              QStringLiteral("today"));
+    EXPECT_EQ(adminValue(database(), QStringLiteral("SELECT count(*) FROM velmora32.vm_catalog "
+                                                    "WHERE kind = 'P'")),
+              QStringLiteral("2"));
     QStringList rows;
     Recordset rs = d.OpenRecordset(QStringLiteral("SELECT Codice FROM TDocumenti ORDER BY 1"),
                                    QVariantList{}, dbOpenSnapshot);
@@ -922,6 +962,126 @@ TEST_P(ServerReach, ACommitWhoseReplyIsLostIsSettledByTheServersRecordOfIt)
     EXPECT_EQ(rows, QStringList({QStringLiteral("1"), QStringLiteral("3")}));
     rs.Close();
     d.Close();
+}
+
+TEST_P(ServerReach, ACommitWhoseReplyIsLostIsToldDoneOnlyWhenWhatItWroteIsThere)
+{
+    DBEngine::setBusyTimeout(10000); // the wait for the server to come back
+    const velmora::test::PgServer *pg = velmora::test::pgServer();
+    // A transaction's log stays in the server's memory, so a process of it killed loses it.
+    ASSERT_EQ(velmora::test::keepPgLogInMemory(true), QString());
+    auto restore = qScopeGuard([] { velmora::test::keepPgLogInMemory(false); });
+    makeDatabase(QStringLiteral("velmora32.mdb"),
+                 {QStringLiteral("CREATE TABLE TDocumenti (Codice LONG)")});
+    velmora::test::CommitRelay relay(pg->port);
+    const QString server = serverAs(pg->user, relay.port());
+    const QString relayed =
+        linkTo(server + QStringLiteral(";SCHEMA=velmora32"), QStringLiteral("relayed.mdb"));
+    enum class Then { IdNotHandedOut, IdToAnother, IdToOwnViews, CleanRestart };
+    struct Case {
+        const char *what;
+        Then then;
+        bool workDatabase; // a work database linking the archive's table is open too
+        int error;
+        int rows;
+    };
+    const Case cases[] = {
+        {"killed with its log unwritten, its id not handed out again yet", Then::IdNotHandedOut,
+         false, err::ServerUnreachable, 0},
+        {"killed with its log unwritten, its id then committed by another session",
+         Then::IdToAnother, false, err::ServerUnreachable, 0},
+        {"killed with its log unwritten, its id then taken by the views the session makes again",
+         Then::IdToOwnViews, true, err::ServerUnreachable, 0},
+        {"committed, then the server stopped and started again cleanly", Then::CleanRestart, true,
+         0, 1},
+    };
+    int code = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++code;
+        Workspace ws = DBEngine::Workspaces(0);
+        Database d = ws.OpenDatabase(relayed);
+        Database w;
+        if (c.workDatabase) {
+            w = ws.CreateDatabase(linkTo(server + QStringLiteral(";SCHEMA=appo_%1").arg(code),
+                                         QStringLiteral("APPO%1.MDB").arg(code)));
+            w.setScratch();
+            w.TableDefs().Append(w.CreateTableDef(QStringLiteral("TDocumenti"),
+                                                  QStringLiteral(";Database=") + relayed,
+                                                  QStringLiteral("TDocumenti")));
+        }
+        asAdmin(QStringLiteral("CHECKPOINT")); // everything before is on disk
+        using Cut = velmora::test::CommitRelay::Cut;
+        relay.cutNextCommit(c.then == Then::CleanRestart ? Cut::AfterCommit : Cut::BeforeCommit,
+                            true);
+        std::atomic<int> error{-1};
+        std::thread commit([&] {
+            error = errorOf([&] {
+                Transaction t(ws);
+                d.Execute(QStringLiteral("INSERT INTO TDocumenti (Codice) VALUES (?)"),
+                          QVariantList{code}, dbFailOnError);
+                t.commit();
+            });
+        });
+        // The held connection let go, and the commit's answer awaited (a failure on the way
+        // too).
+        const auto answer = [&] {
+            relay.releaseHeld();
+            if (commit.joinable())
+                commit.join();
+        };
+        auto answered = qScopeGuard(answer);
+        while (!relay.holding() && error == -1)
+            QThread::msleep(5);
+        ASSERT_TRUE(relay.holding()) << "the commit was never sent: " << error;
+        QString xid;
+        if (c.then == Then::CleanRestart) {
+            ASSERT_TRUE(velmora::test::pausePgServer(QStringLiteral("fast")));
+            ASSERT_TRUE(velmora::test::resumePgServer());
+        } else {
+            // The transaction's process killed, and its id handed out again.
+            QString why;
+            xid = velmora::test::crashPgSessionInTransaction(database(), &why);
+            ASSERT_FALSE(xid.isEmpty()) << why.toStdString();
+            if (c.then == Then::IdToAnother) {
+                // Transactions of another session, one committed under the lost id.
+                PGconn *a = PQconnectdb(pg->conninfo(database()).toUtf8().constData());
+                bool taken = false;
+                for (qlonglong got = 0; got < xid.toLongLong();) {
+                    PGresult *r = PQexec(a, "SELECT txid_current()");
+                    got = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+                    PQclear(r);
+                    taken = taken || got == xid.toLongLong();
+                }
+                PQfinish(a);
+                EXPECT_TRUE(taken);
+            }
+        }
+        answer();
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(
+            adminValue(database(), QStringLiteral("SELECT count(*) FROM velmora32.tdocumenti WHERE "
+                                                  "codice = %1")
+                                       .arg(code)),
+            QString::number(c.rows));
+        if (!xid.isEmpty()) {
+            // The id was handed out again, to a transaction that committed (or, not yet, is a
+            // transaction the server has no record of).
+            EXPECT_EQ(adminValue(database(), QStringLiteral("SELECT txid_status(%1)").arg(xid)),
+                      c.then == Then::IdNotHandedOut ? QString() : QStringLiteral("committed"));
+            if (c.then == Then::IdToOwnViews) {
+                EXPECT_EQ(adminValue(database(),
+                                     QStringLiteral("SELECT count(*) FROM pg_class WHERE "
+                                                    "relpersistence = 't' AND xmin::text = '%1'")
+                                         .arg(xid)),
+                          QStringLiteral("1"));
+            }
+        }
+        if (c.workDatabase)
+            w.Close();
+        d.Close();
+    }
+    EXPECT_EQ(relay.cuts(), 4);
 }
 
 // The TCP connections of this process to `port`.
