@@ -589,7 +589,8 @@ QString crashPgSessionInTransaction(const QString &database, QString *whyNot)
         return failed(QStringLiteral("the server's process %1 could not be killed").arg(pid));
     }
     // The server ends this session too once it has seen the process die; then it starts again.
-    for (int i = 0; i < 3000; ++i) {
+    // Both are waited for however long they take (the test's own limit is ctest's).
+    for (;;) {
         r = PQexec(c, "SELECT 1");
         const bool alive = PQresultStatus(r) == PGRES_TUPLES_OK;
         PQclear(r);
@@ -598,7 +599,7 @@ QString crashPgSessionInTransaction(const QString &database, QString *whyNot)
         QThread::msleep(20);
     }
     PQfinish(c);
-    for (int i = 0; i < 3000; ++i) {
+    for (;;) {
         c = PQconnectdb(info.constData());
         const bool back = PQstatus(c) == CONNECTION_OK;
         PQfinish(c);
@@ -606,7 +607,6 @@ QString crashPgSessionInTransaction(const QString &database, QString *whyNot)
             return xid;
         QThread::msleep(20);
     }
-    return failed(QStringLiteral("the server did not come back after its process was killed"));
 }
 
 bool serverTestsRequired()

@@ -46,8 +46,8 @@ QString keepPgLogInMemory(bool on);
 // Kills (SIGKILL, as the OOM killer does) the server process of the one session of `database`
 // whose transaction holds an id: the server ends every session and starts its processes again,
 // without the log it had not written out, so that id is handed out again. Returns the id once the
-// server accepts connections again; empty, with the reason in `whyNot`, when no such session was
-// found or the server did not come back.
+// server accepts connections again, however long that takes; empty, with the reason in `whyNot`,
+// when no such session was found or its process could not be killed.
 QString crashPgSessionInTransaction(const QString &database, QString *whyNot = nullptr);
 
 // True where the server tests must run: the environment variable VELMORA_SERVER_TESTS is

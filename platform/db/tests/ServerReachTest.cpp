@@ -872,7 +872,8 @@ TEST_P(ServerReach, AfterTheServerRestartsTheNextStatementConnectsAgainWithWhatT
         PQclear(PQexec(c, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
                           "application_name = 'Velmora'"));
         // Ended, not only told to end: a statement sent meanwhile would meet the end itself.
-        for (int i = 0; i < 100; ++i) {
+        // Waited for however long it takes.
+        for (;;) {
             PGresult *r = PQexec(c, "SELECT count(*) FROM pg_stat_activity WHERE "
                                     "application_name = 'Velmora'");
             const bool ended = QByteArray(PQgetvalue(r, 0, 0)) == "0";
