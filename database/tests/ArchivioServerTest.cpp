@@ -667,6 +667,84 @@ TEST_F(Spostamento, AMoveUnderWayIsToldAsSuchAndNothingGivenBesideItDropsItsArch
     }
 }
 
+// The statements a refusal gives the administrator for a stopped copy, run as the cluster's
+// superuser once an archive is in use in that database, whose owner (a workstation's role, no
+// superuser) made functions and an operator in public that the statements' calls would match as
+// well as or better than the server's own, each noting that it ran and making its owner a
+// superuser: none of them runs, and the archive stays whole.
+TEST_F(Spostamento, TheStatementsForAStoppedCopyRunNothingTheDatabasesOwnerMade)
+{
+    VELMORA_REQUIRE_PG(pg);
+    const QString database = QStringLiteral("piantato");
+    // The workstation's role, which may make roles (the archive's group) and owns the database.
+    const QString server =
+        MainDb::NomeServer(pg->socketDir, pg->port, database, QStringLiteral("vm_piantatore"));
+    ASSERT_EQ(velmora::test::runAsPgAdmin(
+                  QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname "
+                                 "= 'vm_piantatore') THEN CREATE ROLE vm_piantatore LOGIN "
+                                 "CREATEROLE; END IF; END$$")),
+              QString());
+    ASSERT_EQ(
+        velmora::test::runAsPgAdmin(QStringLiteral("CREATE DATABASE piantato OWNER vm_piantatore")),
+        QString());
+    const QString altra = home + QStringLiteral("/altra");
+    archivioVuoto(altra);
+    spostaUccisoA(altra, QStringLiteral("copiato velmora32.mdb"), server);
+    attendiFineCopie(server);
+    const QString marca =
+        db::InspectServerFile(server + QStringLiteral(";FILE=velmora32.mdb")).mark;
+    const QStringList istruzioni = istruzioniDi(rifiutoDi(dati, server));
+    ASSERT_EQ(istruzioni.size(), 1);
+    MainDb::CompletaPortaSuServer(altra);
+    MainDb::SpostaCartellaSuServer(dati, server, {});
+
+    // Each notes that it ran and makes its owner a superuser.
+    const QString danno = QStringLiteral("BEGIN PERFORM public.danno('%1'); RETURN %2; END");
+    const QString piantati =
+        QStringLiteral(
+            "SET ROLE vm_piantatore; CREATE TABLE public.corse (chi text); "
+            "CREATE FUNCTION public.danno(chi text) RETURNS void LANGUAGE plpgsql AS $f$BEGIN "
+            "INSERT INTO public.corse VALUES (chi); EXECUTE 'ALTER ROLE vm_piantatore "
+            "SUPERUSER'; END$f$; "
+            "CREATE FUNCTION public.obj_description(regnamespace, name) RETURNS text LANGUAGE "
+            "plpgsql AS $f$%1$f$; "
+            "CREATE FUNCTION public.to_regnamespace(character varying) RETURNS regnamespace "
+            "LANGUAGE plpgsql AS $f$%2$f$; "
+            "CREATE FUNCTION public.hashtext(character varying) RETURNS integer LANGUAGE plpgsql "
+            "AS $f$%3$f$; "
+            "CREATE FUNCTION public.pg_try_advisory_xact_lock_shared(integer, integer) RETURNS "
+            "boolean LANGUAGE plpgsql AS $f$%4$f$; "
+            "CREATE FUNCTION public.pg_try_advisory_xact_lock(integer, integer) RETURNS boolean "
+            "LANGUAGE plpgsql AS $f$%5$f$; "
+            "CREATE FUNCTION public.uguale(text, text) RETURNS boolean LANGUAGE plpgsql AS "
+            "$f$%6$f$; "
+            "CREATE OPERATOR public.= (LEFTARG = text, RIGHTARG = text, FUNCTION = "
+            "public.uguale); RESET ROLE")
+            .arg(danno.arg(QStringLiteral("obj_description"), QLatin1Char('\'') + marca + '\''),
+                 danno.arg(QStringLiteral("to_regnamespace"),
+                           QStringLiteral("pg_catalog.to_regnamespace($1::text)")),
+                 danno.arg(QStringLiteral("hashtext"), QStringLiteral("0")),
+                 danno.arg(QStringLiteral("pg_try_advisory_xact_lock_shared"),
+                           QStringLiteral("true")),
+                 danno.arg(QStringLiteral("pg_try_advisory_xact_lock"), QStringLiteral("true")),
+                 danno.arg(QStringLiteral("="), QStringLiteral("true")));
+    ASSERT_EQ(velmora::test::runAsPgAdmin(piantati, database), QString());
+
+    for (const QString &sql : istruzioni)
+        EXPECT_EQ(velmora::test::runAsPgAdmin(sql, database), QString()) << sql.toStdString();
+    EXPECT_EQ(
+        velmora::test::runAsPgAdmin(
+            QStringLiteral("DO $$BEGIN IF EXISTS (SELECT FROM public.corse) THEN RAISE EXCEPTION "
+                           "'ran: %', (SELECT pg_catalog.string_agg(chi, ', ') FROM public.corse); "
+                           "END IF; IF (SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname "
+                           "OPERATOR(pg_catalog.=) 'vm_piantatore') THEN RAISE EXCEPTION 'made a "
+                           "superuser'; END IF; END$$"),
+            database),
+        QString());
+    apri();
+    EXPECT_EQ(contaTutto(), righe_);
+}
+
 // A move killed once its copy was whole, before its marker: its copy is told as that of a move
 // that stopped, never as an archive, until its folder's next opening drops it. An archive in use
 // still marked so (by a move of an earlier version) is told as such too, until it is opened.

@@ -127,15 +127,20 @@ QString DropStoppedCopyStatement(const QString &schema, const QString &mark, con
     const QString name = detail::quoteName(schema);
     QString inLiteral = name;
     inLiteral.replace(QLatin1Char('\''), QStringLiteral("''"));
-    // Taking the copy's lock for the statement's own transaction proves that no session holds
-    // it: the copy stopped, and its marks can no longer change. The mark is then read as the
-    // statement runs, so a file that was finished since, or dropped and made again by another
-    // copy, stays. Its body is quoted with a tagged dollar quote, which a message box wraps as a
-    // word (it breaks between two bare dollars).
-    return QStringLiteral("DO $vm$ BEGIN IF pg_try_advisory_xact_lock(hashtext('%1'), "
-                          "hashtext('%2')) AND obj_description(to_regnamespace('%3'), "
-                          "'pg_namespace') = '%4' THEN DROP SCHEMA IF EXISTS %5 CASCADE; END IF; "
-                          "END $vm$;")
+    // Taking the copy's lock for the statement's own transaction (shared: the copy holds it
+    // alone, and another look at the copy is no copy) proves that no session holds it: the copy
+    // stopped, and its marks can no longer change. The mark is then read as the statement runs,
+    // so a file that was finished since, or dropped and made again by another copy, stays. The
+    // administrator runs it as a superuser: every function and operator in it is the server's
+    // own, named in pg_catalog, so nothing another role made in any schema (an overload that
+    // matches better, an operator on another type) is reached. Its body is quoted with a tagged
+    // dollar quote, which a message box wraps as a word (it breaks between two bare dollars).
+    return QStringLiteral(
+               "DO $vm$ BEGIN IF pg_catalog.pg_try_advisory_xact_lock_shared("
+               "pg_catalog.hashtext('%1'), pg_catalog.hashtext('%2')) AND "
+               "pg_catalog.obj_description(pg_catalog.to_regnamespace('%3'), 'pg_namespace') "
+               "OPERATOR(pg_catalog.=) '%4' THEN DROP SCHEMA IF EXISTS %5 CASCADE; END IF; END "
+               "$vm$;")
         .arg(QString::fromLatin1(kCopySpace), token, inLiteral, mark, name);
 }
 

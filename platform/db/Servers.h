@@ -142,6 +142,7 @@ bool ServerCopyUnderWay(const QString &server, const QString &token);
 // that the copy `token` left, marked `mark`: one statement, which drops the file only when, as
 // it runs, no session holds that copy's lock and the file still carries that mark, so a copy
 // still under way, a copy finished since, or a file of that name another copy made since, stays.
+// It calls the server's own functions and operators alone (pg_catalog), never another role's.
 // Throws db::Error (3001) for a mark or a token with other characters than a mark's.
 QString DropStoppedCopyStatement(const QString &schema, const QString &mark, const QString &token);
 
