@@ -359,7 +359,16 @@ void portaBloccato(const QString &cartella, const QString &server,
         }
         if (dopoCopia)
             dopoCopia();
-        segnaCompleta(staging, nomi, token, presaServer.get());
+        try {
+            segnaCompleta(staging, nomi, token, presaServer.get());
+        } catch (const db::Error &e) {
+            // The server ended the session of the move's lock (a restart, its administrator):
+            // from then on the others were told the copy as one that stopped.
+            if (e.Number() != db::err::CopyLockLost)
+                throw;
+            db::raiseText(db::err::CopyLockLost,
+                          MainApi::Testo(128).arg(detail::partiServer(server).database));
+        }
         passo(QStringLiteral("segna"));
         scriviNomi(staging.filePath(kSegno), nomi);
     } catch (...) {
@@ -496,46 +505,66 @@ QString nomeSql(const QString &nome)
 // while it is still that). An empty file (a copy that failed after making it) is no archive, nor
 // is a schema of an archive file's name that another role made (`estranei`), unless it is the
 // main file holding the documents' table (an archive of an earlier version, made by its user).
+// A copy is told as stopped only once its lock was found free with its files' marks as they were
+// read (db::ReadServerCopy); marks changed meanwhile (the move ended, or its folder settled it)
+// are read again.
 QString archivioPresente(const QString &server, const QString &database,
                          const QStringList &estranei = {})
 {
-    bool archivio = false, completa = false;
-    qint64 documenti = -1;
-    QStringList file, istruzioni;
-    QStringList token; // the copies the files are of
-    for (const QString &nome : FileDatabaseArchivio()) {
-        const bool principale = nome == QLatin1String("velmora32.mdb");
-        const db::ServerFileContents c =
-            db::InspectServerFile(server + QStringLiteral(";FILE=") + nome,
-                                  principale ? QStringLiteral("Tdocumenti") : QString());
-        if (principale)
-            documenti = c.rows;
-        if (c.tables == 0 || (estranei.contains(c.name) && !(principale && c.rows >= 0)))
-            continue;
-        if (!copiaParziale(c.mark) && !copiaCompleta(c.mark)) {
-            archivio = true;
-            continue;
+    // Marks that change at every look: moves are at work there.
+    constexpr int kLetture = 10;
+    for (int lettura = 1;; ++lettura) {
+        bool archivio = false, completa = false;
+        qint64 documenti = -1;
+        QStringList file, istruzioni;
+        QStringList token;             // the copies the files are of
+        QHash<QString, QString> letti; // every file's mark as read, by its name on the server
+        for (const QString &nome : FileDatabaseArchivio()) {
+            const bool principale = nome == QLatin1String("velmora32.mdb");
+            const db::ServerFileContents c =
+                db::InspectServerFile(server + QStringLiteral(";FILE=") + nome,
+                                      principale ? QStringLiteral("Tdocumenti") : QString());
+            letti.insert(c.name, c.mark);
+            if (principale)
+                documenti = c.rows;
+            if (c.tables == 0 || (estranei.contains(c.name) && !(principale && c.rows >= 0)))
+                continue;
+            if (!copiaParziale(c.mark) && !copiaCompleta(c.mark)) {
+                archivio = true;
+                continue;
+            }
+            completa = completa || copiaCompleta(c.mark);
+            if (!token.contains(tokenDi(c.mark)))
+                token << tokenDi(c.mark);
+            file << nome;
+            if (copiaParziale(c.mark))
+                istruzioni << db::DropStoppedCopyStatement(c.name, c.mark, tokenDi(c.mark));
         }
-        completa = completa || copiaCompleta(c.mark);
-        if (!token.contains(tokenDi(c.mark)))
-            token << tokenDi(c.mark);
-        file << nome;
-        if (copiaParziale(c.mark))
-            istruzioni << db::DropStoppedCopyStatement(c.name, c.mark, tokenDi(c.mark));
+        if (archivio)
+            return documenti >= 0 ? MainApi::Testo(1).arg(database).arg(documenti)
+                                  : MainApi::Testo(9).arg(database);
+        if (file.isEmpty())
+            return QString();
+        passo(QStringLiteral("letto"));
+        bool cambiati = false;
+        for (const QString &t : std::as_const(token)) {
+            const db::ServerCopyState stato = db::ReadServerCopy(server, t, letti);
+            if (stato == db::ServerCopyState::UnderWay ||
+                (stato == db::ServerCopyState::Changed && lettura == kLetture))
+                return MainApi::Testo(117).arg(database);
+            if (stato == db::ServerCopyState::Changed) {
+                cambiati = true;
+                break;
+            }
+        }
+        if (cambiati)
+            continue;
+        if (completa)
+            return MainApi::Testo(118).arg(database, file.join(QStringLiteral(", ")));
+        // Each statement runs over several lines of the message: an empty line between them.
+        return MainApi::Testo(116).arg(database, file.join(QStringLiteral(", ")),
+                                       istruzioni.join(QStringLiteral("\n\n")));
     }
-    if (archivio)
-        return documenti >= 0 ? MainApi::Testo(1).arg(database).arg(documenti)
-                              : MainApi::Testo(9).arg(database);
-    if (file.isEmpty())
-        return QString();
-    for (const QString &t : std::as_const(token))
-        if (db::ServerCopyUnderWay(server, t))
-            return MainApi::Testo(117).arg(database);
-    if (completa)
-        return MainApi::Testo(118).arg(database, file.join(QStringLiteral(", ")));
-    // Each statement runs over several lines of the message: an empty line between them.
-    return MainApi::Testo(116).arg(database, file.join(QStringLiteral(", ")),
-                                   istruzioni.join(QStringLiteral("\n\n")));
 }
 
 // Refuses a database that holds an archive, or the copy of one.
@@ -563,6 +592,7 @@ void rifiutaGara(const QString &server, int numero)
     static const QSet<int> altre = {3059,
                                     DatabaseNonPronto,
                                     db::err::ServerUnreachable,
+                                    db::err::CopyLockLost,
                                     db::err::CommitUnknown,
                                     db::err::InsecureLogin,
                                     db::err::ServerNotProved,

@@ -22,9 +22,10 @@
 // before, is what earlier versions of the program settle by. Once the marker is written, the
 // files are marked as the archive in use ("velmora32 archivio", with no token). The move holds
 // the lock of its token on the server (db::ServerCopyLock) from before its first copy to the
-// swap, and marks its files whole only while it holds it. A database whose archive files all
-// carry a copy's mark holds the copy of an archive, not an archive: one under way while its lock
-// is held; one that its move left when it stopped, when every file is "parziale" (the
+// swap, and marks its files whole only while it holds it (a move whose lock the server took
+// away, ending its session, stops and says so). A database whose archive files all carry a
+// copy's mark holds the copy of an archive, not an archive: one under way while its lock is
+// held; one that its move left when it stopped, when every file is "parziale" (the
 // administrator is given statements that drop each file only while it is still that); one whose
 // move stopped once it was whole, else (its folder's next opening puts it to use or drops it).
 // Of two moves into one database at the same moment, the one that fails drops what it copied and
@@ -160,7 +161,8 @@ void SpostaCartellaSuServer(const QString &cartella, const QString &server,
 
 // For tests: each step of putting an archive on a server ("copia <file>", "copiato <file>" as its
 // copy committed, "segna", "sposta <file>", "collega <file>", "fine") calls this first when it
-// is set.
+// is set; so does a look at what a database holds ("letto"), once it has read the marks of
+// copies there and before it looks at their locks.
 extern std::function<void(const QString &passo)> PassoServer;
 // For tests: makes the place a file is copied into on the server, given the staged link's path
 // and the server. The program writes the link there; tests copying folder to folder leave it

@@ -609,8 +609,9 @@ TEST_F(Spostamento, OfTwoMovesIntoOneDatabaseTheLoserIsToldWhatTheDatabaseHoldsA
 // that database is told a move is under way there, and given nothing to drop; the paused move
 // then goes through, and whatever the refusal named, run, leaves its archive whole. Had the
 // server ended the paused move's session meanwhile (its lock gone with it), its copy would be
-// a stopped one to the others: the move then marks nothing whole and stops, its archive in its
-// folder and nothing of it on the server.
+// a stopped one to the others: the move then marks nothing whole and stops, saying that it lost
+// its lock (not that the server is out of reach), its archive in its folder and nothing of it on
+// the server.
 TEST_F(Spostamento, AMoveUnderWayIsToldAsSuchAndNothingGivenBesideItDropsItsArchive)
 {
     VELMORA_REQUIRE_PG(pg);
@@ -659,12 +660,298 @@ TEST_F(Spostamento, AMoveUnderWayIsToldAsSuchAndNothingGivenBesideItDropsItsArch
                                              .section(QLatin1Char('\n'), 0, 0)))
                 << altro.toStdString();
             EXPECT_EQ(istruzioniDi(altro).size(), 3);
-            EXPECT_TRUE(questo.startsWith(QStringLiteral("%1 ").arg(db::err::ServerUnreachable)))
-                << questo.toStdString();
+            EXPECT_EQ(questo, QStringLiteral("%1 ").arg(db::err::CopyLockLost) +
+                                  MainApi::Testo(128).arg(database));
             restaInCartella(cartella);
             EXPECT_EQ(fileSulServer(server), QStringList());
         }
     }
+}
+
+// Waits until no session holds the lock of the copy `token` on `server`: the server ends the
+// sessions of a move that ended a moment after it did.
+void attendiLockLibero(const QString &server, const QString &token)
+{
+    while (db::ServerCopyUnderWay(server, token))
+        QThread::msleep(20);
+}
+
+// A move of `cartella` to `server` run in a child process, pausing at each of the steps `passi`
+// until it is told to go on, or killed.
+class SpostamentoSospeso
+{
+public:
+    SpostamentoSospeso(const QString &cartella, const QString &server, const QStringList &passi)
+    {
+        int arrivato[2], via[2];
+        if (::pipe2(arrivato, O_CLOEXEC) != 0 || ::pipe2(via, O_CLOEXEC) != 0)
+            return;
+        figlio_ = ::fork();
+        if (figlio_ == 0) {
+            ::close(arrivato[0]);
+            ::close(via[1]);
+            MainDb::PassoServer = [&](const QString &p) {
+                if (!passi.contains(p))
+                    return;
+                char c = 'p';
+                if (::write(arrivato[1], &c, 1) == 1)
+                    (void)::read(via[0], &c, 1);
+            };
+            try {
+                MainDb::SpostaCartellaSuServer(cartella, server, {});
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        ::close(arrivato[1]);
+        ::close(via[0]);
+        arrivato_ = arrivato[0];
+        via_ = via[1];
+    }
+    ~SpostamentoSospeso()
+    {
+        if (figlio_ > 0)
+            uccidi();
+        for (const int fd : {arrivato_, via_})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    SpostamentoSospeso(const SpostamentoSospeso &) = delete;
+    SpostamentoSospeso &operator=(const SpostamentoSospeso &) = delete;
+
+    // Waits until the move pauses at its next step; false when it ended first.
+    bool attendi()
+    {
+        char c = 0;
+        return arrivato_ >= 0 && ::read(arrivato_, &c, 1) == 1;
+    }
+    // Lets the paused move go on.
+    void prosegui()
+    {
+        const char c = 'v';
+        EXPECT_EQ(::write(via_, &c, 1), 1);
+    }
+    // Lets the move go on to its end, pausing no more, and waits for it; true when it went
+    // through.
+    bool finito()
+    {
+        ::close(via_);
+        via_ = -1;
+        int stato = 0;
+        ::waitpid(figlio_, &stato, 0);
+        figlio_ = -1;
+        return WIFEXITED(stato) && WEXITSTATUS(stato) == 0;
+    }
+    void uccidi()
+    {
+        ::kill(figlio_, SIGKILL);
+        ::waitpid(figlio_, nullptr, 0);
+        figlio_ = -1;
+    }
+
+private:
+    pid_t figlio_ = -1;
+    int arrivato_ = -1;
+    int via_ = -1;
+};
+
+// Two moves into a database made beforehand at the same moment: the other workstation's move,
+// paused once it has made the database ready, copies its main file while this move makes ready
+// too, so this one's copy meets it and fails; this one, having thrown its copy away, reads what
+// the database holds. The other's move is told as under way while it is, as the archive it put
+// there once it ended whole, and as a move that stopped only once it was killed, whenever that
+// comes between this move's reading of the files and its look at their copy's lock.
+TEST_F(Spostamento, AMoveThatEndsWhileAnotherLooksIsNeverToldAsOneThatStopped)
+{
+    VELMORA_REQUIRE_PG(pg);
+    enum class Poi { Finisce, Resta, Ucciso };
+    const struct {
+        const char *database;
+        Poi poi; // what the other's move does as this one has read the files
+    } casi[] = {{"guarda_finita", Poi::Finisce},
+                {"guarda_in_corso", Poi::Resta},
+                {"guarda_fermata", Poi::Ucciso}};
+    int n = 0;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.database);
+        const QString database = QLatin1String(c.database);
+        const QString server = MainDb::NomeServer(pg->socketDir, pg->port, database, pg->user);
+        ASSERT_EQ(velmora::test::runAsPgAdmin(QStringLiteral("CREATE DATABASE ") + database),
+                  QString());
+        const QString altra = home + QStringLiteral("/altra%1").arg(++n);
+        archivioVuoto(altra);
+        SpostamentoSospeso altro(
+            altra, server,
+            {QStringLiteral("copia velmora32.mdb"), QStringLiteral("copia Service.mdb")});
+        ASSERT_TRUE(altro.attendi());
+        QString marca, token;
+        bool letto = false;
+        MainDb::PassoServer = [&](const QString &p) {
+            if (p == QLatin1String("copia velmora32.mdb") && marca.isEmpty()) {
+                altro.prosegui();
+                EXPECT_TRUE(altro.attendi());
+                marca = db::InspectServerFile(server + QStringLiteral(";FILE=velmora32.mdb")).mark;
+                token = marca.section(QLatin1Char(' '), 2, 2);
+                return;
+            }
+            if (p != QLatin1String("letto") || letto)
+                return;
+            letto = true;
+            if (c.poi == Poi::Finisce) {
+                EXPECT_TRUE(altro.finito());
+            } else if (c.poi == Poi::Ucciso) {
+                altro.uccidi();
+            }
+            if (c.poi != Poi::Resta)
+                attendiLockLibero(server, token);
+        };
+        const QString rifiuto = rifiutoDi(dati, server);
+        MainDb::PassoServer = nullptr;
+        EXPECT_TRUE(letto);
+        EXPECT_TRUE(marca.endsWith(QLatin1String(" parziale"))) << marca.toStdString();
+        restaInCartella(dati);
+        switch (c.poi) {
+        case Poi::Finisce:
+            EXPECT_EQ(rifiuto,
+                      QStringLiteral("3204 ") +
+                          MainApi::Testo(1).arg(database).arg(
+                              db::InspectServerFile(server + QStringLiteral(";FILE=velmora32.mdb"),
+                                                    QStringLiteral("Tdocumenti"))
+                                  .rows));
+            break;
+        case Poi::Resta:
+            EXPECT_EQ(rifiuto, QStringLiteral("3204 ") + MainApi::Testo(117).arg(database));
+            EXPECT_TRUE(altro.finito());
+            break;
+        case Poi::Ucciso:
+            EXPECT_EQ(rifiuto,
+                      QStringLiteral("3204 ") +
+                          MainApi::Testo(116).arg(database, QStringLiteral("velmora32.mdb"),
+                                                  db::DropStoppedCopyStatement(
+                                                      QStringLiteral("velmora32"), marca, token)));
+            break;
+        }
+    }
+}
+
+// A database made beforehand whose sessions the server ends once they sit idle for 2 s, and a
+// move paused longer than that once its copies are on the server: the session holding its lock,
+// idle all that time, is not ended, so the move is told as under way throughout and goes
+// through.
+TEST_F(Spostamento, AMoveOutlastsTheIdleSessionTimeoutOfItsDatabase)
+{
+    VELMORA_REQUIRE_PG(pg);
+    const QString database = QStringLiteral("sessioni_brevi");
+    const QString server = MainDb::NomeServer(pg->socketDir, pg->port, database, pg->user);
+    ASSERT_EQ(velmora::test::runAsPgAdmin(QStringLiteral("CREATE DATABASE sessioni_brevi")),
+              QString());
+    ASSERT_EQ(velmora::test::runAsPgAdmin(
+                  QStringLiteral("ALTER DATABASE sessioni_brevi SET idle_session_timeout = '2s'")),
+              QString());
+    bool inCorso = false;
+    MainDb::PassoServer = [&](const QString &p) {
+        if (p != QLatin1String("copiato thumb32.mdb"))
+            return;
+        const QString token = db::InspectServerFile(server + QStringLiteral(";FILE=velmora32.mdb"))
+                                  .mark.section(QLatin1Char(' '), 2, 2);
+        // Paused until the session holding the move's lock has sat idle for longer than the
+        // database lets a session, or the server ended it.
+        EXPECT_EQ(velmora::test::runAsPgAdmin(
+                      QStringLiteral(
+                          "DO $$BEGIN WHILE EXISTS (SELECT 1 FROM pg_locks l JOIN "
+                          "pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'advisory' AND "
+                          "l.classid = hashtext('velmora copia')::oid AND l.objid = "
+                          "hashtext('%1')::oid AND (a.state <> 'idle' OR a.state_change > "
+                          "clock_timestamp() - interval '3 s')) LOOP PERFORM pg_sleep(0.05); "
+                          "PERFORM pg_stat_clear_snapshot(); END LOOP; END$$")
+                          .arg(token)),
+                  QString());
+        inCorso = db::ServerCopyUnderWay(server, token);
+    };
+    EXPECT_EQ(rifiutoDi(dati, server), QStringLiteral("moved"));
+    MainDb::PassoServer = nullptr;
+    EXPECT_TRUE(inCorso);
+    apri();
+    EXPECT_EQ(contaTutto(), righe_);
+}
+
+// The statements a refusal gives the administrator for a stopped copy, run as the cluster's
+// superuser once an archive is in use in that database, whose owner (a workstation's role, no
+// superuser) made functions and an operator in public that the statements' calls would match as
+// well as or better than the server's own, each noting that it ran and making its owner a
+// superuser: none of them runs, and the archive stays whole.
+TEST_F(Spostamento, TheStatementsForAStoppedCopyRunNothingTheDatabasesOwnerMade)
+{
+    VELMORA_REQUIRE_PG(pg);
+    const QString database = QStringLiteral("piantato");
+    // The workstation's role, which may make roles (the archive's group) and owns the database.
+    const QString server =
+        MainDb::NomeServer(pg->socketDir, pg->port, database, QStringLiteral("vm_piantatore"));
+    ASSERT_EQ(velmora::test::runAsPgAdmin(
+                  QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname "
+                                 "= 'vm_piantatore') THEN CREATE ROLE vm_piantatore LOGIN "
+                                 "CREATEROLE; END IF; END$$")),
+              QString());
+    ASSERT_EQ(
+        velmora::test::runAsPgAdmin(QStringLiteral("CREATE DATABASE piantato OWNER vm_piantatore")),
+        QString());
+    const QString altra = home + QStringLiteral("/altra");
+    archivioVuoto(altra);
+    spostaUccisoA(altra, QStringLiteral("copiato velmora32.mdb"), server);
+    attendiFineCopie(server);
+    const QString marca =
+        db::InspectServerFile(server + QStringLiteral(";FILE=velmora32.mdb")).mark;
+    const QStringList istruzioni = istruzioniDi(rifiutoDi(dati, server));
+    ASSERT_EQ(istruzioni.size(), 1);
+    MainDb::CompletaPortaSuServer(altra);
+    MainDb::SpostaCartellaSuServer(dati, server, {});
+
+    // Each notes that it ran and makes its owner a superuser.
+    const QString danno = QStringLiteral("BEGIN PERFORM public.danno('%1'); RETURN %2; END");
+    const QString piantati =
+        QStringLiteral(
+            "SET ROLE vm_piantatore; CREATE TABLE public.corse (chi text); "
+            "CREATE FUNCTION public.danno(chi text) RETURNS void LANGUAGE plpgsql AS $f$BEGIN "
+            "INSERT INTO public.corse VALUES (chi); EXECUTE 'ALTER ROLE vm_piantatore "
+            "SUPERUSER'; END$f$; "
+            "CREATE FUNCTION public.obj_description(regnamespace, name) RETURNS text LANGUAGE "
+            "plpgsql AS $f$%1$f$; "
+            "CREATE FUNCTION public.to_regnamespace(character varying) RETURNS regnamespace "
+            "LANGUAGE plpgsql AS $f$%2$f$; "
+            "CREATE FUNCTION public.hashtext(character varying) RETURNS integer LANGUAGE plpgsql "
+            "AS $f$%3$f$; "
+            "CREATE FUNCTION public.pg_try_advisory_xact_lock_shared(integer, integer) RETURNS "
+            "boolean LANGUAGE plpgsql AS $f$%4$f$; "
+            "CREATE FUNCTION public.pg_try_advisory_xact_lock(integer, integer) RETURNS boolean "
+            "LANGUAGE plpgsql AS $f$%5$f$; "
+            "CREATE FUNCTION public.uguale(text, text) RETURNS boolean LANGUAGE plpgsql AS "
+            "$f$%6$f$; "
+            "CREATE OPERATOR public.= (LEFTARG = text, RIGHTARG = text, FUNCTION = "
+            "public.uguale); RESET ROLE")
+            .arg(danno.arg(QStringLiteral("obj_description"), QLatin1Char('\'') + marca + '\''),
+                 danno.arg(QStringLiteral("to_regnamespace"),
+                           QStringLiteral("pg_catalog.to_regnamespace($1::text)")),
+                 danno.arg(QStringLiteral("hashtext"), QStringLiteral("0")),
+                 danno.arg(QStringLiteral("pg_try_advisory_xact_lock_shared"),
+                           QStringLiteral("true")),
+                 danno.arg(QStringLiteral("pg_try_advisory_xact_lock"), QStringLiteral("true")),
+                 danno.arg(QStringLiteral("="), QStringLiteral("true")));
+    ASSERT_EQ(velmora::test::runAsPgAdmin(piantati, database), QString());
+
+    for (const QString &sql : istruzioni)
+        EXPECT_EQ(velmora::test::runAsPgAdmin(sql, database), QString()) << sql.toStdString();
+    EXPECT_EQ(
+        velmora::test::runAsPgAdmin(
+            QStringLiteral("DO $$BEGIN IF EXISTS (SELECT FROM public.corse) THEN RAISE EXCEPTION "
+                           "'ran: %', (SELECT pg_catalog.string_agg(chi, ', ') FROM public.corse); "
+                           "END IF; IF (SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname "
+                           "OPERATOR(pg_catalog.=) 'vm_piantatore') THEN RAISE EXCEPTION 'made a "
+                           "superuser'; END IF; END$$"),
+            database),
+        QString());
+    apri();
+    EXPECT_EQ(contaTutto(), righe_);
 }
 
 // A move killed once its copy was whole, before its marker: its copy is told as that of a move

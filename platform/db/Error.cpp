@@ -78,6 +78,9 @@ QString errorText(int number, const QString &arg)
                              "saved."},
         {err::ServerUnreachable, "The archive's server %1 cannot be reached; what was being "
                                  "done was not saved."},
+        {err::CopyLockLost, "The server %1 ended the session that held the lock of the copy "
+                            "being made there: the copy may have been dropped since as one that "
+                            "stopped, and it was not marked."},
         {err::TableExists, "Table '%1' already exists."},
         {err::ObjectNotFound, "The database engine could not find the object '%1'."},
         {err::ObjectExists, "Object '%1' already exists."},

@@ -239,6 +239,56 @@ int peekTls(SSL *ssl, QByteArray &buffer, int *error)
     return qMax(n, 0);
 }
 
+// What a TLS handshake with a server asked to prove its name came to, as its messages tell it
+// (libpq frees the session when the handshake fails, and tells a handshake cut under it as one
+// that failed): whether it began, whether either end gave its verdict (an alert: a certificate
+// refused, a protocol not agreed), and whether the server finished its part (libpq checks the
+// server's name after that). One that began with neither was cut: the server went away.
+struct TlsVerdict {
+    bool began = false;
+    bool said = false;
+    bool finished = false;
+};
+
+void onTlsMessage(int written, int, int contentType, const void *buf, size_t len, SSL *, void *arg)
+{
+    auto *verdict = static_cast<TlsVerdict *>(arg);
+    const auto *b = static_cast<const unsigned char *>(buf);
+    if (contentType == SSL3_RT_ALERT && len >= 2 && b[1] != SSL_AD_CLOSE_NOTIFY &&
+        b[1] != SSL_AD_USER_CANCELLED)
+        verdict->said = true;
+    if (!written && contentType == SSL3_RT_HANDSHAKE && len >= 1 && b[0] == SSL3_MT_FINISHED)
+        verdict->finished = true;
+}
+
+// The verdict that a TLS session libpq makes on this thread now tells, if any. libpq makes its
+// session and may finish or lose the handshake within one step, before the layer could look at
+// the session: its messages are followed from the session's making on (OpenSSL calls the
+// "new" function of every index of a session's own data as it makes the session).
+thread_local TlsVerdict *followedVerdict = nullptr;
+
+void followNewSession(void *parent, void *, CRYPTO_EX_DATA *, int, long, void *)
+{
+    TlsVerdict *verdict = followedVerdict;
+    if (!verdict || !parent)
+        return;
+    SSL *ssl = static_cast<SSL *>(parent);
+    verdict->began = true;
+    SSL_set_msg_callback(ssl, onTlsMessage);
+    SSL_set_msg_callback_arg(ssl, verdict);
+}
+
+// One step of libpq's connection; a TLS session it makes meanwhile tells `verdict` (when set).
+PostgresPollingStatusType pollFollowing(PGconn *c, TlsVerdict *verdict)
+{
+    static const int index = SSL_get_ex_new_index(0, nullptr, followNewSession, nullptr, nullptr);
+    Q_UNUSED(index);
+    followedVerdict = verdict;
+    const PostgresPollingStatusType st = PQconnectPoll(c);
+    followedVerdict = nullptr;
+    return st;
+}
+
 // True when a connection at `stage` has sent the server its startup message: past the TCP
 // connection, the requests for TLS or GSS encryption and their handshakes, which a server
 // refuses nothing in.
@@ -305,17 +355,25 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
     Watch watch;
     const SSL *watched = nullptr;
     int seenAhead = 0;
+    // Proving the server's name: what TLS's handshake came to.
+    TlsVerdict verdict;
     for (;;) {
-        if (st == PGRES_POLLING_OK)
+        if (st == PGRES_POLLING_OK) {
+            // The session libpq keeps tells this attempt's verdict no more.
+            if (SSL *ssl = static_cast<SSL *>(PQsslStruct(c, "OpenSSL")); ssl && proving)
+                SSL_set_msg_callback(ssl, nullptr);
             return c;
+        }
         if (st == PGRES_POLLING_FAILED) {
             // libpq keeps the connection of a server that answered, and drops one it found
             // closed where it awaited the server's answer (not one cut inside TLS's handshake).
             // A server that could not prove its name with the root certificate, or offered no
             // TLS to prove it with, failed while TLS was being set up; one that closed the
-            // connection before it answered the request for TLS is out of reach.
+            // connection before it answered the request for TLS, or cut TLS's handshake before
+            // its part was done with neither end saying why, is out of reach.
             const bool kept = PQsocket(c) >= 0;
-            if (proving && stage == CONNECTION_SSL_STARTUP && kept)
+            const bool cut = verdict.began && !verdict.said && !verdict.finished;
+            if (proving && stage == CONNECTION_SSL_STARTUP && kept && !cut)
                 return fail(Failure::NotProved, QString());
             // A server refuses a login once it has the startup message, and says so: its error,
             // or a request for a password libpq could not meet. A connection that ended before
@@ -393,7 +451,7 @@ PGconn *attempt(const ServerName &server, const ServerTrust &trust, const QDeadl
         stage = PQstatus(c);
         if (st == PGRES_POLLING_READING && beforeConnectRead())
             beforeConnectRead()(fd);
-        st = PQconnectPoll(c);
+        st = pollFollowing(c, proving ? &verdict : nullptr);
         // What libpq left unread of the record, which the layer has seen (a session libpq ended
         // meanwhile is not asked).
         if (ssl && PQsslInUse(c) && PQsslStruct(c, "OpenSSL") == ssl)

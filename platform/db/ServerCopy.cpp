@@ -22,7 +22,7 @@ namespace
 // in another), and the lock of one copy: the two halves of a lock of two keys, so the server's
 // list of locks shows it as such (objsubid 2).
 constexpr char kCopySpace[] = "velmora copia";
-const QString kLockKeys = QStringLiteral("hashtext($1), hashtext($2)");
+const QString kLockKeys = QStringLiteral("pg_catalog.hashtext($1), pg_catalog.hashtext($2)");
 
 // The sessions holding the lock of copy `token` on the session's database, read from the server's
 // list of locks (the look takes none); with `own`, the session `s` itself alone: a session the
@@ -30,11 +30,12 @@ const QString kLockKeys = QStringLiteral("hashtext($1), hashtext($2)");
 bool lockHeld(detail::PgSession &s, const QString &token, bool own)
 {
     const detail::PgRows r = s.read(
-        QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND "
-                       "database = (SELECT oid FROM pg_database WHERE datname = "
-                       "current_database()) AND classid = hashtext($1)::oid AND "
-                       "objid = hashtext($2)::oid AND objsubid = 2%1")
-            .arg(own ? QStringLiteral(" AND pid = pg_backend_pid()") : QString()),
+        QStringLiteral("SELECT pg_catalog.count(*) FROM pg_catalog.pg_locks WHERE locktype = "
+                       "'advisory' AND granted AND database = (SELECT oid FROM "
+                       "pg_catalog.pg_database WHERE datname = pg_catalog.current_database()) "
+                       "AND classid = pg_catalog.hashtext($1)::oid AND "
+                       "objid = pg_catalog.hashtext($2)::oid AND objsubid = 2%1")
+            .arg(own ? QStringLiteral(" AND pid = pg_catalog.pg_backend_pid()") : QString()),
         {QString::fromLatin1(kCopySpace), token});
     return !r.rows.isEmpty() && r.rows[0][0].toLongLong() > 0;
 }
@@ -60,11 +61,17 @@ ServerCopyLock::ServerCopyLock(const QString &server, const QString &token)
     try {
         // A session of its own, as the archive's group (which owns what the copy makes), kept
         // to the end: the lock is taken bare, not among the session's own locks, so a connection
-        // made again after the server ended it does not take it again.
+        // made again after the server ended it does not take it again. The session sits idle
+        // while the copy runs on another: the database's idle_session_timeout (a server before
+        // 14 has none) is turned off for it in the same statement, so the server does not end
+        // it under the copy.
         d_->session = &d_->ws->serverSession(d_->server);
-        const detail::PgRows got =
-            d_->session->run(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(kLockKeys),
-                             {QString::fromLatin1(kCopySpace), token});
+        const detail::PgRows got = d_->session->run(
+            QStringLiteral("SELECT pg_catalog.pg_try_advisory_lock(%1), (SELECT "
+                           "pg_catalog.set_config(name, '0', false) FROM pg_catalog.pg_settings "
+                           "WHERE name = 'idle_session_timeout')")
+                .arg(kLockKeys),
+            {QString::fromLatin1(kCopySpace), token});
         if (got.rows.isEmpty() || got.rows[0][0].toInt() == 0)
             raise(err::DatabaseExists, d_->server.database);
     } catch (...) {
@@ -96,11 +103,10 @@ void ServerCopyLock::mark(const QStringList &links, const QString &mark)
         // session is gone, the copy may have been dropped as stopped, and a mark set now could
         // make what is left of it look whole.
         if (!lockHeld(s, d_->token, true))
-            raiseText(err::ServerUnreachable,
-                      errorText(err::ServerUnreachable, QStringLiteral("%1:%2/%3")
-                                                            .arg(d_->server.host)
-                                                            .arg(d_->server.port)
-                                                            .arg(d_->server.database)));
+            raise(err::CopyLockLost, QStringLiteral("%1:%2/%3")
+                                         .arg(d_->server.host)
+                                         .arg(d_->server.port)
+                                         .arg(d_->server.database));
         for (const QString &schema : std::as_const(schemas))
             s.run(QStringLiteral("COMMENT ON SCHEMA %1 IS %2")
                       .arg(detail::quoteName(schema),
@@ -118,6 +124,41 @@ bool ServerCopyUnderWay(const QString &server, const QString &token)
     return lockHeld(s, token, false);
 }
 
+ServerCopyState ReadServerCopy(const QString &server, const QString &token,
+                               const QHash<QString, QString> &marks)
+{
+    detail::checkMark(token);
+    auto ws = std::make_shared<detail::WorkspaceImpl>();
+    auto closeWs = qScopeGuard([&] { ws->close(); });
+    detail::PgSession &s = ws->serverSession(detail::databaseOf(server));
+    ServerCopyState state = ServerCopyState::Stopped;
+    detail::runAsOne(s, [&] {
+        // The lock first, for this transaction alone (shared: two looks at one copy do not
+        // stand in each other's way, the copy's own lock stands in both's): not got, the copy's
+        // session holds it. Got, that session is gone for good, and with it whatever the copy
+        // marked had committed; the marks are then read by statements of their own, whose
+        // snapshots come after the lock.
+        const detail::PgRows got = s.read(
+            QStringLiteral("SELECT pg_catalog.pg_try_advisory_xact_lock_shared(%1)").arg(kLockKeys),
+            {QString::fromLatin1(kCopySpace), token});
+        if (got.rows.isEmpty() || got.rows[0][0].toInt() == 0) {
+            state = ServerCopyState::UnderWay;
+            return;
+        }
+        for (auto m = marks.cbegin(); m != marks.cend(); ++m) {
+            const detail::PgRows now =
+                s.read(QStringLiteral("SELECT pg_catalog.obj_description(oid, 'pg_namespace') FROM "
+                                      "pg_catalog.pg_namespace WHERE nspname = $1"),
+                       {m.key()});
+            if ((now.rows.isEmpty() ? QString() : now.rows[0][0].toString()) != m.value()) {
+                state = ServerCopyState::Changed;
+                return;
+            }
+        }
+    });
+    return state;
+}
+
 QString DropStoppedCopyStatement(const QString &schema, const QString &mark, const QString &token)
 {
     detail::checkMark(mark);
@@ -127,15 +168,20 @@ QString DropStoppedCopyStatement(const QString &schema, const QString &mark, con
     const QString name = detail::quoteName(schema);
     QString inLiteral = name;
     inLiteral.replace(QLatin1Char('\''), QStringLiteral("''"));
-    // Taking the copy's lock for the statement's own transaction proves that no session holds
-    // it: the copy stopped, and its marks can no longer change. The mark is then read as the
-    // statement runs, so a file that was finished since, or dropped and made again by another
-    // copy, stays. Its body is quoted with a tagged dollar quote, which a message box wraps as a
-    // word (it breaks between two bare dollars).
-    return QStringLiteral("DO $vm$ BEGIN IF pg_try_advisory_xact_lock(hashtext('%1'), "
-                          "hashtext('%2')) AND obj_description(to_regnamespace('%3'), "
-                          "'pg_namespace') = '%4' THEN DROP SCHEMA IF EXISTS %5 CASCADE; END IF; "
-                          "END $vm$;")
+    // Taking the copy's lock for the statement's own transaction (shared: the copy holds it
+    // alone, and another look at the copy is no copy) proves that no session holds it: the copy
+    // stopped, and its marks can no longer change. The mark is then read as the statement runs,
+    // so a file that was finished since, or dropped and made again by another copy, stays. The
+    // administrator runs it as a superuser: every function and operator in it is the server's
+    // own, named in pg_catalog, so nothing another role made in any schema (an overload that
+    // matches better, an operator on another type) is reached. Its body is quoted with a tagged
+    // dollar quote, which a message box wraps as a word (it breaks between two bare dollars).
+    return QStringLiteral(
+               "DO $vm$ BEGIN IF pg_catalog.pg_try_advisory_xact_lock_shared("
+               "pg_catalog.hashtext('%1'), pg_catalog.hashtext('%2')) AND "
+               "pg_catalog.obj_description(pg_catalog.to_regnamespace('%3'), 'pg_namespace') "
+               "OPERATOR(pg_catalog.=) '%4' THEN DROP SCHEMA IF EXISTS %5 CASCADE; END IF; END "
+               "$vm$;")
         .arg(QString::fromLatin1(kCopySpace), token, inLiteral, mark, name);
 }
 

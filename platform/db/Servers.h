@@ -20,6 +20,7 @@
 // CloseServerDatabase, MakeServerKit); the archive services decide which of them run.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,8 @@ constexpr int CommitUnknown = 3146;     // the server's reply to a commit was lo
                                         // of the transaction could not be read
 constexpr int ServerUnreachable = 3151; // the server cannot be reached (the work under way was
                                         // not saved)
+constexpr int CopyLockLost = 3050;      // the session holding a copy's lock on the server ended
+                                        // (ServerCopyLock): the copy may have been dropped since
 } // namespace err
 
 // The text of one of those numbers in the program's language, in place of the built-in English
@@ -124,9 +127,10 @@ public:
 
     // Marks the server files `links` (links, or server names with FILE) with `mark`, as
     // MarkServerFile does, all in one transaction of the lock's own session, and only while that
-    // session holds the lock: once the server ended it (the connection made again since holds
-    // none), what the copy made may have been dropped as left by a stopped copy, so nothing is
-    // marked and 3151 is thrown.
+    // session holds the lock: once the server ended it (a restart, its administrator; the
+    // connection made again since holds none), what the copy made may have been dropped as left
+    // by a stopped copy, so nothing is marked and 3050 (CopyLockLost) is thrown. The session
+    // sits idle meanwhile: the server's idle_session_timeout does not end it.
     void mark(const QStringList &links, const QString &mark);
 
 private:
@@ -138,10 +142,24 @@ private:
 // from the server's list of locks, taking none. Throws db::Error.
 bool ServerCopyUnderWay(const QString &server, const QString &token);
 
+// What the copy `token` into the database `server` names is doing, read as one answer with the
+// marks of its files: `marks` holds the files (schemas) as they were read before, each with its
+// mark then (empty for none, or for a file that was not there).
+enum class ServerCopyState {
+    UnderWay, // a session holds the copy's lock: the copy is running
+    Stopped,  // nobody holds it, and every file still carries the mark it was read with: the
+              // copy stopped, and nothing marks those files under its token any more
+    Changed,  // nobody holds it, and a file's mark is no longer the one read (the copy ended,
+              // or its files were put to use or dropped since): read them again
+};
+ServerCopyState ReadServerCopy(const QString &server, const QString &token,
+                               const QHash<QString, QString> &marks);
+
 // The statement the server's administrator runs in a database to drop its file (schema) `schema`
 // that the copy `token` left, marked `mark`: one statement, which drops the file only when, as
 // it runs, no session holds that copy's lock and the file still carries that mark, so a copy
 // still under way, a copy finished since, or a file of that name another copy made since, stays.
+// It calls the server's own functions and operators alone (pg_catalog), never another role's.
 // Throws db::Error (3001) for a mark or a token with other characters than a mark's.
 QString DropStoppedCopyStatement(const QString &schema, const QString &mark, const QString &token);
 

@@ -1,6 +1,7 @@
 #include "tests/support/PgWire.h"
 
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -204,6 +205,20 @@ QByteArray FakeCleartextServer::afterRequest() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return after_;
+}
+
+QByteArray FakeCleartextServer::certificate() const
+{
+    X509 *cert = tls_ ? SSL_CTX_get0_certificate(static_cast<SSL_CTX *>(tls_)) : nullptr;
+    BIO *out = BIO_new(BIO_s_mem());
+    QByteArray pem;
+    if (cert && out && PEM_write_bio_X509(out, cert) == 1) {
+        char *data = nullptr;
+        const long n = BIO_get_mem_data(out, &data);
+        pem = QByteArray(data, int(n));
+    }
+    BIO_free(out);
+    return pem;
 }
 
 bool FakeCleartextServer::finishRecord()

@@ -48,6 +48,8 @@ public:
     int startups() const { return startups_; }
     // What clients sent after the request, all connections together.
     QByteArray afterRequest() const;
+    // Over TLS, its certificate in PEM form: signed by itself, naming "localhost" alone.
+    QByteArray certificate() const;
     // Sends the rest of a record on its way (TlsRecordFinishedOnRead) now; false when none is.
     // A client calls it right before it reads, so that the record comes whole between its look
     // at what arrived and its read.

@@ -1227,6 +1227,18 @@ const std::vector<QtDialog> &qtDialogs()
                                      0},
                                     nullptr));
          }},
+        {"QMessageBox.copiapersa",
+         [] {
+             // A move stopped as it found its lock on the server gone: the server ended the
+             // session that showed the move as under way.
+             return std::unique_ptr<QDialog>(
+                 ui::makeMessageBox({MainApi::Testo(128).arg(kDatabaseOccupato),
+                                     ui::vbOKOnly + ui::vbExclamation,
+                                     ui::ProductName,
+                                     {},
+                                     0},
+                                    nullptr));
+         }},
         {"QMessageBox.copiaintera",
          [] {
              // The move to a database holding the whole copy of a move that stopped before its

@@ -313,7 +313,8 @@ TEST_P(ServerReach, TheUsersCheckComesBeforeAnythingIsSent)
 
 // A server that closes the connection before its first word (going down, or something else at
 // its address) is out of reach, as a stopped one is: the user is told its address, never that
-// the file is another user's or needs a permission. A server that refuses the login says so.
+// the file is another user's or needs a permission, nor, when it cut TLS's handshake before any
+// certificate came, that its certificate failed. A server that refuses the login says so.
 TEST_P(ServerReach, AConnectionClosedAsItStartsIsAServerOutOfReachNotARefusal)
 {
     using When = velmora::test::ClosingServer::When;
@@ -340,8 +341,9 @@ TEST_P(ServerReach, AConnectionClosedAsItStartsIsAServerOutOfReachNotARefusal)
         else
             qputenv("PGSSLMODE", sslmodeBefore);
     });
-    const QString root = dir_.filePath(QStringLiteral("root.crt"));
-    QFile(root).open(QIODevice::WriteOnly);
+    // A root certificate that would prove a server's name, were the handshake ever to reach it.
+    const QString root = velmora::test::otherRootCertificate(&why);
+    ASSERT_FALSE(root.isEmpty()) << why.toStdString();
     // What the user asks of the server beyond what the program does (TLS where offered).
     enum class Asks {
         Nothing,
@@ -362,6 +364,8 @@ TEST_P(ServerReach, AConnectionClosedAsItStartsIsAServerOutOfReachNotARefusal)
          err::ServerUnreachable},
         {"closed in TLS's handshake", inTls.port(), "u", Asks::Nothing, err::ServerUnreachable},
         {"closed in TLS's handshake, TLS required", inTls.port(), "u", Asks::Tls,
+         err::ServerUnreachable},
+        {"closed in TLS's handshake, asked to prove its name", inTls.port(), "u", Asks::ItsName,
          err::ServerUnreachable},
         {"a password refused", cluster, "vm_refused", Asks::Nothing, err::CannotOpen},
         {"refused by the server's rules of who connects", cluster, "vm_rejected", Asks::Nothing,
@@ -812,6 +816,32 @@ TEST_P(ServerReach, ARootCertificateThatDoesNotMatchIsToldAsTheCertificateFailur
         EXPECT_FALSE(e.Description().contains(QStringLiteral("exclusively")))
             << e.Description().toStdString();
     }
+
+    // A certificate that chains to the root certificate but names another host: the handshake
+    // finishes, and the name does not match.
+    velmora::test::FakeCleartextServer elsewhere(
+        velmora::test::FakeCleartextServer::Request::Cleartext,
+        velmora::test::FakeCleartextServer::Delivery::TlsRecordInParts);
+    const QString itsOwn = dir_.filePath(QStringLiteral("localhost.crt"));
+    QFile own(itsOwn);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly) && own.write(elsewhere.certificate()) > 0);
+    own.close();
+    SetServerCheck([&](const QString &, const QString &) {
+        ServerTrust t;
+        t.rootCertificate = itsOwn;
+        return t;
+    });
+    Error e(0, QString());
+    try {
+        DBEngine::OpenDatabase(linkTo(serverAs(QStringLiteral("u"), elsewhere.port()),
+                                      QStringLiteral("elsewhere.mdb")));
+    } catch (const Error &x) {
+        e = x;
+    }
+    EXPECT_EQ(e.Number(), err::ServerNotProved) << e.Description().toStdString();
+    EXPECT_TRUE(e.Description().contains(QStringLiteral("does not match host name")))
+        << e.Description().toStdString();
+    EXPECT_EQ(elsewhere.startups(), 0);
 }
 
 TEST_P(ServerReach, AfterTheServerRestartsTheNextStatementConnectsAgainWithWhatTheSessionHad)
