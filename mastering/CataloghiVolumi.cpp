@@ -270,14 +270,19 @@ bool chiediVolume(const QString &cartella, int i, int n)
 }
 
 // The engine writes a finished volume folder as an image or onto a disc, then removes the folder.
-void scriviVolume(const QString &cartella, const Master::Passa &risposte)
+// False when it was cancelled: the run stops without a word.
+bool scriviVolume(const QString &cartella, const Master::Passa &risposte)
 {
     int codice = -1;
     const QStringList argomenti = {QStringLiteral("--scrivi"), cartella, risposte.destinazione,
                                    Master::NomeUscita(risposte.uscita)};
-    if (!Master::EseguiEAttendi(Master::ProgrammaMotore(), argomenti, 1, testo(476), &codice) ||
-        codice != 0)
+    const bool finito =
+        Master::EseguiEAttendi(Master::ProgrammaMotore(), argomenti, 1, testo(476), &codice);
+    if (!finito && codice == Master::kAnnullato)
+        return false;
+    if (!finito || codice != 0)
         throw Fallimento(testo(1021).toStdString());
+    return true;
 }
 
 } // namespace
@@ -332,8 +337,10 @@ bool CreaCataloghiVolumi(int flag, const Master::Passa &Risposte)
             riempiAppodoc(codici);
             Master::ScriviCatalogoVolume(cartella, flag, avanzamento.get());
             avanzamento.reset();
-            if (Risposte.uscita != Master::Uscita::Cartelle)
-                scriviVolume(cartella, Risposte);
+            if (Risposte.uscita != Master::Uscita::Cartelle && !scriviVolume(cartella, Risposte)) {
+                attesa.reset();
+                return false;
+            }
             segnaMasterizzati(flag);
         }
     } catch (const std::exception &e) {

@@ -34,6 +34,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -45,6 +46,27 @@ QString testo(int numero)
 
 // How long a program asked to end by Cancel has before it is killed.
 constexpr int kAttesaFine = 3000;
+
+// The wait under way for an outside program, while EseguiEAttendi waits.
+struct AttesaProgramma {
+    QProcess *processo = nullptr;
+    QTimer *uccidi = nullptr;
+    bool annullato = false;
+
+    // Asked to end; killed if it has not ended after kAttesaFine.
+    void annulla()
+    {
+        if (annullato)
+            return;
+        annullato = true;
+        if (processo->state() == QProcess::NotRunning)
+            return;
+        processo->terminate();
+        uccidi->start();
+    }
+};
+
+AttesaProgramma *gAttesa = nullptr;
 
 } // namespace
 
@@ -126,8 +148,16 @@ bool EseguiEAttendi(const QString &Programma, const QStringList &Argomenti, int 
     QWidget *finestra = avanzamento ? avanzamento->Finestra() : nullptr;
     const QEventLoop::ProcessEventsFlags modo =
         finestra ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
-    bool annullato = false;
+    QTimer uccidi;
+    uccidi.setSingleShot(true);
+    uccidi.setInterval(kAttesaFine);
+    QObject::connect(&uccidi, &QTimer::timeout, &processo, &QProcess::kill);
+    AttesaProgramma attesa{&processo, &uccidi};
     {
+        struct Registrata {
+            AttesaProgramma *prima;
+            ~Registrata() { gAttesa = prima; }
+        } registrata{std::exchange(gAttesa, &attesa)};
         Attesa::TrattieniInput trattieni(finestra);
         // Cancel is read whenever events have run, and on this beat too: a progress window may be
         // cancelled with no event of the loop to say so.
@@ -135,24 +165,18 @@ bool EseguiEAttendi(const QString &Programma, const QStringList &Argomenti, int 
         battito.setInterval(50);
         if (avanzamento)
             battito.start();
-        QTimer uccidi;
-        uccidi.setSingleShot(true);
-        uccidi.setInterval(kAttesaFine);
-        QObject::connect(&uccidi, &QTimer::timeout, &processo, &QProcess::kill);
         // Each turn sleeps until an event comes: the program's end, input for the progress window,
         // a repaint, a timer. It never waits on the program alone. Not a QEventLoop's exec: once
         // the application is asked to quit that returns at once, and the program is still ours.
         while (processo.state() != QProcess::NotRunning) {
             QCoreApplication::processEvents(modo | QEventLoop::WaitForMoreEvents);
-            if (!annullato && avanzamento && avanzamento->Annullato()) {
-                // Asked to end; killed if it has not ended after kAttesaFine.
-                annullato = true;
+            if (!attesa.annullato && avanzamento && avanzamento->Annullato())
+                attesa.annulla();
+            if (attesa.annullato)
                 battito.stop();
-                processo.terminate();
-                uccidi.start();
-            }
         }
     }
+    const bool annullato = attesa.annullato;
     avanzamento.reset();
     ui::WaitCursor normale(ui::vbDefault);
     if (annullato && CodiceUscita)
@@ -162,6 +186,17 @@ bool EseguiEAttendi(const QString &Programma, const QStringList &Argomenti, int 
     if (CodiceUscita)
         *CodiceUscita = processo.exitCode();
     return true;
+}
+
+bool AttesaInCorso()
+{
+    return gAttesa != nullptr;
+}
+
+void AnnullaAttesa()
+{
+    if (gAttesa)
+        gAttesa->annulla();
 }
 
 void AvviaWizardMasterizzazione()
@@ -181,8 +216,14 @@ void AvviaWizardMasterizzazione()
         const QString passa = FileDati(kPassaLog);
         QFile::remove(passa);
         int esito = 0;
-        if (!EseguiEAttendi(ProgrammaWizard(), {}, 1, testo(899), &esito) && esito != kAnnullato)
+        if (!EseguiEAttendi(ProgrammaWizard(), {}, 1, testo(899), &esito)) {
+            // Cancelled: whatever answers the wizard left are not this run's to follow.
+            if (esito == kAnnullato) {
+                riapri();
+                return;
+            }
             ui::MsgBox(testo(761), ui::vbInformation, ui::ProductName);
+        }
         QFile file(passa);
         if (!file.exists()) {
             riapri();

@@ -18,14 +18,22 @@ namespace Master
 // Starts `Programma` with its argument list and waits for it to end, while a progress window
 // captioned `Titolo` keeps the program painted; the window's Cancel ends the program. The wait
 // runs the event loop, so the program's windows answer throughout, while clicks and keys other
-// than the progress window's are kept until it ends. True when it was started and ended by itself
-// (`CodiceUscita`, when given, then gets its exit code); False when it could not be started,
-// crashed, or was ended by Cancel (`CodiceUscita` then gets kAnnullato, and the caller says
-// nothing more: the user asked for it). `StileFinestra` is the state of the program's window (1:
-// a normal window with the focus), which the program shows itself.
+// than the progress window's and those of the windows opened meanwhile are kept until it ends.
+// True when it was started and ended by itself (`CodiceUscita`, when given, then gets its exit
+// code); False when it could not be started, crashed, or was ended by Cancel (`CodiceUscita` then
+// gets kAnnullato, and the caller says nothing more: the user asked for it). `StileFinestra` is
+// the state of the program's window (1: a normal window with the focus), which the program shows
+// itself.
 inline constexpr int kAnnullato = -2;
 bool EseguiEAttendi(const QString &Programma, const QStringList &Argomenti, int StileFinestra,
                     const QString &Titolo, int *CodiceUscita = nullptr);
+
+// Whether EseguiEAttendi waits now for an outside program.
+bool AttesaInCorso();
+// Ends that wait as the progress window's Cancel does: the program is asked to end and killed if
+// it has not ended a few seconds later, and EseguiEAttendi then returns False with kAnnullato, so
+// the run stops there without a word. Nothing when no wait is under way.
+void AnnullaAttesa();
 
 // Where the mastering files live: passa.log, EXPORT.TXT and Error.Txt in the data root,
 // volumes.log in the private temporary folder.
@@ -63,7 +71,8 @@ bool PreparaMasterizzazione(const QString &Destinazione);
 // Gives every volume of volumes.log its catalogue VOLUME.MDB from the template CDEMPTY.MDB; for
 // images and discs (`Risposte`) the engine then writes the volume from its folder. Only after
 // that are the volume's documents flagged as burnt (when `flag` is not 0) and taken off the
-// pre-mastering list, in one transaction. True when every volume is done.
+// pre-mastering list, in one transaction. True when every volume is done; False, without a word,
+// when the engine was cancelled.
 bool CreaCataloghiVolumi(int flag, const Master::Passa &Risposte = {});
 
 } // namespace Praxo

@@ -3,6 +3,7 @@
 #include "common/MainApi.h"
 #include "platform/ui/Screen.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -11,6 +12,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 #include <utility>
@@ -78,32 +80,91 @@ bool daTrattenere(QEvent::Type tipo)
     }
 }
 
+// One living TrattieniInput: the windows on show when it began, whose input it keeps, and the
+// window let through.
+struct Guardia {
+    QPointer<QWidget> eccetto;
+    std::vector<QPointer<QWidget>> trattenute;
+
+    bool finestraTrattenuta(const QWidget *finestra) const
+    {
+        for (const QPointer<QWidget> &w : trattenute)
+            if (w && w == finestra)
+                return true;
+        return false;
+    }
+
+    // Whether this guard keeps input addressed to `destinatario`. The window system's input
+    // reaches the application addressed to a top-level window first, and Qt then hands it to the
+    // control it is for, where it comes here again: a window that holds `eccetto` lets its input
+    // through to be looked at there. A window opened since the guard began (a question, a
+    // refusal, a message) takes its own input.
+    bool trattiene(QObject *destinatario) const
+    {
+        for (QObject *o = destinatario; o; o = o->parent()) {
+            if (o->isWidgetType()) {
+                for (QWidget *w = static_cast<QWidget *>(o); w; w = w->parentWidget())
+                    if (eccetto && w == eccetto)
+                        return false;
+                return finestraTrattenuta(static_cast<QWidget *>(o)->window());
+            }
+            if (o->isWindowType()) {
+                auto *finestra = static_cast<QWindow *>(o);
+                if (eccetto && eccetto->window()->windowHandle() == finestra)
+                    return false;
+                for (const QPointer<QWidget> &w : trattenute)
+                    if (w && w->windowHandle() == finestra)
+                        return true;
+                // A native window inside another belongs to that one; a window of its own was
+                // opened since.
+                if (!finestra->parent())
+                    return false;
+            }
+        }
+        // Neither a control's nor a window's.
+        return true;
+    }
+};
+
 // The application's filter that keeps clicks and keys while a long step runs.
 class Trattenuti : public QObject
 {
 public:
-    int livelli = 0;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> eventi;
-    // The windows whose input gets through, one place per living guard.
-    std::vector<QPointer<QWidget>> eccezioni;
+    // One a living guard, the latest last.
+    std::vector<Guardia> guardie;
 
-    bool eccettuato(QObject *destinatario) const
+    bool trattenuto(QObject *destinatario) const
     {
-        for (QObject *o = destinatario; o; o = o->parent())
-            for (const QPointer<QWidget> &w : eccezioni)
-                if (w && o == w)
-                    return true;
+        for (const Guardia &g : guardie)
+            if (g.trattiene(destinatario))
+                return true;
         return false;
     }
 
     bool eventFilter(QObject *destinatario, QEvent *e) override
     {
-        if (!daTrattenere(e->type()) || eccettuato(destinatario))
+        if (!daTrattenere(e->type()) || !trattenuto(destinatario))
             return false;
         eventi.emplace_back(destinatario, std::unique_ptr<QEvent>(e->clone()));
         // Taken: no parent window gets it as well.
         e->accept();
         return true;
+    }
+
+    // Hands back, in their order, the events that no living guard keeps any more.
+    void restituisci()
+    {
+        auto eventi = std::move(this->eventi);
+        this->eventi.clear();
+        for (auto &[destinatario, evento] : eventi) {
+            if (!destinatario)
+                continue;
+            if (!guardie.empty() && trattenuto(destinatario))
+                this->eventi.emplace_back(destinatario, std::move(evento));
+            else
+                QCoreApplication::postEvent(destinatario, evento.release());
+        }
     }
 };
 
@@ -115,23 +176,22 @@ Attesa::TrattieniInput::TrattieniInput(QWidget *eccetto)
 {
     if (!gTrattenuti)
         gTrattenuti = new Trattenuti;
-    gTrattenuti->eccezioni.emplace_back(eccetto);
-    if (gTrattenuti->livelli++ == 0 && QCoreApplication::instance())
+    Guardia g;
+    g.eccetto = eccetto;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            g.trattenute.emplace_back(w);
+    gTrattenuti->guardie.push_back(std::move(g));
+    if (gTrattenuti->guardie.size() == 1 && QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(gTrattenuti);
 }
 
 Attesa::TrattieniInput::~TrattieniInput()
 {
-    gTrattenuti->eccezioni.pop_back();
-    if (--gTrattenuti->livelli > 0)
-        return;
-    if (QCoreApplication::instance())
+    gTrattenuti->guardie.pop_back();
+    if (gTrattenuti->guardie.empty() && QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(gTrattenuti);
-    auto eventi = std::move(gTrattenuti->eventi);
-    gTrattenuti->eventi.clear();
-    for (auto &[destinatario, evento] : eventi)
-        if (destinatario)
-            QCoreApplication::postEvent(destinatario, evento.release());
+    gTrattenuti->restituisci();
 }
 
 Attesa::Attesa() : ui::Form(ui::FormKind::Dialog)

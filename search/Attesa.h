@@ -34,10 +34,11 @@ public:
     // `eccetto`, the clicks and keys of that window (a progress window's Cancel) get through.
     static void LasciaScorrere(QWidget *eccetto = nullptr);
 
-    // While one lives, the clicks and keys that reach any window of the program (from the
-    // window system, posted or sent) do nothing: they are kept in their order and handed back
-    // to their windows when the last one ends, to be handled the next time events run. Those of
-    // `eccetto` and the controls in it are let through.
+    // While one lives, the clicks and keys that reach a window that was on show when it began
+    // (from the window system, posted or sent) do nothing: they are kept in their order and
+    // handed back to their windows once no living one keeps them, to be handled the next time
+    // events run. Those of `eccetto` and the controls in it are let through, and so is the input
+    // of every window opened meanwhile (a question, a refusal, a message), which takes its own.
     class TrattieniInput
     {
     public:

@@ -25,6 +25,7 @@
 #include "database/MainDb.h"
 #include "explorer/FrmExplorer.h"
 #include "mastering/Generiche.h"
+#include "mastering/Masterizzazione.h"
 #include "protocol/ModDatiAgg.h"
 #include "shell/Generiche.h"
 #include "shell/GenericheArchivio.h"
@@ -725,13 +726,26 @@ void MdiMain::MDIForm_Activate()
 void MdiMain::MDIForm_QueryUnload(int &Cancel, int UnloadMode)
 {
     // The desktop session ending closes the program as the exit command does, without asking.
-    if (UnloadMode == ui::vbAppWindows)
-        return;
-    // Asked before any child window unloads, so No leaves every window as it was.
-    const int risposta = ui::MsgBox(
-        MainApi::Testo(657), ui::vbQuestion + ui::vbYesNo + ui::vbDefaultButton1, ui::ProductName);
-    if (risposta != ui::vbYes)
+    if (UnloadMode != ui::vbAppWindows) {
+        // Asked before any child window unloads, so No leaves every window as it was, and a run
+        // waiting for an outside program goes on.
+        const int risposta =
+            ui::MsgBox(MainApi::Testo(657), ui::vbQuestion + ui::vbYesNo + ui::vbDefaultButton1,
+                       ui::ProductName);
+        if (risposta != ui::vbYes) {
+            Cancel = 1;
+            return;
+        }
+    }
+    // While the mastering run waits for the wizard or the engine, closing is the run's Cancel:
+    // the outside program is ended (asked, then killed), the run stops where it stands, and the
+    // program closes once the run has returned (MnuWizardMasterizzazione_Click), never leaving
+    // the outside program behind.
+    if (Master::AttesaInCorso()) {
+        chiudiDopoCorsa_ = true;
+        Master::AnnullaAttesa();
         Cancel = 1;
+    }
 }
 
 void MdiMain::MDIForm_Unload(int &Cancel)

@@ -242,6 +242,9 @@ private:
 
     QHash<QString, QAction *> azioni_;
     QHash<QString, QMenu *> menu_;
+    // The program closes once the mastering run has returned: it was asked to close while the run
+    // waited for an outside program.
+    bool chiudiDopoCorsa_ = false;
     QList<QPixmap> immaginiRiposo_;
     QList<QPixmap> immaginiEvidenziate_;
     QList<QPixmap> cornici_;

@@ -49,6 +49,7 @@
 #include <QProgressBar>
 
 #include <functional>
+#include <utility>
 
 #include <exception>
 
@@ -361,8 +362,15 @@ void MdiMain::MnuWizardMasterizzazione_Click()
         return;
     const QString domanda =
         testo(1026) + QLatin1Char(' ') + QString::number(quanti) + QLatin1Char('\n') + testo(1043);
-    if (ui::MsgBox(domanda, ui::vbQuestion + ui::vbYesNo, ui::ProductName) == ui::vbYes)
-        Master::AvviaWizardMasterizzazione();
+    if (ui::MsgBox(domanda, ui::vbQuestion + ui::vbYesNo, ui::ProductName) != ui::vbYes)
+        return;
+    chiudiDopoCorsa_ = false;
+    Master::AvviaWizardMasterizzazione();
+    // Asked to close while the run waited (the question answered, or the session ending): the
+    // outside program is gone and the run has returned, so the program closes now, without
+    // asking again.
+    if (std::exchange(chiudiDopoCorsa_, false))
+        ui::Forms::unload(this, ui::vbAppWindows);
 }
 
 void MdiMain::mostraTuttiConModo(std::int16_t modo)

@@ -15,9 +15,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -26,8 +26,8 @@ namespace archivio_test
 {
 
 // Forks a child that runs `lavoro` with the pipe's writing end (it writes one byte once the
-// archive is open) and then exits. Returns the child's pid once that byte came, or -1 when it
-// did not come within 20 seconds (the child is then killed).
+// archive is open) and then exits. Returns the child's pid once that byte came, however long the
+// child takes to open the archive, or -1 when the child ended without it.
 inline pid_t avviaFiglio(const std::function<void(int pronto)> &lavoro)
 {
     int tubo[2];
@@ -43,10 +43,12 @@ inline pid_t avviaFiglio(const std::function<void(int pronto)> &lavoro)
     }
     ::close(tubo[1]);
     char pronto = 0;
-    pollfd attesa{tubo[0], POLLIN, 0};
-    const bool ok = ::poll(&attesa, 1, 20000) == 1 && ::read(tubo[0], &pronto, 1) == 1;
+    ssize_t letti = 0;
+    do
+        letti = ::read(tubo[0], &pronto, 1);
+    while (letti < 0 && errno == EINTR);
     ::close(tubo[0]);
-    if (!ok) {
+    if (letti != 1) {
         ::kill(figlio, SIGKILL);
         ::waitpid(figlio, nullptr, 0);
         return -1;

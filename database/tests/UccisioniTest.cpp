@@ -19,7 +19,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <iostream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +35,15 @@ constexpr int kUccisioni = 100;
 // On a server each opening of the worker costs more, and what a kill can leave half done is the
 // services' own (the server undoes a dead session's transaction whole): fewer kills cover it.
 constexpr int kUccisioniServer = 20;
+// Kills at random moments that leave the archive without some of the work (a slow machine, a
+// sanitizer build): after these, the worker is killed only once it has said it committed what is
+// missing.
+constexpr int kUccisioniPrimaDelLavoro = 10;
+
+// What the worker says on its pipe after each unit of work it committed.
+constexpr char kDocumento = 'D';
+constexpr char kEliminazione = 'X';
+constexpr char kAutore = 'A';
 
 // The worker's own unit root: its documents' files lie under it.
 QString radiceDocumenti(const QString &home)
@@ -88,7 +99,8 @@ namespace
 {
 
 // The worker, in a process of its own forked from the test with nothing open: opens the archive
-// through the program's own opening, says so on `pronto`, and works until it is killed.
+// through the program's own opening, says so on `pronto`, and works until it is killed, saying on
+// `pronto` each unit of work it committed (never waiting for the test to read it).
 [[noreturn]] void lavora(const QString &home, int giro, int pronto)
 {
     Generiche::CaricaOpzioni();
@@ -114,6 +126,10 @@ namespace
     const char si = 1;
     if (::write(pronto, &si, 1) != 1)
         std::_Exit(4);
+    ::fcntl(pronto, F_SETFL, ::fcntl(pronto, F_GETFL) | O_NONBLOCK);
+    auto fatto = [pronto](char cosa) {
+        [[maybe_unused]] const ssize_t n = ::write(pronto, &cosa, 1);
+    };
 
     QRandomGenerator caso(quint32(giro) * 7919u + 1);
     for (int n = 0;; ++n) {
@@ -130,7 +146,7 @@ namespace
                 continue;
             f.write("contenuto del documento");
             f.close();
-            Generiche::RiprovaSeBloccato([&] {
+            const Generiche::EsitoUnita esito = Generiche::RiprovaSeBloccato([&] {
                 std::int32_t cdpercorso = MainDb::CodicePercorso(cartella + QLatin1Char('/'));
                 QString nomeFile = nome;
                 const std::int32_t cod = MainDb::InserisciDocumento(
@@ -153,6 +169,8 @@ namespace
                     db::dbFailOnError);
                 return true;
             });
+            if (esito == Generiche::EsitoUnita::Fatto)
+                fatto(kDocumento);
         } else if (scelta < 9) {
             // A deletion with its file.
             const std::int32_t cod =
@@ -163,10 +181,12 @@ namespace
             if (cod == 0)
                 continue;
             bool cancellaFile = true;
-            MainDb::EliminaDocumento(cod, cancellaFile, false);
+            if (MainDb::EliminaDocumento(cod, cancellaFile, false))
+                fatto(kEliminazione);
         } else {
             // Codes: an author takes one.
-            MainDb::NuovoAutore(QStringLiteral("Autore %1 %2").arg(giro).arg(n));
+            if (MainDb::NuovoAutore(QStringLiteral("Autore %1 %2").arg(giro).arg(n)) != 0)
+                fatto(kAutore);
         }
     }
 }
@@ -176,6 +196,27 @@ namespace
 class Uccisioni : public ArchivioSuMotore
 {
 protected:
+    // The work the archive holds, as the last check found it: what the test expects of the kills
+    // taken together.
+    struct Lavoro {
+        int documenti = 0;
+        int dati = 0; // the document counter: codes given, deleted documents' too
+        int autori = 0;
+    } lavoro;
+
+    // What the archive lacks of that work, as the worker's words for it; empty when nothing.
+    QByteArray mancante() const
+    {
+        QByteArray m;
+        if (lavoro.documenti == 0)
+            m += kDocumento;
+        if (lavoro.dati <= lavoro.documenti)
+            m += kEliminazione;
+        if (lavoro.autori == 0)
+            m += kAutore;
+        return m;
+    }
+
     // Checks the archive after a kill through the program's own opening; adds what is wrong.
     void controlla(QStringList &guasti)
     {
@@ -264,6 +305,14 @@ protected:
             if (p.contains(QStringLiteral(".velmora-del-")))
                 guasti << QStringLiteral("a set-aside file is left: %1").arg(p);
         }
+        lavoro.documenti =
+            valore(MainDb::DbArchivio, QStringLiteral("SELECT COUNT(*) FROM Tdocumenti")).toInt();
+        lavoro.dati =
+            valore(MainDb::DbArchivio,
+                   QStringLiteral("SELECT progressivo FROM tprogressivi WHERE tipo = 'D'"))
+                .toInt();
+        lavoro.autori =
+            valore(MainDb::DbArchivio, QStringLiteral("SELECT COUNT(*) FROM TAutori")).toInt();
         MainDb::ChiudiDatabase();
         db::DBEngine::Workspaces(0).Close();
     }
@@ -298,7 +347,9 @@ TEST_P(Uccisioni, NothingIsLostWhenTheProgramIsKilledAtAnyMoment)
     QElapsedTimer tempo;
     tempo.start();
     const int quante = suServer() ? kUccisioniServer : kUccisioni;
-    for (int giro = 0; uccisioni < quante && guasti.isEmpty(); ++giro) {
+    // However long the kills take: the test's own time limit bounds the run. They go on past
+    // their number until the archive holds the work expected of them.
+    for (int giro = 0; (uccisioni < quante || !mancante().isEmpty()) && guasti.isEmpty(); ++giro) {
         // Nothing of the archive is open here while the worker is made.
         int canale[2];
         ASSERT_EQ(::pipe(canale), 0);
@@ -316,8 +367,25 @@ TEST_P(Uccisioni, NothingIsLostWhenTheProgramIsKilledAtAnyMoment)
         ::close(canale[1]);
         char si = 0;
         const bool pronto = ::read(canale[0], &si, 1) == 1;
-        ::close(canale[0]);
+        if (!pronto)
+            ::close(canale[0]);
         ASSERT_TRUE(pronto) << "the worker did not open the archive";
+        // Once the first kills have left some of the work undone, the worker is first let commit
+        // what is missing.
+        QByteArray manca = uccisioni >= kUccisioniPrimaDelLavoro ? mancante() : QByteArray();
+        while (!manca.isEmpty()) {
+            char detto = 0;
+            const ssize_t n = ::read(canale[0], &detto, 1);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n != 1) {
+                ::close(canale[0]);
+                ::waitpid(lavoratore, nullptr, 0);
+                FAIL() << "the worker ended before it committed " << manca.constData();
+            }
+            manca.replace(QByteArray(1, detto), QByteArray());
+        }
+        ::close(canale[0]);
         // A random moment of its work.
         QThread::msleep(caso.bounded(20, 250));
         ::kill(lavoratore, SIGKILL);

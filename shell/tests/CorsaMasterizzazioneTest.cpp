@@ -11,20 +11,30 @@
 #include "mastering/Masterizzazione.h"
 #include "platform/system/ShareMount.h"
 #include "platform/system/Volumes.h"
+#include "platform/ui/Interaction.h"
 #include "search/Strade.h"
+#include "shell/FineSessione.h"
 #include "shell/FrmStatus.h"
+#include "tests/support/WindowSystemInput.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <functional>
 
 using namespace finestra_principale_test;
@@ -568,4 +578,381 @@ TEST_F(CorsaMasterizzazione, CataloguesOfNoVolumeAnEmptyListTwiceAndAMissingList
     EXPECT_TRUE(script().last().text.startsWith(MainApi::Testo(445)));
     EXPECT_EQ(elencati(), 1);
     EXPECT_EQ(masterizzati(), 0);
+}
+
+// --- The wait for an outside program, with input through the window system ---
+//
+// Each case is run by the tests below in a program of its own (this test program again, under
+// AttesaCorsaProgramma), started as a user starts the archive on the X11 platform: the run is
+// asked from the mastering menu, the wizard stands in and waits until the case lets it end, and
+// every click, key and close comes through the X server, as a user's and a window manager's do.
+// The case ends with the program's own end, which the tests read from outside: its exit status,
+// the wizard's process, what the run wrote.
+
+namespace
+{
+
+constexpr char kCaso[] = "VELMORA_CASO_ATTESA";
+constexpr char kLingua[] = "VELMORA_LINGUA_ATTESA";
+constexpr char kEsito[] = "VELMORA_ESITO_ATTESA";
+
+// A message box on show, exposed, whose text begins with `testo`; nullptr when none.
+QMessageBox *scatola(const QString &testo)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<QMessageBox *>(w))
+            if (b->isVisible() && b->windowHandle() && b->windowHandle()->isExposed() &&
+                b->text().startsWith(testo))
+                return b;
+    return nullptr;
+}
+
+// The steps of a case, taken in order as the program comes to them: each waits for what it needs,
+// then acts from the event loop (a question it opens leaves the next steps free to answer it). A
+// message box that no step waits for fails the case.
+class Attore : public QObject
+{
+public:
+    Attore()
+    {
+        connect(&battito_, &QTimer::timeout, this, &Attore::battito);
+        battito_.start(20);
+    }
+
+    void passo(const QString &cosa, std::function<bool()> pronto, std::function<void()> azione)
+    {
+        passi_.append({cosa, std::move(pronto), std::move(azione), QString()});
+    }
+    // The box reading `testo` answered with a click on `pulsante`.
+    void clic(const QString &testo, QMessageBox::StandardButton pulsante)
+    {
+        passi_.append({QStringLiteral("click in ") + testo, [this, testo] { return trova(testo); },
+                       [this, pulsante] {
+                           if (casella_)
+                               velmora::test::x11::click(casella_->button(pulsante));
+                       },
+                       testo});
+    }
+    // The box reading `testo` answered with `tasto`, once the window system gave it the focus
+    // (as a window manager gives it to a window that comes up).
+    void tasto(const QString &testo, Qt::Key tasto)
+    {
+        passi_.append({QStringLiteral("focus on ") + testo, [this, testo] { return trova(testo); },
+                       [this] { velmora::test::x11::focus(casella_); }, testo});
+        passi_.append(
+            {QStringLiteral("key in ") + testo,
+             [this] { return casella_ && QApplication::activeWindow() == casella_.data(); },
+             [tasto] { velmora::test::x11::key(tasto); }, testo});
+    }
+    bool finito() const { return prossimo_ == passi_.size() && azioni_ == 0; }
+
+private:
+    struct Passo {
+        QString cosa;
+        std::function<bool()> pronto;
+        std::function<void()> azione;
+        QString scatola; // the box it answers
+    };
+
+    bool trova(const QString &testo)
+    {
+        casella_ = scatola(testo);
+        return casella_ != nullptr;
+    }
+
+    void battito()
+    {
+        const Passo *ora = prossimo_ < passi_.size() ? &passi_[prossimo_] : nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *b = qobject_cast<QMessageBox *>(w);
+            if (!b || !b->isVisible() || risposte_.contains(b) ||
+                (ora && !ora->scatola.isEmpty() && b->text().startsWith(ora->scatola)))
+                continue;
+            ADD_FAILURE() << "a message box no step waits for: " << b->text().toStdString();
+            risposte_.append(b);
+        }
+        if (!ora || !ora->pronto())
+            return;
+        std::fprintf(stderr, "case step: %s\n", qPrintable(ora->cosa));
+        if (!ora->scatola.isEmpty())
+            risposte_.append(casella_.data());
+        ++azioni_;
+        QTimer::singleShot(0, this, [this, azione = ora->azione] {
+            azione();
+            --azioni_;
+        });
+        ++prossimo_;
+    }
+
+    QList<Passo> passi_;
+    qsizetype prossimo_ = 0;
+    int azioni_ = 0;
+    QPointer<QMessageBox> casella_;
+    QList<QPointer<QMessageBox>> risposte_;
+    QTimer battito_;
+};
+
+// What a case ended with, read from outside.
+struct Fine {
+    int codice = -1;
+    QProcess::ExitStatus stato = QProcess::CrashExit;
+    QString home; // the data root of the case's program
+    QString dest; // where the run was to write its image
+    bool wizardAvviato = false;
+    bool wizardVivo = false; // still running after the program (then ended here)
+};
+
+// Runs `caso` in a program of its own speaking Italian or English, and waits for its end,
+// however long it takes.
+Fine eseguiCaso(const char *caso, bool italiano)
+{
+    const QString qui = qEnvironmentVariable("VELMORA_DATA_HOME");
+    const QString cartella = qui + QStringLiteral("/caso-") + QLatin1String(caso);
+    QDir().mkpath(cartella + QStringLiteral("/tmp"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kCaso), QLatin1String(caso));
+    env.insert(QLatin1String(kLingua), italiano ? QStringLiteral("0") : QStringLiteral("5000"));
+    env.insert(QLatin1String(kEsito), cartella + QStringLiteral("/esito"));
+    // Whatever the case's program leaves in its temporary folder goes with this test's.
+    env.insert(QStringLiteral("TMPDIR"), cartella + QStringLiteral("/tmp"));
+    QProcess programma;
+    programma.setProcessEnvironment(env);
+    programma.setProcessChannelMode(QProcess::ForwardedChannels);
+    programma.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=AttesaCorsaProgramma.*"),
+                     QStringLiteral("--gtest_break_on_failure")});
+    Fine fine;
+    if (!programma.waitForStarted(-1) || !programma.waitForFinished(-1))
+        return fine;
+    fine.codice = programma.exitCode();
+    fine.stato = programma.exitStatus();
+    QFile esito(cartella + QStringLiteral("/esito"));
+    if (esito.open(QIODevice::ReadOnly)) {
+        const QStringList righe = QString::fromUtf8(esito.readAll()).split(QLatin1Char('\n'));
+        fine.home = righe.value(0);
+        fine.dest = righe.value(1);
+    }
+    QFile pid(fine.home + QStringLiteral("/pid"));
+    const QByteArray numero =
+        pid.open(QIODevice::ReadOnly) ? pid.readAll().trimmed() : QByteArray();
+    fine.wizardAvviato = !numero.isEmpty();
+    QFile riga(QStringLiteral("/proc/") + QString::fromLatin1(numero) + QStringLiteral("/cmdline"));
+    fine.wizardVivo = fine.wizardAvviato && riga.open(QIODevice::ReadOnly) &&
+                      riga.readAll().contains("wizard.sh");
+    // A wizard left behind by a failing case waits for nothing more.
+    if (fine.wizardVivo)
+        ::kill(numero.toInt(), SIGKILL);
+    return fine;
+}
+
+// The program of a case: the archive started with two documents on the pre-mastering list, the
+// real interaction, and a wizard that writes down its process number and waits until the case
+// lets it end ("via"), then leaves the answers the case wrote, if any.
+class AttesaCorsaProgramma : public CorsaMasterizzazione
+{
+protected:
+    void SetUp() override
+    {
+        caso = qEnvironmentVariable(kCaso);
+        if (caso.isEmpty())
+            GTEST_SKIP() << "started only as the program of a case of the tests on the wait";
+        ASSERT_TRUE(velmora::test::x11::available()) << "the X11 platform with XTest";
+        imposta("Opzioni", "Lingua", qEnvironmentVariable(kLingua));
+        CorsaMasterizzazione::SetUp();
+        avviato = true;
+        pid = home + QStringLiteral("/pid");
+        via = home + QStringLiteral("/via");
+        QFile s(wizard);
+        ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+        // Closed with the run, the wizard may be one that does not end when asked.
+        s.write((caso == QLatin1String("chiudi-si-invio") ? "#!/bin/sh\ntrap '' TERM\n"
+                                                          : QByteArray("#!/bin/sh\n")) +
+                "echo $$ > '" + QFile::encodeName(pid) + ".tmp' && mv '" + QFile::encodeName(pid) +
+                ".tmp' '" + QFile::encodeName(pid) + "'\nwhile [ ! -e '" + QFile::encodeName(via) +
+                "' ]; do sleep 0.05; done\n[ -f '" + QFile::encodeName(risposte) + "' ] && cp '" +
+                QFile::encodeName(risposte) + "' \"$VELMORA_DATA_HOME/passa.log\"\nexit 0\n");
+        s.close();
+        QFile esito(qEnvironmentVariable(kEsito));
+        ASSERT_TRUE(esito.open(QIODevice::WriteOnly));
+        esito.write((home + QLatin1Char('\n') + dest + QLatin1Char('\n')).toUtf8());
+        esito.close();
+        ui::setInteraction(nullptr);
+        shell::SeguiFineSessione();
+    }
+    void TearDown() override
+    {
+        if (avviato)
+            CorsaMasterizzazione::TearDown();
+    }
+
+    // The run waits for the wizard: it runs, and the progress window is on show.
+    bool inAttesa() const
+    {
+        FrmStatus *stato = ui::Forms::loadedInstance<FrmStatus>();
+        return QFileInfo::exists(pid) && Master::AttesaInCorso() && stato && stato->isVisible() &&
+               principale->windowHandle() && principale->windowHandle()->isExposed();
+    }
+    // The wizard may end: with answers when `immagine`, an ISO image into the destination.
+    void lascia(bool immagine)
+    {
+        if (immagine)
+            rispondi(QFile::encodeName(dest) + ";0,immagini,700\r\n");
+        QFile(via).open(QIODevice::WriteOnly);
+    }
+
+    // The user leaves the program as a window manager closes its main window, answering Yes; the
+    // events run until the program has ended. Back here only when it went on.
+    void esci(Attore &attore)
+    {
+        attore.passo(
+            QStringLiteral("main window closed"), [] { return true; },
+            [this] { velmora::test::x11::close(principale); });
+        attore.clic(MainApi::Testo(657), QMessageBox::Yes);
+        while (!attore.finito() || scatola(QString()))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ADD_FAILURE() << "the program went on after its exit was answered";
+    }
+
+    QString caso, pid, via;
+    bool avviato = false;
+};
+
+} // namespace
+
+TEST_F(AttesaCorsaProgramma, RunsOneCaseOfTheTestsOnTheWait)
+{
+    Attore attore;
+    attore.clic(MainApi::Testo(1026), QMessageBox::Yes);
+    attore.passo(
+        QStringLiteral("the wizard awaited"), [this] { return inAttesa(); }, [] {});
+    const bool siChiude =
+        caso.startsWith(QLatin1String("chiudi-si")) || caso == QLatin1String("sigterm");
+    if (caso.startsWith(QLatin1String("chiudi"))) {
+        attore.passo(
+            QStringLiteral("main window closed"), [] { return true; },
+            [this] { velmora::test::x11::close(principale); });
+        const QMessageBox::StandardButton pulsante = siChiude ? QMessageBox::Yes : QMessageBox::No;
+        if (caso.endsWith(QLatin1String("clic")))
+            attore.clic(MainApi::Testo(657), pulsante);
+        else
+            attore.tasto(MainApi::Testo(657),
+                         caso.endsWith(QLatin1String("invio")) ? Qt::Key_Return : Qt::Key_Escape);
+        if (!siChiude)
+            // Refused: the run goes on, and the wizard ends with its answers.
+            attore.passo(
+                QStringLiteral("the wizard lets go"), [] { return !scatola(QString()); },
+                [this] { lascia(true); });
+    } else if (caso == QLatin1String("sigterm")) {
+        attore.passo(
+            QStringLiteral("SIGTERM"), [] { return true; }, [] { ::kill(::getpid(), SIGTERM); });
+    } else if (caso == QLatin1String("annulla-clic")) {
+        attore.passo(
+            QStringLiteral("Cancel clicked"), [] { return true; },
+            [] { velmora::test::x11::click(ui::Forms::loadedInstance<FrmStatus>()->Command1); });
+    } else if (caso == QLatin1String("annulla-spazio")) {
+        attore.passo(
+            QStringLiteral("main window focused"), [] { return true; },
+            [this] { velmora::test::x11::focus(principale); });
+        attore.passo(
+            QStringLiteral("Cancel focused"),
+            [this] { return QApplication::activeWindow() == principale; },
+            [] { ui::Forms::loadedInstance<FrmStatus>()->Command1->setFocus(); });
+        attore.passo(
+            QStringLiteral("space"),
+            [] {
+                FrmStatus *stato = ui::Forms::loadedInstance<FrmStatus>();
+                return stato && stato->Command1->hasFocus();
+            },
+            [] { velmora::test::x11::key(Qt::Key_Space); });
+    } else if (caso == QLatin1String("rifiuto")) {
+        // A screen reader's press on the menu entry: no input to hold.
+        attore.passo(
+            QStringLiteral("the run asked again"), [] { return true; },
+            [this] { principale->Menu(QStringLiteral("MnuWizardMasterizzazione"))->trigger(); });
+        attore.clic(MainApi::Testo(276), QMessageBox::Ok);
+        attore.passo(
+            QStringLiteral("the wizard lets go"),
+            [this] { return !scatola(QString()) && inAttesa(); }, [this] { lascia(false); });
+    } else {
+        FAIL() << "no such case: " << caso.toStdString();
+    }
+
+    principale->Menu(QStringLiteral("MnuWizardMasterizzazione"))->trigger();
+    // Asked to close while the run waited: the program has ended with the run.
+    ASSERT_FALSE(siChiude) << "the program went on after the run";
+    EXPECT_TRUE(attore.finito());
+    EXPECT_FALSE(Master::AttesaInCorso());
+    esci(attore);
+}
+
+// The main window closed by the window manager while the wizard runs asks the exit question, and
+// takes its answer by a click or a key. Yes is the run's Cancel: the wizard is ended (killed when
+// it does not end when asked), nothing is written, and the program ends once the run has returned.
+// No leaves the run going: the wizard's answers are followed and the image written, and the
+// program goes on. SIGTERM (the session's end) ends the run as Yes does, without asking.
+TEST(AttesaCorsa, TheMainWindowClosedWhileTheWizardRunsAsksAndEndsTheWizardBeforeTheProgram)
+{
+    if (!velmora::test::x11::available())
+        GTEST_SKIP() << "needs the X11 platform with XTest";
+    const struct {
+        const char *caso;
+        bool italiano;
+    } casi[] = {{"chiudi-si-clic", true},
+                {"chiudi-si-invio", false},
+                {"chiudi-no-clic", false},
+                {"chiudi-no-esc", true},
+                {"sigterm", false}};
+    for (const auto &[caso, italiano] : casi) {
+        SCOPED_TRACE(caso);
+        const Fine fine = eseguiCaso(caso, italiano);
+        EXPECT_EQ(fine.stato, QProcess::NormalExit);
+        EXPECT_EQ(fine.codice, 0);
+        ASSERT_FALSE(fine.home.isEmpty());
+        // The wizard ran and is gone.
+        EXPECT_TRUE(fine.wizardAvviato);
+        EXPECT_FALSE(fine.wizardVivo);
+        // The program ended through its own end: its private work folder is gone.
+        EXPECT_TRUE(QDir(fine.home + QStringLiteral("/DATABASE"))
+                        .entryList({QStringLiteral("run-*")}, QDir::Dirs)
+                        .isEmpty());
+        const bool rifiutata = QByteArray(caso).startsWith("chiudi-no");
+        EXPECT_EQ(QDir(fine.dest).entryList({QStringLiteral("*.iso")}, QDir::Files).size(),
+                  rifiutata ? 1 : 0);
+        EXPECT_EQ(QFileInfo::exists(fine.home + QStringLiteral("/passa.log")), rifiutata);
+    }
+}
+
+// Cancel in the progress window, clicked or pressed with the space key while it has the focus,
+// ends the wizard; the run says nothing more, and the program goes on.
+TEST(AttesaCorsa, CancelInTheProgressWindowTakesAClickAndTheSpaceKey)
+{
+    if (!velmora::test::x11::available())
+        GTEST_SKIP() << "needs the X11 platform with XTest";
+    for (const auto &[caso, italiano] :
+         {std::pair{"annulla-clic", true}, std::pair{"annulla-spazio", false}}) {
+        SCOPED_TRACE(caso);
+        const Fine fine = eseguiCaso(caso, italiano);
+        EXPECT_EQ(fine.stato, QProcess::NormalExit);
+        EXPECT_EQ(fine.codice, 0);
+        ASSERT_FALSE(fine.home.isEmpty());
+        EXPECT_TRUE(fine.wizardAvviato);
+        EXPECT_FALSE(fine.wizardVivo);
+        // The wizard never let go: it was ended.
+        EXPECT_FALSE(QFileInfo::exists(fine.home + QStringLiteral("/via")));
+    }
+}
+
+// A command reached during the wait with no input to hold (a screen reader's press on a menu
+// entry) is refused, and its refusal takes a click; the run goes on.
+TEST(AttesaCorsa, ACommandReachedDuringTheWaitIsRefusedInABoxThatTakesAClick)
+{
+    if (!velmora::test::x11::available())
+        GTEST_SKIP() << "needs the X11 platform with XTest";
+    const Fine fine = eseguiCaso("rifiuto", true);
+    EXPECT_EQ(fine.stato, QProcess::NormalExit);
+    EXPECT_EQ(fine.codice, 0);
+    ASSERT_FALSE(fine.home.isEmpty());
+    // The wizard ended by itself once the refusal was answered.
+    EXPECT_TRUE(QFileInfo::exists(fine.home + QStringLiteral("/via")));
+    EXPECT_FALSE(fine.wizardVivo);
 }
