@@ -41,21 +41,9 @@ void eseguiIstruzioni(const QStringList &istruzioni)
     }
 }
 
-// The first value `sql` gives the cluster's superuser, as text.
-QString valoreAmministratore(const QString &sql)
-{
-    PGconn *c = PQconnectdb(velmora::test::pgServer()->conninfo().toUtf8().constData());
-    PGresult *r = PQexec(c, sql.toUtf8().constData());
-    const QString valore = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
-                               ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                               : QStringLiteral("<%1>").arg(QString::fromUtf8(PQerrorMessage(c)));
-    PQclear(r);
-    PQfinish(c);
-    return valore;
-}
-
-// The first value `sql` gives the cluster's superuser in `database`, as text.
-QString valoreIn(const QString &sql, const QString &database)
+// The first value `sql` gives the cluster's superuser in `database` (the maintenance one when
+// empty), as text.
+QString valoreIn(const QString &sql, const QString &database = QString())
 {
     PGconn *c = PQconnectdb(velmora::test::pgServer()->conninfo(database).toUtf8().constData());
     PGresult *r = PQexec(c, sql.toUtf8().constData());
