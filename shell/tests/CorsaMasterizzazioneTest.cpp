@@ -745,6 +745,20 @@ Fine eseguiCaso(const char *caso, bool italiano)
     return fine;
 }
 
+// The case's program ended by itself with code 0 and left no wizard running.
+::testing::AssertionResult finitoPulito(const Fine &fine)
+{
+    if (fine.stato != QProcess::NormalExit)
+        return ::testing::AssertionFailure() << "the program crashed";
+    if (fine.codice != 0)
+        return ::testing::AssertionFailure() << "the program ended with code " << fine.codice;
+    if (fine.home.isEmpty())
+        return ::testing::AssertionFailure() << "the case gave no data root";
+    if (fine.wizardVivo)
+        return ::testing::AssertionFailure() << "the wizard outlived the program";
+    return ::testing::AssertionSuccess();
+}
+
 // The program of a case: the archive started with two documents on the pre-mastering list, the
 // real interaction, and a wizard that writes down its process number and waits until the case
 // lets it end ("via"), then leaves the answers the case wrote, if any.
@@ -905,12 +919,8 @@ TEST(AttesaCorsa, TheMainWindowClosedWhileTheWizardRunsAsksAndEndsTheWizardBefor
     for (const auto &[caso, italiano] : casi) {
         SCOPED_TRACE(caso);
         const Fine fine = eseguiCaso(caso, italiano);
-        EXPECT_EQ(fine.stato, QProcess::NormalExit);
-        EXPECT_EQ(fine.codice, 0);
-        ASSERT_FALSE(fine.home.isEmpty());
-        // The wizard ran and is gone.
+        ASSERT_TRUE(finitoPulito(fine));
         EXPECT_TRUE(fine.wizardAvviato);
-        EXPECT_FALSE(fine.wizardVivo);
         // The program ended through its own end: its private work folder is gone.
         EXPECT_TRUE(QDir(fine.home + QStringLiteral("/DATABASE"))
                         .entryList({QStringLiteral("run-*")}, QDir::Dirs)
@@ -932,11 +942,8 @@ TEST(AttesaCorsa, CancelInTheProgressWindowTakesAClickAndTheSpaceKey)
          {std::pair{"annulla-clic", true}, std::pair{"annulla-spazio", false}}) {
         SCOPED_TRACE(caso);
         const Fine fine = eseguiCaso(caso, italiano);
-        EXPECT_EQ(fine.stato, QProcess::NormalExit);
-        EXPECT_EQ(fine.codice, 0);
-        ASSERT_FALSE(fine.home.isEmpty());
+        ASSERT_TRUE(finitoPulito(fine));
         EXPECT_TRUE(fine.wizardAvviato);
-        EXPECT_FALSE(fine.wizardVivo);
         // The wizard never let go: it was ended.
         EXPECT_FALSE(QFileInfo::exists(fine.home + QStringLiteral("/via")));
     }
@@ -949,10 +956,7 @@ TEST(AttesaCorsa, ACommandReachedDuringTheWaitIsRefusedInABoxThatTakesAClick)
     if (!velmora::test::x11::available())
         GTEST_SKIP() << "needs the X11 platform with XTest";
     const Fine fine = eseguiCaso("rifiuto", true);
-    EXPECT_EQ(fine.stato, QProcess::NormalExit);
-    EXPECT_EQ(fine.codice, 0);
-    ASSERT_FALSE(fine.home.isEmpty());
+    ASSERT_TRUE(finitoPulito(fine));
     // The wizard ended by itself once the refusal was answered.
     EXPECT_TRUE(QFileInfo::exists(fine.home + QStringLiteral("/via")));
-    EXPECT_FALSE(fine.wizardVivo);
 }
