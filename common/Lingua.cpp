@@ -21,11 +21,10 @@ constexpr int kInglese = 5000;
 constexpr struct {
     int numero;
     int testo;
-} kTestiServer[] = {{db::err::ServerUnreachable, 728},
-                    {db::err::CommitUnknown, 729},
-                    {db::err::InsecureLogin, 731},
-                    {db::err::ServerNotAccepted, 732},
-                    {db::err::ServerNotProved, 768}};
+} kTestiServer[] = {{db::err::ServerUnreachable, 728}, {db::err::CommitUnknown, 729},
+                    {db::err::InsecureLogin, 731},     {db::err::ServerNotAccepted, 732},
+                    {db::err::ServerNotProved, 768},   {db::err::NotPermitted, 209},
+                    {db::err::SettingHeld, 222},       {db::err::ArchiveLost, 227}};
 
 const bool registrato = StatoModuli::registra([] {
     for (const auto &t : kTestiServer)

@@ -6,10 +6,12 @@
 #include "common/StatoModuli.h"
 #include "database/MainDbInterno.h"
 #include "database/Registro.h"
+#include "database/Strade.h"
 #include "platform/db/Dao.h"
 #include "platform/db/Error.h"
 #include "platform/db/Servers.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/Constants.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <QSysInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -392,32 +395,6 @@ void portaBloccato(const QString &cartella, const QString &server,
     scambia(cartella, presaServer.get());
 }
 
-// Drops every table and link of the database `file`, through the layer.
-void svuota(const QString &file)
-{
-    db::Workspace ws = db::DBEngine::CreateWorkspace();
-    try {
-        db::Database d;
-        try {
-            d = ws.OpenDatabase(file);
-        } catch (const db::Error &e) {
-            // A schema the server does not have yet holds nothing to drop.
-            if (e.Number() != db::err::FileNotFound)
-                throw;
-            ws.Close();
-            return;
-        }
-        const db::TableDefCollection tabelle = d.TableDefs();
-        for (const db::TableDef &t : tabelle)
-            d.TableDefs().Delete(t.Name());
-        d.Close();
-    } catch (...) {
-        ws.Close();
-        throw;
-    }
-    ws.Close();
-}
-
 } // namespace
 
 QStringList FileDatabaseArchivio()
@@ -492,8 +469,13 @@ namespace
 // A role's or a database's name as the administrator types it in a statement.
 QString nomeSql(const QString &nome)
 {
-    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
+    return db::admin::quoted(nome);
+}
+
+// The archive's schemas on its server: its files', and the programs' work schemas.
+db::ServerArchiveSchemas schemiArchivio()
+{
+    return {FileDatabaseArchivio(), QStringLiteral("appo_")};
 }
 
 // Why a database that holds an archive's files cannot take this archive, or an empty text when
@@ -631,7 +613,7 @@ void intralci(const db::ServerDatabaseState &st, bool kitProprio, QStringList &m
     QStringList delKit;
     if (kitProprio && !st.othersKit.isEmpty()) {
         for (const QString &funzione : st.othersKit) {
-            aggiungi(QStringLiteral("DROP FUNCTION %1;").arg(funzione));
+            aggiungi(db::admin::dropFunction(funzione));
             delKit << QString(funzione).remove(QLatin1Char(' '));
         }
         motivi << MainApi::Testo(16).arg(st.database, st.othersKit.join(QStringLiteral(", ")));
@@ -640,14 +622,14 @@ void intralci(const db::ServerDatabaseState &st, bool kitProprio, QStringList &m
     // columns would compare as that role chose, and be dropped with it by that role.
     if (kitProprio && !st.othersCollations.isEmpty()) {
         for (const QString &collazione : st.othersCollations) {
-            aggiungi(QStringLiteral("DROP COLLATION %1;").arg(collazione));
+            aggiungi(db::admin::dropCollation(collazione));
             delKit << collazione;
         }
         motivi << MainApi::Testo(15).arg(st.database,
                                          st.othersCollations.join(QStringLiteral(", ")));
     }
     if (st.collationDiffers) {
-        aggiungi(QStringLiteral("DROP COLLATION public.vmtext;"));
+        aggiungi(db::admin::dropCollation(QStringLiteral("public.vmtext")));
         delKit << QStringLiteral("public.vmtext");
         motivi << MainApi::Testo(123).arg(st.database, QStringLiteral("public.vmtext"));
     }
@@ -665,10 +647,10 @@ void intralci(const db::ServerDatabaseState &st, bool kitProprio, QStringList &m
     // servers 15 on), which the administrator makes it where it is not. Where the owner made the
     // kit, only a schema open to every role is in the way.
     if (kitProprio && !st.mayClosePublic) {
-        aggiungi(QStringLiteral("ALTER SCHEMA public OWNER TO %1;").arg(nomeSql(st.user)));
+        aggiungi(db::admin::publicOwner(st.user));
         motivi << MainApi::Testo(125).arg(st.database);
     } else if (!kitProprio && st.publicOpen) {
-        aggiungi(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC;"));
+        aggiungi(db::admin::closePublic());
         motivi << MainApi::Testo(181).arg(st.database);
     }
 }
@@ -676,11 +658,8 @@ void intralci(const db::ServerDatabaseState &st, bool kitProprio, QStringList &m
 // What the server tells of the archive's database, once every refusal is ruled out.
 db::ServerDatabaseState controllaDatabase(const QString &server)
 {
-    const db::ServerDatabaseState st = db::ReadServerDatabase(server, FileDatabaseArchivio());
-    const QString database = nomeSql(st.database), gruppo = nomeSql(st.group),
-                  utente = nomeSql(st.user);
-    const QString alProprietario =
-        QStringLiteral("ALTER DATABASE %1 OWNER TO %2;").arg(database, utente);
+    const db::ServerDatabaseState st = db::ReadServerDatabase(server, schemiArchivio());
+    const QString alProprietario = db::admin::databaseOwner(st.database, st.user);
     QStringList servono; // what the server's administrator runs first
     QStringList motivi;  // why, where the text alone does not say it
     QStringList dentro;  // what makes way for the archive inside the database, after the rest
@@ -688,17 +667,19 @@ db::ServerDatabaseState controllaDatabase(const QString &server)
     if (st.exists) {
         // A database this user may not enter may hold another archive: nothing is done in it.
         if (!st.reachable)
-            db::raiseText(
-                DatabaseNonPronto,
-                MainApi::Testo(6).arg(
-                    st.database, st.grouped ? QStringLiteral("GRANT %1 TO %2;").arg(gruppo, utente)
-                                            : alProprietario));
+            db::raiseText(DatabaseNonPronto,
+                          MainApi::Testo(6).arg(st.database,
+                                                st.grouped
+                                                    ? db::admin::grantRole(st.group, st.user, false)
+                                                    : alProprietario));
         rifiutaArchivioPresente(server, st.database, st.foreignSchemas);
         // Closed to PUBLIC and opened to the group, with the kit (a collation of its name that
         // compares otherwise is no kit): by its owner, unless done; and so the schema public
         // closed to every role, where that is the owner's to do.
-        if (!st.owns && (st.open || !st.groupAdmitted || !st.kit || st.collationDiffers ||
-                         (st.publicOpen && st.mayClosePublic)))
+        // The owner role, too, makes the archive's files there, and owns its kit: admitted by
+        // the database's owner.
+        if (!st.owns && (st.open || !st.groupAdmitted || !st.ownerAdmitted || !st.kit ||
+                         st.collationDiffers || (st.publicOpen && st.mayClosePublic)))
             servono << alProprietario;
         // A schema of an archive file's name that another role made: the archive's sessions
         // could neither fill it nor drop it. The administrator drops it (refused while it holds
@@ -707,7 +688,7 @@ db::ServerDatabaseState controllaDatabase(const QString &server)
             QStringList nomi;
             for (const QString &schema : st.foreignSchemas) {
                 nomi << nomeSql(schema);
-                dentro << QStringLiteral("DROP SCHEMA %1;").arg(nomeSql(schema));
+                dentro << db::admin::dropSchema(schema);
             }
             motivi << MainApi::Testo(18).arg(st.database, nomi.join(QStringLiteral(", ")));
             // One that holds anything is refused by DROP SCHEMA: what it holds is the
@@ -732,32 +713,31 @@ db::ServerDatabaseState controllaDatabase(const QString &server)
                 const QString ruolo = g.role.isEmpty() ? QStringLiteral("PUBLIC") : nomeSql(g.role);
                 if (!nomi.contains(ruolo))
                     nomi << ruolo;
-                QString revoca =
-                    QStringLiteral("REVOKE CONNECT, TEMPORARY ON DATABASE %1 FROM %2%3;")
-                        .arg(database, ruolo, g.grantable ? QStringLiteral(" CASCADE") : QString());
-                if (!g.byOwner)
-                    revoca = QStringLiteral("SET ROLE %1; %2 RESET ROLE;")
-                                 .arg(nomeSql(g.grantor), revoca);
-                revoche << revoca;
+                revoche << db::admin::revokeDatabase(
+                    st.database, g.role, g.byOwner ? QString() : g.grantor, g.grantable);
             }
             motivi << MainApi::Testo(19).arg(st.database, nomi.join(QStringLiteral(", ")));
         }
     } else if (!st.mayMakeDatabases) {
-        servono << QStringLiteral("CREATE DATABASE %1 OWNER %2 TEMPLATE template0 ENCODING 'UTF8';")
-                       .arg(database, utente);
+        servono << db::admin::createDatabase(st.database, st.user);
     }
+    // Its two roles: the group, which this user lets other users into, and the role that owns
+    // the archive's structure, which this user holds.
     if (!st.grouped && !st.mayMakeRoles)
-        servono << QStringLiteral("CREATE ROLE %1 NOLOGIN;").arg(gruppo)
-                << QStringLiteral("GRANT %1 TO %2 WITH ADMIN OPTION;").arg(gruppo, utente);
+        servono << db::admin::createRole(st.group) << db::admin::grantRole(st.group, st.user, true);
     else if (st.grouped && !st.member && !st.mayGrantGroup)
-        servono << QStringLiteral("GRANT %1 TO %2 WITH ADMIN OPTION;").arg(gruppo, utente);
+        servono << db::admin::grantRole(st.group, st.user, true);
+    if (!st.ownerMade && !st.mayMakeRoles)
+        servono << db::admin::createRole(st.owner) << db::admin::grantRole(st.owner, st.user, true);
+    else if (st.ownerMade && !st.holdsOwner && !st.mayGrantOwner)
+        servono << db::admin::grantRole(st.owner, st.user, true);
     // Made beforehand and not to be closed by this user, or else not to be made ready by this
     // user; or made beforehand with nothing in the way but what the texts before name (another
     // role's objects, grants to roles outside the archive), which this user could close.
     const int testo = !servono.isEmpty() ? (st.exists ? 787 : 8) : 14;
     // What is run inside the database, as psql connects to it.
     if (!dentro.isEmpty())
-        servono << QStringLiteral("\\connect ") + database << dentro;
+        servono << db::admin::connectTo(st.database) << dentro;
     servono << revoche;
     if (!servono.isEmpty()) {
         motivi << MainApi::Testo(testo).arg(servono.join(QLatin1Char('\n')));
@@ -767,6 +747,49 @@ db::ServerDatabaseState controllaDatabase(const QString &server)
 }
 
 } // namespace
+
+void ControllaArchivioServer(const db::Database &d)
+{
+    // The files' schemas and public: this program's own work schema is made afresh, as this
+    // user's, after the opening; the others' are on their own programs' paths alone.
+    const db::ServerArchiveSchemas file{FileDatabaseArchivio(), QString()};
+    db::ServerArchiveState st = db::CheckServerArchive(d, file);
+    if (st.database.isEmpty())
+        return;
+    if (st.earlier) {
+        if (!st.mayBringOver) {
+            QString perche = MainApi::Testo(207).arg(st.database, st.dbOwner);
+            // The database's owner makes the owner role itself only where it may make roles.
+            if (!st.dbOwnerMayMakeRoles)
+                perche += QLatin1Char('\n') + MainApi::Testo(208).arg(QStringList{
+                                                  db::admin::createRole(st.owner),
+                                                  db::admin::grantRole(st.owner, st.dbOwner, true)}
+                                                                          .join(QLatin1Char('\n')));
+            db::raiseText(DatabaseNonPronto, perche);
+        }
+        db::BringOverServerArchive(d, file);
+        st = db::CheckServerArchive(d, file);
+        if (st.earlier)
+            db::raiseText(DatabaseNonPronto, MainApi::Testo(207).arg(st.database, st.dbOwner));
+        QStringList chi;
+        for (const QString &h : std::as_const(st.holders))
+            chi << nomeSql(h);
+        Chiedi(MainApi::Testo(204).arg(st.database, st.owner, chi.join(QStringLiteral(", "))),
+               ui::vbInformation);
+    }
+    if (st.findings.isEmpty())
+        return;
+    QStringList cosa, istruzioni{db::admin::connectTo(st.database)};
+    for (const db::ServerArchiveState::Finding &f : std::as_const(st.findings)) {
+        cosa << QStringLiteral("%1 (%2)").arg(
+            f.what, f.role == QLatin1String("PUBLIC") ? f.role : nomeSql(f.role));
+        if (!istruzioni.contains(f.statement))
+            istruzioni << f.statement;
+    }
+    db::raiseText(DatabaseNonPronto,
+                  MainApi::Testo(203).arg(st.database, cosa.join(QStringLiteral(", ")),
+                                          istruzioni.join(QLatin1Char('\n'))));
+}
 
 void ControllaDatabaseServer(const QString &server)
 {
@@ -784,6 +807,12 @@ void PreparaDatabaseServer(const QString &server)
         db::MakeServerRole(server, st.group);
     if (!st.member && !st.superuser)
         db::GrantServerRole(server, st.group, QString());
+    // The role the archive's structure belongs to, held by this user: the files it puts there,
+    // their tables and the kit are that role's, so no other user of the archive changes them.
+    if (!st.ownerMade)
+        db::MakeServerRole(server, st.owner);
+    if (!st.holdsOwner && !st.superuser)
+        db::GrantServerRole(server, st.owner, QString());
     // Its owner closes it to every role but the group's and makes the kit (again: a newer
     // program's kit replaces an older one); one someone else owns was found closed, with its kit.
     if (st.owns || !st.exists) {
@@ -792,13 +821,12 @@ void PreparaDatabaseServer(const QString &server)
         // Closed, nothing of a role outside the archive gets in any more: what one made before
         // the closing (in a database made a moment ago, say) is looked for once more, before the
         // kit and the archive's sessions could reach it.
-        const db::ServerDatabaseState chiuso =
-            db::ReadServerDatabase(server, FileDatabaseArchivio());
+        const db::ServerDatabaseState chiuso = db::ReadServerDatabase(server, schemiArchivio());
         QStringList motivi, dentro;
         intralci(chiuso, true, motivi, dentro);
         if (!motivi.isEmpty()) {
             motivi << MainApi::Testo(126).arg(
-                (QStringList{QStringLiteral("\\connect ") + nomeSql(chiuso.database)} + dentro)
+                (QStringList{db::admin::connectTo(chiuso.database)} + dentro)
                     .join(QLatin1Char('\n')));
             db::raiseText(DatabaseNonPronto, motivi.join(QLatin1Char('\n')));
         }
@@ -929,15 +957,26 @@ void eliminaLavoriLasciati(const QString &server, const QString &cartellaAppo,
         // The schemas first, then the folders: a program makes its folder before its schema and
         // drops its schema before it removes its folder, so a schema seen has its folder seen.
         const QStringList schemi = db::ServerFiles(server, prefisso);
-        QSet<QString> vivi;
+        QStringList vivi;
         const QStringList cartelle =
             QDir(cartellaAppo)
                 .entryList({QStringLiteral("run-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString &cartella : cartelle)
-            vivi.insert(prefisso + impronta(cartella));
-        for (const QString &schema : schemi)
-            if (schema != proprio && !vivi.contains(schema))
+            vivi << prefisso + impronta(cartella);
+        for (const QString &schema : schemi) {
+            if (schema == proprio || std::any_of(vivi.cbegin(), vivi.cend(), [&](const QString &v) {
+                    return schema.startsWith(v);
+                }))
+                continue;
+            // One left by another user of this work folder is that user's to drop (refused
+            // here): the others are dropped all the same.
+            try {
                 db::DropServerFile(server + QStringLiteral(";SCHEMA=") + schema);
+            } catch (const db::Error &e) {
+                qCInfo(lcDatabase)
+                    << "a work schema left on the server not dropped, error" << e.Number();
+            }
+        }
     } catch (const std::exception &e) {
         qCInfo(lcDatabase) << "work schemas left on the server not dropped, error"
                            << db::errorInfo(e).number;
@@ -948,14 +987,21 @@ void eliminaLavoriLasciati(const QString &server, const QString &cartellaAppo,
 
 void CreaLavoroServer(const QString &appo, const QString &serverArchivio, const QString &modello)
 {
-    // This program's own schema, named by hashes of the computer and the work folder, and of the
-    // private folder: the same for the same program, found by the next program of the same work
-    // folder when it is left behind, and telling no other user of the archive any of them.
+    // This program's own schema, named by hashes of the computer and the work folder, of the
+    // private folder, and of the archive's server name with its user (the schema is that user's:
+    // the same program opening the archive as another user makes one of its own): the same for
+    // the same program and user, found by the next program of the same work folder when it is
+    // left behind, and telling no other user of the archive any of them.
     const QFileInfo privata(QFileInfo(appo).absolutePath());
     const QString cartellaAppo = privata.absolutePath();
-    const QString schema = prefissoLavoro(cartellaAppo) + impronta(privata.fileName());
+    const QString schema = prefissoLavoro(cartellaAppo) + impronta(privata.fileName()) +
+                           QLatin1Char('_') + impronta(serverArchivio).left(8);
     db::WriteServerLink(appo, serverArchivio + QStringLiteral(";SCHEMA=") + schema);
-    svuota(appo);
+    // Made afresh, as this user's own: whatever stands under its name (what this program left,
+    // a schema of an earlier version, which every user of the archive could change) is dropped
+    // first, and one of another role's is refused (NotPermitted), never used.
+    if (!db::DropServerFile(appo))
+        db::raise(db::err::FileInUse, appo);
     db::CopyDatabase(modello, appo);
     eliminaLavoriLasciati(serverArchivio, cartellaAppo, schema);
 }

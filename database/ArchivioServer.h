@@ -122,6 +122,15 @@ void ControllaDatabaseServer(const QString &server);
 // db::Error.
 void PreparaDatabaseServer(const QString &server);
 
+// The opening's look at the archive open as `d` (its main file) on its server, before any
+// statement of the archive runs there: an archive made before its structure had a role of its own
+// is brought over (db::BringOverServerArchive) when this user may, and the user told once; one
+// this user may not bring over is refused (DatabaseNonPronto), naming who may. So is an archive
+// whose schemas hold anything of a role it does not trust, or give such a role the right to make
+// anything there: the refusal names each, and the statements the server's administrator runs to
+// take it away, before anything changes. Nothing for a folder archive. Throws db::Error.
+void ControllaArchivioServer(const db::Database &d);
+
 // Progress of a long copy to a server, 0 to 100; false stops it (then 3059 is thrown).
 using AvanzamentoServer = std::function<bool(int percento)>;
 

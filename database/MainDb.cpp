@@ -251,6 +251,9 @@ bool ApriDatabase(bool esclusivo)
         SpazioLavoro = db::DBEngine::Workspaces(0);
         suServer.reset();
         DbArchivio = SpazioLavoro.OpenDatabase(PathDatabase, esclusivo, false, QStringLiteral(";"));
+        // On a server, nothing of the archive runs before its schemas are known to hold nothing
+        // a role it does not trust could have put there.
+        ControllaArchivioServer(DbArchivio);
         SegnaArchivioInUso(DbArchivio);
 
         bool modificato = false;
@@ -280,8 +283,8 @@ bool ApriDatabase(bool esclusivo)
             t.rs->setLockEdits(false);
         }
     } catch (const std::exception &e) {
-        MostraErrore(MainApi::Testo(267) + db::errorInfo(e).description, db::errorInfo(e).number,
-                     ui::vbOKOnly);
+        MostraErrore(MainApi::Testo(267) + QLatin1Char('\n') + db::errorInfo(e).description,
+                     db::errorInfo(e).number, ui::vbOKOnly);
         chiudiTutto();
         return false;
     }

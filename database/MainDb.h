@@ -98,6 +98,8 @@ bool EsistePathDocumento(std::int32_t cdunita, const QString &percorso, const QS
 // TVersion row with the engine's version is added. `modificato` becomes true when something was
 // created (left as it was when nothing was missing and `forza` is false). Result: true when every
 // table and index exists at the end (and the TVersion row, when one was due, was written).
+// On a server, a user who does not hold the role owning the archive's structure gets its
+// refusal (db::err::NotPermitted) thrown where something is missing, before anything changes.
 bool AggiornaStruttura(bool forza, bool &modificato);
 
 // --- Work database ---
@@ -201,6 +203,9 @@ void ImpostaLocalizzatoreFile(LocalizzatoreFile localizzatore);
 // the commit is the file deleted. A document on a CD unit keeps its file (message 336). Any
 // failure leaves file and rows as they were and returns false after a message.
 bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFullText);
+// The message of a deletion that could not go on: its text, then why (`motivo`; `altrimenti`
+// where that is empty, so the message never ends at its colon).
+QString ProblemaCancellazione(const QString &motivo, const QString &altrimenti);
 // Deletes every row of one document in one transaction: Tdocumenti, keyword links, comment rows,
 // TPathDocumenti, Protocolli, Dati_Aggiuntivi, bookmarks, TfullText, EXPORT, its thumbnail and its
 // TLink rows (as copy with `comeFiglio`, else as parent); with `conFigli` also every row of its

@@ -312,8 +312,8 @@ bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFul
             motore = std::make_unique<MotoreFullText>();
             motore->Collega(CatalogoFullText());
             if (!motore->Disponibile() || !motore->ApriIndice(PathIndiceFullText)) {
-                Generiche::Avvisa(MainApi::Testo(494) + motore->lastMessage(), ui::vbInformation,
-                                  ui::ProductName);
+                Generiche::Avvisa(ProblemaCancellazione(motore->lastMessage(), PathIndiceFullText),
+                                  ui::vbInformation, ui::ProductName);
                 motore->Rilascia();
                 return false;
             }
@@ -383,10 +383,17 @@ bool EliminaDocumento(std::int32_t coddocumento, bool &cancellaFile, bool conFul
     } catch (const std::exception &e) {
         if (motore)
             motore->Rilascia();
-        Generiche::Avvisa(MainApi::Testo(494) + db::errorInfo(e).description, ui::vbInformation,
-                          ui::ProductName, db::errorInfo(e).number);
+        Generiche::Avvisa(ProblemaCancellazione(db::errorInfo(e).description,
+                                                QString::number(db::errorInfo(e).number)),
+                          ui::vbInformation, ui::ProductName, db::errorInfo(e).number);
         return false;
     }
+}
+
+QString ProblemaCancellazione(const QString &motivo, const QString &altrimenti)
+{
+    const QString perche = motivo.trimmed().isEmpty() ? altrimenti : motivo.trimmed();
+    return MainApi::Testo(494).trimmed() + QLatin1Char(' ') + perche;
 }
 
 bool EliminaRigheDocumento(std::int32_t coddocumento, bool conFigli)

@@ -6,6 +6,7 @@
 
 #include "database/Registro.h"
 #include "database/Schema.h"
+#include "platform/db/Servers.h"
 
 #include <QRegularExpression>
 
@@ -47,6 +48,11 @@ bool AggiornaStruttura(bool forza, bool &modificato)
             DbArchivio.Execute(s.sql, db::dbFailOnError);
             creato = true;
         } catch (const db::Error &e) {
+            // On a server only the users holding the role that owns the archive's structure may
+            // upgrade it: for any other the refusal, naming them, is the answer (nothing was
+            // changed: it comes before the first statement).
+            if (e.Number() == db::err::NotPermitted)
+                throw;
             qCWarning(lcDatabase) << "upgrading the archive's structure, error" << e.Number();
             completo = false;
         }

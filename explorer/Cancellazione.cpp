@@ -52,8 +52,8 @@ EliminaDocumenti(const QList<std::int32_t> &codici, bool cancellaFile,
         motore.Rilascia();
         if (!motivo.isEmpty()) {
             esito.motoreAssente = true;
-            ui::MsgBox(MainApi::Testo(494) + QLatin1Char(' ') + motivo, ui::vbInformation,
-                       ui::ProductName);
+            ui::MsgBox(MainDb::ProblemaCancellazione(motivo, MainDb::PathIndiceFullText),
+                       ui::vbInformation, ui::ProductName);
             return esito;
         }
     }

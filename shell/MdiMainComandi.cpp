@@ -549,9 +549,13 @@ void MdiMain::MnuAzzIndFullText_Click()
 void MdiMain::MnuUpgrade_Click()
 {
     bool modificato = false;
-    {
+    try {
         ui::WaitCursor attesa;
         MainDb::AggiornaStruttura(true, modificato);
+    } catch (const db::Error &e) {
+        // A user who may not change the archive's structure on its server: who may.
+        ui::MsgBox(e.Description(), ui::vbExclamation, ui::ProductName);
+        return;
     }
     ui::MsgBox(modificato ? QStringLiteral("Upgrade effettuato con successo!")
                           : QStringLiteral("Upgrade non necessario!"),

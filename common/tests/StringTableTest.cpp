@@ -108,7 +108,7 @@ TEST_F(StringTableTest, SampleOfEverySubsystemInBothLanguages)
         {348, "Impossibile cancellare la cartella DEFAULT.",
          "It is impossible to delete the DEFAULT folder"},
         {277, "Esistono delle sotto cartelle collegate !", "Linked SubFolders  exist !"},
-        {494, "Problemi durante cancellazione:", "Problems during  deletion:"},
+        {494, "Problemi durante cancellazione:", "Problems during deletion:"},
         {430, "Nome File", "File name"},
         // Access, intake and search.
         {694, "Attenzione i dati sono bloccati da un'altro utente ! Si desidera riprovare (",

@@ -1053,9 +1053,9 @@ TEST_F(Spostamento, AClosingProgramDropsItsWorkSchemaAndAnOpeningOneThoseItsWork
     const QString proprio = db::ServerOf(MainDb::PathAppo).section(QStringLiteral(";SCHEMA="), 1);
     EXPECT_EQ(lavoriSulServer(server), QStringList{proprio});
 
-    // The name's first part stands for this computer and work folder, the last for the private
-    // folder, each a hash.
-    const QString prefisso = proprio.left(proprio.lastIndexOf(QLatin1Char('_')) + 1);
+    // The name's first part stands for this computer and work folder, the next for the private
+    // folder, the last for the archive's server and user, each a hash.
+    const QString prefisso = proprio.section(QLatin1Char('_'), 0, 1) + QLatin1Char('_');
     const auto impronta = [](const QString &testo) {
         return QString::fromLatin1(
             QCryptographicHash::hash(testo.toUtf8(), QCryptographicHash::Sha256).toHex().left(12));

@@ -56,10 +56,12 @@ inline void eliminaDatabaseDiProva(const QString &server)
     if (PQstatus(c) == CONNECTION_OK) {
         const QByteArray sql = "DROP DATABASE IF EXISTS \"" + database.toUtf8() + "\" WITH (FORCE)";
         PQclear(PQexec(c, sql.constData()));
-        // ... and its group role, which no other database uses.
-        const QByteArray gruppo =
-            "DROP ROLE IF EXISTS \"" + db::ServerGroupRole(database).toUtf8() + "\"";
-        PQclear(PQexec(c, gruppo.constData()));
+        // ... and its roles, which no other database uses.
+        for (const QString &ruolo :
+             {db::ServerGroupRole(database), db::ServerOwnerRole(database)}) {
+            const QByteArray sql = "DROP ROLE IF EXISTS \"" + ruolo.toUtf8() + "\"";
+            PQclear(PQexec(c, sql.constData()));
+        }
     }
     PQfinish(c);
 }

@@ -166,6 +166,19 @@ TEST_P(Documenti, DeletingWithTheFullTextEntryChecksTheEngineFirst)
         EXPECT_TRUE(script().last().text.startsWith(MainApi::Testo(494)));
         altro.Rilascia();
     }
+    // The message is whole in both languages: one space after each word, and why after its
+    // colon, even where the engine gave no reason.
+    for (const int lingua : {0, 5000}) {
+        MainApi::BaseLingua = lingua;
+        for (const QString &motivo : {QStringLiteral("indice occupato"), QString()}) {
+            const QString testo = MainDb::ProblemaCancellazione(motivo, QStringLiteral("altro"));
+            EXPECT_FALSE(testo.contains(QStringLiteral("  "))) << testo.toStdString();
+            EXPECT_TRUE(testo.endsWith(QStringLiteral(": ") +
+                                       (motivo.isEmpty() ? QStringLiteral("altro") : motivo)))
+                << testo.toStdString();
+        }
+    }
+    MainApi::BaseLingua = 0;
     EXPECT_TRUE(QFileInfo::exists(home + "/" + rel));
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Tdocumenti WHERE coddocumento = ?", {cod}), 1);
 

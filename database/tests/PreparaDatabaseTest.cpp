@@ -178,7 +178,9 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
          {{MainDb::DatabaseNonPronto,
            787,
            {"CREATE ROLE \"vm_pre_plain_users\" NOLOGIN;",
-            "GRANT \"vm_pre_plain_users\" TO \"vm_plain\" WITH ADMIN OPTION;"}}},
+            "GRANT \"vm_pre_plain_users\" TO \"vm_plain\" WITH ADMIN OPTION;",
+            "CREATE ROLE \"vm_pre_plain_owner\" NOLOGIN;",
+            "GRANT \"vm_pre_plain_owner\" TO \"vm_plain\" WITH ADMIN OPTION;"}}},
          true},
         {"vm_pre_none",
          "vm_plain",
@@ -187,7 +189,9 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
            787,
            {"ALTER DATABASE \"vm_pre_none\" OWNER TO \"vm_plain\";",
             "CREATE ROLE \"vm_pre_none_users\" NOLOGIN;",
-            "GRANT \"vm_pre_none_users\" TO \"vm_plain\" WITH ADMIN OPTION;"}}},
+            "GRANT \"vm_pre_none_users\" TO \"vm_plain\" WITH ADMIN OPTION;",
+            "CREATE ROLE \"vm_pre_none_owner\" NOLOGIN;",
+            "GRANT \"vm_pre_none_owner\" TO \"vm_plain\" WITH ADMIN OPTION;"}}},
          true},
         // Closed by the administrator to all but its group, which this user is not granted: it
         // is not entered (nor the user granted the group) before the administrator says so.
@@ -311,6 +315,24 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
                   "public.vm_per(numeric,integer) (\"vm_colleague\"), "
                   "public.vm_uguale(character varying,character varying) (\"vm_colleague\")"}}}},
          true},
+        // A table of a role outside the archive whose default calls that role's function and
+        // takes numbers from its sequence: the statements drop whatever depends on another
+        // first, as the server records it, whatever the kinds, so they run as given.
+        {"vm_pre_default",
+         "vm_maker",
+         {"CREATE DATABASE vm_pre_default OWNER vm_maker",
+          "<database>GRANT CREATE ON SCHEMA public TO vm_colleague",
+          "<database>SET ROLE vm_colleague; CREATE SEQUENCE public.conta; CREATE FUNCTION "
+          "public.prossimo() RETURNS integer LANGUAGE sql AS $$SELECT 1$$; CREATE TABLE "
+          "public.registro (n integer DEFAULT public.prossimo(), m bigint DEFAULT "
+          "nextval('public.conta'))"},
+         {{MainDb::DatabaseNonPronto,
+           14,
+           {"\\connect \"vm_pre_default\"", "DROP TABLE public.registro;",
+            "DROP FUNCTION public.prossimo();", "DROP SEQUENCE public.conta;"},
+           {{122, "public.registro (\"vm_colleague\"), public.prossimo() (\"vm_colleague\"), "
+                  "public.conta (\"vm_colleague\")"}}}},
+         true},
         // Closed beforehand by its owner, the administrator, with a collation of the kit's name
         // that compares case and all: not taken as the kit's. The user may then make the kit
         // itself, once it owns the database.
@@ -364,8 +386,8 @@ TEST_F(PreparaDatabase, ADatabaseMadeBeforehandIsClosedWhateverItHoldsOrRefusedB
         const QString utente = QLatin1String(c.utente);
         SCOPED_TRACE(c.database);
         comeAmministratore(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
-        comeAmministratore(
-            QStringLiteral("DROP ROLE IF EXISTS %1").arg(db::ServerGroupRole(database)));
+        for (const QString &ruolo : {db::ServerGroupRole(database), db::ServerOwnerRole(database)})
+            comeAmministratore(QStringLiteral("DROP ROLE IF EXISTS %1").arg(ruolo));
         for (QString sql : c.prima) {
             const bool dentro = sql.startsWith(QLatin1String("<database>"));
             comeAmministratore(sql.remove(QStringLiteral("<database>")),
@@ -450,7 +472,8 @@ TEST_F(PreparaDatabase, WhatGotIntoANewDatabaseBeforeItsClosingIsFoundBeforeTheK
     VELMORA_REQUIRE_PG(pg);
     ruoli();
     comeAmministratore(QStringLiteral("DROP DATABASE IF EXISTS vm_new_raced WITH (FORCE)"));
-    comeAmministratore(QStringLiteral("DROP ROLE IF EXISTS vm_new_raced_users"));
+    comeAmministratore(
+        QStringLiteral("DROP ROLE IF EXISTS vm_new_raced_users, vm_new_raced_owner"));
     comeAmministratore(QStringLiteral("DROP ROLE IF EXISTS vm_builder"));
     comeAmministratore(QStringLiteral("CREATE ROLE vm_builder LOGIN CREATEDB CREATEROLE"));
     const QString server =
@@ -502,7 +525,7 @@ TEST_F(PreparaDatabase, AMoveIntoADatabaseMadeBeforehandIsRefusedUntouchedThenCl
     VELMORA_REQUIRE_PG(pg);
     ruoli();
     comeAmministratore(QStringLiteral("DROP DATABASE IF EXISTS vm_pre_move WITH (FORCE)"));
-    comeAmministratore(QStringLiteral("DROP ROLE IF EXISTS vm_pre_move_users"));
+    comeAmministratore(QStringLiteral("DROP ROLE IF EXISTS vm_pre_move_users, vm_pre_move_owner"));
     comeAmministratore(QStringLiteral("CREATE DATABASE vm_pre_move OWNER vm_maker"));
     comeAmministratore(QStringLiteral("CREATE SCHEMA velmora32"), QStringLiteral("vm_pre_move"));
     comeAmministratore(QStringLiteral("GRANT CONNECT ON DATABASE vm_pre_move TO vm_outsider"));

@@ -84,6 +84,8 @@ struct ColumnSet;
 class Database;
 class Recordset;
 class Workspace;
+struct ServerArchiveState;
+struct ServerArchiveSchemas;
 
 // When the outermost level of a transaction takes the files' locks (see "Transactions" above).
 enum class TransactionLocks {
@@ -351,6 +353,8 @@ private:
     friend class RecordsetModel;
     friend void MarkServerFile(const Database &d, const QString &mark);
     friend QString ServerFileMark(const Database &d);
+    friend ServerArchiveState CheckServerArchive(const Database &d, const ServerArchiveSchemas &s);
+    friend void BringOverServerArchive(const Database &d, const ServerArchiveSchemas &s);
     explicit Database(std::shared_ptr<detail::DatabaseImpl> d) : d_(std::move(d)) {}
     detail::DatabaseImpl &impl() const;
     std::shared_ptr<detail::DatabaseImpl> d_;

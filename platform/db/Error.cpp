@@ -78,6 +78,20 @@ QString errorText(int number, const QString &arg)
                              "saved."},
         {err::ServerUnreachable, "The archive's server %1 cannot be reached; what was being "
                                  "done was not saved."},
+        {err::NotPermitted,
+         "Only the users holding the role %1 may change the structure of the archive on the "
+         "server (its tables, the files the program keeps there and their upkeep): nothing was "
+         "changed. Ask one of them, or the server's administrator, to do it."},
+        {err::SettingHeld,
+         "The configuration of the server %1 (its own, the database's or the user's role's) "
+         "holds this session to a setting the program cannot set back, and with it the server "
+         "would not keep what the program relies on: nothing was done. Ask the server's "
+         "administrator to remove it (ALTER DATABASE ... RESET, ALTER ROLE ... RESET, or the "
+         "server's configuration file):"},
+        {err::ArchiveLost,
+         "The server %1 ended the session that held the archive for this workstation alone (a "
+         "restart, or its administrator): others may have worked on the archive since, so "
+         "nothing more is written to it. Close the archive and open it again."},
         {err::CopyLockLost, "The server %1 ended the session that held the lock of the copy "
                             "being made there: the copy may have been dropped since as one that "
                             "stopped, and it was not marked."},

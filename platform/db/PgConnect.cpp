@@ -64,25 +64,6 @@ ServerCheck SetServerCheck(ServerCheck check)
     return previous;
 }
 
-QString ServerGroupRole(const QString &database)
-{
-    // Kept as the database is spelled (two databases differing in case get two groups); a name
-    // longer than the server's 63 bytes is cut between characters and ends with a hash of the
-    // whole.
-    const QString name = database + QStringLiteral("_users");
-    const QByteArray utf8 = name.toUtf8();
-    constexpr qsizetype kMost = 63;
-    if (utf8.size() <= kMost)
-        return name;
-    const QByteArray hash =
-        QCryptographicHash::hash(utf8, QCryptographicHash::Sha1).toHex().left(8);
-    const QByteArray tail = "_" + hash + "_users";
-    qsizetype keep = kMost - tail.size();
-    while (keep > 0 && (uchar(utf8[keep]) & 0xC0) == 0x80)
-        --keep;
-    return QString::fromUtf8(utf8.left(keep) + tail);
-}
-
 } // namespace db
 
 namespace db::detail

@@ -66,10 +66,16 @@ void WorkspaceImpl::dropUnusedServers()
         dropServerIfUnused(s);
 }
 
-// A file's schema on the server and the layer's catalogue in it, at once.
-void makeFileSchema(PgSession &s, const QString &schema)
+// A file's schema on the server and the layer's catalogue in it, at once: a file of an archive
+// made as the role that owns the archive's structure (its users given what daily work needs),
+// a program's own work schema as its user.
+void makeFileSchema(PgSession &s, const ServerName &file)
 {
+    const QString schema = file.schema();
+    const QString role = newFileRole(s, file);
+    ActingRole acting(s, role);
     s.run(QStringLiteral("CREATE SCHEMA %1").arg(quoteName(schema)));
+    grantFileToGroup(s, schema, role);
     s.run(QStringLiteral("CREATE TABLE %1 (tbl text COLLATE \"C\" NOT NULL, kind char(1) "
                          "NOT NULL, key text COLLATE \"C\" NOT NULL, name text NOT NULL, "
                          "decl text, PRIMARY KEY (tbl, kind, key))")
@@ -109,7 +115,8 @@ std::shared_ptr<DatabaseImpl> openServerDatabase(WorkspaceImpl &ws,
         if (exists)
             raise(err::DatabaseExists);
         s.sync();
-        makeFileSchema(s, schema);
+        // The schema, its rights and its catalogue come together or not at all.
+        runAsOne(s, [&] { makeFileSchema(s, server); });
     } else if (!exists) {
         raise(err::FileNotFound, path);
     }
@@ -445,6 +452,10 @@ void pgExecute(DatabaseImpl &d, const QString &sql, const QVariantList &params, 
     if (!tr.externalFile.isEmpty())
         raise(err::NotSupported); // INSERT ... IN 'file': the other files are schemas here
     s.sync();
+    // A change of the file's structure runs as the role that owns it (refused before anything
+    // changes for a user who does not hold it).
+    const QString role = tr.schemaChange ? structureRole(s, d.schema) : QString();
+    ActingRole acting(s, role);
     qint64 changes = 0;
     auto runAll = [&] {
         for (const QString &st : tr.statements) {
@@ -694,8 +705,11 @@ void pgRemakeLostSchemas(PgSession &s)
             continue;
         // Made afresh at every opening, it held nothing to keep: made again, with its links
         // (their views are made again with the session's).
+        // A work database is its user's own schema.
+        ServerName own = s.server;
+        own.schema_ = d->schema;
         runAsOne(s, [&] {
-            makeFileSchema(s, d->schema);
+            makeFileSchema(s, own);
             for (const Link &l : std::as_const(d->links))
                 if (!l.schema.isEmpty())
                     writeLinkRow(*d, l);
@@ -721,12 +735,18 @@ void pgCompact(const ServerName &server, const QString &link)
     auto ws = std::make_shared<WorkspaceImpl>();
     PgSession &s = ws->serverSession(server, link);
     const QString schema = server.schema();
+    // The server's maintenance is its tables' owner's: a user who may not change the file's
+    // structure is told so before the file is taken.
+    const QString role = structureRole(s, schema);
     if (!takeOpenLock(s, schema, true))
         raise(err::FileInUse, server.toString());
     QStringList tables = s.tableNames(schema);
     tables << QStringLiteral("vm_catalog");
-    for (const QString &t : std::as_const(tables))
-        s.control(QStringLiteral("VACUUM ANALYZE %1.%2").arg(quoteName(schema), serverName(t)));
+    {
+        ActingRole acting(s, role);
+        for (const QString &t : std::as_const(tables))
+            s.control(QStringLiteral("VACUUM ANALYZE %1.%2").arg(quoteName(schema), serverName(t)));
+    }
     dropOpenLock(s, schema, true);
     ws->close();
 }
@@ -743,10 +763,13 @@ bool pgDropFile(const ServerName &server, const QString &link, const QString &ma
     // marked it (and holds it while marking) gives it that mark.
     if (!markedWith.isEmpty() && !pgMarkOf(s, schema).startsWith(markedWith))
         return true;
+    const QString role = structureRole(s, schema);
     if (!takeOpenLock(s, schema, true))
         return false;
-    if (markedWith.isEmpty() || pgMarkOf(s, schema).startsWith(markedWith))
+    if (markedWith.isEmpty() || pgMarkOf(s, schema).startsWith(markedWith)) {
+        ActingRole acting(s, role);
         s.run(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(quoteName(schema)));
+    }
     dropOpenLock(s, schema, true);
     return true;
 }
@@ -764,6 +787,7 @@ void pgMarkFile(DatabaseImpl &d, const QString &mark)
     // A comment takes no parameter: the mark is written as a literal, of the characters
     // MarkServerFile lets through alone.
     d.pg->sync();
+    ActingRole acting(*d.pg, structureRole(*d.pg, d.schema));
     d.pg->run(QStringLiteral("COMMENT ON SCHEMA %1 IS %2")
                   .arg(quoteName(d.schema), mark.isEmpty()
                                                 ? QStringLiteral("NULL")
@@ -858,3 +882,47 @@ std::unique_ptr<DatabaseEngine> serverDatabaseEngine(DatabaseImpl &d)
 }
 
 } // namespace db::detail
+
+namespace db
+{
+
+ServerFileContents InspectServerFile(const QString &file, const QString &counted)
+{
+    const bool named = file.startsWith(QLatin1String("PGSQL;"), Qt::CaseInsensitive);
+    detail::ServerName n;
+    if (!detail::serverNameOf(file, &n))
+        raise(err::InvalidPath, named ? detail::safeServerText(file) : file);
+    ServerFileContents out;
+    auto ws = std::make_shared<detail::WorkspaceImpl>();
+    auto closeWs = qScopeGuard([&] { ws->close(); });
+    detail::PgSession &s =
+        ws->serverSession(n, named ? QString() : QFileInfo(file).absoluteFilePath());
+    const QString schema = n.schema();
+    // Read from the server's catalogue, so a file another workstation holds for itself alone
+    // is looked into all the same; a table this user may not read is counted as there.
+    const detail::PgRows tables = s.run(
+        QStringLiteral("SELECT c.relname::text, has_schema_privilege(s.oid, 'USAGE') AND "
+                       "has_table_privilege(c.oid, 'SELECT') FROM pg_class c JOIN pg_namespace "
+                       "s ON s.oid = c.relnamespace WHERE s.nspname = $1 AND c.relkind IN "
+                       "('r','p') AND c.relname NOT LIKE 'vm\\_%'"),
+        {schema});
+    out.name = schema;
+    out.tables = int(tables.rows.size());
+    out.mark = detail::pgMarkOf(s, schema);
+    if (counted.isEmpty())
+        return out;
+    const QString relation = detail::serverIdentifier(counted);
+    for (const QVector<QVariant> &t : tables.rows)
+        if (t[0].toString() == relation) {
+            if (t[1].toInt() != 1)
+                break;
+            out.rows = s.run(QStringLiteral("SELECT count(*) FROM %1.%2")
+                                 .arg(detail::quoteName(schema), detail::quoteName(relation)))
+                           .rows[0][0]
+                           .toLongLong();
+            break;
+        }
+    return out;
+}
+
+} // namespace db

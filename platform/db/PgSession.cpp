@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -362,9 +363,8 @@ QVariant pgValue(const char *text, int len, unsigned typeOid)
 
 // --- The session ---
 
-PgSession::PgSession(WorkspaceImpl *w, const ServerName &n, const ServerTrust &trust, bool asGroup)
-    : ws(w), server(n), trust_(trust), asGroup_(asGroup),
-      proofKey_(QUuid::createUuid().toString(QUuid::WithoutBraces))
+PgSession::PgSession(WorkspaceImpl *w, const ServerName &n, const ServerTrust &trust)
+    : ws(w), server(n), trust_(trust), proofKey_(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     connect(0);
     liveSessions().append(this);
@@ -389,40 +389,28 @@ void PgSession::connect(int waitMs)
     conn = connectServer(server, trust_, waitMs);
     PQsetNoticeReceiver(conn, &noticeReceived, this);
     endPrevious();
-    // The lock wait, the server's watch over a session that stops talking (idle inside a
-    // transaction, or gone with the network), and the archive's group role where the database
-    // has one and this user is granted it (everything the session makes then belongs to the
-    // group), in one round trip; with the server's time, which the session's process started
-    // before, the session's process as the server names it (a pooler in between gives the
-    // connection an id of its own) and the server's start.
-    static const QByteArray watch =
-        QByteArrayLiteral("SELECT (extract(epoch FROM now()) * 1000000)::bigint, pg_backend_pid(), "
-                          "(extract(epoch FROM pg_postmaster_start_time()) * 1000000)::bigint, "
-                          "set_config('lock_timeout', $1, false), "
-                          "set_config('idle_in_transaction_session_timeout', '") +
-        QByteArray::number(kIdleInTransactionMs) +
-        QByteArrayLiteral("', false), set_config('tcp_keepalives_idle', '") +
-        QByteArray::number(kDeadPeerIdle) +
-        QByteArrayLiteral("', false), set_config('tcp_keepalives_interval', '") +
-        QByteArray::number(kDeadPeerInterval) +
-        QByteArrayLiteral("', false), set_config('tcp_keepalives_count', '") +
-        QByteArray::number(kDeadPeerCount) +
-        QByteArrayLiteral("', false), set_config('tcp_user_timeout', '") +
-        QByteArray::number(kDeadPeerMs) + QByteArrayLiteral("', false), ");
-    static const QByteArray asGroup =
-        watch + "(SELECT set_config('role', r.rolname, false) FROM pg_roles r WHERE r.rolname = "
-                "$2 AND pg_has_role(r.oid, 'MEMBER'))";
-    static const QByteArray asUser = watch + "$2::text";
-    const QByteArray wait = QByteArray::number(qMax(1, currentBusyTimeout()));
-    const QByteArray group = ServerGroupRole(server.database).toUtf8();
-    const char *values[] = {wait.constData(), group.constData()};
-    ResultPtr r(PQexecParams(conn, (asGroup_ ? asGroup : asUser).constData(), 2, nullptr, values,
-                             nullptr, nullptr, 0));
+    // The settings the session pins, the lock wait and the server's watch over a session that
+    // stops talking among them, in one round trip. The session works as the user who logged
+    // in: the rights of the archive's group come to it as a member, and the role that owns the
+    // archive's structure is taken only for a change of it (ActingRole).
+    ResultPtr r(PQexec(conn, sessionStart(currentBusyTimeout()).constData()));
     if (PQresultStatus(r.r) != PGRES_TUPLES_OK) {
         const QString msg = messageOf(conn, r.r);
+        const bool gone = connectionGone(conn, r.r);
         PQfinish(conn);
         conn = nullptr;
-        raiseUnreachable(server, msg);
+        if (gone)
+            raiseUnreachable(server, msg);
+        // The server refused a setting (one the configuration holds to, a pooler that lets
+        // none be set): nothing was done on the archive.
+        raiseText(err::SettingHeld, errorText(err::SettingHeld, shownServer(server)) +
+                                        QStringLiteral(" (%1)").arg(msg));
+    }
+    if (const QString held = QString::fromUtf8(PQgetvalue(r.r, 0, 4)); !held.isEmpty()) {
+        PQfinish(conn);
+        conn = nullptr;
+        raiseText(err::SettingHeld, errorText(err::SettingHeld, shownServer(server)) +
+                                        QStringLiteral(" (%1)").arg(held));
     }
     process_.since = QByteArray(PQgetvalue(r.r, 0, 0)).toLongLong();
     process_.pid = QByteArray(PQgetvalue(r.r, 0, 1)).toInt();
@@ -435,7 +423,7 @@ void PgSession::endPrevious()
     if (!process_.pid)
         return;
     // The session this one replaces, where the server still has it. Asked as the user who
-    // logged in, before the session takes the group's role: a role may end its own sessions.
+    // logged in: a role may end its own sessions.
     // Waited for, so its locks are free when this session goes on; where it is not ended (not
     // allowed, or gone already), the lock wait decides, as before.
     endServerProcess(conn, process_, qMax(1, currentBusyTimeout()));
@@ -532,6 +520,25 @@ void PgSession::reconnect()
     preparedCount_ = 0;
     invalidate();
     unused_.clear();
+    // A file (or a table) held for this workstation alone was free while the session was gone:
+    // another may have opened it and worked on it, and what this one read or meant to write
+    // no longer stands. It is not taken again: the archive is lost to this opening until it
+    // is closed, and nothing more is written through it. What was shared is taken again (the
+    // taking fails where another holds it alone now), and so is a work database's schema (made
+    // afresh at every opening, and again below where the server lost it): nobody else's.
+    QStringList scratch;
+    if (ws)
+        for (const auto &w : std::as_const(ws->databases))
+            if (const auto d = w.lock(); d && !d->closed && d->pg == this && d->scratch)
+                scratch << d->schema;
+    for (const HeldLock &l : std::as_const(locks_)) {
+        const bool ofScratch = std::any_of(scratch.cbegin(), scratch.cend(), [&](const QString &s) {
+            return l.key == s || l.key.startsWith(quoteName(s) + QLatin1Char('.')) ||
+                   l.key.startsWith(s + QLatin1Char('.'));
+        });
+        if (l.exclusive && !ofScratch)
+            raise(err::ArchiveLost, shownServer(server));
+    }
     connect(currentBusyTimeout());
     reconnecting_ = true;
     auto done = qScopeGuard([this] { reconnecting_ = false; });
@@ -1019,6 +1026,29 @@ void PgSession::control(const char *sql)
     ResultPtr r(PQexec(conn, sql));
     if (PQresultStatus(r.r) != PGRES_COMMAND_OK)
         failWith(r.r, ServerSite::Statement, QString::fromUtf8(sql));
+}
+
+PgRows PgSession::readInCatalogue(const QString &sql, const QVariantList &params)
+{
+    ensureConnected();
+    const bool outside = PQtransactionStatus(conn) == PQTRANS_IDLE;
+    control(outside ? "BEGIN; SET LOCAL search_path = pg_catalog, pg_temp"
+                    : "SAVEPOINT vm_catalogue; SET LOCAL search_path = pg_catalog, pg_temp");
+    PgRows rows;
+    try {
+        rows = read(sql, params);
+    } catch (...) {
+        KeepErrors keep;
+        try {
+            control(outside ? "ROLLBACK" : "ROLLBACK TO vm_catalogue; RELEASE vm_catalogue");
+        } catch (const Error &) {
+            // Fails only with the connection, which takes the rest with it.
+        }
+        throw;
+    }
+    // The search path goes back with the transaction's end, or with the savepoint's rollback.
+    control(outside ? "COMMIT" : "ROLLBACK TO vm_catalogue; RELEASE vm_catalogue");
+    return rows;
 }
 
 void PgSession::sync()

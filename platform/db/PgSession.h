@@ -72,10 +72,9 @@ constexpr int kIdleInTransactionMs = 10 * 60 * 1000;
 class PgSession
 {
 public:
-    // `asGroup`: the session acts as the archive's group role, when the database has one and
-    // the user is granted it, so what it makes belongs to every user of the archive.
-    PgSession(WorkspaceImpl *ws, const ServerName &server, const ServerTrust &trust,
-              bool asGroup = true);
+    // The session works as the user who logged in; a change of an archive's structure takes the
+    // role that owns it for its own statements alone (ActingRole).
+    PgSession(WorkspaceImpl *ws, const ServerName &server, const ServerTrust &trust);
     ~PgSession();
     PgSession(const PgSession &) = delete;
     PgSession &operator=(const PgSession &) = delete;
@@ -91,6 +90,10 @@ public:
     // the connection: run without a savepoint of its own.
     PgRows read(const QString &sql, const QVariantList &params = {});
     void exec(const QString &sql) { run(sql); }
+    // A read of the server's catalogue that looks names up in pg_catalog alone, whatever schemas
+    // the session has open, so no function or operator another role made there is reached: in
+    // a transaction (or a savepoint) of its own whose search path is pg_catalog's.
+    PgRows readInCatalogue(const QString &sql, const QVariantList &params = {});
     // A statement that begins or ends a transaction or a savepoint, run as it stands.
     void control(const char *sql);
     void control(const QString &sql) { control(sql.toUtf8().constData()); }
@@ -177,7 +180,6 @@ public:
 
 private:
     ServerTrust trust_;
-    bool asGroup_ = true;
     bool lost_ = false;
     bool reconnecting_ = false;
     // The server's process of the session: the session a reconnection replaces is ended by it
@@ -262,6 +264,39 @@ private:
 // Runs the statements `body` runs on `s` as one: all of them or none (a transaction, or a
 // savepoint inside one).
 void runAsOne(PgSession &s, const std::function<void()> &body);
+
+// Who changes the structure of an archive on a server (ServerArchive.cpp).
+// The role a change of the structure of schema `schema` runs as: empty for the session's own
+// user (its own schema, a superuser, a schema that is not there); the archive's owner role (or,
+// in an archive of an earlier version, its group) for a user who holds it. Throws NotPermitted,
+// naming the role and who holds it, for a user who does not, before anything changes.
+QString structureRole(PgSession &s, const QString &schema);
+// The role a new file's schema is made as: empty for a program's own work schema (named
+// outright) and for a database without the archive's roles; the owner role, for a user who holds
+// it (NotPermitted otherwise).
+QString newFileRole(PgSession &s, const ServerName &file);
+// After the owner role made the file's schema `schema`: the group may look into it and read and
+// write the rows of every table the owner role makes there. Nothing for another role.
+void grantFileToGroup(PgSession &s, const QString &schema, const QString &role);
+// What a new session sends first (ServerArchive.cpp): the settings it pins whatever the
+// configuration of the server, the database or the role says, `lockWaitMs` the wait for another's
+// lock among them; its one row gives the server's time, the session's process, the server's start,
+// the number of settings set and the settings a session cannot set back that are not as the
+// program needs them (empty when none).
+QByteArray sessionStart(int lockWaitMs);
+// The session works as `role` (nothing for an empty one) until the end of the scope.
+class ActingRole
+{
+public:
+    ActingRole(PgSession &s, const QString &role);
+    ~ActingRole();
+    ActingRole(const ActingRole &) = delete;
+    ActingRole &operator=(const ActingRole &) = delete;
+
+private:
+    PgSession &s_;
+    bool on_;
+};
 
 // After a connection was made again: each schema of a database made afresh at every opening
 // (setScratch: a work database) that the server lost is made again, empty, with its links.

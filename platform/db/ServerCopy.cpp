@@ -59,18 +59,15 @@ ServerCopyLock::ServerCopyLock(const QString &server, const QString &token)
     d_->token = token;
     d_->ws = std::make_shared<detail::WorkspaceImpl>();
     try {
-        // A session of its own, as the archive's group (which owns what the copy makes), kept
-        // to the end: the lock is taken bare, not among the session's own locks, so a connection
-        // made again after the server ended it does not take it again. The session sits idle
-        // while the copy runs on another: the database's idle_session_timeout (a server before
-        // 14 has none) is turned off for it in the same statement, so the server does not end
-        // it under the copy.
+        // A session of its own (as the user, who takes the role owning what the copy makes to
+        // mark it), kept to the end: the lock is taken bare, not among the session's own locks,
+        // so a connection made again after the server ended it does not take it again. The
+        // session sits idle while the copy runs on another: like every session it pinned the
+        // server's idle_session_timeout off at its start, so the server does not end it under
+        // the copy.
         d_->session = &d_->ws->serverSession(d_->server);
         const detail::PgRows got = d_->session->run(
-            QStringLiteral("SELECT pg_catalog.pg_try_advisory_lock(%1), (SELECT "
-                           "pg_catalog.set_config(name, '0', false) FROM pg_catalog.pg_settings "
-                           "WHERE name = 'idle_session_timeout')")
-                .arg(kLockKeys),
+            QStringLiteral("SELECT pg_catalog.pg_try_advisory_lock(%1)").arg(kLockKeys),
             {QString::fromLatin1(kCopySpace), token});
         if (got.rows.isEmpty() || got.rows[0][0].toInt() == 0)
             raise(err::DatabaseExists, d_->server.database);
@@ -107,11 +104,13 @@ void ServerCopyLock::mark(const QStringList &links, const QString &mark)
                                          .arg(d_->server.host)
                                          .arg(d_->server.port)
                                          .arg(d_->server.database));
-        for (const QString &schema : std::as_const(schemas))
+        for (const QString &schema : std::as_const(schemas)) {
+            detail::ActingRole acting(s, detail::structureRole(s, schema));
             s.run(QStringLiteral("COMMENT ON SCHEMA %1 IS %2")
                       .arg(detail::quoteName(schema),
                            mark.isEmpty() ? QStringLiteral("NULL")
                                           : QLatin1Char('\'') + mark + QLatin1Char('\'')));
+        }
     });
 }
 

@@ -15,9 +15,13 @@
 // offers it (verify-full, the server's name proved, when the check names a root certificate);
 // a server that asks for the password in clear over a connection without TLS gets no password.
 // A server archive's database admits only the archive's roles: its group role (named after the
-// database, ServerGroupRole) and the users granted it (AddServerUser). The layer offers what makes
-// a database so (ReadServerDatabase, MakeServerDatabase, MakeServerRole, GrantServerRole,
-// CloseServerDatabase, MakeServerKit); the archive services decide which of them run.
+// database, ServerGroupRole) and the users granted it (AddServerUser). Its structure (the files'
+// schemas, their tables, the kit) belongs to another role, ServerOwnerRole, that no session works
+// as: a user may read and write the rows, and changes the structure only while holding that role.
+// What an archive on a server is allowed (its roles, rights and owners, the checks when a database
+// is made ready and when an archive opens, the statements given to the server's administrator,
+// and the settings every session pins) is ServerArchive.cpp's; the archive services decide which
+// of its statements run.
 #pragma once
 
 #include <QHash>
@@ -47,6 +51,15 @@ constexpr int ServerUnreachable = 3151; // the server cannot be reached (the wor
                                         // not saved)
 constexpr int CopyLockLost = 3050;      // the session holding a copy's lock on the server ended
                                         // (ServerCopyLock): the copy may have been dropped since
+constexpr int NotPermitted = 3033;      // a change of an archive's structure by a user who does
+                                        // not hold the role that owns it (ServerOwnerRole): the
+                                        // text names the role and who holds it
+constexpr int SettingHeld = 3031;       // the configuration of the server, the database or the
+                                        // role holds a session to a setting the program cannot
+                                        // set back: the text names it; nothing was done
+constexpr int ArchiveLost = 3052;       // the server ended the session that held a file (or a
+                                        // table) for this workstation alone: others may have
+                                        // worked on it since; nothing more is written through it
 } // namespace err
 
 // The text of one of those numbers in the program's language, in place of the built-in English
@@ -73,6 +86,23 @@ ServerCheck SetServerCheck(ServerCheck check);
 // the server's 63 bytes, with a hash of the whole, when longer). Every role granted it may open
 // the archive; no other role may connect to its database.
 QString ServerGroupRole(const QString &database);
+
+// The role that owns the structure of the archive in database `database`: the archive's schemas
+// and everything in them, and the kit. Its name with "_owner" after it (cut as the group's is). It
+// cannot log in; the user who makes the archive holds it, and the server's administrator may
+// grant it to another. A session works as the user who logged in, never as this role: it takes
+// the role only for a change of the structure (making a file, its tables and indexes, an
+// upgrade, compacting, dropping, marking), and only when that user holds it; a user who does not
+// is refused (NotPermitted) before anything changes.
+QString ServerOwnerRole(const QString &database);
+
+// Which schemas of a database are an archive's: the files' (as the links name them), and the
+// programs' own work schemas, found by the beginning of their names. Statements of the archive
+// look names up in these and in public.
+struct ServerArchiveSchemas {
+    QStringList files;  // "velmora32.mdb" ...
+    QString workPrefix; // "" for none
+};
 
 // Lets role `user` (made on the server by its administrator, with its password) open the
 // archive on `server`: grants it the archive's group role. The connection is this user's own
@@ -172,6 +202,7 @@ QStringList ServerFiles(const QString &server, const QString &prefix);
 struct ServerDatabaseState {
     QString database; // the database's name
     QString group;    // its group role's name (ServerGroupRole)
+    QString owner;    // the name of the role that owns its structure (ServerOwnerRole)
     QString user;     // the role this user is on the server
     bool superuser = false;
     bool mayMakeDatabases = false; // CREATEDB
@@ -183,6 +214,10 @@ struct ServerDatabaseState {
     bool member = false;        // this user is granted the group (a superuser is)
     bool groupAdmitted = false; // the group may connect, make schemas and temporary tables
     bool mayGrantGroup = false; // this user may grant the group to a role
+    bool ownerMade = false;     // the owner role is there
+    bool holdsOwner = false;    // this user is granted the owner role (a superuser is)
+    bool mayGrantOwner = false; // this user may grant the owner role to a role
+    bool ownerAdmitted = false; // the owner role may make schemas in it and objects in public
     bool reachable = false;     // this user may connect to it, and so look into it
     bool kit = false;           // it holds the kit statements need (read when reachable)
     // A grant of CONNECT or TEMPORARY on the database that lets a role outside the archive in:
@@ -197,8 +232,8 @@ struct ServerDatabaseState {
     };
     QList<Grant> outsideGrants; // by role, then grantor
     // The schemas named as the files ReadServerDatabase was asked about that are there already
-    // and that the group does not own or may not use and make tables in: the archive's sessions
-    // (acting as the group) could neither fill them nor drop them. By name; read when reachable.
+    // and that the owner role does not own: the archive could neither fill them as its own nor
+    // drop them. By name; read when reachable.
     QStringList foreignSchemas;
     // The kit's functions there already that this user may not replace (another role's), as
     // their signatures: "public.vm_lower(text)". Read when reachable.
@@ -212,12 +247,14 @@ struct ServerDatabaseState {
     bool collationDiffers = false;
     // Every object in a schema the archive's sessions look names up in (public, the schemas
     // named as the files asked about, the programs' work schemas) that belongs to a role the
-    // archive does not trust: neither its group, nor this user, nor a superuser, nor the
-    // database's owner. A statement of the archive could reach any of them (an operator or a
-    // function declared on `character varying` matches a column better than the server's own
-    // on `text`), and would run it as the group. Found by owner, whatever its name. In the
-    // order their statements drop them (a cast before its type, an operator before its
-    // function). Read when reachable.
+    // archive does not trust: neither the owner role nor a role holding it, nor this user, nor a
+    // superuser, nor the database's owner (the group is not trusted: every user of the archive
+    // is in it). A statement of the archive could reach any of them (an operator or a function
+    // declared on `character varying` matches a column better than the server's own on `text`),
+    // and would run it as the user. Found by owner, whatever its name. In the order their
+    // statements run: whatever depends on another (by the server's own records of what depends
+    // on what: a table whose default calls a function, a cast on a type) is dropped first.
+    // Read when reachable.
     struct Object {
         QString identity; // as the server names it, qualified: "public.=(character
                           // varying,character varying)"
@@ -235,8 +272,8 @@ struct ServerDatabaseState {
     // which a plain DROP SCHEMA refuses. Read when reachable.
     QStringList foreignSchemasHolding;
 };
-// `files`: the database files (as a link names them: "velmora32.mdb") an archive puts there.
-ServerDatabaseState ReadServerDatabase(const QString &server, const QStringList &files = {});
+ServerDatabaseState ReadServerDatabase(const QString &server,
+                                       const ServerArchiveSchemas &schemas = {});
 
 // What a file on a server holds (`file`: a link, or a server name with FILE), read from the
 // server's catalogue as this user without taking the file, so a workstation that holds it for
@@ -257,17 +294,78 @@ ServerFileContents InspectServerFile(const QString &file, const QString &counted
 // changed meanwhile; one refused so every time throws 3204 naming the database.
 // Makes the database, empty, in UTF-8.
 void MakeServerDatabase(const QString &server);
-// Makes `role`, a role that cannot log in (a group).
+// Makes `role`, a role that cannot log in (a group, the owner role).
 void MakeServerRole(const QString &server, const QString &role);
 // Grants `role` to `member` (to this user when empty).
 void GrantServerRole(const QString &server, const QString &role, const QString &member);
 // Closes the database to every role but `role`: CONNECT and TEMP taken from PUBLIC, CONNECT, TEMP
-// and CREATE given to `role`; both or neither. Its owner's statements. Where PUBLIC may make
-// objects in the schema public and this user may take that away, it is taken away first.
+// and CREATE given to `role`; both or neither. Where the owner role (ServerOwnerRole) is there,
+// it may make schemas in the database and objects in public (its kit), and nothing else. Its
+// owner's statements. Where PUBLIC may make objects in the schema public and this user may take
+// that away, it is taken away first.
 void CloseServerDatabase(const QString &server, const QString &role);
 // Makes the kit in the database: the catalogue collation and the functions statements use. Its
-// owner's statements (it owns the functions then).
+// owner's statements; the owner role owns the kit then, where it is there and this user holds it.
 void MakeServerKit(const QString &server);
+
+// What an archive's opening finds on its server (CheckServerArchive), read in one catalogue
+// query without changing anything, before any statement of the archive runs.
+struct ServerArchiveState {
+    QString database, group, owner;
+    QString user;        // the role this user is on the server
+    QString dbOwner;     // the database's owner
+    QStringList holders; // the roles that may log in and hold the owner role
+    // Made before its structure had a role of its own: the owner role is missing, or a file's
+    // schema is the group's. Brought over by BringOverServerArchive, which this user may run
+    // (`mayBringOver`) when it owns the database (or is a superuser), is in the group and holds
+    // the owner role or may make it.
+    bool earlier = false;
+    bool mayBringOver = false;
+    bool dbOwnerMayMakeRoles = false; // the database's owner may make the owner role itself
+    // What stands between the archive's sessions and the server's own objects, each named with
+    // the role it belongs to (or that holds the right) and the statement that takes it away, in
+    // the order the statements run: an object of a role the archive does not trust (see
+    // ServerDatabaseState::foreignObjects) in public or a file's schema, a trigger there that
+    // calls a function of such a role, a file's schema such a role owns, the right to make
+    // objects in public or a file's schema, or to make triggers on a file's table, held by such
+    // a role or by every role, and the group holding the owner role.
+    struct Finding {
+        QString what;      // "public.=(character varying,character varying)", "schema public" ...
+        QString role;      // the role it belongs to, or that holds the right ("PUBLIC": every role)
+        QString statement; // run by the server's administrator, in the database
+    };
+    QList<Finding> findings;
+};
+// `d`: the archive's main file, open. Nothing for a file kept in a folder. Throws db::Error.
+ServerArchiveState CheckServerArchive(const Database &d, const ServerArchiveSchemas &schemas);
+// Brings an archive made before its structure had a role of its own over, in one transaction:
+// the owner role made (where missing) and granted to this user, admitted to the database, every
+// object of the group's in the files' schemas and public, and the kit, given to it, and the group
+// left with the rights daily work needs (rows read and written, sequences used, the schemas
+// looked into). Throws db::Error; nothing changed then.
+void BringOverServerArchive(const Database &d, const ServerArchiveSchemas &schemas);
+
+// The statements a refusal gives the server's administrator, to run in psql as a superuser (or
+// as the role named), each whole: names quoted, every word the server's own.
+namespace admin
+{
+QString quoted(const QString &name); // "name", its quotes doubled
+QString connectTo(const QString &database);
+QString createDatabase(const QString &database, const QString &owner);
+QString databaseOwner(const QString &database, const QString &role);
+QString createRole(const QString &role);
+QString grantRole(const QString &role, const QString &member, bool withAdmin);
+QString dropSchema(const QString &schema);
+QString dropFunction(const QString &signature);
+QString dropCollation(const QString &name);
+QString publicOwner(const QString &role);
+QString closePublic();
+// Takes CONNECT and TEMPORARY on `database` from `role` (empty: PUBLIC), as the role that gave
+// them (`grantor`, empty: the database's owner), with CASCADE where they were given with the
+// grant option.
+QString revokeDatabase(const QString &database, const QString &role, const QString &grantor,
+                       bool cascade);
+} // namespace admin
 
 // What CopyDatabase does with a table of the target named as one it copies.
 enum class SameNamedTable {

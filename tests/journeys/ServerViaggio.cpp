@@ -218,7 +218,7 @@ TEST_P(ArchivioServer, AMoveIntoADatabaseTheAdministratorMadeSaysWhatToRunThenCl
     const QString utente = QStringLiteral("viaggio_utente");
     for (const QString &sql :
          {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database),
-          QStringLiteral("DROP ROLE IF EXISTS %1_users").arg(database),
+          QStringLiteral("DROP ROLE IF EXISTS %1_users, %1_owner").arg(database),
           QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') "
                          "THEN CREATE ROLE %1 LOGIN CREATEROLE; END IF; END$$")
               .arg(utente),
@@ -289,7 +289,7 @@ TEST_P(ArchivioServer, AMoveIntoADatabaseHoldingAnotherArchiveIsRefusedNamingIts
         italiano() ? QStringLiteral("viaggio_occupato_it") : QStringLiteral("viaggio_occupato_en");
     for (const QString &sql :
          {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database),
-          QStringLiteral("DROP ROLE IF EXISTS %1_users").arg(database)})
+          QStringLiteral("DROP ROLE IF EXISTS %1_users, %1_owner").arg(database)})
         ASSERT_EQ(velmora::test::runAsPgAdmin(sql), QString());
     avvia();
     const QString cartella = MainDb::CartellaDati;

@@ -963,6 +963,23 @@ const QStringList kIstruzioniServer = {
     QStringLiteral("CREATE ROLE \"archivio_users\" NOLOGIN;"),
     QStringLiteral("GRANT \"archivio_users\" TO \"anna\" WITH ADMIN OPTION;")};
 const QString kDatabaseOccupato = QStringLiteral("velmora_off");
+// An archive on a server as its refusals and notices name it: its database, its owner role,
+// the user who holds it, what a user let in planted there and the statements that take it away,
+// what the administrator runs for the owner role, and a setting its role holds sessions to.
+const QString kArchivioServer = QStringLiteral("\"archivio\"");
+const QString kRuoloStruttura = QStringLiteral("\"archivio_owner\"");
+const QString kTitolareStruttura = QStringLiteral("\"anna\"");
+const QString kPiantati = QStringLiteral(
+    "public.=(character varying,character varying) (\"carlo\"), CREATE ON SCHEMA \"public\" "
+    "(\"carlo\")");
+const QStringList kIstruzioniPiantati = {
+    QStringLiteral("\\connect \"archivio\""),
+    QStringLiteral("DROP OPERATOR public.=(character varying,character varying);"),
+    QStringLiteral("REVOKE CREATE ON SCHEMA \"public\" FROM \"carlo\";")};
+const QStringList kIstruzioniRuolo = {
+    QStringLiteral("CREATE ROLE \"archivio_owner\" NOLOGIN;"),
+    QStringLiteral("GRANT \"archivio_owner\" TO \"anna\" WITH ADMIN OPTION;")};
+const QString kImpostazioneTenuta = QStringLiteral("session_replication_role = replica");
 // What a database made beforehand holds in the archive's way, as the refusal names it, and what
 // the administrator runs.
 const QStringList kEstranei = {
@@ -1139,6 +1156,83 @@ const std::vector<QtDialog> &qtDialogs()
                   {},
                   0},
                  nullptr));
+         }},
+        {"QMessageBox.archivioestranei",
+         [] {
+             // The archive's opening stopped: a user let in made an operator in public, where
+             // it had been let make objects, so the statements could run it.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {MainApi::Testo(267) + QLatin1Char('\n') +
+                      MainApi::Testo(203).arg(QStringLiteral("archivio"), kPiantati,
+                                              kIstruzioniPiantati.join(QLatin1Char('\n'))),
+                  ui::vbOKOnly,
+                  ui::ProductName,
+                  {},
+                  0},
+                 nullptr));
+         }},
+        {"QMessageBox.archivioportato",
+         [] {
+             // An archive of an earlier version brought over by its maker's first opening.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {MainApi::Testo(204).arg(QStringLiteral("archivio"),
+                                          QStringLiteral("archivio_owner"), kTitolareStruttura),
+                  ui::vbInformation,
+                  ui::ProductName,
+                  {},
+                  0},
+                 nullptr));
+         }},
+        {"QMessageBox.archivioprecedente",
+         [] {
+             // An archive of an earlier version opened by a user who may not bring it over,
+             // whose database's owner may not make roles.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {MainApi::Testo(267) + QLatin1Char('\n') +
+                      MainApi::Testo(207).arg(QStringLiteral("archivio"), QStringLiteral("anna")) +
+                      QLatin1Char('\n') +
+                      MainApi::Testo(208).arg(kIstruzioniRuolo.join(QLatin1Char('\n'))),
+                  ui::vbOKOnly,
+                  ui::ProductName,
+                  {},
+                  0},
+                 nullptr));
+         }},
+        {"QMessageBox.strutturanegata",
+         [] {
+             // A compaction asked by a user who does not hold the archive's owner role.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {MainApi::Testo(209).arg(kRuoloStruttura + QStringLiteral(" (") +
+                                          kTitolareStruttura + QLatin1Char(')')),
+                  ui::vbExclamation,
+                  ui::ProductName,
+                  {},
+                  0},
+                 nullptr));
+         }},
+        {"QMessageBox.impostazionetenuta",
+         [] {
+             // The archive's opening stopped: the user's role skips the triggers.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {MainApi::Testo(267) + QLatin1Char('\n') +
+                      MainApi::Testo(222).arg(kServerUfficio) + QStringLiteral(" (") +
+                      kImpostazioneTenuta + QLatin1Char(')'),
+                  ui::vbOKOnly,
+                  ui::ProductName,
+                  {},
+                  0},
+                 nullptr));
+         }},
+        {"QMessageBox.archivioperso",
+         [] {
+             // The server ended the session that held the archive for this workstation alone.
+             return std::unique_ptr<QDialog>(
+                 ui::makeMessageBox({MainApi::Testo(227).arg(kServerUfficio),
+                                     ui::vbExclamation,
+                                     ui::ProductName,
+                                     {},
+                                     0},
+                                    nullptr));
          }},
         {"QMessageBox.databaseestranei",
          [] {
@@ -1416,7 +1510,10 @@ const QStringList &archiveData()
     static const QStringList all =
         data + kEstranei + kIstruzioniEstranei + kIntrusi + kIstruzioniIntrusi +
         QStringList{kEntrati} + kIstruzioniEntrati + kIstruzioniCopia +
-        QStringList{kFileCopia + QStringLiteral(", thumb32.mdb"), kFileCopia};
+        QStringList{kFileCopia + QStringLiteral(", thumb32.mdb"), kFileCopia} +
+        QStringList{kPiantati, kRuoloStruttura, kTitolareStruttura, kArchivioServer,
+                    kImpostazioneTenuta} +
+        kIstruzioniPiantati + kIstruzioniRuolo;
     return all;
 }
 

@@ -847,16 +847,15 @@ TEST_P(ServerReach, ARootCertificateThatDoesNotMatchIsToldAsTheCertificateFailur
 TEST_P(ServerReach, AfterTheServerRestartsTheNextStatementConnectsAgainWithWhatTheSessionHad)
 {
     DBEngine::setBusyTimeout(30000); // the wait for the server to come back
-    // A commit the server confirmed survives its stop without warning (the test cluster
-    // otherwise trades that for speed).
-    asAdmin(QStringLiteral("ALTER DATABASE %1 SET synchronous_commit = on").arg(database()));
+    // A commit the server confirmed survives its stop without warning, though the test
+    // cluster's configuration trades that for speed: every session waits for its commits.
     const QString archive = makeDatabase(QStringLiteral("velmora32.mdb"),
                                          {QStringLiteral("CREATE TABLE TDocumenti (Codice LONG)")});
     // A work database made afresh at every opening, linking the archive's table.
     const QString work =
         linkTo(server_ + QStringLiteral(";SCHEMA=appo_prova"), QStringLiteral("APPO.MDB"));
     Workspace ws = DBEngine::Workspaces(0);
-    Database a = ws.OpenDatabase(archive, true); // this workstation's alone
+    Database a = ws.OpenDatabase(archive); // shared with other workstations
     Database w = ws.CreateDatabase(work);
     w.setScratch();
     w.TableDefs().Append(w.CreateTableDef(QStringLiteral("TDocumenti"),
@@ -869,10 +868,10 @@ TEST_P(ServerReach, AfterTheServerRestartsTheNextStatementConnectsAgainWithWhatT
     ASSERT_TRUE(velmora::test::resumePgServer());
     w.Execute(QStringLiteral("INSERT INTO TDocumenti (Codice) VALUES (2)"), dbFailOnError);
     EXPECT_EQ(countOf(w, QStringLiteral("TDocumenti")), 2);
-    // ... still holding the archive for itself alone.
+    // ... still holding the archive: no other workstation takes it alone.
     {
         Workspace other = DBEngine::CreateWorkspace();
-        EXPECT_EQ(errorOf([&] { other.OpenDatabase(archive); }), err::CannotOpen);
+        EXPECT_EQ(errorOf([&] { other.OpenDatabase(archive, true); }), err::FileInUse);
         other.Close();
     }
 
@@ -919,6 +918,43 @@ TEST_P(ServerReach, AfterTheServerRestartsTheNextStatementConnectsAgainWithWhatT
     EXPECT_EQ(countOf(w, QStringLiteral("TDocumenti")), 2);
     w.Close();
     a.Close();
+}
+
+TEST_P(ServerReach, AnArchiveHeldAloneWhenTheServerEndedItsSessionIsLostAndNothingMoreIsWritten)
+{
+    DBEngine::setBusyTimeout(30000); // the wait for the server to come back
+    const QString archive = makeDatabase(QStringLiteral("velmora32.mdb"),
+                                         {QStringLiteral("CREATE TABLE TDocumenti (Codice LONG)")});
+    Workspace ws = DBEngine::Workspaces(0);
+    Database a = ws.OpenDatabase(archive, true); // this workstation's alone
+    a.Execute(QStringLiteral("INSERT INTO TDocumenti (Codice) VALUES (1)"), dbFailOnError);
+
+    // The server restarts while this workstation is idle; another opens the archive alone
+    // meanwhile, writes and closes it.
+    ASSERT_TRUE(velmora::test::pausePgServer(QStringLiteral("fast")));
+    ASSERT_TRUE(velmora::test::resumePgServer());
+    {
+        Workspace other = DBEngine::CreateWorkspace();
+        Database b = other.OpenDatabase(archive, true);
+        b.Execute(QStringLiteral("DELETE FROM TDocumenti"), dbFailOnError);
+        b.Execute(QStringLiteral("INSERT INTO TDocumenti (Codice) VALUES (2)"), dbFailOnError);
+        b.Close();
+        other.Close();
+    }
+    // This one's next statements are refused, saying the archive was lost; none is written.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(errorOf([&] {
+                      a.Execute(QStringLiteral("INSERT INTO TDocumenti (Codice) VALUES (3)"),
+                                dbFailOnError);
+                  }),
+                  err::ArchiveLost);
+    a.Close();
+    // Opened again, it works on what the other left.
+    Database again = ws.OpenDatabase(archive, true);
+    EXPECT_EQ(countOf(again, QStringLiteral("TDocumenti")), 1);
+    again.Execute(QStringLiteral("INSERT INTO TDocumenti (Codice) VALUES (4)"), dbFailOnError);
+    EXPECT_EQ(countOf(again, QStringLiteral("TDocumenti")), 2);
+    again.Close();
 }
 
 // The first value `sql` gives, run as the cluster's superuser on `database`; empty on a failure.
