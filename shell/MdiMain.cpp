@@ -737,13 +737,14 @@ void MdiMain::MDIForm_QueryUnload(int &Cancel, int UnloadMode)
             return;
         }
     }
-    // While the mastering run waits for the wizard or the engine, closing is the run's Cancel:
-    // the outside program is ended (asked, then killed), the run stops where it stands, and the
-    // program closes once the run has returned (MnuWizardMasterizzazione_Click), never leaving
-    // the outside program behind.
-    if (Master::AttesaInCorso()) {
+    // While a mastering run is under way, at any of its stages, closing is the run's Cancel: the
+    // outside program awaited is ended with everything it runs (asked, then killed), the stage
+    // the program works on itself stops at its next resting point, what the stage wrote is
+    // removed, and the program closes once the run has returned (MnuWizardMasterizzazione_Click),
+    // never halfway through a stage nor leaving an outside program behind.
+    if (Master::CorsaInCorso()) {
         chiudiDopoCorsa_ = true;
-        Master::AnnullaAttesa();
+        Master::AnnullaCorsa();
         Cancel = 1;
     }
 }
