@@ -1025,7 +1025,8 @@ TEST_F(AttesaCorsaProgramma, RunsOneCaseOfTheTestsOnTheWait)
             [this] { return QApplication::activeWindow() == principale; },
             [] { ui::Forms::loadedInstance<FrmStatus>()->Command1->setFocus(); });
         attore.passo(
-            QStringLiteral("space"),
+            caso == QLatin1String("annulla-invio") ? QStringLiteral("Return")
+                                                   : QStringLiteral("space"),
             [] {
                 FrmStatus *stato = ui::Forms::loadedInstance<FrmStatus>();
                 return stato && stato->Command1->hasFocus();
