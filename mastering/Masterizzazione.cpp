@@ -229,6 +229,12 @@ bool EseguiEAttendi(const QString &Programma, const QStringList &Argomenti, int 
     if (!processo.waitForStarted())
         return false;
     const pid_t gruppo = pid_t(processo.processId());
+    // Never this program's own group, nor every process (0 and -1 would name those).
+    if (gruppo <= 1) {
+        processo.kill();
+        processo.waitForFinished(-1);
+        return false;
+    }
     // The progress window keeps the program painted; its Cancel ends the outside program. Without
     // it the run still waits, the program painted all the same.
     std::unique_ptr<Ricerca::Avanzamento> avanzamento;
