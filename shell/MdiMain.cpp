@@ -12,6 +12,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/QtDialogs.h"
 #include "platform/ui/Screen.h"
 #include "shell/ArchivioPredefinito.h"
 #include "shell/FrmLogo.h"
@@ -43,6 +44,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
@@ -535,11 +537,35 @@ void MdiMain::collegaComandi()
     for (const auto &[nome, comando] : comandi) {
         QAction *voce = Menu(QString::fromLatin1(nome));
         Q_ASSERT(voce);
-        connect(voce, &QAction::triggered, this, [this, c = comando] { (this->*c)(); });
+        connect(voce, &QAction::triggered, this, [this, c = comando] {
+            if (Master::CorsaInCorso()) {
+                rifiutaDuranteCorsa();
+                return;
+            }
+            (this->*c)();
+        });
     }
     connect(Sottomenu(QStringLiteral("PopUpDue")), &QMenu::aboutToShow, this,
             &MdiMain::PopUpDue_Click);
     collegaMenuImmagine();
+}
+
+void MdiMain::rifiutaDuranteCorsa()
+{
+    if (rifiuto_) {
+        rifiuto_->raise();
+        rifiuto_->activateWindow();
+        return;
+    }
+    // Laid out as every message box of the program is.
+    QMessageBox *box =
+        ui::makeMessageBox({MainApi::Testo(217), ui::vbInformation, ui::ProductName, {}, 0}, this)
+            .release();
+    box->setObjectName(QStringLiteral("RifiutoDuranteCorsa"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    rifiuto_ = box;
+    box->show();
 }
 
 QPixmap MdiMain::ImageToolbar0(int i) const

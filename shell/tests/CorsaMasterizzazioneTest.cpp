@@ -624,9 +624,11 @@ public:
         battito_.start(20);
     }
 
-    void passo(const QString &cosa, std::function<bool()> pronto, std::function<void()> azione)
+    // With `scatola`, the box reading it may be on show meanwhile.
+    void passo(const QString &cosa, std::function<bool()> pronto, std::function<void()> azione,
+               const QString &scatola = QString())
     {
-        passi_.append({cosa, std::move(pronto), std::move(azione), QString()});
+        passi_.append({cosa, std::move(pronto), std::move(azione), scatola});
     }
     // The box reading `testo` answered with a click on `pulsante`.
     void clic(const QString &testo, QMessageBox::StandardButton pulsante)
@@ -1036,14 +1038,29 @@ TEST_F(AttesaCorsaProgramma, RunsOneCaseOfTheTestsOnTheWait)
                                                                                : Qt::Key_Space);
             });
     } else if (caso == QLatin1String("rifiuto")) {
-        // A screen reader's press on the menu entry: no input to hold.
+        // A screen reader's press on the menu entries and a tool bar button: no input to hold.
+        // The refusal waits for nothing: left open, the run goes on under it to its image, and
+        // it takes its click afterwards.
         attore.passo(
-            QStringLiteral("the run asked again"), [] { return true; },
-            [this] { principale->Menu(QStringLiteral("MnuWizardMasterizzazione"))->trigger(); });
-        attore.clic(MainApi::Testo(276), QMessageBox::Ok);
+            QStringLiteral("the run asked again, the search asked, the explorer's button"),
+            [] { return true; },
+            [this] {
+                principale->Menu(QStringLiteral("MnuWizardMasterizzazione"))->trigger();
+                principale->Menu(QStringLiteral("MnuRicDocumenti"))->trigger();
+                principale->Toolbar1_Click(0);
+            });
         attore.passo(
-            QStringLiteral("the wizard lets go"),
-            [this] { return !scatola(QString()) && inAttesa(); }, [this] { lascia(false); });
+            QStringLiteral("the wizard lets go, the refusal left open"),
+            [] { return scatola(MainApi::Testo(217)) != nullptr; }, [this] { lascia(true); },
+            MainApi::Testo(217));
+        attore.passo(
+            QStringLiteral("the image written under the refusal"),
+            [this] {
+                return !Master::CorsaInCorso() && scatola(MainApi::Testo(217)) &&
+                       !QDir(dest).entryList({QStringLiteral("*.iso")}, QDir::Files).isEmpty();
+            },
+            [] {}, MainApi::Testo(217));
+        attore.clic(MainApi::Testo(217), QMessageBox::Ok);
     } else {
         FAIL() << "no such case: " << caso.toStdString();
     }
@@ -1051,6 +1068,9 @@ TEST_F(AttesaCorsaProgramma, RunsOneCaseOfTheTestsOnTheWait)
     principale->Menu(QStringLiteral("MnuWizardMasterizzazione"))->trigger();
     // Asked to close while the run waited: the program has ended with the run.
     ASSERT_FALSE(siChiude) << "the program went on after the run";
+    // The steps that come after the run.
+    while (!attore.finito())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // The key bindings were held and are handed back now; this case does not follow them.
     QCoreApplication::removePostedEvents(nullptr, QEvent::Shortcut);
     EXPECT_EQ(aperte, QStringList());
@@ -1109,18 +1129,6 @@ TEST(AttesaCorsa, CancelInTheProgressWindowTakesAClickSpaceReturnAndEscape)
         // The wizard never let go: it was ended.
         EXPECT_FALSE(QFileInfo::exists(fine.home + QStringLiteral("/via")));
     }
-}
-
-// A command reached during the wait with no input to hold (a screen reader's press on a menu
-// entry) is refused, and its refusal takes a click; the run goes on.
-TEST(AttesaCorsa, ACommandReachedDuringTheWaitIsRefusedInABoxThatTakesAClick)
-{
-    if (!velmora::test::x11::available())
-        GTEST_SKIP() << "needs the X11 platform with XTest";
-    const Fine fine = eseguiCaso("rifiuto", true);
-    ASSERT_TRUE(finitoPulito(fine));
-    // The wizard ended by itself once the refusal was answered.
-    EXPECT_TRUE(QFileInfo::exists(fine.home + QStringLiteral("/via")));
 }
 
 namespace
@@ -1220,6 +1228,22 @@ TEST(AttesaCorsa, EveryKeyBindingIsHeldWhileTheRunWaits)
     for (const bool italiano : {true, false}) {
         SCOPED_TRACE(italiano);
         const Fine fine = eseguiCaso("tasti", italiano);
+        ASSERT_TRUE(finitoPulito(fine));
+        EXPECT_EQ(QDir(fine.dest).entryList({QStringLiteral("*.iso")}, QDir::Files).size(), 1);
+        EXPECT_EQ(liste(fine), QByteArray("0 0"));
+    }
+}
+
+// A command reached during the wait with no input to hold (a screen reader's press on a menu
+// entry or a tool bar button) is refused in a box that holds nothing up: left open, the run goes
+// on to its image (no second run, no search window), and the box takes its click afterwards.
+TEST(AttesaCorsa, ACommandReachedDuringTheWaitIsRefusedInABoxThatHoldsNothingUp)
+{
+    if (!velmora::test::x11::available())
+        GTEST_SKIP() << "needs the X11 platform with XTest";
+    for (const bool italiano : {true, false}) {
+        SCOPED_TRACE(italiano);
+        const Fine fine = eseguiCaso("rifiuto", italiano);
         ASSERT_TRUE(finitoPulito(fine));
         EXPECT_EQ(QDir(fine.dest).entryList({QStringLiteral("*.iso")}, QDir::Files).size(), 1);
         EXPECT_EQ(liste(fine), QByteArray("0 0"));
