@@ -183,8 +183,11 @@ void scriviCatalogo(const QString &catalogo, int flag, Ricerca::Avanzamento *ava
     auto valore = [&](int v) {
         if (avanzamento)
             avanzamento->Valore(v);
-        if (v >= 30)
+        if (v >= 30) {
             Attesa::LasciaScorrere(avanzamento ? avanzamento->Finestra() : nullptr);
+            // A Cancel of the run stops here, between two statements.
+            Master::FermaSeAnnullata(avanzamento);
+        }
     };
     d.esegui(QStringLiteral("INSERT INTO %1Tid (des1, des2, des3, des4, des5) "
                             "VALUES (?, '', '', '', '')"),
@@ -334,6 +337,7 @@ bool CreaCataloghiVolumi(int flag, const Master::Passa &Risposte)
             if (avanzamento)
                 avanzamento->Valore(10);
             Attesa::LasciaScorrere(avanzamento ? avanzamento->Finestra() : nullptr);
+            Master::FermaSeAnnullata(avanzamento.get());
             riempiAppodoc(codici);
             Master::ScriviCatalogoVolume(cartella, flag, avanzamento.get());
             avanzamento.reset();
@@ -342,6 +346,7 @@ bool CreaCataloghiVolumi(int flag, const Master::Passa &Risposte)
                 return false;
             }
             segnaMasterizzati(flag);
+            Master::VolumeFinito(cartella);
         }
     } catch (const std::exception &e) {
         avanzamento.reset();

@@ -176,6 +176,7 @@ bool PreparaMasterizzazione(const QString &Destinazione)
             if (avanzamento)
                 avanzamento->Valore(int((i + 1) * 100 / righe.size()));
             Attesa::LasciaScorrere();
+            Master::FermaSeAnnullata(avanzamento.get());
             if (stato == 0) {
                 const QString riga = Master::RigaExportScritta(r.codice, prefisso, r.percorso);
                 if (!riga.isEmpty()) {

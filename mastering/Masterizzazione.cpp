@@ -29,9 +29,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 
+#include <csignal>
+
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <utility>
@@ -47,26 +52,104 @@ QString testo(int numero)
 // How long a program asked to end by Cancel has before it is killed.
 constexpr int kAttesaFine = 3000;
 
+// The mastering run under way, from the menu command to its end.
+struct Corsa {
+    bool annullata = false;
+    // Once the engine is to run: the destination folder (none for discs), and the entries of the
+    // destination and of the engine's work folder before the engine first ran, which a Cancel
+    // never touches.
+    bool motore = false;
+    QString destinazione;
+    QSet<QString> primaDestinazione;
+    QSet<QString> primaLavoro;
+    // The labels of the volumes finished whole, which a Cancel keeps.
+    QSet<QString> finiti;
+};
+
+Corsa *gCorsa = nullptr;
+
 // The wait under way for an outside program, while EseguiEAttendi waits.
 struct AttesaProgramma {
     QProcess *processo = nullptr;
     QTimer *uccidi = nullptr;
+    pid_t gruppo = 0; // the program's process group
     bool annullato = false;
 
-    // Asked to end; killed if it has not ended after kAttesaFine.
+    // The group asked to end; killed if the program has not ended after kAttesaFine. A Cancel of
+    // the wait is the run's Cancel.
     void annulla()
     {
+        if (gCorsa)
+            gCorsa->annullata = true;
         if (annullato)
             return;
         annullato = true;
         if (processo->state() == QProcess::NotRunning)
             return;
-        processo->terminate();
+        ::kill(-gruppo, SIGTERM);
         uccidi->start();
     }
 };
 
 AttesaProgramma *gAttesa = nullptr;
+
+// The engine's work folder in the data root.
+QString cartellaLavoro()
+{
+    return QDir(common::dataHome()).filePath(QLatin1String(Master::kCartellaLavoro));
+}
+
+// The names of a folder's entries.
+QSet<QString> voci(const QString &cartella)
+{
+    if (cartella.isEmpty())
+        return {};
+    const QStringList nomi = QDir(cartella).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                      QDir::Hidden | QDir::System);
+    return QSet<QString>(nomi.cbegin(), nomi.cend());
+}
+
+// The label of a volume the engine names (a folder, an image, an image being written), or empty
+// for a name the engine never gives.
+QString etichettaVolume(const QString &nome)
+{
+    static const QRegularExpression volume(
+        QStringLiteral("^(VM[0-9]{12}[A-Z]*_[0-9]{2,})(\\.iso(\\.part)?)?$"));
+    const QRegularExpressionMatch m = volume.match(nome);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// Removes from `cartella` what the cancelled run made there: the volumes the engine names that
+// were not there before and were not finished whole.
+void togliVolumi(const QString &cartella, const QSet<QString> &prima, const QSet<QString> &finiti)
+{
+    if (cartella.isEmpty())
+        return;
+    for (const QString &nome : voci(cartella)) {
+        const QString etichetta = etichettaVolume(nome);
+        if (etichetta.isEmpty() || prima.contains(nome) || finiti.contains(etichetta))
+            continue;
+        const QString percorso = QDir(cartella).filePath(nome);
+        if (QFileInfo(percorso).isDir() && !QFileInfo(percorso).isSymLink())
+            QDir(percorso).removeRecursively();
+        else
+            QFile::remove(percorso);
+    }
+}
+
+// What a cancelled run leaves: nothing of its own but the volumes it finished. The exchange
+// files are this run's alone; the engine's work folder goes when nothing else is in it.
+void togliCorsaAnnullata(const Corsa &corsa)
+{
+    if (corsa.motore) {
+        togliVolumi(corsa.destinazione, corsa.primaDestinazione, corsa.finiti);
+        togliVolumi(cartellaLavoro(), corsa.primaLavoro, corsa.finiti);
+    }
+    QDir().rmdir(cartellaLavoro());
+    QFile::remove(Master::FileDati(Master::kPassaLog));
+    QFile::remove(Master::FileDati(Master::kExportTxt));
+    QFile::remove(Master::FileVolumi());
+}
 
 } // namespace
 
@@ -123,13 +206,35 @@ bool EseguiEAttendi(const QString &Programma, const QStringList &Argomenti, int 
                     const QString &Titolo, int *CodiceUscita)
 {
     Q_UNUSED(StileFinestra); // the program shows its own window
+    // A run already cancelled starts nothing more.
+    if (gCorsa && gCorsa->annullata) {
+        if (CodiceUscita)
+            *CodiceUscita = kAnnullato;
+        return false;
+    }
     QProcess processo;
     processo.setProgram(Programma);
     processo.setArguments(Argomenti);
     processo.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The program leads a process group of its own, which Cancel ends as one, and is told of the
+    // archive's end (SIGTERM), however the archive ends. Only async-signal-safe calls here.
+    processo.setChildProcessModifier([genitore = ::getpid()] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The archive ended before the request took hold: nothing is started for nobody.
+        if (::getppid() != genitore)
+            ::_exit(127);
+    });
     processo.start();
     if (!processo.waitForStarted())
         return false;
+    const pid_t gruppo = pid_t(processo.processId());
+    // Never this program's own group, nor every process (0 and -1 would name those).
+    if (gruppo <= 1) {
+        processo.kill();
+        processo.waitForFinished(-1);
+        return false;
+    }
     // The progress window keeps the program painted; its Cancel ends the outside program. Without
     // it the run still waits, the program painted all the same.
     std::unique_ptr<Ricerca::Avanzamento> avanzamento;
@@ -151,8 +256,8 @@ bool EseguiEAttendi(const QString &Programma, const QStringList &Argomenti, int 
     QTimer uccidi;
     uccidi.setSingleShot(true);
     uccidi.setInterval(kAttesaFine);
-    QObject::connect(&uccidi, &QTimer::timeout, &processo, &QProcess::kill);
-    AttesaProgramma attesa{&processo, &uccidi};
+    QObject::connect(&uccidi, &QTimer::timeout, &processo, [gruppo] { ::kill(-gruppo, SIGKILL); });
+    AttesaProgramma attesa{&processo, &uccidi, gruppo};
     {
         struct Registrata {
             AttesaProgramma *prima;
@@ -170,12 +275,17 @@ bool EseguiEAttendi(const QString &Programma, const QStringList &Argomenti, int 
         // the application is asked to quit that returns at once, and the program is still ours.
         while (processo.state() != QProcess::NotRunning) {
             QCoreApplication::processEvents(modo | QEventLoop::WaitForMoreEvents);
-            if (!attesa.annullato && avanzamento && avanzamento->Annullato())
+            if (!attesa.annullato &&
+                ((avanzamento && avanzamento->Annullato()) || (gCorsa && gCorsa->annullata)))
                 attesa.annulla();
             if (attesa.annullato)
                 battito.stop();
         }
     }
+    // Nothing the program started outlives it: what is left of its group (a child it left
+    // behind, now the init process's) is killed at once, before the group's number can be
+    // given again.
+    ::kill(-gruppo, SIGKILL);
     const bool annullato = attesa.annullato;
     avanzamento.reset();
     ui::WaitCursor normale(ui::vbDefault);
@@ -199,12 +309,55 @@ void AnnullaAttesa()
         gAttesa->annulla();
 }
 
+bool CorsaInCorso()
+{
+    return gCorsa != nullptr;
+}
+
+void AnnullaCorsa()
+{
+    if (!gCorsa)
+        return;
+    gCorsa->annullata = true;
+    AnnullaAttesa();
+}
+
+bool CorsaAnnullata()
+{
+    return gCorsa && gCorsa->annullata;
+}
+
+void FermaSeAnnullata(Ricerca::Avanzamento *avanzamento)
+{
+    if (avanzamento && avanzamento->Annullato() && gCorsa)
+        gCorsa->annullata = true;
+    if (CorsaAnnullata())
+        throw CorsaInterrotta{};
+}
+
+void VolumeFinito(const QString &cartella)
+{
+    if (gCorsa)
+        gCorsa->finiti.insert(QFileInfo(cartella).fileName());
+}
+
 void AvviaWizardMasterizzazione()
 {
     if (!MainDb::RiapriDatabase())
         return;
-    // From here every way out opens the archive again for shared use.
-    auto riapri = [] {
+    // The run under way, for its Cancel at any stage, and the clicks and keys of the windows on
+    // show now held for the whole run: handed back once it is over, never between its stages.
+    Corsa corsa;
+    struct Registrata {
+        Corsa *prima;
+        ~Registrata() { gCorsa = prima; }
+    } registrata{std::exchange(gCorsa, &corsa)};
+    Attesa::TrattieniInput trattieni;
+    // From here every way out removes what a cancelled run wrote, then opens the archive again
+    // for shared use.
+    auto riapri = [&corsa] {
+        if (corsa.annullata)
+            togliCorsaAnnullata(corsa);
         try {
             MainDb::ChiudiDatabase();
             strade().ApriArchivio();
@@ -236,9 +389,18 @@ void AvviaWizardMasterizzazione()
         if (ui::MdiForm *principale = ui::Forms::mainForm())
             principale->show();
         ui::DoEvents();
+        FermaSeAnnullata();
         if (!DestinazioneValida(risposte)) {
             ui::MsgBox(testo(1021), ui::vbExclamation, ui::ProductName);
-        } else if (Praxo::PreparaMasterizzazione(risposte.destinazione)) {
+            riapri();
+            return;
+        }
+        // What the destination and the work folder hold before the engine, which a Cancel keeps.
+        corsa.motore = true;
+        corsa.destinazione = risposte.uscita == Uscita::Dischi ? QString() : risposte.destinazione;
+        corsa.primaDestinazione = voci(corsa.destinazione);
+        corsa.primaLavoro = voci(cartellaLavoro());
+        if (Praxo::PreparaMasterizzazione(risposte.destinazione)) {
             // Images and discs keep no folder to read back: they are aligned later.
             const int modo = risposte.modo == 2 && risposte.uscita != Uscita::Cartelle
                                  ? 1
@@ -259,6 +421,8 @@ void AvviaWizardMasterizzazione()
                 break;
             }
         }
+    } catch (const CorsaInterrotta &) {
+        // Cancelled: said by the user, nothing more to say.
     } catch (const std::exception &e) {
         Errori::Mostra(e, QString(), ui::vbExclamation, ui::ProductName);
     }

@@ -28,12 +28,42 @@ inline constexpr int kAnnullato = -2;
 bool EseguiEAttendi(const QString &Programma, const QStringList &Argomenti, int StileFinestra,
                     const QString &Titolo, int *CodiceUscita = nullptr);
 
+// The outside program is started as the leader of a process group of its own, and told of the
+// archive's end (it gets SIGTERM when the archive ends, however it ends); Cancel asks the whole
+// group to end (SIGTERM) and kills the group if the program has not ended a few seconds later;
+// once the program has ended, whatever is left of its group (a child it started and left behind)
+// is killed. So nothing the program runs outlives the wait.
+//
 // Whether EseguiEAttendi waits now for an outside program.
 bool AttesaInCorso();
 // Ends that wait as the progress window's Cancel does: the program is asked to end and killed if
 // it has not ended a few seconds later, and EseguiEAttendi then returns False with kAnnullato, so
 // the run stops there without a word. Nothing when no wait is under way.
 void AnnullaAttesa();
+
+// Whether a mastering run (AvviaWizardMasterizzazione) is under way, at any of its stages: the
+// wizard, the burn list, the engine, the catalogues and volumes the program writes itself.
+bool CorsaInCorso();
+// The run's Cancel, at whatever stage it stands (the main window's close, the session's end, the
+// Cancel of a progress window): the outside program awaited, if any, is ended as by AnnullaAttesa,
+// and the stage the program works on itself stops at its next resting point, outside any
+// transaction. The run then removes what the cancelled stage wrote (the image being written and
+// its ".part", the volume folders not finished, the engine's work folders, the run's exchange
+// files), keeps the volumes finished before, and returns without a word. Nothing when no run is
+// under way.
+void AnnullaCorsa();
+// Whether the run under way was cancelled.
+bool CorsaAnnullata();
+// Thrown by a stage of the run the program works on itself when it finds the run cancelled; the
+// run catches it and says nothing.
+struct CorsaInterrotta {
+};
+// Throws CorsaInterrotta when the run was cancelled, or when `avanzamento` (a stage's progress
+// window) was cancelled, which cancels the run.
+void FermaSeAnnullata(Ricerca::Avanzamento *avanzamento = nullptr);
+// A volume of the run is whole (its catalogue written, its image or disc written, its documents
+// flagged): a later Cancel keeps it. `cartella` is the volume's folder as volumes.log names it.
+void VolumeFinito(const QString &cartella);
 
 // Where the mastering files live: passa.log, EXPORT.TXT and Error.Txt in the data root,
 // volumes.log in the private temporary folder.

@@ -86,11 +86,46 @@ struct Guardia {
     QPointer<QWidget> eccetto;
     std::vector<QPointer<QWidget>> trattenute;
 
+    // The window a control's input belongs to. A menu is a window of its own, shown only while it
+    // is open: its entries, and the key bindings of its commands (F5, Ctrl+S ...), belong to the
+    // window whose menu bar or control holds it.
+    static QWidget *finestraDi(QWidget *w)
+    {
+        QWidget *finestra = w->window();
+        while (finestra->windowType() == Qt::Popup && finestra->parentWidget())
+            finestra = finestra->parentWidget()->window();
+        return finestra;
+    }
+
+    // Whether `w` is `eccetto` or a control inside it.
+    bool lascia(const QWidget *w) const
+    {
+        for (; eccetto && w; w = w->parentWidget())
+            if (w == eccetto)
+                return true;
+        return false;
+    }
+
     bool finestraTrattenuta(const QWidget *finestra) const
     {
         for (const QPointer<QWidget> &w : trattenute)
             if (w && w == finestra)
                 return true;
+        return false;
+    }
+
+    // Whether this guard lets input addressed to `destinatario` through: to `eccetto`, a control
+    // in it, or the window holding it (which hands it on to the control it is for).
+    bool lasciaPassare(QObject *destinatario) const
+    {
+        if (!eccetto)
+            return false;
+        for (QObject *o = destinatario; o; o = o->parent()) {
+            if (o->isWidgetType())
+                return lascia(static_cast<QWidget *>(o));
+            if (o->isWindowType())
+                return eccetto->window()->windowHandle() == static_cast<QWindow *>(o);
+        }
         return false;
     }
 
@@ -103,10 +138,9 @@ struct Guardia {
     {
         for (QObject *o = destinatario; o; o = o->parent()) {
             if (o->isWidgetType()) {
-                for (QWidget *w = static_cast<QWidget *>(o); w; w = w->parentWidget())
-                    if (eccetto && w == eccetto)
-                        return false;
-                return finestraTrattenuta(static_cast<QWidget *>(o)->window());
+                if (lascia(static_cast<QWidget *>(o)))
+                    return false;
+                return finestraTrattenuta(finestraDi(static_cast<QWidget *>(o)));
             }
             if (o->isWindowType()) {
                 auto *finestra = static_cast<QWindow *>(o);
@@ -134,8 +168,13 @@ public:
     // One a living guard, the latest last.
     std::vector<Guardia> guardie;
 
+    // Held when a living guard keeps it and none lets it through: the window a guard lets
+    // through (its step's progress window) gets its input whatever the guards around it keep.
     bool trattenuto(QObject *destinatario) const
     {
+        for (const Guardia &g : guardie)
+            if (g.lasciaPassare(destinatario))
+                return false;
         for (const Guardia &g : guardie)
             if (g.trattiene(destinatario))
                 return true;

@@ -37,8 +37,11 @@ public:
     // While one lives, the clicks and keys that reach a window that was on show when it began
     // (from the window system, posted or sent) do nothing: they are kept in their order and
     // handed back to their windows once no living one keeps them, to be handled the next time
-    // events run. Those of `eccetto` and the controls in it are let through, and so is the input
-    // of every window opened meanwhile (a question, a refusal, a message), which takes its own.
+    // events run. A window's menus and the key bindings of their commands (F5, Ctrl+S ...) are
+    // that window's. Those of `eccetto` and the controls in it are let through, whatever any other
+    // living one keeps (a run that holds the main window lets the progress window shown inside it
+    // through), and so is the input of every window opened meanwhile (a question, a refusal, a
+    // message), which takes its own.
     class TrattieniInput
     {
     public:

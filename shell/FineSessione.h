@@ -1,8 +1,9 @@
 // The desktop session ending: SIGTERM (what the session, the system's shut-down or a `kill` send)
 // and the session manager's quit close the program as its exit command does, without the exit
 // question: the recent documents saved, the archive closed, the private work folder removed.
-// While a mastering run waits for an outside program, that program is ended first (as by the
-// run's Cancel) and the program closes once the run has returned. When the session manager only
+// While a mastering run is under way, at any of its stages, the run is cancelled first (as by its
+// Cancel: the outside program ended with what it runs, what the stage wrote removed) and the
+// program closes once the run has returned. When the session manager only
 // asks for the data to be saved, the recent documents are saved.
 #pragma once
 

@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <qdrawutil.h>
 
@@ -44,6 +45,13 @@ FrmStatus::FrmStatus() : ui::Form(ui::FormKind::Dialog)
     colonna->addLayout(riga);
     resize(ui::toPixels(6360), ui::toPixels(1080));
     connect(Command1, &QPushButton::clicked, this, &FrmStatus::Command1_Click);
+    // The keyboard as a user expects of a progress window: Return (and Enter) on the focused
+    // Cancel presses it, and Escape cancels wherever the focus stands in the window that shows it.
+    Command1->setAutoDefault(true);
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setObjectName(QStringLiteral("Escape"));
+    esc->setContext(Qt::WindowShortcut);
+    connect(esc, &QShortcut::activated, Command1, &QPushButton::click);
 }
 
 void FrmStatus::Form_Load()

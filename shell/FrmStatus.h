@@ -1,6 +1,7 @@
 // FrmStatus: the progress window of long runs. The caller loads it, may set the range of Pbar,
 // shows it, moves Pbar as the work goes on (letting window events run) and reads Cancella where it
-// can stop; Command1 sets Cancella and leaves the window to its caller, which unloads it. The
+// can stop; Command1 sets Cancella and leaves the window to its caller, which unloads it: clicked,
+// or pressed with space, Return or Enter while it has the focus, or by Escape in the window. The
 // window lives inside the main window's area and moves with it.
 #pragma once
 

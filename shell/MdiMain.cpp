@@ -12,6 +12,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/QtDialogs.h"
 #include "platform/ui/Screen.h"
 #include "shell/ArchivioPredefinito.h"
 #include "shell/FrmLogo.h"
@@ -43,6 +44,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
@@ -535,11 +537,35 @@ void MdiMain::collegaComandi()
     for (const auto &[nome, comando] : comandi) {
         QAction *voce = Menu(QString::fromLatin1(nome));
         Q_ASSERT(voce);
-        connect(voce, &QAction::triggered, this, [this, c = comando] { (this->*c)(); });
+        connect(voce, &QAction::triggered, this, [this, c = comando] {
+            if (Master::CorsaInCorso()) {
+                rifiutaDuranteCorsa();
+                return;
+            }
+            (this->*c)();
+        });
     }
     connect(Sottomenu(QStringLiteral("PopUpDue")), &QMenu::aboutToShow, this,
             &MdiMain::PopUpDue_Click);
     collegaMenuImmagine();
+}
+
+void MdiMain::rifiutaDuranteCorsa()
+{
+    if (rifiuto_) {
+        rifiuto_->raise();
+        rifiuto_->activateWindow();
+        return;
+    }
+    // Laid out as every message box of the program is.
+    QMessageBox *box =
+        ui::makeMessageBox({MainApi::Testo(217), ui::vbInformation, ui::ProductName, {}, 0}, this)
+            .release();
+    box->setObjectName(QStringLiteral("RifiutoDuranteCorsa"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    rifiuto_ = box;
+    box->show();
 }
 
 QPixmap MdiMain::ImageToolbar0(int i) const
@@ -737,13 +763,14 @@ void MdiMain::MDIForm_QueryUnload(int &Cancel, int UnloadMode)
             return;
         }
     }
-    // While the mastering run waits for the wizard or the engine, closing is the run's Cancel:
-    // the outside program is ended (asked, then killed), the run stops where it stands, and the
-    // program closes once the run has returned (MnuWizardMasterizzazione_Click), never leaving
-    // the outside program behind.
-    if (Master::AttesaInCorso()) {
+    // While a mastering run is under way, at any of its stages, closing is the run's Cancel: the
+    // outside program awaited is ended with everything it runs (asked, then killed), the stage
+    // the program works on itself stops at its next resting point, what the stage wrote is
+    // removed, and the program closes once the run has returned (MnuWizardMasterizzazione_Click),
+    // never halfway through a stage nor leaving an outside program behind.
+    if (Master::CorsaInCorso()) {
         chiudiDopoCorsa_ = true;
-        Master::AnnullaAttesa();
+        Master::AnnullaCorsa();
         Cancel = 1;
     }
 }

@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -245,6 +246,12 @@ private:
     // The program closes once the mastering run has returned: it was asked to close while the run
     // waited for an outside program.
     bool chiudiDopoCorsa_ = false;
+    // A command reached while a mastering run is under way with no input to hold (a screen
+    // reader's press on a menu entry or a tool bar button) is refused in a box that waits for
+    // nothing: the run goes on under it, its Cancel takes a click, the program's end ends it. One
+    // box at a time.
+    void rifiutaDuranteCorsa();
+    QPointer<QWidget> rifiuto_;
     QList<QPixmap> immaginiRiposo_;
     QList<QPixmap> immaginiEvidenziate_;
     QList<QPixmap> cornici_;

@@ -10,6 +10,7 @@
 #include "common/Folders.h"
 #include "common/Generiche.h"
 #include "common/MainApi.h"
+#include "mastering/Masterizzazione.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 #include "shell/ImmagineToolbar.h"
@@ -127,6 +128,10 @@ void MdiMain::Toolbar1_Click(int Index)
     // A disabled button does nothing (its item cannot be chosen, or its command waits).
     if (Index < 0 || Index >= Toolbar1.size() || !Toolbar1[Index]->isEnabled())
         return;
+    if (Master::CorsaInCorso()) {
+        rifiutaDuranteCorsa();
+        return;
+    }
     premuto(Index);
     ui::DoEvents();
 

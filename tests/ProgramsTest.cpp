@@ -40,17 +40,37 @@ TEST(Programs, VistoroStartsAndEndsWithZero)
 
 TEST(Programs, Velmora32KeepsRunningUntilTerminated)
 {
+    // The window driver says when the start-up has ended: the main window is on show.
+    const QString plugins = QDir::cleanPath(velmora::test::programDir() + "/../test-plugins");
+    ASSERT_TRUE(QFile::exists(plugins + "/generic/libvelmoradriver.so")) << plugins.toStdString();
+    QTemporaryDir dir;
+    const QString guide = dir.filePath("guide");
+    QFile g(guide);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("program velmora32\nenabled StatusBar1\n");
+    g.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_PLUGIN_PATH", plugins);
+    env.insert("QT_QPA_GENERIC_PLUGINS", "velmoradriver:" + guide);
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(program("velmora32"), {});
-    ASSERT_TRUE(p.waitForStarted(30000)) << p.errorString().toStdString();
-    // Still running after a while: it did not crash or end on its own.
-    EXPECT_FALSE(p.waitForFinished(3000))
-        << "ended with " << p.exitCode() << ": " << p.readAllStandardError().toStdString();
-    p.terminate();
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished(30000);
+    ASSERT_TRUE(p.waitForStarted(-1)) << p.errorString().toStdString();
+    // Up, with its main window, and still running then: it did not crash or end on its own.
+    QString report;
+    while (!report.endsWith("done\n") && !report.contains("FAIL") &&
+           p.state() != QProcess::NotRunning) {
+        p.waitForFinished(50);
+        report = readAll(guide + ".report");
     }
+    EXPECT_TRUE(report.endsWith("done\n")) << report.toStdString();
+    ASSERT_EQ(p.state(), QProcess::Running)
+        << "ended with " << p.exitCode() << ": " << p.readAllStandardError().toStdString();
+    // Told to end, it ends by itself, cleanly.
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(-1));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
 }
 
 // The window driver, loaded into each program, throws from its event loop: a std::exception from
@@ -110,17 +130,17 @@ TEST(Programs, NeitherEndsOnAFailureThatLeavesAnEventHandler)
         running.start(program(p.name), p.arguments);
         ASSERT_TRUE(running.waitForStarted(30000)) << running.errorString().toStdString();
         bus.own(running.processId());
+        // Every step taken, the last one the answer to the second failure's message: both
+        // failures were shown, and the program took the next step after each.
         QString report;
-        QTest::qWaitFor(
-            [&] {
-                report = readAll(guide + ".report");
-                return report.endsWith("done\n") || report.contains("FAIL") ||
-                       running.state() == QProcess::NotRunning;
-            },
-            60000);
+        while (!report.endsWith("done\n") && !report.contains("FAIL") &&
+               running.state() != QProcess::NotRunning) {
+            running.waitForFinished(50);
+            report = readAll(guide + ".report");
+        }
         EXPECT_TRUE(report.endsWith("done\n")) << report.toStdString();
-        // Still running a while after.
-        EXPECT_FALSE(running.waitForFinished(1000))
+        // Still running once both failures were shown and answered.
+        EXPECT_EQ(running.state(), QProcess::Running)
             << "ended with " << running.exitCode() << " (" << int(running.exitStatus()) << ")";
         const QString log =
             readAll(qEnvironmentVariable("VELMORA_DATA_HOME") + "/" + QString::fromLatin1(p.log));

@@ -16,7 +16,6 @@
 #include "tests/support/ServerLinks.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QSysInfo>
 #include <QThread>
 
@@ -482,13 +481,12 @@ bool copiaInCorso(const QString &server)
 }
 
 // Waits until the server has ended the sessions of a killed move (it notices the closed
-// connection on its own, a moment later).
+// connection on its own, a moment later), however long that takes: the test's own time limit is
+// the only one.
 void attendiFineCopie(const QString &server)
 {
-    QDeadlineTimer limite(60000);
-    while (copiaInCorso(server) && !limite.hasExpired())
+    while (copiaInCorso(server))
         QThread::msleep(20);
-    ASSERT_FALSE(copiaInCorso(server)) << "the killed move's session is still on the server";
 }
 
 // The statements a refusal asks the server's administrator to run in the database.

@@ -31,6 +31,10 @@ inline constexpr const char *kErrorTxt = "Error.Txt";
 inline constexpr const char *kVolumesLog = "volumes.log";
 inline constexpr const char *kImportTxt = "import.txt";
 inline constexpr const char *kVolumeMdb = "VOLUME.MDB";
+// The engine's work folder in the data root, where it makes the volumes of images and discs.
+inline constexpr const char *kCartellaLavoro = "masterizzazione";
+// The engine's exit code when it was asked to end (SIGTERM, SIGINT, SIGHUP) and did.
+inline constexpr int kMotoreAnnullato = 4;
 
 // What the volumes are written as: folders in the destination, ISO 9660 images in the destination
 // folder, or discs in the destination drive.

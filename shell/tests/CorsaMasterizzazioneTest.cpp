@@ -9,6 +9,7 @@
 #include "mastering/CartellaTemporanea.h"
 #include "mastering/Master.h"
 #include "mastering/Masterizzazione.h"
+#include "mastering/Strade.h"
 #include "platform/system/ShareMount.h"
 #include "platform/system/Volumes.h"
 #include "platform/ui/Interaction.h"
@@ -17,10 +18,13 @@
 #include "shell/FrmStatus.h"
 #include "tests/support/WindowSystemInput.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QKeySequence>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -36,6 +40,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 using namespace finestra_principale_test;
 
@@ -619,9 +624,11 @@ public:
         battito_.start(20);
     }
 
-    void passo(const QString &cosa, std::function<bool()> pronto, std::function<void()> azione)
+    // With `scatola`, the box reading it may be on show meanwhile.
+    void passo(const QString &cosa, std::function<bool()> pronto, std::function<void()> azione,
+               const QString &scatola = QString())
     {
-        passi_.append({cosa, std::move(pronto), std::move(azione), QString()});
+        passi_.append({cosa, std::move(pronto), std::move(azione), scatola});
     }
     // The box reading `testo` answered with a click on `pulsante`.
     void clic(const QString &testo, QMessageBox::StandardButton pulsante)
@@ -792,11 +799,89 @@ protected:
         esito.close();
         ui::setInteraction(nullptr);
         shell::SeguiFineSessione();
+        // What the run leaves of the lists, written once it is over (it then opens the archive
+        // again), for the test outside to read whether the program goes on or ends with the run.
+        const auto apri = Master::strade().ApriArchivio.funzione();
+        Master::strade().ApriArchivio = [this, apri] {
+            apri();
+            QFile lista(home + QStringLiteral("/liste"));
+            if (lista.open(QIODevice::WriteOnly))
+                lista.write(QByteArray::number(elencati()) + ' ' +
+                            QByteArray::number(masterizzati()) + '\n');
+        };
+        if (caso.startsWith(QLatin1String("motore-")))
+            scrittoreLento();
+        if (caso.startsWith(QLatin1String("cataloghi-")))
+            azioneNelCatalogo();
     }
     void TearDown() override
     {
         if (avviato)
             CorsaMasterizzazione::TearDown();
+    }
+
+    // The engine's xorriso, first on PATH, writes the image slowly: it begins the image, writes
+    // down its process number and waits for ever (an image that would take long to write). Any
+    // other work goes to the real xorriso.
+    void scrittoreLento()
+    {
+        const QString bin = home + QStringLiteral("/bin");
+        QDir().mkpath(bin);
+        QFile s(bin + QStringLiteral("/xorriso"));
+        ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+        const QByteArray numero = QFile::encodeName(home + QStringLiteral("/xorriso.pid"));
+        s.write("#!/bin/sh\nout=''; prima=''\nfor a in \"$@\"; do [ \"$prima\" = -o ] && "
+                "out=\"$a\"; prima=\"$a\"; done\n[ -n \"$out\" ] || exec /usr/bin/xorriso "
+                "\"$@\"\necho parte > \"$out\"\necho $$ > '" +
+                numero + ".tmp' && mv '" + numero + ".tmp' '" + numero + "'\nexec tail -f '" +
+                numero + "'\n");
+        s.close();
+        s.setPermissions(s.permissions() | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
+    }
+
+    // The case's step taken while the program writes a volume's catalogue itself, between two
+    // of its statements: the main window closed, or SIGTERM; the catalogue then waits until the
+    // run is cancelled, as it would if the user were quicker than the catalogue.
+    void azioneNelCatalogo()
+    {
+        const auto apri = Ricerca::strade().ApriAvanzamento.funzione();
+        Ricerca::strade().ApriAvanzamento =
+            [this, apri](const QString &titolo) -> std::unique_ptr<Ricerca::Avanzamento> {
+            std::unique_ptr<Ricerca::Avanzamento> vera = apri(titolo);
+            if (!titolo.startsWith(MainApi::Testo(143) + QStringLiteral(" (")))
+                return vera;
+            struct Catalogo : Ricerca::Avanzamento {
+                std::unique_ptr<Ricerca::Avanzamento> vera;
+                std::function<void()> azione;
+                void Valore(int v) override
+                {
+                    vera->Valore(v);
+                    if (v != 20 || !azione)
+                        return;
+                    std::exchange(azione, {})();
+                    while (!Master::CorsaAnnullata())
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                }
+                bool Annullato() const override { return vera->Annullato(); }
+                QWidget *Finestra() const override { return vera->Finestra(); }
+            };
+            auto c = std::make_unique<Catalogo>();
+            c->vera = std::move(vera);
+            if (caso == QLatin1String("cataloghi-sigterm"))
+                c->azione = [] { ::kill(::getpid(), SIGTERM); };
+            else
+                c->azione = [this] { velmora::test::x11::close(principale); };
+            return c;
+        };
+    }
+
+    // The engine writes the image: the slow xorriso runs, and the progress window is on show.
+    bool scrivendo() const
+    {
+        FrmStatus *stato = ui::Forms::loadedInstance<FrmStatus>();
+        return QFileInfo::exists(home + QStringLiteral("/xorriso.pid")) &&
+               Master::AttesaInCorso() && stato && stato->isVisible();
     }
 
     // The run waits for the wizard: it runs, and the progress window is on show.
@@ -839,9 +924,71 @@ TEST_F(AttesaCorsaProgramma, RunsOneCaseOfTheTestsOnTheWait)
     attore.clic(MainApi::Testo(1026), QMessageBox::Yes);
     attore.passo(
         QStringLiteral("the wizard awaited"), [this] { return inAttesa(); }, [] {});
-    const bool siChiude =
-        caso.startsWith(QLatin1String("chiudi-si")) || caso == QLatin1String("sigterm");
-    if (caso.startsWith(QLatin1String("chiudi"))) {
+    const bool siChiude = caso.startsWith(QLatin1String("chiudi-si")) ||
+                          caso.endsWith(QLatin1String("sigterm")) ||
+                          caso.endsWith(QLatin1String("-chiudi-si"));
+    // The windows on show, other than the main window, once the keys were given.
+    QStringList aperte;
+    if (caso.startsWith(QLatin1String("motore-"))) {
+        attore.passo(
+            QStringLiteral("the wizard lets go"), [] { return true; }, [this] { lascia(true); });
+        if (caso == QLatin1String("motore-annulla-clic"))
+            attore.passo(
+                QStringLiteral("Cancel clicked while the image is written"),
+                [this] { return scrivendo(); },
+                [] {
+                    velmora::test::x11::click(ui::Forms::loadedInstance<FrmStatus>()->Command1);
+                });
+        else if (caso == QLatin1String("motore-sigterm"))
+            attore.passo(
+                QStringLiteral("SIGTERM while the image is written"),
+                [this] { return scrivendo(); }, [] { ::kill(::getpid(), SIGTERM); });
+        else
+            attore.passo(
+                QStringLiteral("main window closed while the image is written"),
+                [this] { return scrivendo(); }, [this] { velmora::test::x11::close(principale); });
+        if (caso == QLatin1String("motore-chiudi-si"))
+            attore.clic(MainApi::Testo(657), QMessageBox::Yes);
+    } else if (caso.startsWith(QLatin1String("cataloghi-"))) {
+        // The volume folders; the catalogue's own step closes the program or sends SIGTERM.
+        attore.passo(
+            QStringLiteral("the wizard lets go"), [] { return true; },
+            [this] {
+                rispondi(QFile::encodeName(dest) + ";1,cartelle,700\r\n");
+                QFile(via).open(QIODevice::WriteOnly);
+            });
+        if (caso == QLatin1String("cataloghi-chiudi-si"))
+            attore.clic(MainApi::Testo(657), QMessageBox::Yes);
+    } else if (caso == QLatin1String("tasti")) {
+        // Every key binding of the main window, given to it through the window system while the
+        // wizard runs; the main window's close after them, whose question comes once they have
+        // all been read.
+        attore.passo(
+            QStringLiteral("main window focused"), [] { return true; },
+            [this] { velmora::test::x11::focus(principale); });
+        attore.passo(
+            QStringLiteral("every key binding"),
+            [this] { return QApplication::activeWindow() == principale; },
+            [this] {
+                for (QAction *a : principale->findChildren<QAction *>())
+                    for (const QKeySequence &k : a->shortcuts()) {
+                        std::fprintf(stderr, "key binding: %s\n", qPrintable(k.toString()));
+                        EXPECT_TRUE(velmora::test::x11::chord(k[0])) << k.toString().toStdString();
+                    }
+                velmora::test::x11::close(principale);
+            });
+        attore.clic(MainApi::Testo(657), QMessageBox::No);
+        attore.passo(
+            QStringLiteral("the wizard lets go"), [] { return !scatola(QString()); },
+            [this, &aperte] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w->isVisible() && w != principale)
+                        aperte << w->objectName();
+                for (QMdiSubWindow *w : principale->mdiArea()->subWindowList())
+                    aperte << w->widget()->objectName();
+                lascia(true);
+            });
+    } else if (caso.startsWith(QLatin1String("chiudi"))) {
         attore.passo(
             QStringLiteral("main window closed"), [] { return true; },
             [this] { velmora::test::x11::close(principale); });
@@ -863,7 +1010,15 @@ TEST_F(AttesaCorsaProgramma, RunsOneCaseOfTheTestsOnTheWait)
         attore.passo(
             QStringLiteral("Cancel clicked"), [] { return true; },
             [] { velmora::test::x11::click(ui::Forms::loadedInstance<FrmStatus>()->Command1); });
-    } else if (caso == QLatin1String("annulla-spazio")) {
+    } else if (caso == QLatin1String("annulla-esc")) {
+        // Escape wherever the focus stands in the window that shows the progress.
+        attore.passo(
+            QStringLiteral("main window focused"), [] { return true; },
+            [this] { velmora::test::x11::focus(principale); });
+        attore.passo(
+            QStringLiteral("escape"), [this] { return QApplication::activeWindow() == principale; },
+            [] { velmora::test::x11::key(Qt::Key_Escape); });
+    } else if (caso == QLatin1String("annulla-spazio") || caso == QLatin1String("annulla-invio")) {
         attore.passo(
             QStringLiteral("main window focused"), [] { return true; },
             [this] { velmora::test::x11::focus(principale); });
@@ -872,21 +1027,40 @@ TEST_F(AttesaCorsaProgramma, RunsOneCaseOfTheTestsOnTheWait)
             [this] { return QApplication::activeWindow() == principale; },
             [] { ui::Forms::loadedInstance<FrmStatus>()->Command1->setFocus(); });
         attore.passo(
-            QStringLiteral("space"),
+            caso == QLatin1String("annulla-invio") ? QStringLiteral("Return")
+                                                   : QStringLiteral("space"),
             [] {
                 FrmStatus *stato = ui::Forms::loadedInstance<FrmStatus>();
                 return stato && stato->Command1->hasFocus();
             },
-            [] { velmora::test::x11::key(Qt::Key_Space); });
+            [this] {
+                velmora::test::x11::key(caso == QLatin1String("annulla-invio") ? Qt::Key_Return
+                                                                               : Qt::Key_Space);
+            });
     } else if (caso == QLatin1String("rifiuto")) {
-        // A screen reader's press on the menu entry: no input to hold.
+        // A screen reader's press on the menu entries and a tool bar button: no input to hold.
+        // The refusal waits for nothing: left open, the run goes on under it to its image, and
+        // it takes its click afterwards.
         attore.passo(
-            QStringLiteral("the run asked again"), [] { return true; },
-            [this] { principale->Menu(QStringLiteral("MnuWizardMasterizzazione"))->trigger(); });
-        attore.clic(MainApi::Testo(276), QMessageBox::Ok);
+            QStringLiteral("the run asked again, the search asked, the explorer's button"),
+            [] { return true; },
+            [this] {
+                principale->Menu(QStringLiteral("MnuWizardMasterizzazione"))->trigger();
+                principale->Menu(QStringLiteral("MnuRicDocumenti"))->trigger();
+                principale->Toolbar1_Click(0);
+            });
         attore.passo(
-            QStringLiteral("the wizard lets go"),
-            [this] { return !scatola(QString()) && inAttesa(); }, [this] { lascia(false); });
+            QStringLiteral("the wizard lets go, the refusal left open"),
+            [] { return scatola(MainApi::Testo(217)) != nullptr; }, [this] { lascia(true); },
+            MainApi::Testo(217));
+        attore.passo(
+            QStringLiteral("the image written under the refusal"),
+            [this] {
+                return !Master::CorsaInCorso() && scatola(MainApi::Testo(217)) &&
+                       !QDir(dest).entryList({QStringLiteral("*.iso")}, QDir::Files).isEmpty();
+            },
+            [] {}, MainApi::Testo(217));
+        attore.clic(MainApi::Testo(217), QMessageBox::Ok);
     } else {
         FAIL() << "no such case: " << caso.toStdString();
     }
@@ -894,6 +1068,12 @@ TEST_F(AttesaCorsaProgramma, RunsOneCaseOfTheTestsOnTheWait)
     principale->Menu(QStringLiteral("MnuWizardMasterizzazione"))->trigger();
     // Asked to close while the run waited: the program has ended with the run.
     ASSERT_FALSE(siChiude) << "the program went on after the run";
+    // The steps that come after the run.
+    while (!attore.finito())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The key bindings were held and are handed back now; this case does not follow them.
+    QCoreApplication::removePostedEvents(nullptr, QEvent::Shortcut);
+    EXPECT_EQ(aperte, QStringList());
     EXPECT_TRUE(attore.finito());
     EXPECT_FALSE(Master::AttesaInCorso());
     esci(attore);
@@ -932,14 +1112,16 @@ TEST(AttesaCorsa, TheMainWindowClosedWhileTheWizardRunsAsksAndEndsTheWizardBefor
     }
 }
 
-// Cancel in the progress window, clicked or pressed with the space key while it has the focus,
-// ends the wizard; the run says nothing more, and the program goes on.
-TEST(AttesaCorsa, CancelInTheProgressWindowTakesAClickAndTheSpaceKey)
+// Cancel in the progress window, clicked, or pressed with the space key or Return while it has
+// the focus, or Escape in the window that shows it, ends the wizard; the run says nothing more,
+// and the program goes on.
+TEST(AttesaCorsa, CancelInTheProgressWindowTakesAClickSpaceReturnAndEscape)
 {
     if (!velmora::test::x11::available())
         GTEST_SKIP() << "needs the X11 platform with XTest";
     for (const auto &[caso, italiano] :
-         {std::pair{"annulla-clic", true}, std::pair{"annulla-spazio", false}}) {
+         {std::pair{"annulla-clic", true}, std::pair{"annulla-spazio", false},
+          std::pair{"annulla-invio", true}, std::pair{"annulla-esc", false}}) {
         SCOPED_TRACE(caso);
         const Fine fine = eseguiCaso(caso, italiano);
         ASSERT_TRUE(finitoPulito(fine));
@@ -949,14 +1131,121 @@ TEST(AttesaCorsa, CancelInTheProgressWindowTakesAClickAndTheSpaceKey)
     }
 }
 
-// A command reached during the wait with no input to hold (a screen reader's press on a menu
-// entry) is refused, and its refusal takes a click; the run goes on.
-TEST(AttesaCorsa, ACommandReachedDuringTheWaitIsRefusedInABoxThatTakesAClick)
+namespace
+{
+
+// The processes whose command line names `cartella` (the programs a case's run started: the
+// wizard, the engine, its xorriso), ended here once found.
+QStringList processiRimasti(const QString &cartella)
+{
+    QStringList rimasti;
+    if (cartella.isEmpty())
+        return rimasti;
+    for (const QString &numero : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const int pid = numero.toInt(&ok);
+        QFile riga(QStringLiteral("/proc/") + numero + QStringLiteral("/cmdline"));
+        if (!ok || !riga.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray comando = riga.readAll();
+        if (comando.contains(QFile::encodeName(cartella))) {
+            rimasti << QString::fromLocal8Bit(comando).replace(QChar(0), QChar(' '));
+            ::kill(pid, SIGKILL);
+        }
+    }
+    return rimasti;
+}
+
+// What the run leaves of its work: the entries of the destination and of the engine's work
+// folder in the data root.
+QStringList lasciato(const Fine &fine)
+{
+    QStringList voci;
+    for (const QString &c : {fine.dest, fine.home + QStringLiteral("/masterizzazione")})
+        for (const QString &v : QDir(c).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            voci << c + QLatin1Char('/') + v;
+    return voci;
+}
+
+QByteArray liste(const Fine &fine)
+{
+    QFile f(fine.home + QStringLiteral("/liste"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+}
+
+} // namespace
+
+// The run cancelled while the engine writes the image (its xorriso slow): by Cancel clicked in the
+// progress window, by Yes to the main window's close, by SIGTERM. Every process of the run ends
+// (the engine's xorriso too), nothing of it is left in the destination or the data root (no
+// image, no ".part", no volume folder, no work folder), and the pre-mastering list stays as it
+// was, nothing flagged; the program goes on after Cancel and ends after Yes and SIGTERM.
+TEST(AttesaCorsa, ACancelWhileTheEngineWritesEndsEverythingTheRunStartedAndLeavesNothing)
 {
     if (!velmora::test::x11::available())
         GTEST_SKIP() << "needs the X11 platform with XTest";
-    const Fine fine = eseguiCaso("rifiuto", true);
-    ASSERT_TRUE(finitoPulito(fine));
-    // The wizard ended by itself once the refusal was answered.
-    EXPECT_TRUE(QFileInfo::exists(fine.home + QStringLiteral("/via")));
+    const struct {
+        const char *caso;
+        bool italiano;
+    } casi[] = {
+        {"motore-annulla-clic", true}, {"motore-chiudi-si", false}, {"motore-sigterm", false}};
+    for (const auto &[caso, italiano] : casi) {
+        SCOPED_TRACE(caso);
+        const Fine fine = eseguiCaso(caso, italiano);
+        ASSERT_TRUE(finitoPulito(fine));
+        EXPECT_TRUE(QFileInfo::exists(fine.home + QStringLiteral("/xorriso.pid")));
+        EXPECT_EQ(processiRimasti(fine.home), QStringList());
+        EXPECT_EQ(lasciato(fine), QStringList());
+        EXPECT_EQ(liste(fine), QByteArray("2 0"));
+    }
+}
+
+// The main window closed (Yes) or SIGTERM while the program writes a volume's catalogue itself
+// (volume folders): the run stops between two statements, its volume folder goes with the
+// catalogue begun in it, the list stays as it was, and the program ends with the run.
+TEST(AttesaCorsa, ACancelWhileTheProgramWritesTheCatalogueRemovesTheVolumeAndKeepsTheList)
+{
+    if (!velmora::test::x11::available())
+        GTEST_SKIP() << "needs the X11 platform with XTest";
+    for (const auto &[caso, italiano] :
+         {std::pair{"cataloghi-chiudi-si", true}, std::pair{"cataloghi-sigterm", false}}) {
+        SCOPED_TRACE(caso);
+        const Fine fine = eseguiCaso(caso, italiano);
+        ASSERT_TRUE(finitoPulito(fine));
+        EXPECT_EQ(lasciato(fine), QStringList());
+        EXPECT_EQ(liste(fine), QByteArray("2 0"));
+        EXPECT_EQ(processiRimasti(fine.home), QStringList());
+    }
+}
+
+// Every key binding of the main window (F5, F6, Ctrl+S, Ctrl+Q, the close of a child window ...)
+// given through the window system while the wizard runs is held like the menus: no window opens,
+// and the run goes on to its image once the wizard ends.
+TEST(AttesaCorsa, EveryKeyBindingIsHeldWhileTheRunWaits)
+{
+    if (!velmora::test::x11::available())
+        GTEST_SKIP() << "needs the X11 platform with XTest";
+    for (const bool italiano : {true, false}) {
+        SCOPED_TRACE(italiano);
+        const Fine fine = eseguiCaso("tasti", italiano);
+        ASSERT_TRUE(finitoPulito(fine));
+        EXPECT_EQ(QDir(fine.dest).entryList({QStringLiteral("*.iso")}, QDir::Files).size(), 1);
+        EXPECT_EQ(liste(fine), QByteArray("0 0"));
+    }
+}
+
+// A command reached during the wait with no input to hold (a screen reader's press on a menu
+// entry or a tool bar button) is refused in a box that holds nothing up: left open, the run goes
+// on to its image (no second run, no search window), and the box takes its click afterwards.
+TEST(AttesaCorsa, ACommandReachedDuringTheWaitIsRefusedInABoxThatHoldsNothingUp)
+{
+    if (!velmora::test::x11::available())
+        GTEST_SKIP() << "needs the X11 platform with XTest";
+    for (const bool italiano : {true, false}) {
+        SCOPED_TRACE(italiano);
+        const Fine fine = eseguiCaso("rifiuto", italiano);
+        ASSERT_TRUE(finitoPulito(fine));
+        EXPECT_EQ(QDir(fine.dest).entryList({QStringLiteral("*.iso")}, QDir::Files).size(), 1);
+        EXPECT_EQ(liste(fine), QByteArray("0 0"));
+    }
 }

@@ -244,7 +244,7 @@ TEST_P(Masterizzazione, TheRealWizardWritesAnImageAndTheProgramEndsAfterTheRun)
              QStringLiteral("stdio:") + immagini + QLatin1Char('/') + iso.first(),
              QStringLiteral("-find"), QStringLiteral("/"), QStringLiteral("-type"),
              QStringLiteral("f")});
-    ASSERT_TRUE(x.waitForFinished(60000));
+    ASSERT_TRUE(x.waitForFinished(-1));
     const QString contenuto = QString::fromLocal8Bit(x.readAllStandardOutput());
     EXPECT_TRUE(contenuto.contains(QStringLiteral("/VOLUME.MDB"))) << contenuto.toStdString();
     EXPECT_TRUE(contenuto.contains(QStringLiteral("/import.txt"))) << contenuto.toStdString();

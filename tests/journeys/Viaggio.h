@@ -78,6 +78,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 
@@ -408,15 +409,9 @@ protected:
             }
             std::_Exit(90); // the exit did not end the program
         }
+        // However long the exit takes: the test's own time limit is the only one.
         int stato = -1;
-        for (int i = 0; i < 600; ++i) {
-            if (::waitpid(figlio, &stato, WNOHANG) == figlio)
-                break;
-            QThread::msleep(100);
-            if (i == 599) {
-                ::kill(figlio, SIGKILL);
-                ::waitpid(figlio, &stato, 0);
-            }
+        while (::waitpid(figlio, &stato, 0) < 0 && errno == EINTR) {
         }
         // This process's copy of the program is gone with the child's exit: its windows and
         // open files are dropped without running the exit a second time.

@@ -1,12 +1,15 @@
 #include "tests/support/WindowSystemInput.h"
 
 #include <QGuiApplication>
+#include <QKeyCombination>
 #include <QWidget>
 
 // Xlib's names (None, Bool, KeyPress ...) stay in this file.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include <utility>
 
 namespace velmora::test::x11
 {
@@ -55,7 +58,17 @@ KeySym simbolo(Qt::Key k)
         return XK_space;
     case Qt::Key_Tab:
         return XK_Tab;
+    case Qt::Key_Delete:
+        return XK_Delete;
+    case Qt::Key_Insert:
+        return XK_Insert;
     default:
+        if (k >= Qt::Key_F1 && k <= Qt::Key_F35)
+            return XK_F1 + (k - Qt::Key_F1);
+        if (k >= Qt::Key_A && k <= Qt::Key_Z)
+            return XK_a + (k - Qt::Key_A);
+        if (k >= Qt::Key_0 && k <= Qt::Key_9)
+            return XK_0 + (k - Qt::Key_0);
         return NoSymbol;
     }
 }
@@ -89,6 +102,30 @@ void key(Qt::Key k)
     XTestFakeKeyEvent(d, codice, True, CurrentTime);
     XTestFakeKeyEvent(d, codice, False, CurrentTime);
     XSync(d, False);
+}
+
+bool chord(QKeyCombination combinazione)
+{
+    Display *d = schermo();
+    const KeySym s = simbolo(combinazione.key());
+    if (!d || s == NoSymbol || XKeysymToKeycode(d, s) == 0)
+        return false;
+    const std::pair<Qt::KeyboardModifier, KeySym> modificatori[] = {
+        {Qt::ControlModifier, XK_Control_L},
+        {Qt::ShiftModifier, XK_Shift_L},
+        {Qt::AltModifier, XK_Alt_L},
+    };
+    for (const auto &[m, k] : modificatori)
+        if (combinazione.keyboardModifiers() & m)
+            XTestFakeKeyEvent(d, XKeysymToKeycode(d, k), True, CurrentTime);
+    const KeyCode codice = XKeysymToKeycode(d, s);
+    XTestFakeKeyEvent(d, codice, True, CurrentTime);
+    XTestFakeKeyEvent(d, codice, False, CurrentTime);
+    for (const auto &[m, k] : modificatori)
+        if (combinazione.keyboardModifiers() & m)
+            XTestFakeKeyEvent(d, XKeysymToKeycode(d, k), False, CurrentTime);
+    XSync(d, False);
+    return true;
 }
 
 void focus(QWidget *w)

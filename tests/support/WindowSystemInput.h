@@ -5,6 +5,7 @@
 // the X server like any other input; nothing is sent to a widget directly.
 #pragma once
 
+#include <QKeyCombination>
 #include <QPoint>
 #include <Qt>
 
@@ -22,6 +23,11 @@ void click(QWidget *w, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::
 // `key` (Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space, Qt::Key_Tab) pressed and released, given
 // to the window that has the window system's focus.
 void key(Qt::Key key);
+
+// A key with its modifiers (Ctrl+S, F6, Ctrl+F4 ...) pressed and released, the modifiers held
+// around it, given to the window that has the window system's focus. False when the key has no
+// key on the X server's keyboard.
+bool chord(QKeyCombination combinazione);
 
 // The top-level window holding `w` given the window system's focus.
 void focus(QWidget *w);

@@ -11,6 +11,13 @@
 #include <QProcess>
 #include <QSaveFile>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace cdforge
 {
 
@@ -27,13 +34,45 @@ QString xorriso()
     return QStringLiteral("xorriso");
 }
 
-// Runs xorriso; its messages go to `uscita`. False when it cannot run or fails.
+// Set by the signal that asks the engine to end; the xorriso running meanwhile.
+std::atomic<bool> gAnnullato{false};
+std::atomic<pid_t> gFiglio{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
+              "read and written by a signal handler");
+
+void suFine(int)
+{
+    const int salvato = errno;
+    gAnnullato.store(true);
+    if (const pid_t figlio = gFiglio.load(); figlio > 0)
+        ::kill(figlio, SIGKILL);
+    errno = salvato;
+}
+
+// Runs xorriso; its messages go to `uscita`. False when it cannot run, fails, or the engine was
+// asked to end (it is then killed at once).
 bool eseguiXorriso(const QStringList &argomenti, QString *uscita = nullptr)
 {
+    if (Annullato())
+        return false;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    // xorriso never outlives the engine, however the engine ends.
+    p.setChildProcessModifier([genitore = ::getpid()] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != genitore)
+            ::_exit(127);
+    });
     p.start(xorriso(), argomenti);
-    if (!p.waitForStarted() || !p.waitForFinished(-1))
+    if (!p.waitForStarted())
+        return false;
+    gFiglio.store(pid_t(p.processId()));
+    // Asked to end while it started.
+    if (Annullato())
+        ::kill(pid_t(p.processId()), SIGKILL);
+    const bool finito = p.waitForFinished(-1);
+    gFiglio.store(0);
+    if (!finito || Annullato())
         return false;
     const QString testo = QString::fromLocal8Bit(p.readAll());
     if (uscita)
@@ -116,9 +155,24 @@ QStringList Etichette(int volumi, const std::function<bool(const QString &)> &es
     }
 }
 
+void SeguiFine()
+{
+    struct sigaction azione = {};
+    azione.sa_handler = suFine;
+    sigemptyset(&azione.sa_mask);
+    azione.sa_flags = SA_RESTART;
+    for (const int segnale : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(segnale, &azione, nullptr);
+}
+
+bool Annullato()
+{
+    return gAnnullato.load();
+}
+
 QString CartellaLavoro()
 {
-    const QString c = QDir(common::dataHome()).filePath(QStringLiteral("masterizzazione"));
+    const QString c = QDir(common::dataHome()).filePath(QLatin1String(Master::kCartellaLavoro));
     QDir().mkpath(c);
     return c;
 }
@@ -186,8 +240,21 @@ bool CostruisciVolumi(const QString &lista, const QString &destinazione,
     QStringList cartelle;
     const int totale = int(righe.size());
     int fatti = 0;
+    // Asked to end: the volume folders made so far go, and no list is left.
+    auto annullato = [&](const QString &cartella) {
+        if (!Annullato())
+            return false;
+        for (const QString &c : std::as_const(cartelle) + QStringList{cartella})
+            if (!c.isEmpty())
+                QDir(c).removeRecursively();
+        errore = QStringLiteral("cancelled");
+        scriviVolumi(0, {});
+        return true;
+    };
     for (qsizetype v = 0; v < volumi.size(); ++v) {
         const QString cartella = QDir(base).filePath(etichette.at(v));
+        if (annullato(QString()))
+            return false;
         if (!QDir().mkpath(cartella)) {
             errore = cartella;
             scriviVolumi(0, {});
@@ -196,6 +263,8 @@ bool CostruisciVolumi(const QString &lista, const QString &destinazione,
         QSaveFile importa(QDir(cartella).filePath(QLatin1String(Master::kImportTxt)));
         importa.open(QIODevice::WriteOnly);
         for (const Master::RigaExport &r : std::as_const(volumi.at(v).documenti)) {
+            if (annullato(cartella))
+                return false;
             QString relativo = PercorsoSicuro(r.percorsoMemorizzato);
             if (relativo.isEmpty())
                 relativo = QString::number(r.codice);
@@ -222,6 +291,8 @@ bool CostruisciVolumi(const QString &lista, const QString &destinazione,
             if (avanzamento)
                 avanzamento(++fatti, totale);
         }
+        if (annullato(cartella))
+            return false;
         if (!importa.commit()) {
             errore = importa.fileName() + QStringLiteral(": ") + importa.errorString();
             scriviVolumi(0, {});
@@ -244,6 +315,16 @@ bool ScriviVolume(const QString &cartella, const QString &destinazione, Master::
         errore = cartella;
         return false;
     }
+    // Asked to end: what this volume wrote goes, the volume folder with it.
+    auto annullato = [&](const QString &parziale) {
+        if (!Annullato())
+            return false;
+        if (!parziale.isEmpty())
+            QFile::remove(parziale);
+        QDir(cartella).removeRecursively();
+        errore = QStringLiteral("cancelled");
+        return true;
+    };
     QString uscitaXorriso;
     if (uscita == Master::Uscita::Immagini) {
         const QString immagine = QDir(destinazione).filePath(etichetta + QStringLiteral(".iso"));
@@ -255,23 +336,30 @@ bool ScriviVolume(const QString &cartella, const QString &destinazione, Master::
                             QStringLiteral("-f"), QStringLiteral("-V"), etichetta,
                             QStringLiteral("-o"), parziale, cartella},
                            &uscitaXorriso) ||
-            !QFile::rename(parziale, immagine)) {
+            Annullato() || !QFile::rename(parziale, immagine)) {
+            if (annullato(parziale))
+                return false;
             QFile::remove(parziale);
             errore = uscitaXorriso.trimmed();
             return false;
         }
     } else {
-        while (!discoVuoto(destinazione))
+        while (!discoVuoto(destinazione)) {
+            if (annullato(QString()))
+                return false;
             if (!chiediDisco || !chiediDisco(destinazione)) {
                 errore = destinazione;
                 return false;
             }
+        }
         if (!eseguiXorriso({QStringLiteral("-outdev"), destinazione, QStringLiteral("-volid"),
                             etichetta, QStringLiteral("-joliet"), QStringLiteral("on"),
                             QStringLiteral("-follow"), QStringLiteral("link"),
                             QStringLiteral("-map"), cartella, QStringLiteral("/"),
                             QStringLiteral("-commit")},
                            &uscitaXorriso)) {
+            if (annullato(QString()))
+                return false;
             errore = uscitaXorriso.trimmed();
             return false;
         }

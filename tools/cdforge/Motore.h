@@ -61,4 +61,13 @@ bool ScriviVolume(const QString &cartella, const QString &destinazione, Master::
 // The work folder of the data root where volumes for images and discs are made.
 QString CartellaLavoro();
 
+// The engine's end when it is asked to end (SIGTERM, as the archive's Cancel and the archive's own
+// end send it; SIGINT; SIGHUP): from then on no xorriso is started, the one running is killed at
+// once, and the work under way stops, removing what it wrote (the image's ".part", the volume
+// folders of the list being built, the volume folder being written). Every xorriso the engine
+// starts is killed by the system if the engine ends any other way. Call once, at the start.
+void SeguiFine();
+// Whether the engine was asked to end.
+bool Annullato();
+
 } // namespace cdforge

@@ -32,6 +32,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     velmora::log::install(common::dataHome(), QLatin1String(velmora::log::kCdforge));
     common::setLanguage(common::storedLanguage());
+    cdforge::SeguiFine();
     const QStringList argomenti = QApplication::arguments().mid(1);
     QString errore;
     if (argomenti.value(0) == QLatin1String("--scrivi")) {
@@ -51,6 +52,8 @@ int main(int argc, char **argv)
             });
         if (!ok)
             std::fprintf(stderr, "cdforge32: %s\n", qPrintable(errore));
+        if (cdforge::Annullato())
+            return Master::kMotoreAnnullato;
         return ok ? 0 : 1;
     }
     if (argomenti.size() != 2)
@@ -69,6 +72,8 @@ int main(int argc, char **argv)
         });
     if (!ok)
         std::fprintf(stderr, "cdforge32: %s\n", qPrintable(errore));
+    if (cdforge::Annullato())
+        return Master::kMotoreAnnullato;
     // The archive reads the outcome from volumes.log.
     return 0;
 }

@@ -1045,6 +1045,13 @@ const std::vector<QtDialog> &qtDialogs()
                                      0},
                                     nullptr));
          }},
+        {"QMessageBox.corsa",
+         [] {
+             // A command reached while a mastering run is under way, refused in a box that waits
+             // for nothing.
+             return std::unique_ptr<QDialog>(ui::makeMessageBox(
+                 {MainApi::Testo(217), ui::vbInformation, ui::ProductName, {}, 0}, nullptr));
+         }},
         {"QMessageBox.finestre",
          [] {
              // The reopening refused while windows are in the way (the explorer the user opened),

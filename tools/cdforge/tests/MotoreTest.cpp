@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace
 {
 
@@ -201,4 +203,44 @@ TEST_F(Motore, ALineLeadingOutsideItsUnitsPrefixCopiesNothing)
     const Master::ListaVolumi e = volumi();
     ASSERT_EQ(e.cartelle.size(), 1);
     EXPECT_TRUE(QFileInfo(e.cartelle[0] + QStringLiteral("/dentro.pdf")).isFile());
+}
+
+// Asked to end (SIGTERM, as the archive's Cancel sends it), the engine starts no xorriso and
+// leaves nothing of its work: the list builds no volume folder and says so in volumes.log, and
+// a volume to be written leaves no image, no ".part" and no folder.
+TEST_F(Motore, AskedToEndItWritesNothingAndRemovesTheVolumeItWasGiven)
+{
+    cdforge::SeguiFine();
+    ASSERT_FALSE(cdforge::Annullato());
+    std::raise(SIGTERM);
+    ASSERT_TRUE(cdforge::Annullato());
+
+    file(QStringLiteral("unita/a/1.txt"), 5);
+    file(QStringLiteral("unita/b/2.txt"), 5);
+    const QString cartelle = percorso(QStringLiteral("cartelle"));
+    QDir().mkpath(cartelle);
+    Master::Passa risposte;
+    risposte.uscita = Master::Uscita::Cartelle;
+    QString errore;
+    EXPECT_FALSE(cdforge::CostruisciVolumi(
+        lista({{11, QStringLiteral("a/1.txt")}, {12, QStringLiteral("b/2.txt")}}), cartelle,
+        risposte, errore));
+    EXPECT_EQ(QDir(cartelle).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(volumi().stato, 0);
+
+    const QString immagini = percorso(QStringLiteral("immagini"));
+    QDir().mkpath(immagini);
+    for (const Master::Uscita uscita : {Master::Uscita::Immagini, Master::Uscita::Dischi}) {
+        const QString volume = percorso(QStringLiteral("lavoro/VM_PROVA_01"));
+        file(QStringLiteral("lavoro/VM_PROVA_01/a/1.txt"), 5);
+        const QString disco = percorso(QStringLiteral("disco.iso"));
+        QFile(disco).open(QIODevice::WriteOnly);
+        EXPECT_FALSE(cdforge::ScriviVolume(
+            volume,
+            uscita == Master::Uscita::Immagini ? immagini : QStringLiteral("stdio:") + disco,
+            uscita, errore, {}));
+        EXPECT_FALSE(QFileInfo::exists(volume));
+        EXPECT_EQ(QDir(immagini).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        EXPECT_EQ(QFileInfo(disco).size(), 0);
+    }
 }
