@@ -22,6 +22,10 @@
 namespace due_programmi
 {
 
+// A lock wait that only ctest's time limit ends, ms: where the other program lets go by itself,
+// the outcome never depends on how long it takes to.
+constexpr int kAttesaSenzaFine = 10 * 60 * 1000;
+
 // The other program: this test program run again with `valore` in the environment variable
 // `variabile`, running only the test `filtro`. It says "pronto" once it holds its lock and
 // "finito" once its transaction has ended; on its input "fine" ends it now, "dopo" a moment later.
@@ -235,9 +239,10 @@ protected:
 
     // Every operation against every case, on fresh rows each time: the other program starts and
     // takes its lock or read, this one runs the unit and answers the question as the case says.
-    // Nothing committed by either is lost; the question comes after the wait (`attesaBreve` ms,
-    // or longer where the other ends by itself or lets go while the rerun waits) and once per
-    // conflict; Yes runs the whole unit again; No rolls back with one report at most.
+    // Nothing committed by either is lost; the question comes after the wait (`attesaBreve` ms;
+    // where the other ends by itself, and in the rerun it lets go under, the wait has no end but
+    // ctest's) and once per conflict; Yes runs the whole unit again; No rolls back with one report
+    // at most.
     void provaOgniCaso(const QList<Caso> &casi, int attesaBreve, const AvviaAltro &avviaAltro)
     {
         int altroCodice = 90000;
@@ -245,11 +250,11 @@ protected:
             const Caso &caso = casi[c];
             for (const Operazione &op : operazioni()) {
                 SCOPED_TRACE(std::string(op.nome) + ": " + caso.nome);
-                // Where the other program ends by itself the wait is long, so that a slow disk
-                // under its commit does not turn into a question.
-                const int attesa = caso.risposta == Risposta::Nessuna ? 4000
-                                   : caso.risposta == Risposta::Si    ? 1500
-                                                                      : attesaBreve;
+                // Where the other program ends by itself the wait has no end but ctest's time
+                // limit, so however slowly it commits the answer is the same; where it holds on
+                // until told, the short wait ends in the question.
+                const int attesa =
+                    caso.risposta == Risposta::Nessuna ? kAttesaSenzaFine : attesaBreve;
                 db::DBEngine::setBusyTimeout(attesa);
                 suffisso = QString::number(altroCodice);
                 const QString nome = QStringLiteral("Doc%1.txt").arg(altroCodice);
@@ -271,6 +276,8 @@ protected:
                 qint64 domandaDopo = -1;
                 interazione.prima = [&] {
                     domandaDopo = tempo.elapsed();
+                    // The rerun after Yes waits for the other program however long it takes.
+                    db::DBEngine::setBusyTimeout(kAttesaSenzaFine);
                     if (caso.risposta == Risposta::Si) {
                         altro->comanda("dopo"); // it lets go while the unit's rerun waits
                     } else if (caso.risposta == Risposta::SiDopoLaFine) {

@@ -151,7 +151,7 @@ TEST_P(DueProgrammiServer, APathOrWordAddedByAnotherMeanwhileIsUsed)
     const std::int32_t documento = archivia(file(QStringLiteral("docs/Primo.txt")),
                                             QStringLiteral("Primo"), QStringLiteral("commento"));
     ASSERT_NE(documento, 0); // the counters of paths and words have their rows
-    db::DBEngine::setBusyTimeout(4000);
+    db::DBEngine::setBusyTimeout(due_programmi::kAttesaSenzaFine);
     const struct {
         const char *nome, *contatore, *aggiunge;
         std::function<std::int32_t()> aggiungi; // this program's unit: the code it got
